@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QWidget>
+
+class ReferencePage : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ReferencePage(QWidget* parent = nullptr);
+
+    void fillPinout100();
+};

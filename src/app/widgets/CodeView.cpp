@@ -1,0 +1,108 @@
+#include "widgets/CodeView.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QHBoxLayout>
+#include <QMessageBox>
+#include <QSaveFile>
+#include <QToolButton>
+
+namespace {
+constexpr int kBarHeight = 24;
+}
+
+CodeView::CodeView(const QString& objectName, QWidget* parent) : QPlainTextEdit(parent) {
+    setObjectName(objectName);
+    setFont(codeFont());
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setBackgroundRole(QPalette::Button);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, pal.color(QPalette::Button));
+    setPalette(pal);
+
+    m_bar = new QWidget(this);
+    auto* layout = new QHBoxLayout(m_bar);
+    layout->setContentsMargins(2, 1, 2, 1);
+    layout->setSpacing(4);
+    auto* copyButton = new QToolButton(m_bar);
+    copyButton->setObjectName(objectName + QStringLiteral("Copy"));
+    copyButton->setText(QStringLiteral("Копировать"));
+    copyButton->setToolTip(QStringLiteral("Скопировать весь текст в буфер обмена"));
+    auto* saveButton = new QToolButton(m_bar);
+    saveButton->setObjectName(objectName + QStringLiteral("Save"));
+    saveButton->setText(QStringLiteral("Сохранить…"));
+    saveButton->setToolTip(QStringLiteral("Сохранить весь текст в файл .c"));
+    layout->addWidget(copyButton);
+    layout->addWidget(saveButton);
+    layout->addStretch();
+    setViewportMargins(0, kBarHeight, 0, 0);
+
+    connect(copyButton, &QToolButton::clicked, this, &CodeView::copyAll);
+    connect(saveButton, &QToolButton::clicked, this, [this] { saveAs(); });
+}
+
+QFont CodeView::codeFont() {
+    QFont font(QStringLiteral("Courier New"), 9);
+    font.setStyleHint(QFont::TypeWriter);
+    if (!QFontInfo(font).fixedPitch()) {
+        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        font.setPointSize(9);
+    }
+    return font;
+}
+
+void CodeView::setLines(const std::vector<std::string>& lines) {
+    QStringList text;
+    text.reserve(static_cast<qsizetype>(lines.size()));
+    for (const auto& line : lines)
+        text.append(QString::fromStdString(line));
+    setCode(text.join(QLatin1Char('\n')));
+}
+
+void CodeView::setCode(const QString& text) {
+    setPlainText(text);
+}
+
+void CodeView::copyAll() {
+    QApplication::clipboard()->setText(toPlainText());
+}
+
+bool CodeView::saveAs() {
+    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить код"), QString(),
+                                                QStringLiteral("Исходный текст C (*.c);;Все файлы (*)"));
+    if (path.isEmpty())
+        return false;
+    if (!path.contains(QLatin1Char('.')))
+        path += QStringLiteral(".c");
+    QString error;
+    if (!saveTo(path, &error)) {
+        QMessageBox::warning(this, QStringLiteral("Сохранить код"), error);
+        return false;
+    }
+    return true;
+}
+
+bool CodeView::saveTo(const QString& path, QString* error) const {
+    QSaveFile file(path);
+    QString text = toPlainText();
+    if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')))
+        text += QLatin1Char('\n');
+    const QByteArray bytes = text.toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        if (error)
+            *error = QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+void CodeView::resizeEvent(QResizeEvent* event) {
+    QPlainTextEdit::resizeEvent(event);
+    const QRect area = contentsRect();
+    m_bar->setGeometry(area.left(), area.top(), area.width(), kBarHeight);
+}

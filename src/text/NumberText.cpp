@@ -1,0 +1,130 @@
+#include "text/NumberText.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace vornesk::text {
+
+namespace {
+
+constexpr int kSignificantDigits = 15;
+
+std::string CutTo(std::string text, std::size_t length) {
+    if (text.size() > length)
+        text.resize(length);
+    return text;
+}
+
+} // namespace
+
+std::string FormatGeneral(long double value) {
+    if (value == 0 || !std::isfinite(value))
+        return value == 0 ? "0" : (std::isnan(value) ? "NAN" : (value > 0 ? "INF" : "-INF"));
+
+    // "d.dddddddddddddde±x": the digits rounded to 15 places and the exponent.
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*Le", kSignificantDigits - 1, value);
+    std::string scientific(buffer);
+    const bool negative = scientific.front() == '-';
+    if (negative)
+        scientific.erase(0, 1);
+    const auto ePos = scientific.find('e');
+    const int exponent = std::atoi(scientific.c_str() + ePos + 1);
+    std::string digits = scientific.substr(0, 1) + scientific.substr(2, ePos - 2);
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+
+    std::string result = negative ? "-" : "";
+    if (exponent < -5 || exponent >= kSignificantDigits) {
+        result += digits.substr(0, 1);
+        if (digits.size() > 1)
+            result += "." + digits.substr(1);
+        result += "E" + std::to_string(exponent);
+    } else if (exponent < 0) {
+        result += "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    } else {
+        const auto integerDigits = static_cast<std::size_t>(exponent) + 1;
+        if (digits.size() <= integerDigits) {
+            result += digits + std::string(integerDigits - digits.size(), '0');
+        } else {
+            result += digits.substr(0, integerDigits) + "." + digits.substr(integerDigits);
+        }
+    }
+    return result;
+}
+
+std::optional<long double> ParseDecimal(std::string_view text) {
+    // Only the plain decimal form: strtold would also take blanks, hex and "inf".
+    std::size_t i = 0;
+    auto digitsAt = [&](std::size_t from) {
+        std::size_t n = 0;
+        while (from + n < text.size() && text[from + n] >= '0' && text[from + n] <= '9')
+            ++n;
+        return n;
+    };
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    std::size_t mantissaDigits = digitsAt(i);
+    i += mantissaDigits;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        const auto fraction = digitsAt(i);
+        mantissaDigits += fraction;
+        i += fraction;
+    }
+    if (mantissaDigits == 0)
+        return std::nullopt;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+            ++i;
+        const auto exponentDigits = digitsAt(i);
+        if (exponentDigits == 0)
+            return std::nullopt;
+        i += exponentDigits;
+    }
+    if (i != text.size())
+        return std::nullopt;
+
+    const std::string copy(text);
+    errno = 0;
+    const long double value = std::strtold(copy.c_str(), nullptr);
+    if (errno == ERANGE && std::isinf(value))
+        return std::nullopt;
+    return value;
+}
+
+std::string FormatMHz(long double mhz) {
+    constexpr long double kHzBelow = 0.01L;
+    if (mhz > 0 && mhz < kHzBelow) {
+        std::string hz = CutTo(FormatGeneral(mhz * 1'000'000.0L), 5);
+        if (hz.back() == '.')
+            hz.pop_back();
+        return hz + "Hz";
+    }
+    return CutTo(FormatGeneral(mhz), 5) + "MHz";
+}
+
+std::optional<long double> FreqTextToMHz(std::string_view text) {
+    constexpr std::string_view kMHz = "MHz";
+    constexpr std::string_view kHz = "Hz";
+    if (text.ends_with(kMHz))
+        return ParseDecimal(text.substr(0, text.size() - kMHz.size()));
+    if (text.ends_with(kHz)) {
+        const auto hz = ParseDecimal(text.substr(0, text.size() - kHz.size()));
+        if (!hz)
+            return std::nullopt;
+        return *hz / 1'000'000.0L;
+    }
+    return std::nullopt;
+}
+
+std::string Hex(unsigned long value, int digits) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%0*lX", digits, value);
+    return buffer;
+}
+
+} // namespace vornesk::text

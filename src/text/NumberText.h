@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vornesk::text {
+
+// A number in the general format with up to 15 significant digits: no
+// trailing zeros, no decimal point for whole numbers, "." as the decimal
+// separator, scientific notation ("7.62939453125E-6") only below 0.00001 or
+// for 15 and more integer digits.
+std::string FormatGeneral(long double value);
+
+// Reads a decimal number (optional sign, digits, optional "." and fraction,
+// optional exponent) that makes up the whole text. Nothing else is accepted.
+std::optional<long double> ParseDecimal(std::string_view text);
+
+// The read-out text of a frequency given in MHz: the general format cut to five
+// characters, then "MHz" ("8MHz", "2.666MHz"). Below 0.01 MHz the value is
+// shown in Hz the same way, a dangling "." dropped ("976.5Hz", "7812Hz"), so
+// that slow clocks never read as "0.000MHz".
+std::string FormatMHz(long double mhz);
+
+// The frequency in MHz of a read-out text written by FormatMHz ("...MHz" or
+// "...Hz"); nothing when the text is not such a read-out.
+std::optional<long double> FreqTextToMHz(std::string_view text);
+
+// Upper-case hexadecimal with at least `digits` digits, no prefix.
+std::string Hex(unsigned long value, int digits);
+
+} // namespace vornesk::text

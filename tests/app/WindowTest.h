@@ -1,0 +1,124 @@
+#pragma once
+
+// Shared support for the window tests: the test main that forces the offscreen
+// platform, and helpers that act on the real MainWindow as a person would.
+
+#include "MainWindow.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+
+namespace ui {
+
+// The widget with this objectName; fails the test when there is none.
+template <class T> T* find(const QWidget* root, const QString& name) {
+    T* widget = root->findChild<T*>(name);
+    if (!widget)
+        qFatal("no %s named %s", T::staticMetaObject.className(), qPrintable(name));
+    return widget;
+}
+
+// Opens the main page with this objectName by clicking its tab.
+inline void showPage(MainWindow& window, const QString& pageName) {
+    auto* tabs = find<QTabWidget>(&window, QStringLiteral("PageControl1"));
+    const int index = tabs->indexOf(find<QWidget>(&window, pageName));
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(index).center());
+    QCOMPARE_EQ(tabs->currentIndex(), index);
+}
+
+// Opens a sub-page of a QTabWidget by clicking its tab.
+inline void showTab(QTabWidget* tabs, int index) {
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(index).center());
+}
+
+// Clicks a radio button or check box where a person would: on its indicator.
+inline void click(QAbstractButton* button) {
+    QPoint at = button->rect().center();
+    QStyleOptionButton option;
+    option.initFrom(button);
+    if (qobject_cast<QCheckBox*>(button))
+        at = button->style()->subElementRect(QStyle::SE_CheckBoxClickRect, &option, button).center();
+    else if (qobject_cast<QRadioButton*>(button))
+        at = button->style()->subElementRect(QStyle::SE_RadioButtonClickRect, &option, button).center();
+    QTest::mouseClick(button, Qt::LeftButton, {}, at);
+}
+
+// Picks an item of a drop-down list as a person does: opens the list and
+// clicks the item (also the one already shown).
+inline void pick(QComboBox* combo, int index) {
+    QTest::mouseClick(combo, Qt::LeftButton);
+    QAbstractItemView* view = combo->view();
+    if (!view->isVisible())
+        combo->showPopup();
+    const QModelIndex item = combo->model()->index(index, combo->modelColumn());
+    view->scrollTo(item);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(item).center());
+    if (combo->currentIndex() != index || view->isVisible())
+        qFatal("could not pick item %d of %s", index, qPrintable(combo->objectName()));
+}
+
+inline void pick(QComboBox* combo, const QString& text) {
+    const int index = combo->findText(text);
+    if (index < 0)
+        qFatal("%s has no item %s", qPrintable(combo->objectName()), qPrintable(text));
+    pick(combo, index);
+}
+
+// Replaces the text of an editable list by typing, key by key.
+inline void typeInto(QComboBox* combo, const QString& text) {
+    QLineEdit* edit = combo->lineEdit();
+    if (!edit)
+        qFatal("%s is not editable", qPrintable(combo->objectName()));
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, text);
+}
+
+inline QString memoText(const QWidget* root, const QString& name) {
+    return find<QPlainTextEdit>(root, name)->toPlainText();
+}
+
+// A generated text as the memo shows it: lines joined by "\n", no final newline.
+inline QString fixtureAsMemo(const QString& fixtureName) {
+    QFile file(QStringLiteral(VORNESK_FIXTURES_DIR "/") + fixtureName);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("missing fixture %s", qPrintable(fixtureName));
+    QString text = QString::fromUtf8(file.readAll());
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    return text;
+}
+
+// A MainWindow shown on the offscreen screen, as the program opens it.
+struct OpenWindow {
+    MainWindow window;
+    OpenWindow() {
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            qFatal("window not exposed");
+    }
+};
+
+} // namespace ui
+
+// One main for every window test program: always the offscreen platform.
+#define VORNESK_WINDOW_TEST_MAIN(TestClass)                                                                  \
+    int main(int argc, char* argv[]) {                                                                       \
+        qputenv("QT_QPA_PLATFORM", "offscreen");                                                             \
+        QApplication app(argc, argv);                                                                        \
+        QApplication::setApplicationName(QStringLiteral("Ворнеск"));                                         \
+        TestClass test;                                                                                      \
+        return QTest::qExec(&test, argc, argv);                                                              \
+    }
