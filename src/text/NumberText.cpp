@@ -110,10 +110,18 @@ std::string FormatMHz(long double mhz) {
 std::optional<long double> FreqTextToMHz(std::string_view text) {
     constexpr std::string_view kMHz = "MHz";
     constexpr std::string_view kHz = "Hz";
+    // Read-outs are drawn with a leading blank at start (" 8MHz").
+    auto number = [](std::string_view digits) {
+        while (!digits.empty() && digits.front() == ' ')
+            digits.remove_prefix(1);
+        while (!digits.empty() && digits.back() == ' ')
+            digits.remove_suffix(1);
+        return ParseDecimal(digits);
+    };
     if (text.ends_with(kMHz))
-        return ParseDecimal(text.substr(0, text.size() - kMHz.size()));
+        return number(text.substr(0, text.size() - kMHz.size()));
     if (text.ends_with(kHz)) {
-        const auto hz = ParseDecimal(text.substr(0, text.size() - kHz.size()));
+        const auto hz = number(text.substr(0, text.size() - kHz.size()));
         if (!hz)
             return std::nullopt;
         return *hz / 1'000'000.0L;

@@ -23,7 +23,8 @@ std::optional<long double> ParseDecimal(std::string_view text);
 std::string FormatMHz(long double mhz);
 
 // The frequency in MHz of a read-out text written by FormatMHz ("...MHz" or
-// "...Hz"); nothing when the text is not such a read-out.
+// "...Hz", blanks around the number allowed); nothing when the text is not
+// such a read-out.
 std::optional<long double> FreqTextToMHz(std::string_view text);
 
 // Upper-case hexadecimal with at least `digits` digits, no prefix.

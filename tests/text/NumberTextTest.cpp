@@ -53,10 +53,11 @@ TEST(FormatMHz, CutsToFiveCharactersAndShowsSlowClocksInHz) {
 
 TEST(FreqTextToMHz, ReadsBothUnitsAndRejectsOtherText) {
     EXPECT_EQ(FreqTextToMHz("8MHz"), 8);
+    EXPECT_EQ(FreqTextToMHz(" 8MHz"), 8);
     EXPECT_EQ(FreqTextToMHz("2.666MHz"), 2.666L);
     EXPECT_EQ(FreqTextToMHz("976.5Hz"), 976.5L / 1'000'000);
     EXPECT_EQ(FreqTextToMHz("7812Hz"), 7812.0L / 1'000'000);
-    for (const char* bad : {"", "MHz", "Hz", "8", "8 MHz", "abcMHz", "1,5MHz", "0x10MHz", "infMHz", "8kHz"})
+    for (const char* bad : {"", "MHz", "Hz", "8", " MHz", "abcMHz", "1,5MHz", "0x10MHz", "infMHz", "8kHz"})
         EXPECT_FALSE(FreqTextToMHz(bad).has_value()) << bad;
 }
 
