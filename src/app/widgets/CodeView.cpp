@@ -26,6 +26,7 @@ CodeView::CodeView(const QString& objectName, QWidget* parent) : QPlainTextEdit(
     setPalette(pal);
 
     m_bar = new QWidget(this);
+    m_bar->setFont(QApplication::font());
     auto* layout = new QHBoxLayout(m_bar);
     layout->setContentsMargins(2, 1, 2, 1);
     layout->setSpacing(4);
