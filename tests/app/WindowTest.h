@@ -55,12 +55,17 @@ inline void click(QAbstractButton* button) {
 }
 
 // Picks an item of a drop-down list as a person does: opens the list and
-// clicks the item (also the one already shown).
+// clicks the item (also the one already shown). The list is opened from the
+// keyboard: a popup opened by a mouse press ignores a release that follows
+// within the double-click interval.
 inline void pick(QComboBox* combo, int index) {
-    QTest::mouseClick(combo, Qt::LeftButton);
+    if (!combo->isEnabled() || !combo->isVisible())
+        qFatal("%s cannot be picked from: it is disabled or hidden", qPrintable(combo->objectName()));
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
     QAbstractItemView* view = combo->view();
     if (!view->isVisible())
-        combo->showPopup();
+        qFatal("the list of %s did not open", qPrintable(combo->objectName()));
     const QModelIndex item = combo->model()->index(index, combo->modelColumn());
     view->scrollTo(item);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(item).center());
