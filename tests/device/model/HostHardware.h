@@ -1,0 +1,42 @@
+/* The host side of the register model: memory at the peripheral addresses of
+ * stm32f10x_model.h, and the little hardware behaviour the generated code waits
+ * on or relies on (ready bits, the clock switch, the GPIO lock key, flags that
+ * clear by writing, registers that ignore writes while their clock is off).
+ *
+ * Every access of the code under test to the peripheral window is trapped while
+ * the model is attached: the access runs as one single-stepped instruction and
+ * the model then applies what the hardware would do. Test code prepares and
+ * inspects registers while detached, as plain memory. */
+#pragma once
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Start conditions a case may change before hw_attach(). */
+struct hw_options {
+  int hse_dead;              /* the HSE crystal never starts */
+  unsigned long hse_hz;      /* the HSE crystal frequency */
+  int lse_dead;              /* the 32768 Hz crystal never starts */
+};
+extern struct hw_options hw;
+
+void hw_attach(void);
+void hw_detach(void);
+
+/* A byte that arrives on the RX line of a USART (1..3). */
+void hw_usart_receive(int usart, uint16_t byte);
+
+/* A value for the test to check, printed as "VALUE name 0x...". */
+void hw_value(const char *name, unsigned long value);
+
+typedef void (*hw_case)(void);
+
+/* The main of a case program: argv[1] is the index of the case to run. */
+int hw_main(int argc, char **argv, const hw_case *cases, int count);
+
+#ifdef __cplusplus
+}
+#endif

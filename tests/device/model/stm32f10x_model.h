@@ -1,0 +1,824 @@
+/* Register model of the STM32F100xx / STM32F103xx peripherals that the generated
+ * code touches: register layouts, base addresses and the CMSIS names of registers,
+ * fields and bits, written from the RM0008 register descriptions.
+ *
+ * The same header serves the device compiler (arm-none-eabi-gcc checks the text at
+ * the device's width) and the host, where tests/device maps memory at the very
+ * peripheral addresses below, so that `(uint32_t) &USART1->DR` is the device's own
+ * address on both.
+ *
+ * Device line: define STM32F10X_MD_VL for the STM32F100xx (value line: CFGR2 and
+ * PREDIV1) or STM32F10X_MD for the STM32F103xx (USBPRE). */
+#pragma once
+
+#include <stdint.h>
+
+#if defined(STM32F10X_MD_VL) == defined(STM32F10X_MD)
+#error "define exactly one of STM32F10X_MD_VL (STM32F100xx) and STM32F10X_MD (STM32F103xx)"
+#endif
+
+#define __IO volatile
+
+typedef enum IRQn {
+  NonMaskableInt_IRQn = -14,
+  RTC_IRQn = 3,
+  DMA1_Channel1_IRQn = 11,
+  DMA1_Channel2_IRQn = 12,
+  DMA1_Channel3_IRQn = 13,
+  DMA1_Channel4_IRQn = 14,
+  DMA1_Channel5_IRQn = 15,
+  DMA1_Channel6_IRQn = 16,
+  DMA1_Channel7_IRQn = 17,
+  USART1_IRQn = 37,
+  USART2_IRQn = 38,
+  USART3_IRQn = 39
+} IRQn_Type;
+
+typedef struct {
+  __IO uint32_t CR;
+  __IO uint32_t CFGR;
+  __IO uint32_t CIR;
+  __IO uint32_t APB2RSTR;
+  __IO uint32_t APB1RSTR;
+  __IO uint32_t AHBENR;
+  __IO uint32_t APB2ENR;
+  __IO uint32_t APB1ENR;
+  __IO uint32_t BDCR;
+  __IO uint32_t CSR;
+#ifdef STM32F10X_MD_VL
+  uint32_t RESERVED0;
+  __IO uint32_t CFGR2;
+#endif
+} RCC_TypeDef;
+
+typedef struct {
+  __IO uint32_t ACR;
+  __IO uint32_t KEYR;
+  __IO uint32_t OPTKEYR;
+  __IO uint32_t SR;
+  __IO uint32_t CR;
+  __IO uint32_t AR;
+  __IO uint32_t RESERVED;
+  __IO uint32_t OBR;
+  __IO uint32_t WRPR;
+} FLASH_TypeDef;
+
+typedef struct {
+  __IO uint32_t CR;
+  __IO uint32_t CSR;
+} PWR_TypeDef;
+
+typedef struct {
+  __IO uint32_t CRL;
+  __IO uint32_t CRH;
+  __IO uint32_t IDR;
+  __IO uint32_t ODR;
+  __IO uint32_t BSRR;
+  __IO uint32_t BRR;
+  __IO uint32_t LCKR;
+} GPIO_TypeDef;
+
+typedef struct {
+  __IO uint32_t EVCR;
+  __IO uint32_t MAPR;
+  __IO uint32_t EXTICR[4];
+  uint32_t RESERVED0;
+  __IO uint32_t MAPR2;
+} AFIO_TypeDef;
+
+/* USART registers are 16 bits wide at 32-bit spacing. */
+typedef struct {
+  __IO uint16_t SR;
+  uint16_t RESERVED0;
+  __IO uint16_t DR;
+  uint16_t RESERVED1;
+  __IO uint16_t BRR;
+  uint16_t RESERVED2;
+  __IO uint16_t CR1;
+  uint16_t RESERVED3;
+  __IO uint16_t CR2;
+  uint16_t RESERVED4;
+  __IO uint16_t CR3;
+  uint16_t RESERVED5;
+  __IO uint16_t GTPR;
+  uint16_t RESERVED6;
+} USART_TypeDef;
+
+typedef struct {
+  __IO uint32_t ISR;
+  __IO uint32_t IFCR;
+} DMA_TypeDef;
+
+typedef struct {
+  __IO uint32_t CCR;
+  __IO uint32_t CNDTR;
+  __IO uint32_t CPAR;
+  __IO uint32_t CMAR;
+} DMA_Channel_TypeDef;
+
+/* RTC registers are 16 bits wide at 32-bit spacing. */
+typedef struct {
+  __IO uint16_t CRH;
+  uint16_t RESERVED0;
+  __IO uint16_t CRL;
+  uint16_t RESERVED1;
+  __IO uint16_t PRLH;
+  uint16_t RESERVED2;
+  __IO uint16_t PRLL;
+  uint16_t RESERVED3;
+  __IO uint16_t DIVH;
+  uint16_t RESERVED4;
+  __IO uint16_t DIVL;
+  uint16_t RESERVED5;
+  __IO uint16_t CNTH;
+  uint16_t RESERVED6;
+  __IO uint16_t CNTL;
+  uint16_t RESERVED7;
+  __IO uint16_t ALRH;
+  uint16_t RESERVED8;
+  __IO uint16_t ALRL;
+  uint16_t RESERVED9;
+} RTC_TypeDef;
+
+typedef struct {
+  __IO uint32_t ISER[8];
+  uint32_t RESERVED0[24];
+  __IO uint32_t ICER[8];
+} NVIC_Type;
+
+/* Memory map */
+#define PERIPH_BASE        ((uint32_t)0x40000000)
+#define APB1PERIPH_BASE    PERIPH_BASE
+#define APB2PERIPH_BASE    (PERIPH_BASE + 0x10000)
+#define AHBPERIPH_BASE     (PERIPH_BASE + 0x20000)
+
+#define RTC_BASE           (APB1PERIPH_BASE + 0x2800)
+#define USART2_BASE        (APB1PERIPH_BASE + 0x4400)
+#define USART3_BASE        (APB1PERIPH_BASE + 0x4800)
+#define PWR_BASE           (APB1PERIPH_BASE + 0x7000)
+#define AFIO_BASE          (APB2PERIPH_BASE + 0x0000)
+#define GPIOA_BASE         (APB2PERIPH_BASE + 0x0800)
+#define GPIOB_BASE         (APB2PERIPH_BASE + 0x0C00)
+#define GPIOC_BASE         (APB2PERIPH_BASE + 0x1000)
+#define GPIOD_BASE         (APB2PERIPH_BASE + 0x1400)
+#define GPIOE_BASE         (APB2PERIPH_BASE + 0x1800)
+#define GPIOF_BASE         (APB2PERIPH_BASE + 0x1C00)
+#define GPIOG_BASE         (APB2PERIPH_BASE + 0x2000)
+#define USART1_BASE        (APB2PERIPH_BASE + 0x3800)
+#define DMA1_BASE          (AHBPERIPH_BASE + 0x0000)
+#define DMA1_Channel1_BASE (AHBPERIPH_BASE + 0x0008)
+#define DMA1_Channel2_BASE (AHBPERIPH_BASE + 0x001C)
+#define DMA1_Channel3_BASE (AHBPERIPH_BASE + 0x0030)
+#define DMA1_Channel4_BASE (AHBPERIPH_BASE + 0x0044)
+#define DMA1_Channel5_BASE (AHBPERIPH_BASE + 0x0058)
+#define DMA1_Channel6_BASE (AHBPERIPH_BASE + 0x006C)
+#define DMA1_Channel7_BASE (AHBPERIPH_BASE + 0x0080)
+#define RCC_BASE           (AHBPERIPH_BASE + 0x1000)
+#define FLASH_R_BASE       (AHBPERIPH_BASE + 0x2000)
+#define NVIC_BASE          ((uint32_t)0xE000E100)
+
+#define RTC           ((RTC_TypeDef *) RTC_BASE)
+#define USART2        ((USART_TypeDef *) USART2_BASE)
+#define USART3        ((USART_TypeDef *) USART3_BASE)
+#define PWR           ((PWR_TypeDef *) PWR_BASE)
+#define AFIO          ((AFIO_TypeDef *) AFIO_BASE)
+#define GPIOA         ((GPIO_TypeDef *) GPIOA_BASE)
+#define GPIOB         ((GPIO_TypeDef *) GPIOB_BASE)
+#define GPIOC         ((GPIO_TypeDef *) GPIOC_BASE)
+#define GPIOD         ((GPIO_TypeDef *) GPIOD_BASE)
+#define GPIOE         ((GPIO_TypeDef *) GPIOE_BASE)
+#define GPIOF         ((GPIO_TypeDef *) GPIOF_BASE)
+#define GPIOG         ((GPIO_TypeDef *) GPIOG_BASE)
+#define USART1        ((USART_TypeDef *) USART1_BASE)
+#define DMA1          ((DMA_TypeDef *) DMA1_BASE)
+#define DMA1_Channel1 ((DMA_Channel_TypeDef *) DMA1_Channel1_BASE)
+#define DMA1_Channel2 ((DMA_Channel_TypeDef *) DMA1_Channel2_BASE)
+#define DMA1_Channel3 ((DMA_Channel_TypeDef *) DMA1_Channel3_BASE)
+#define DMA1_Channel4 ((DMA_Channel_TypeDef *) DMA1_Channel4_BASE)
+#define DMA1_Channel5 ((DMA_Channel_TypeDef *) DMA1_Channel5_BASE)
+#define DMA1_Channel6 ((DMA_Channel_TypeDef *) DMA1_Channel6_BASE)
+#define DMA1_Channel7 ((DMA_Channel_TypeDef *) DMA1_Channel7_BASE)
+#define RCC           ((RCC_TypeDef *) RCC_BASE)
+#define FLASH         ((FLASH_TypeDef *) FLASH_R_BASE)
+#define NVIC          ((NVIC_Type *) NVIC_BASE)
+
+static inline void NVIC_EnableIRQ(IRQn_Type IRQn)
+{
+  NVIC->ISER[((uint32_t)IRQn) >> 5] = (uint32_t)1 << ((uint32_t)IRQn & 0x1F);
+}
+
+/* RCC_CR */
+#define RCC_CR_HSION                 ((uint32_t)0x00000001)
+#define RCC_CR_HSIRDY                ((uint32_t)0x00000002)
+#define RCC_CR_HSITRIM               ((uint32_t)0x000000F8)
+#define RCC_CR_HSICAL                ((uint32_t)0x0000FF00)
+#define RCC_CR_HSEON                 ((uint32_t)0x00010000)
+#define RCC_CR_HSERDY                ((uint32_t)0x00020000)
+#define RCC_CR_HSEBYP                ((uint32_t)0x00040000)
+#define RCC_CR_CSSON                 ((uint32_t)0x00080000)
+#define RCC_CR_PLLON                 ((uint32_t)0x01000000)
+#define RCC_CR_PLLRDY                ((uint32_t)0x02000000)
+
+/* RCC_CFGR */
+#define RCC_CFGR_SW                  ((uint32_t)0x00000003)
+#define RCC_CFGR_SW_0                ((uint32_t)0x00000001)
+#define RCC_CFGR_SW_1                ((uint32_t)0x00000002)
+#define RCC_CFGR_SW_HSI              ((uint32_t)0x00000000)
+#define RCC_CFGR_SW_HSE              ((uint32_t)0x00000001)
+#define RCC_CFGR_SW_PLL              ((uint32_t)0x00000002)
+#define RCC_CFGR_SWS                 ((uint32_t)0x0000000C)
+#define RCC_CFGR_SWS_0               ((uint32_t)0x00000004)
+#define RCC_CFGR_SWS_1               ((uint32_t)0x00000008)
+#define RCC_CFGR_SWS_HSI             ((uint32_t)0x00000000)
+#define RCC_CFGR_SWS_HSE             ((uint32_t)0x00000004)
+#define RCC_CFGR_SWS_PLL             ((uint32_t)0x00000008)
+#define RCC_CFGR_HPRE                ((uint32_t)0x000000F0)
+#define RCC_CFGR_HPRE_DIV1           ((uint32_t)0x00000000)
+#define RCC_CFGR_HPRE_DIV2           ((uint32_t)0x00000080)
+#define RCC_CFGR_HPRE_DIV4           ((uint32_t)0x00000090)
+#define RCC_CFGR_HPRE_DIV8           ((uint32_t)0x000000A0)
+#define RCC_CFGR_HPRE_DIV16          ((uint32_t)0x000000B0)
+#define RCC_CFGR_HPRE_DIV64          ((uint32_t)0x000000C0)
+#define RCC_CFGR_HPRE_DIV128         ((uint32_t)0x000000D0)
+#define RCC_CFGR_HPRE_DIV256         ((uint32_t)0x000000E0)
+#define RCC_CFGR_HPRE_DIV512         ((uint32_t)0x000000F0)
+#define RCC_CFGR_PPRE1               ((uint32_t)0x00000700)
+#define RCC_CFGR_PPRE1_DIV1          ((uint32_t)0x00000000)
+#define RCC_CFGR_PPRE1_DIV2          ((uint32_t)0x00000400)
+#define RCC_CFGR_PPRE1_DIV4          ((uint32_t)0x00000500)
+#define RCC_CFGR_PPRE1_DIV8          ((uint32_t)0x00000600)
+#define RCC_CFGR_PPRE1_DIV16         ((uint32_t)0x00000700)
+#define RCC_CFGR_PPRE2               ((uint32_t)0x00003800)
+#define RCC_CFGR_PPRE2_DIV1          ((uint32_t)0x00000000)
+#define RCC_CFGR_PPRE2_DIV2          ((uint32_t)0x00002000)
+#define RCC_CFGR_PPRE2_DIV4          ((uint32_t)0x00002800)
+#define RCC_CFGR_PPRE2_DIV8          ((uint32_t)0x00003000)
+#define RCC_CFGR_PPRE2_DIV16         ((uint32_t)0x00003800)
+#define RCC_CFGR_ADCPRE              ((uint32_t)0x0000C000)
+#define RCC_CFGR_ADCPRE_DIV2         ((uint32_t)0x00000000)
+#define RCC_CFGR_ADCPRE_DIV4         ((uint32_t)0x00004000)
+#define RCC_CFGR_ADCPRE_DIV6         ((uint32_t)0x00008000)
+#define RCC_CFGR_ADCPRE_DIV8         ((uint32_t)0x0000C000)
+#define RCC_CFGR_PLLSRC              ((uint32_t)0x00010000)
+#define RCC_CFGR_PLLXTPRE            ((uint32_t)0x00020000)
+#define RCC_CFGR_PLLMULL             ((uint32_t)0x003C0000)
+#define RCC_CFGR_PLLMULL2            ((uint32_t)0x00000000)
+#define RCC_CFGR_PLLMULL3            ((uint32_t)0x00040000)
+#define RCC_CFGR_PLLMULL4            ((uint32_t)0x00080000)
+#define RCC_CFGR_PLLMULL5            ((uint32_t)0x000C0000)
+#define RCC_CFGR_PLLMULL6            ((uint32_t)0x00100000)
+#define RCC_CFGR_PLLMULL7            ((uint32_t)0x00140000)
+#define RCC_CFGR_PLLMULL8            ((uint32_t)0x00180000)
+#define RCC_CFGR_PLLMULL9            ((uint32_t)0x001C0000)
+#define RCC_CFGR_PLLMULL10           ((uint32_t)0x00200000)
+#define RCC_CFGR_PLLMULL11           ((uint32_t)0x00240000)
+#define RCC_CFGR_PLLMULL12           ((uint32_t)0x00280000)
+#define RCC_CFGR_PLLMULL13           ((uint32_t)0x002C0000)
+#define RCC_CFGR_PLLMULL14           ((uint32_t)0x00300000)
+#define RCC_CFGR_PLLMULL15           ((uint32_t)0x00340000)
+#define RCC_CFGR_PLLMULL16           ((uint32_t)0x00380000)
+#ifdef STM32F10X_MD
+#define RCC_CFGR_USBPRE              ((uint32_t)0x00400000)
+#endif
+#define RCC_CFGR_MCO                 ((uint32_t)0x07000000)
+
+/* RCC_CIR */
+#define RCC_CIR_LSIRDYF              ((uint32_t)0x00000001)
+#define RCC_CIR_LSERDYF              ((uint32_t)0x00000002)
+#define RCC_CIR_HSIRDYF              ((uint32_t)0x00000004)
+#define RCC_CIR_HSERDYF              ((uint32_t)0x00000008)
+#define RCC_CIR_PLLRDYF              ((uint32_t)0x00000010)
+#define RCC_CIR_CSSF                 ((uint32_t)0x00000080)
+#define RCC_CIR_LSIRDYIE             ((uint32_t)0x00000100)
+#define RCC_CIR_LSERDYIE             ((uint32_t)0x00000200)
+#define RCC_CIR_HSIRDYIE             ((uint32_t)0x00000400)
+#define RCC_CIR_HSERDYIE             ((uint32_t)0x00000800)
+#define RCC_CIR_PLLRDYIE             ((uint32_t)0x00001000)
+#define RCC_CIR_LSIRDYC              ((uint32_t)0x00010000)
+#define RCC_CIR_LSERDYC              ((uint32_t)0x00020000)
+#define RCC_CIR_HSIRDYC              ((uint32_t)0x00040000)
+#define RCC_CIR_HSERDYC              ((uint32_t)0x00080000)
+#define RCC_CIR_PLLRDYC              ((uint32_t)0x00100000)
+#define RCC_CIR_CSSC                 ((uint32_t)0x00800000)
+
+/* RCC_AHBENR */
+#define RCC_AHBENR_DMA1EN            ((uint32_t)0x00000001)
+#define RCC_AHBENR_SRAMEN            ((uint32_t)0x00000004)
+#define RCC_AHBENR_FLITFEN           ((uint32_t)0x00000010)
+#define RCC_AHBENR_CRCEN             ((uint32_t)0x00000040)
+
+/* RCC_APB2ENR */
+#define RCC_APB2ENR_AFIOEN           ((uint32_t)0x00000001)
+#define RCC_APB2ENR_IOPAEN           ((uint32_t)0x00000004)
+#define RCC_APB2ENR_IOPBEN           ((uint32_t)0x00000008)
+#define RCC_APB2ENR_IOPCEN           ((uint32_t)0x00000010)
+#define RCC_APB2ENR_IOPDEN           ((uint32_t)0x00000020)
+#define RCC_APB2ENR_IOPEEN           ((uint32_t)0x00000040)
+#define RCC_APB2ENR_IOPFEN           ((uint32_t)0x00000080)
+#define RCC_APB2ENR_IOPGEN           ((uint32_t)0x00000100)
+#define RCC_APB2ENR_ADC1EN           ((uint32_t)0x00000200)
+#define RCC_APB2ENR_TIM1EN           ((uint32_t)0x00000800)
+#define RCC_APB2ENR_SPI1EN           ((uint32_t)0x00001000)
+#define RCC_APB2ENR_USART1EN         ((uint32_t)0x00004000)
+
+/* RCC_APB1ENR */
+#define RCC_APB1ENR_TIM2EN           ((uint32_t)0x00000001)
+#define RCC_APB1ENR_TIM3EN           ((uint32_t)0x00000002)
+#define RCC_APB1ENR_TIM4EN           ((uint32_t)0x00000004)
+#define RCC_APB1ENR_WWDGEN           ((uint32_t)0x00000800)
+#define RCC_APB1ENR_SPI2EN           ((uint32_t)0x00004000)
+#define RCC_APB1ENR_USART2EN         ((uint32_t)0x00020000)
+#define RCC_APB1ENR_USART3EN         ((uint32_t)0x00040000)
+#define RCC_APB1ENR_I2C1EN           ((uint32_t)0x00200000)
+#define RCC_APB1ENR_I2C2EN           ((uint32_t)0x00400000)
+#define RCC_APB1ENR_BKPEN            ((uint32_t)0x08000000)
+#define RCC_APB1ENR_PWREN            ((uint32_t)0x10000000)
+
+/* RCC_BDCR */
+#define RCC_BDCR_LSEON               ((uint32_t)0x00000001)
+#define RCC_BDCR_LSERDY              ((uint32_t)0x00000002)
+#define RCC_BDCR_LSEBYP              ((uint32_t)0x00000004)
+#define RCC_BDCR_RTCSEL              ((uint32_t)0x00000300)
+#define RCC_BDCR_RTCSEL_0            ((uint32_t)0x00000100)
+#define RCC_BDCR_RTCSEL_1            ((uint32_t)0x00000200)
+#define RCC_BDCR_RTCSEL_NOCLOCK      ((uint32_t)0x00000000)
+#define RCC_BDCR_RTCSEL_LSE          ((uint32_t)0x00000100)
+#define RCC_BDCR_RTCSEL_LSI          ((uint32_t)0x00000200)
+#define RCC_BDCR_RTCSEL_HSE          ((uint32_t)0x00000300)
+#define RCC_BDCR_RTCEN               ((uint32_t)0x00008000)
+#define RCC_BDCR_BDRST               ((uint32_t)0x00010000)
+
+/* RCC_CSR */
+#define RCC_CSR_LSION                ((uint32_t)0x00000001)
+#define RCC_CSR_LSIRDY               ((uint32_t)0x00000002)
+
+#ifdef STM32F10X_MD_VL
+/* RCC_CFGR2 (value line) */
+#define RCC_CFGR2_PREDIV1            ((uint32_t)0x0000000F)
+#define RCC_CFGR2_PREDIV1_DIV1       ((uint32_t)0x00000000)
+#define RCC_CFGR2_PREDIV1_DIV2       ((uint32_t)0x00000001)
+#define RCC_CFGR2_PREDIV1_DIV3       ((uint32_t)0x00000002)
+#define RCC_CFGR2_PREDIV1_DIV4       ((uint32_t)0x00000003)
+#define RCC_CFGR2_PREDIV1_DIV5       ((uint32_t)0x00000004)
+#define RCC_CFGR2_PREDIV1_DIV6       ((uint32_t)0x00000005)
+#define RCC_CFGR2_PREDIV1_DIV7       ((uint32_t)0x00000006)
+#define RCC_CFGR2_PREDIV1_DIV8       ((uint32_t)0x00000007)
+#define RCC_CFGR2_PREDIV1_DIV9       ((uint32_t)0x00000008)
+#define RCC_CFGR2_PREDIV1_DIV10      ((uint32_t)0x00000009)
+#define RCC_CFGR2_PREDIV1_DIV11      ((uint32_t)0x0000000A)
+#define RCC_CFGR2_PREDIV1_DIV12      ((uint32_t)0x0000000B)
+#define RCC_CFGR2_PREDIV1_DIV13      ((uint32_t)0x0000000C)
+#define RCC_CFGR2_PREDIV1_DIV14      ((uint32_t)0x0000000D)
+#define RCC_CFGR2_PREDIV1_DIV15      ((uint32_t)0x0000000E)
+#define RCC_CFGR2_PREDIV1_DIV16      ((uint32_t)0x0000000F)
+#endif
+
+/* FLASH_ACR: LATENCY_0/1/2 are the field values for 0, 1 and 2 wait states */
+#define FLASH_ACR_LATENCY            ((uint8_t)0x07)
+#define FLASH_ACR_LATENCY_0          ((uint8_t)0x00)
+#define FLASH_ACR_LATENCY_1          ((uint8_t)0x01)
+#define FLASH_ACR_LATENCY_2          ((uint8_t)0x02)
+#define FLASH_ACR_HLFCYA             ((uint8_t)0x08)
+#define FLASH_ACR_PRFTBE             ((uint8_t)0x10)
+#define FLASH_ACR_PRFTBS             ((uint8_t)0x20)
+
+/* PWR_CR */
+#define PWR_CR_DBP                   ((uint16_t)0x0100)
+
+/* AFIO_MAPR */
+#define AFIO_MAPR_SPI1_REMAP         ((uint32_t)0x00000001)
+#define AFIO_MAPR_I2C1_REMAP         ((uint32_t)0x00000002)
+#define AFIO_MAPR_USART1_REMAP       ((uint32_t)0x00000004)
+#define AFIO_MAPR_USART2_REMAP       ((uint32_t)0x00000008)
+#define AFIO_MAPR_USART3_REMAP       ((uint32_t)0x00000030)
+
+/* GPIO: CRL holds pins 0..7, CRH pins 8..15, four bits each: MODE (low pair), CNF (high pair) */
+#define GPIO_CRL_MODE0               ((uint32_t)0x00000003)
+#define GPIO_CRL_MODE0_0             ((uint32_t)0x00000001)
+#define GPIO_CRL_MODE0_1             ((uint32_t)0x00000002)
+#define GPIO_CRL_CNF0                ((uint32_t)0x0000000C)
+#define GPIO_CRL_CNF0_0              ((uint32_t)0x00000004)
+#define GPIO_CRL_CNF0_1              ((uint32_t)0x00000008)
+#define GPIO_CRL_MODE1               ((uint32_t)0x00000030)
+#define GPIO_CRL_MODE1_0             ((uint32_t)0x00000010)
+#define GPIO_CRL_MODE1_1             ((uint32_t)0x00000020)
+#define GPIO_CRL_CNF1                ((uint32_t)0x000000C0)
+#define GPIO_CRL_CNF1_0              ((uint32_t)0x00000040)
+#define GPIO_CRL_CNF1_1              ((uint32_t)0x00000080)
+#define GPIO_CRL_MODE2               ((uint32_t)0x00000300)
+#define GPIO_CRL_MODE2_0             ((uint32_t)0x00000100)
+#define GPIO_CRL_MODE2_1             ((uint32_t)0x00000200)
+#define GPIO_CRL_CNF2                ((uint32_t)0x00000C00)
+#define GPIO_CRL_CNF2_0              ((uint32_t)0x00000400)
+#define GPIO_CRL_CNF2_1              ((uint32_t)0x00000800)
+#define GPIO_CRL_MODE3               ((uint32_t)0x00003000)
+#define GPIO_CRL_MODE3_0             ((uint32_t)0x00001000)
+#define GPIO_CRL_MODE3_1             ((uint32_t)0x00002000)
+#define GPIO_CRL_CNF3                ((uint32_t)0x0000C000)
+#define GPIO_CRL_CNF3_0              ((uint32_t)0x00004000)
+#define GPIO_CRL_CNF3_1              ((uint32_t)0x00008000)
+#define GPIO_CRL_MODE4               ((uint32_t)0x00030000)
+#define GPIO_CRL_MODE4_0             ((uint32_t)0x00010000)
+#define GPIO_CRL_MODE4_1             ((uint32_t)0x00020000)
+#define GPIO_CRL_CNF4                ((uint32_t)0x000C0000)
+#define GPIO_CRL_CNF4_0              ((uint32_t)0x00040000)
+#define GPIO_CRL_CNF4_1              ((uint32_t)0x00080000)
+#define GPIO_CRL_MODE5               ((uint32_t)0x00300000)
+#define GPIO_CRL_MODE5_0             ((uint32_t)0x00100000)
+#define GPIO_CRL_MODE5_1             ((uint32_t)0x00200000)
+#define GPIO_CRL_CNF5                ((uint32_t)0x00C00000)
+#define GPIO_CRL_CNF5_0              ((uint32_t)0x00400000)
+#define GPIO_CRL_CNF5_1              ((uint32_t)0x00800000)
+#define GPIO_CRL_MODE6               ((uint32_t)0x03000000)
+#define GPIO_CRL_MODE6_0             ((uint32_t)0x01000000)
+#define GPIO_CRL_MODE6_1             ((uint32_t)0x02000000)
+#define GPIO_CRL_CNF6                ((uint32_t)0x0C000000)
+#define GPIO_CRL_CNF6_0              ((uint32_t)0x04000000)
+#define GPIO_CRL_CNF6_1              ((uint32_t)0x08000000)
+#define GPIO_CRL_MODE7               ((uint32_t)0x30000000)
+#define GPIO_CRL_MODE7_0             ((uint32_t)0x10000000)
+#define GPIO_CRL_MODE7_1             ((uint32_t)0x20000000)
+#define GPIO_CRL_CNF7                ((uint32_t)0xC0000000)
+#define GPIO_CRL_CNF7_0              ((uint32_t)0x40000000)
+#define GPIO_CRL_CNF7_1              ((uint32_t)0x80000000)
+#define GPIO_CRH_MODE8               ((uint32_t)0x00000003)
+#define GPIO_CRH_MODE8_0             ((uint32_t)0x00000001)
+#define GPIO_CRH_MODE8_1             ((uint32_t)0x00000002)
+#define GPIO_CRH_CNF8                ((uint32_t)0x0000000C)
+#define GPIO_CRH_CNF8_0              ((uint32_t)0x00000004)
+#define GPIO_CRH_CNF8_1              ((uint32_t)0x00000008)
+#define GPIO_CRH_MODE9               ((uint32_t)0x00000030)
+#define GPIO_CRH_MODE9_0             ((uint32_t)0x00000010)
+#define GPIO_CRH_MODE9_1             ((uint32_t)0x00000020)
+#define GPIO_CRH_CNF9                ((uint32_t)0x000000C0)
+#define GPIO_CRH_CNF9_0              ((uint32_t)0x00000040)
+#define GPIO_CRH_CNF9_1              ((uint32_t)0x00000080)
+#define GPIO_CRH_MODE10              ((uint32_t)0x00000300)
+#define GPIO_CRH_MODE10_0            ((uint32_t)0x00000100)
+#define GPIO_CRH_MODE10_1            ((uint32_t)0x00000200)
+#define GPIO_CRH_CNF10               ((uint32_t)0x00000C00)
+#define GPIO_CRH_CNF10_0             ((uint32_t)0x00000400)
+#define GPIO_CRH_CNF10_1             ((uint32_t)0x00000800)
+#define GPIO_CRH_MODE11              ((uint32_t)0x00003000)
+#define GPIO_CRH_MODE11_0            ((uint32_t)0x00001000)
+#define GPIO_CRH_MODE11_1            ((uint32_t)0x00002000)
+#define GPIO_CRH_CNF11               ((uint32_t)0x0000C000)
+#define GPIO_CRH_CNF11_0             ((uint32_t)0x00004000)
+#define GPIO_CRH_CNF11_1             ((uint32_t)0x00008000)
+#define GPIO_CRH_MODE12              ((uint32_t)0x00030000)
+#define GPIO_CRH_MODE12_0            ((uint32_t)0x00010000)
+#define GPIO_CRH_MODE12_1            ((uint32_t)0x00020000)
+#define GPIO_CRH_CNF12               ((uint32_t)0x000C0000)
+#define GPIO_CRH_CNF12_0             ((uint32_t)0x00040000)
+#define GPIO_CRH_CNF12_1             ((uint32_t)0x00080000)
+#define GPIO_CRH_MODE13              ((uint32_t)0x00300000)
+#define GPIO_CRH_MODE13_0            ((uint32_t)0x00100000)
+#define GPIO_CRH_MODE13_1            ((uint32_t)0x00200000)
+#define GPIO_CRH_CNF13               ((uint32_t)0x00C00000)
+#define GPIO_CRH_CNF13_0             ((uint32_t)0x00400000)
+#define GPIO_CRH_CNF13_1             ((uint32_t)0x00800000)
+#define GPIO_CRH_MODE14              ((uint32_t)0x03000000)
+#define GPIO_CRH_MODE14_0            ((uint32_t)0x01000000)
+#define GPIO_CRH_MODE14_1            ((uint32_t)0x02000000)
+#define GPIO_CRH_CNF14               ((uint32_t)0x0C000000)
+#define GPIO_CRH_CNF14_0             ((uint32_t)0x04000000)
+#define GPIO_CRH_CNF14_1             ((uint32_t)0x08000000)
+#define GPIO_CRH_MODE15              ((uint32_t)0x30000000)
+#define GPIO_CRH_MODE15_0            ((uint32_t)0x10000000)
+#define GPIO_CRH_MODE15_1            ((uint32_t)0x20000000)
+#define GPIO_CRH_CNF15               ((uint32_t)0xC0000000)
+#define GPIO_CRH_CNF15_0             ((uint32_t)0x40000000)
+#define GPIO_CRH_CNF15_1             ((uint32_t)0x80000000)
+#define GPIO_IDR_IDR0                ((uint16_t)0x0001)
+#define GPIO_IDR_IDR1                ((uint16_t)0x0002)
+#define GPIO_IDR_IDR2                ((uint16_t)0x0004)
+#define GPIO_IDR_IDR3                ((uint16_t)0x0008)
+#define GPIO_IDR_IDR4                ((uint16_t)0x0010)
+#define GPIO_IDR_IDR5                ((uint16_t)0x0020)
+#define GPIO_IDR_IDR6                ((uint16_t)0x0040)
+#define GPIO_IDR_IDR7                ((uint16_t)0x0080)
+#define GPIO_IDR_IDR8                ((uint16_t)0x0100)
+#define GPIO_IDR_IDR9                ((uint16_t)0x0200)
+#define GPIO_IDR_IDR10               ((uint16_t)0x0400)
+#define GPIO_IDR_IDR11               ((uint16_t)0x0800)
+#define GPIO_IDR_IDR12               ((uint16_t)0x1000)
+#define GPIO_IDR_IDR13               ((uint16_t)0x2000)
+#define GPIO_IDR_IDR14               ((uint16_t)0x4000)
+#define GPIO_IDR_IDR15               ((uint16_t)0x8000)
+#define GPIO_ODR_ODR0                ((uint16_t)0x0001)
+#define GPIO_ODR_ODR1                ((uint16_t)0x0002)
+#define GPIO_ODR_ODR2                ((uint16_t)0x0004)
+#define GPIO_ODR_ODR3                ((uint16_t)0x0008)
+#define GPIO_ODR_ODR4                ((uint16_t)0x0010)
+#define GPIO_ODR_ODR5                ((uint16_t)0x0020)
+#define GPIO_ODR_ODR6                ((uint16_t)0x0040)
+#define GPIO_ODR_ODR7                ((uint16_t)0x0080)
+#define GPIO_ODR_ODR8                ((uint16_t)0x0100)
+#define GPIO_ODR_ODR9                ((uint16_t)0x0200)
+#define GPIO_ODR_ODR10               ((uint16_t)0x0400)
+#define GPIO_ODR_ODR11               ((uint16_t)0x0800)
+#define GPIO_ODR_ODR12               ((uint16_t)0x1000)
+#define GPIO_ODR_ODR13               ((uint16_t)0x2000)
+#define GPIO_ODR_ODR14               ((uint16_t)0x4000)
+#define GPIO_ODR_ODR15               ((uint16_t)0x8000)
+#define GPIO_BSRR_BS0                ((uint32_t)0x00000001)
+#define GPIO_BSRR_BS1                ((uint32_t)0x00000002)
+#define GPIO_BSRR_BS2                ((uint32_t)0x00000004)
+#define GPIO_BSRR_BS3                ((uint32_t)0x00000008)
+#define GPIO_BSRR_BS4                ((uint32_t)0x00000010)
+#define GPIO_BSRR_BS5                ((uint32_t)0x00000020)
+#define GPIO_BSRR_BS6                ((uint32_t)0x00000040)
+#define GPIO_BSRR_BS7                ((uint32_t)0x00000080)
+#define GPIO_BSRR_BS8                ((uint32_t)0x00000100)
+#define GPIO_BSRR_BS9                ((uint32_t)0x00000200)
+#define GPIO_BSRR_BS10               ((uint32_t)0x00000400)
+#define GPIO_BSRR_BS11               ((uint32_t)0x00000800)
+#define GPIO_BSRR_BS12               ((uint32_t)0x00001000)
+#define GPIO_BSRR_BS13               ((uint32_t)0x00002000)
+#define GPIO_BSRR_BS14               ((uint32_t)0x00004000)
+#define GPIO_BSRR_BS15               ((uint32_t)0x00008000)
+#define GPIO_BSRR_BR0                ((uint32_t)0x00010000)
+#define GPIO_BSRR_BR1                ((uint32_t)0x00020000)
+#define GPIO_BSRR_BR2                ((uint32_t)0x00040000)
+#define GPIO_BSRR_BR3                ((uint32_t)0x00080000)
+#define GPIO_BSRR_BR4                ((uint32_t)0x00100000)
+#define GPIO_BSRR_BR5                ((uint32_t)0x00200000)
+#define GPIO_BSRR_BR6                ((uint32_t)0x00400000)
+#define GPIO_BSRR_BR7                ((uint32_t)0x00800000)
+#define GPIO_BSRR_BR8                ((uint32_t)0x01000000)
+#define GPIO_BSRR_BR9                ((uint32_t)0x02000000)
+#define GPIO_BSRR_BR10               ((uint32_t)0x04000000)
+#define GPIO_BSRR_BR11               ((uint32_t)0x08000000)
+#define GPIO_BSRR_BR12               ((uint32_t)0x10000000)
+#define GPIO_BSRR_BR13               ((uint32_t)0x20000000)
+#define GPIO_BSRR_BR14               ((uint32_t)0x40000000)
+#define GPIO_BSRR_BR15               ((uint32_t)0x80000000)
+#define GPIO_BRR_BR0                 ((uint16_t)0x0001)
+#define GPIO_BRR_BR1                 ((uint16_t)0x0002)
+#define GPIO_BRR_BR2                 ((uint16_t)0x0004)
+#define GPIO_BRR_BR3                 ((uint16_t)0x0008)
+#define GPIO_BRR_BR4                 ((uint16_t)0x0010)
+#define GPIO_BRR_BR5                 ((uint16_t)0x0020)
+#define GPIO_BRR_BR6                 ((uint16_t)0x0040)
+#define GPIO_BRR_BR7                 ((uint16_t)0x0080)
+#define GPIO_BRR_BR8                 ((uint16_t)0x0100)
+#define GPIO_BRR_BR9                 ((uint16_t)0x0200)
+#define GPIO_BRR_BR10                ((uint16_t)0x0400)
+#define GPIO_BRR_BR11                ((uint16_t)0x0800)
+#define GPIO_BRR_BR12                ((uint16_t)0x1000)
+#define GPIO_BRR_BR13                ((uint16_t)0x2000)
+#define GPIO_BRR_BR14                ((uint16_t)0x4000)
+#define GPIO_BRR_BR15                ((uint16_t)0x8000)
+#define GPIO_LCKR_LCK0               ((uint32_t)0x00000001)
+#define GPIO_LCKR_LCK1               ((uint32_t)0x00000002)
+#define GPIO_LCKR_LCK2               ((uint32_t)0x00000004)
+#define GPIO_LCKR_LCK3               ((uint32_t)0x00000008)
+#define GPIO_LCKR_LCK4               ((uint32_t)0x00000010)
+#define GPIO_LCKR_LCK5               ((uint32_t)0x00000020)
+#define GPIO_LCKR_LCK6               ((uint32_t)0x00000040)
+#define GPIO_LCKR_LCK7               ((uint32_t)0x00000080)
+#define GPIO_LCKR_LCK8               ((uint32_t)0x00000100)
+#define GPIO_LCKR_LCK9               ((uint32_t)0x00000200)
+#define GPIO_LCKR_LCK10              ((uint32_t)0x00000400)
+#define GPIO_LCKR_LCK11              ((uint32_t)0x00000800)
+#define GPIO_LCKR_LCK12              ((uint32_t)0x00001000)
+#define GPIO_LCKR_LCK13              ((uint32_t)0x00002000)
+#define GPIO_LCKR_LCK14              ((uint32_t)0x00004000)
+#define GPIO_LCKR_LCK15              ((uint32_t)0x00008000)
+#define GPIO_LCKR_LCKK               ((uint32_t)0x00010000)
+
+/* USART */
+#define USART_SR_PE                  ((uint16_t)0x0001)
+#define USART_SR_FE                  ((uint16_t)0x0002)
+#define USART_SR_NE                  ((uint16_t)0x0004)
+#define USART_SR_ORE                 ((uint16_t)0x0008)
+#define USART_SR_IDLE                ((uint16_t)0x0010)
+#define USART_SR_RXNE                ((uint16_t)0x0020)
+#define USART_SR_TC                  ((uint16_t)0x0040)
+#define USART_SR_TXE                 ((uint16_t)0x0080)
+#define USART_SR_LBD                 ((uint16_t)0x0100)
+#define USART_SR_CTS                 ((uint16_t)0x0200)
+#define USART_BRR_DIV_Fraction       ((uint16_t)0x000F)
+#define USART_BRR_DIV_Mantissa       ((uint16_t)0xFFF0)
+#define USART_CR1_SBK                ((uint16_t)0x0001)
+#define USART_CR1_RWU                ((uint16_t)0x0002)
+#define USART_CR1_RE                 ((uint16_t)0x0004)
+#define USART_CR1_TE                 ((uint16_t)0x0008)
+#define USART_CR1_IDLEIE             ((uint16_t)0x0010)
+#define USART_CR1_RXNEIE             ((uint16_t)0x0020)
+#define USART_CR1_TCIE               ((uint16_t)0x0040)
+#define USART_CR1_TXEIE              ((uint16_t)0x0080)
+#define USART_CR1_PEIE               ((uint16_t)0x0100)
+#define USART_CR1_PS                 ((uint16_t)0x0200)
+#define USART_CR1_PCE                ((uint16_t)0x0400)
+#define USART_CR1_WAKE               ((uint16_t)0x0800)
+#define USART_CR1_M                  ((uint16_t)0x1000)
+#define USART_CR1_UE                 ((uint16_t)0x2000)
+#define USART_CR2_ADD                ((uint16_t)0x000F)
+#define USART_CR2_CLKEN              ((uint16_t)0x0800)
+#define USART_CR2_STOP               ((uint16_t)0x3000)
+#define USART_CR2_STOP_0             ((uint16_t)0x1000)
+#define USART_CR2_STOP_1             ((uint16_t)0x2000)
+#define USART_CR2_LINEN              ((uint16_t)0x4000)
+#define USART_CR3_EIE                ((uint16_t)0x0001)
+#define USART_CR3_IREN               ((uint16_t)0x0002)
+#define USART_CR3_HDSEL              ((uint16_t)0x0008)
+#define USART_CR3_DMAR               ((uint16_t)0x0040)
+#define USART_CR3_DMAT               ((uint16_t)0x0080)
+#define USART_CR3_RTSE               ((uint16_t)0x0100)
+#define USART_CR3_CTSE               ((uint16_t)0x0200)
+
+/* DMA */
+#define DMA_ISR_GIF1                 ((uint32_t)0x00000001)
+#define DMA_ISR_TCIF1                ((uint32_t)0x00000002)
+#define DMA_ISR_HTIF1                ((uint32_t)0x00000004)
+#define DMA_ISR_TEIF1                ((uint32_t)0x00000008)
+#define DMA_ISR_GIF2                 ((uint32_t)0x00000010)
+#define DMA_ISR_TCIF2                ((uint32_t)0x00000020)
+#define DMA_ISR_HTIF2                ((uint32_t)0x00000040)
+#define DMA_ISR_TEIF2                ((uint32_t)0x00000080)
+#define DMA_ISR_GIF3                 ((uint32_t)0x00000100)
+#define DMA_ISR_TCIF3                ((uint32_t)0x00000200)
+#define DMA_ISR_HTIF3                ((uint32_t)0x00000400)
+#define DMA_ISR_TEIF3                ((uint32_t)0x00000800)
+#define DMA_ISR_GIF4                 ((uint32_t)0x00001000)
+#define DMA_ISR_TCIF4                ((uint32_t)0x00002000)
+#define DMA_ISR_HTIF4                ((uint32_t)0x00004000)
+#define DMA_ISR_TEIF4                ((uint32_t)0x00008000)
+#define DMA_ISR_GIF5                 ((uint32_t)0x00010000)
+#define DMA_ISR_TCIF5                ((uint32_t)0x00020000)
+#define DMA_ISR_HTIF5                ((uint32_t)0x00040000)
+#define DMA_ISR_TEIF5                ((uint32_t)0x00080000)
+#define DMA_ISR_GIF6                 ((uint32_t)0x00100000)
+#define DMA_ISR_TCIF6                ((uint32_t)0x00200000)
+#define DMA_ISR_HTIF6                ((uint32_t)0x00400000)
+#define DMA_ISR_TEIF6                ((uint32_t)0x00800000)
+#define DMA_ISR_GIF7                 ((uint32_t)0x01000000)
+#define DMA_ISR_TCIF7                ((uint32_t)0x02000000)
+#define DMA_ISR_HTIF7                ((uint32_t)0x04000000)
+#define DMA_ISR_TEIF7                ((uint32_t)0x08000000)
+#define DMA_IFCR_CGIF1               ((uint32_t)0x00000001)
+#define DMA_IFCR_CTCIF1              ((uint32_t)0x00000002)
+#define DMA_IFCR_CHTIF1              ((uint32_t)0x00000004)
+#define DMA_IFCR_CTEIF1              ((uint32_t)0x00000008)
+#define DMA_IFCR_CGIF2               ((uint32_t)0x00000010)
+#define DMA_IFCR_CTCIF2              ((uint32_t)0x00000020)
+#define DMA_IFCR_CHTIF2              ((uint32_t)0x00000040)
+#define DMA_IFCR_CTEIF2              ((uint32_t)0x00000080)
+#define DMA_IFCR_CGIF3               ((uint32_t)0x00000100)
+#define DMA_IFCR_CTCIF3              ((uint32_t)0x00000200)
+#define DMA_IFCR_CHTIF3              ((uint32_t)0x00000400)
+#define DMA_IFCR_CTEIF3              ((uint32_t)0x00000800)
+#define DMA_IFCR_CGIF4               ((uint32_t)0x00001000)
+#define DMA_IFCR_CTCIF4              ((uint32_t)0x00002000)
+#define DMA_IFCR_CHTIF4              ((uint32_t)0x00004000)
+#define DMA_IFCR_CTEIF4              ((uint32_t)0x00008000)
+#define DMA_IFCR_CGIF5               ((uint32_t)0x00010000)
+#define DMA_IFCR_CTCIF5              ((uint32_t)0x00020000)
+#define DMA_IFCR_CHTIF5              ((uint32_t)0x00040000)
+#define DMA_IFCR_CTEIF5              ((uint32_t)0x00080000)
+#define DMA_IFCR_CGIF6               ((uint32_t)0x00100000)
+#define DMA_IFCR_CTCIF6              ((uint32_t)0x00200000)
+#define DMA_IFCR_CHTIF6              ((uint32_t)0x00400000)
+#define DMA_IFCR_CTEIF6              ((uint32_t)0x00800000)
+#define DMA_IFCR_CGIF7               ((uint32_t)0x01000000)
+#define DMA_IFCR_CTCIF7              ((uint32_t)0x02000000)
+#define DMA_IFCR_CHTIF7              ((uint32_t)0x04000000)
+#define DMA_IFCR_CTEIF7              ((uint32_t)0x08000000)
+#define DMA_CCR1_EN                  ((uint16_t)0x0001)
+#define DMA_CCR1_TCIE                ((uint16_t)0x0002)
+#define DMA_CCR1_HTIE                ((uint16_t)0x0004)
+#define DMA_CCR1_TEIE                ((uint16_t)0x0008)
+#define DMA_CCR1_DIR                 ((uint16_t)0x0010)
+#define DMA_CCR1_CIRC                ((uint16_t)0x0020)
+#define DMA_CCR1_PINC                ((uint16_t)0x0040)
+#define DMA_CCR1_MINC                ((uint16_t)0x0080)
+#define DMA_CCR1_PSIZE               ((uint16_t)0x0300)
+#define DMA_CCR1_PSIZE_0             ((uint16_t)0x0100)
+#define DMA_CCR1_PSIZE_1             ((uint16_t)0x0200)
+#define DMA_CCR1_MSIZE               ((uint16_t)0x0C00)
+#define DMA_CCR1_MSIZE_0             ((uint16_t)0x0400)
+#define DMA_CCR1_MSIZE_1             ((uint16_t)0x0800)
+#define DMA_CCR1_PL                  ((uint16_t)0x3000)
+#define DMA_CCR1_PL_0                ((uint16_t)0x1000)
+#define DMA_CCR1_PL_1                ((uint16_t)0x2000)
+#define DMA_CCR1_MEM2MEM             ((uint16_t)0x4000)
+#define DMA_CCR2_EN                  ((uint16_t)0x0001)
+#define DMA_CCR2_TCIE                ((uint16_t)0x0002)
+#define DMA_CCR2_HTIE                ((uint16_t)0x0004)
+#define DMA_CCR2_TEIE                ((uint16_t)0x0008)
+#define DMA_CCR2_DIR                 ((uint16_t)0x0010)
+#define DMA_CCR2_CIRC                ((uint16_t)0x0020)
+#define DMA_CCR2_PINC                ((uint16_t)0x0040)
+#define DMA_CCR2_MINC                ((uint16_t)0x0080)
+#define DMA_CCR2_PSIZE               ((uint16_t)0x0300)
+#define DMA_CCR2_PSIZE_0             ((uint16_t)0x0100)
+#define DMA_CCR2_PSIZE_1             ((uint16_t)0x0200)
+#define DMA_CCR2_MSIZE               ((uint16_t)0x0C00)
+#define DMA_CCR2_MSIZE_0             ((uint16_t)0x0400)
+#define DMA_CCR2_MSIZE_1             ((uint16_t)0x0800)
+#define DMA_CCR2_PL                  ((uint16_t)0x3000)
+#define DMA_CCR2_PL_0                ((uint16_t)0x1000)
+#define DMA_CCR2_PL_1                ((uint16_t)0x2000)
+#define DMA_CCR2_MEM2MEM             ((uint16_t)0x4000)
+#define DMA_CCR3_EN                  ((uint16_t)0x0001)
+#define DMA_CCR3_TCIE                ((uint16_t)0x0002)
+#define DMA_CCR3_HTIE                ((uint16_t)0x0004)
+#define DMA_CCR3_TEIE                ((uint16_t)0x0008)
+#define DMA_CCR3_DIR                 ((uint16_t)0x0010)
+#define DMA_CCR3_CIRC                ((uint16_t)0x0020)
+#define DMA_CCR3_PINC                ((uint16_t)0x0040)
+#define DMA_CCR3_MINC                ((uint16_t)0x0080)
+#define DMA_CCR3_PSIZE               ((uint16_t)0x0300)
+#define DMA_CCR3_PSIZE_0             ((uint16_t)0x0100)
+#define DMA_CCR3_PSIZE_1             ((uint16_t)0x0200)
+#define DMA_CCR3_MSIZE               ((uint16_t)0x0C00)
+#define DMA_CCR3_MSIZE_0             ((uint16_t)0x0400)
+#define DMA_CCR3_MSIZE_1             ((uint16_t)0x0800)
+#define DMA_CCR3_PL                  ((uint16_t)0x3000)
+#define DMA_CCR3_PL_0                ((uint16_t)0x1000)
+#define DMA_CCR3_PL_1                ((uint16_t)0x2000)
+#define DMA_CCR3_MEM2MEM             ((uint16_t)0x4000)
+#define DMA_CCR4_EN                  ((uint16_t)0x0001)
+#define DMA_CCR4_TCIE                ((uint16_t)0x0002)
+#define DMA_CCR4_HTIE                ((uint16_t)0x0004)
+#define DMA_CCR4_TEIE                ((uint16_t)0x0008)
+#define DMA_CCR4_DIR                 ((uint16_t)0x0010)
+#define DMA_CCR4_CIRC                ((uint16_t)0x0020)
+#define DMA_CCR4_PINC                ((uint16_t)0x0040)
+#define DMA_CCR4_MINC                ((uint16_t)0x0080)
+#define DMA_CCR4_PSIZE               ((uint16_t)0x0300)
+#define DMA_CCR4_PSIZE_0             ((uint16_t)0x0100)
+#define DMA_CCR4_PSIZE_1             ((uint16_t)0x0200)
+#define DMA_CCR4_MSIZE               ((uint16_t)0x0C00)
+#define DMA_CCR4_MSIZE_0             ((uint16_t)0x0400)
+#define DMA_CCR4_MSIZE_1             ((uint16_t)0x0800)
+#define DMA_CCR4_PL                  ((uint16_t)0x3000)
+#define DMA_CCR4_PL_0                ((uint16_t)0x1000)
+#define DMA_CCR4_PL_1                ((uint16_t)0x2000)
+#define DMA_CCR4_MEM2MEM             ((uint16_t)0x4000)
+#define DMA_CCR5_EN                  ((uint16_t)0x0001)
+#define DMA_CCR5_TCIE                ((uint16_t)0x0002)
+#define DMA_CCR5_HTIE                ((uint16_t)0x0004)
+#define DMA_CCR5_TEIE                ((uint16_t)0x0008)
+#define DMA_CCR5_DIR                 ((uint16_t)0x0010)
+#define DMA_CCR5_CIRC                ((uint16_t)0x0020)
+#define DMA_CCR5_PINC                ((uint16_t)0x0040)
+#define DMA_CCR5_MINC                ((uint16_t)0x0080)
+#define DMA_CCR5_PSIZE               ((uint16_t)0x0300)
+#define DMA_CCR5_PSIZE_0             ((uint16_t)0x0100)
+#define DMA_CCR5_PSIZE_1             ((uint16_t)0x0200)
+#define DMA_CCR5_MSIZE               ((uint16_t)0x0C00)
+#define DMA_CCR5_MSIZE_0             ((uint16_t)0x0400)
+#define DMA_CCR5_MSIZE_1             ((uint16_t)0x0800)
+#define DMA_CCR5_PL                  ((uint16_t)0x3000)
+#define DMA_CCR5_PL_0                ((uint16_t)0x1000)
+#define DMA_CCR5_PL_1                ((uint16_t)0x2000)
+#define DMA_CCR5_MEM2MEM             ((uint16_t)0x4000)
+#define DMA_CCR6_EN                  ((uint16_t)0x0001)
+#define DMA_CCR6_TCIE                ((uint16_t)0x0002)
+#define DMA_CCR6_HTIE                ((uint16_t)0x0004)
+#define DMA_CCR6_TEIE                ((uint16_t)0x0008)
+#define DMA_CCR6_DIR                 ((uint16_t)0x0010)
+#define DMA_CCR6_CIRC                ((uint16_t)0x0020)
+#define DMA_CCR6_PINC                ((uint16_t)0x0040)
+#define DMA_CCR6_MINC                ((uint16_t)0x0080)
+#define DMA_CCR6_PSIZE               ((uint16_t)0x0300)
+#define DMA_CCR6_PSIZE_0             ((uint16_t)0x0100)
+#define DMA_CCR6_PSIZE_1             ((uint16_t)0x0200)
+#define DMA_CCR6_MSIZE               ((uint16_t)0x0C00)
+#define DMA_CCR6_MSIZE_0             ((uint16_t)0x0400)
+#define DMA_CCR6_MSIZE_1             ((uint16_t)0x0800)
+#define DMA_CCR6_PL                  ((uint16_t)0x3000)
+#define DMA_CCR6_PL_0                ((uint16_t)0x1000)
+#define DMA_CCR6_PL_1                ((uint16_t)0x2000)
+#define DMA_CCR6_MEM2MEM             ((uint16_t)0x4000)
+#define DMA_CCR7_EN                  ((uint16_t)0x0001)
+#define DMA_CCR7_TCIE                ((uint16_t)0x0002)
+#define DMA_CCR7_HTIE                ((uint16_t)0x0004)
+#define DMA_CCR7_TEIE                ((uint16_t)0x0008)
+#define DMA_CCR7_DIR                 ((uint16_t)0x0010)
+#define DMA_CCR7_CIRC                ((uint16_t)0x0020)
+#define DMA_CCR7_PINC                ((uint16_t)0x0040)
+#define DMA_CCR7_MINC                ((uint16_t)0x0080)
+#define DMA_CCR7_PSIZE               ((uint16_t)0x0300)
+#define DMA_CCR7_PSIZE_0             ((uint16_t)0x0100)
+#define DMA_CCR7_PSIZE_1             ((uint16_t)0x0200)
+#define DMA_CCR7_MSIZE               ((uint16_t)0x0C00)
+#define DMA_CCR7_MSIZE_0             ((uint16_t)0x0400)
+#define DMA_CCR7_MSIZE_1             ((uint16_t)0x0800)
+#define DMA_CCR7_PL                  ((uint16_t)0x3000)
+#define DMA_CCR7_PL_0                ((uint16_t)0x1000)
+#define DMA_CCR7_PL_1                ((uint16_t)0x2000)
+#define DMA_CCR7_MEM2MEM             ((uint16_t)0x4000)
+
+/* RTC */
+#define RTC_CRH_SECIE                ((uint8_t)0x01)
+#define RTC_CRH_ALRIE                ((uint8_t)0x02)
+#define RTC_CRH_OWIE                 ((uint8_t)0x04)
+#define RTC_CRL_SECF                 ((uint8_t)0x01)
+#define RTC_CRL_ALRF                 ((uint8_t)0x02)
+#define RTC_CRL_OWF                  ((uint8_t)0x04)
+#define RTC_CRL_RSF                  ((uint8_t)0x08)
+#define RTC_CRL_CNF                  ((uint8_t)0x10)
+#define RTC_CRL_RTOFF                ((uint8_t)0x20)
