@@ -145,7 +145,24 @@ static volatile uint32_t *word(uintptr_t addr) { return (volatile uint32_t *)add
 static int attached;
 
 static void open_window(void) { mprotect((void *)WINDOW_BASE, WINDOW_SIZE, PROT_READ | PROT_WRITE); }
-static void close_window(void) { mprotect((void *)WINDOW_BASE, WINDOW_SIZE, PROT_NONE); }
+
+/* Reads matter only where the hardware reacts to them (GPIO lock key, USART
+ * flags and data, RTC synchronisation); the other pages stay readable, so that
+ * a time-out loop polling RCC costs nothing, and only their writes trap. */
+static int page_reacts_to_reads(uintptr_t page) {
+  return page == (RTC_BASE & ~0xFFFu) || page == (USART2_BASE & ~0xFFFu) || page == (USART1_BASE & ~0xFFFu) ||
+         (page >= (GPIOA_BASE & ~0xFFFu) && page <= (GPIOG_BASE & ~0xFFFu));
+}
+
+static void close_window(void) {
+  uintptr_t start = WINDOW_BASE, page;
+  for (page = WINDOW_BASE + 0x1000u; page <= WINDOW_BASE + WINDOW_SIZE; page += 0x1000u) {
+    if (page == WINDOW_BASE + WINDOW_SIZE || page_reacts_to_reads(page) != page_reacts_to_reads(start)) {
+      mprotect((void *)start, page - start, page_reacts_to_reads(start) ? PROT_NONE : PROT_READ);
+      start = page;
+    }
+  }
+}
 
 static void map_at(uintptr_t base, size_t size) {
   void *p = mmap((void *)base, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
@@ -699,7 +716,7 @@ static void on_hang(int sig) {
   const char *name = reg_name(last_addr);
   (void)sig;
   hw_detach();
-  printf("HUNG %s\n", name ? name : "?");
+  printf("HUNG %s\n", name ? name : "(a register read in a loop)");
   report();
   _exit(3);
 }
@@ -729,7 +746,7 @@ int hw_main(int argc, char **argv, const hw_case *cases, int count) {
   build_reg_table();
   reset_registers();
   signal(SIGALRM, on_hang);
-  alarm(1);
+  alarm(2);
   cases[index]();
   alarm(0);
   if (attached)

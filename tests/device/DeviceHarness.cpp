@@ -1,0 +1,300 @@
+#include "device/DeviceHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <sys/wait.h>
+
+namespace vornesk::device {
+
+namespace {
+
+// Warnings that belong to the generated text as the user gets it. Each is
+// accepted only with its flag and only on a line that holds all the given
+// pieces; anything else a compiler says fails the case.
+struct AllowedWarning {
+    const char* flag;
+    std::vector<const char*> lineHas;
+};
+
+const std::vector<AllowedWarning>& AllowedWarnings() {
+    static const std::vector<AllowedWarning> allowed = {
+        // The USART interrupt handler reads the received byte into tmp and
+        // leaves it to the user.
+        {"-Wunused-but-set-variable", {"unsigned char tmp;"}},
+        // The DMA state function writes its "return 0;" under the if.
+        {"-Wmisleading-indentation", {"if(DMA1->ISR & DMA_ISR_TCIF", "return 1;"}},
+        // Host only: the device's 32-bit address of a register or buffer, taken
+        // from a 64-bit host pointer (C warns, C++ needs -fpermissive).
+        {"-Wpointer-to-int-cast", {"(uint32_t) &"}},
+        {"-fpermissive", {"(uint32_t) &"}},
+    };
+    return allowed;
+}
+
+const char* LineDefine(Line line) {
+    return line == Line::F100 ? "STM32F10X_MD_VL" : "STM32F10X_MD";
+}
+
+std::string Quote(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
+    }
+    return quoted + "'";
+}
+
+// Runs a shell command, its output (both streams) into `output`; the exit code.
+int RunCommand(const std::string& command, std::string& output) {
+    std::string full = "LC_ALL=C " + command + " 2>&1";
+    FILE* pipe = popen(full.c_str(), "r");
+    if (!pipe) {
+        output = "cannot start: " + command;
+        return -1;
+    }
+    output.clear();
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output.append(buffer, n);
+    int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+bool ToolExists(const std::string& tool) {
+    std::string output;
+    return RunCommand("command -v " + Quote(tool), output) == 0;
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line))
+        lines.push_back(line);
+    return lines;
+}
+
+} // namespace
+
+std::string JoinProblems(const std::vector<std::string>& problems) {
+    std::string text;
+    for (const auto& problem : problems)
+        text += problem + "\n";
+    return text;
+}
+
+std::vector<std::string> WrapInFunction(const std::string& function, const std::vector<std::string>& lines) {
+    static const std::regex usesTmp("\\btmp\\b");
+    bool tmp = false;
+    for (const auto& line : lines)
+        tmp = tmp || std::regex_search(line, usesTmp);
+    std::vector<std::string> wrapped{"void " + function + "(void)", "{"};
+    if (tmp)
+        wrapped.push_back("  uint32_t tmp = 0;");
+    wrapped.insert(wrapped.end(), lines.begin(), lines.end());
+    if (tmp)
+        wrapped.push_back("  hw_value(\"tmp\", tmp);");
+    wrapped.push_back("}");
+    return wrapped;
+}
+
+std::uint32_t DeviceRun::reg(const std::string& name) const {
+    auto it = registers.find(name);
+    if (it == registers.end()) {
+        ADD_FAILURE() << "the model reports no register " << name;
+        return 0;
+    }
+    return it->second;
+}
+
+std::uint64_t DeviceRun::value(const std::string& name) const {
+    auto it = values.find(name);
+    if (it == values.end()) {
+        ADD_FAILURE() << "the run reported no value " << name << "\n" << output;
+        return 0;
+    }
+    return it->second;
+}
+
+DeviceBatch::DeviceBatch(std::string batchName, Line line, std::vector<DeviceCase> cases)
+    : m_name(std::move(batchName)), m_line(line), m_cases(std::move(cases)) {
+    m_dir = std::string(VORNESK_DEVICE_WORK_DIR) + "/" + m_name;
+    std::filesystem::create_directories(m_dir);
+    writeSource();
+    compile();
+}
+
+void DeviceBatch::writeSource() {
+    auto add = [this](const std::string& line, int caseIndex) {
+        m_sourceLines.push_back(line);
+        m_caseOfLine.push_back(caseIndex);
+    };
+    add("/* " + m_name + ": generated text of a table of settings, one block per case */", -1);
+    add("#include \"stm32f10x_model.h\"", -1);
+    add("#include \"HostHardware.h\"", -1);
+    for (std::size_t i = 0; i < m_cases.size(); ++i) {
+        const DeviceCase& c = m_cases[i];
+        const std::string prefix = "case" + std::to_string(i) + "_";
+        const int k = static_cast<int>(i);
+        add("", -1);
+        add("/* ---- " + c.name + " ---- */", k);
+        for (const auto& name : c.definedNames)
+            add("#define " + name + " " + prefix + name, k);
+        for (const auto& line : c.code)
+            add(line, k);
+        add("static void " + prefix + "run(void)", k);
+        add("{", k);
+        for (const auto& line : SplitLines(c.setup))
+            add("  " + line, k);
+        add("  hw_attach();", k);
+        for (const auto& line : SplitLines(c.run))
+            add("  " + line, k);
+        add("  hw_detach();", k);
+        add("}", k);
+        for (const auto& name : c.definedNames)
+            add("#undef " + name, k);
+    }
+    add("", -1);
+    add("static const hw_case cases[] = {", -1);
+    for (std::size_t i = 0; i < m_cases.size(); ++i)
+        add("  case" + std::to_string(i) + "_run,", -1);
+    add("};", -1);
+    add("int main(int argc, char **argv) { return hw_main(argc, argv, cases, " + std::to_string(m_cases.size()) +
+            "); }",
+        -1);
+    std::ofstream out(m_dir + "/cases.c", std::ios::binary);
+    for (const auto& line : m_sourceLines)
+        out << line << "\n";
+}
+
+void DeviceBatch::compile() {
+    const std::string model = VORNESK_DEVICE_MODEL_DIR;
+    const std::string source = Quote(m_dir + "/cases.c");
+    const std::string common = std::string(" -D") + LineDefine(m_line) + " -I" + Quote(model) +
+                               " -Wall -Wextra -fdiagnostics-plain-output -fno-diagnostics-color";
+    const std::string noErrorForAllowed = " -Werror -Wno-error=unused-but-set-variable -Wno-error=misleading-indentation";
+    const std::string hostRun = " -O2 -fsanitize=undefined -fno-sanitize-recover=undefined -no-pie";
+    const std::string cc = VORNESK_HOST_CC, cxx = VORNESK_HOST_CXX, arm = VORNESK_ARM_CC;
+
+    struct Step {
+        std::string compiler, what, command;
+    };
+    const std::string runtime = Quote(m_dir + "/HostHardware.o");
+    const std::vector<Step> steps = {
+        {cc, "register model", cc + " -std=gnu11 -O1" + common + " -Werror -c " + Quote(model + "/HostHardware.c") + " -o " + runtime},
+        {cc, "host C11", cc + " -std=c11" + common + noErrorForAllowed + " -Wno-error=pointer-to-int-cast" + hostRun + " " + source +
+                             " " + runtime + " -o " + Quote(m_dir + "/run_c")},
+        // -fpermissive turns the pointer-to-int cast from an error into a
+        // warning; no flag exempts it from -Werror, so here every warning
+        // outside the allowed ones is rejected by the check below instead.
+        {cxx, "host C++17", cxx + " -std=c++17 -fpermissive" + common + hostRun + " -x c++ " + source + " -x none " + runtime +
+                                " -o " + Quote(m_dir + "/run_cxx")},
+        {arm, "arm-none-eabi C11", arm + " -std=c11 -mcpu=cortex-m3 -mthumb -fsyntax-only" + common + noErrorForAllowed + " " + source},
+    };
+
+    static const std::regex diagnostic(R"(^(.*?):(\d+):\d+: (warning|error): (.*?)(?: \[([^\]]+)\])?$)");
+    for (const auto& step : steps) {
+        if (!ToolExists(step.compiler)) {
+            m_problems.push_back(step.what + ": compiler " + step.compiler +
+                                 " not found (scripts/bootstrap installs it: gcc-arm-none-eabi for the device check)");
+            continue;
+        }
+        std::string output;
+        const int code = RunCommand(step.command, output);
+        bool explained = false;
+        for (const auto& text : SplitLines(output)) {
+            std::smatch m;
+            if (!std::regex_match(text, m, diagnostic)) {
+                if (text.find("error") != std::string::npos && text.find("warnings being treated as errors") == std::string::npos)
+                    m_problems.push_back(step.what + ": " + text);
+                continue;
+            }
+            const bool inCases = m[1].str().size() >= 7 && m[1].str().compare(m[1].str().size() - 7, 7, "cases.c") == 0;
+            const std::size_t lineNo = std::stoul(m[2].str());
+            const std::string sourceLine =
+                inCases && lineNo >= 1 && lineNo <= m_sourceLines.size() ? m_sourceLines[lineNo - 1] : std::string();
+            std::string flag = m[5].matched ? m[5].str() : std::string();
+            if (flag.rfind("-Werror=", 0) == 0)
+                flag = "-W" + flag.substr(8);
+            bool allowed = false;
+            if (inCases && m[3] == "warning") {
+                for (const auto& a : AllowedWarnings()) {
+                    bool all = flag == a.flag;
+                    for (const char* piece : a.lineHas)
+                        all = all && sourceLine.find(piece) != std::string::npos;
+                    allowed = allowed || all;
+                }
+            }
+            if (allowed)
+                continue;
+            const int caseIndex = inCases && lineNo >= 1 && lineNo <= m_caseOfLine.size() ? m_caseOfLine[lineNo - 1] : -1;
+            std::string where = caseIndex >= 0 ? "case \"" + m_cases[static_cast<std::size_t>(caseIndex)].name + "\"" : m[1].str();
+            m_problems.push_back(step.what + ": " + where + ", line " + m[2].str() + ": " + m[3].str() + ": " + m[4].str() +
+                                 (flag.empty() ? "" : " [" + flag + "]") + "\n    " + sourceLine);
+            explained = true;
+        }
+        if (code != 0 && !explained)
+            m_problems.push_back(step.what + " failed (exit " + std::to_string(code) + "):\n" + output);
+    }
+}
+
+DeviceRun DeviceBatch::run(std::size_t index, std::string& problem) const {
+    DeviceRun result;
+    for (const char* program : {"run_c", "run_cxx"}) {
+        std::string output;
+        const int code = RunCommand(Quote(m_dir + "/" + program) + " " + std::to_string(index), output);
+        DeviceRun one;
+        one.output = output;
+        for (const auto& line : SplitLines(output)) {
+            std::istringstream in(line);
+            std::string kind, name;
+            in >> kind;
+            if (kind == "REG" || kind == "VALUE" || kind == "CLOCK") {
+                std::string number;
+                in >> name >> number;
+                const std::uint64_t v = std::stoull(number, nullptr, 0);
+                if (kind == "REG")
+                    one.registers[name] = static_cast<std::uint32_t>(v);
+                else if (kind == "VALUE")
+                    one.values[name] = v;
+                else
+                    one.clocks[name] = v;
+            } else if (kind == "FAULT" || kind == "EVENT") {
+                std::string rest;
+                std::getline(in >> std::ws, rest);
+                (kind == "FAULT" ? one.faults : one.events).push_back(rest);
+            } else if (kind == "HUNG") {
+                std::getline(in >> std::ws, one.hungOn);
+            }
+        }
+        if (code != 0 && one.hungOn.empty())
+            problem += std::string(program) + " exited with " + std::to_string(code) + ":\n" + output;
+        if (std::string(program) == "run_c") {
+            result = one;
+        } else {
+            // Both programs must leave the same registers; buffer addresses
+            // differ between the two binaries, so the values are left out.
+            auto sameRegisters = one.registers;
+            auto expected = result.registers;
+            for (auto* map : {&sameRegisters, &expected}) {
+                map->erase("DMA1_Channel1.CMAR");
+                for (int ch = 1; ch <= 7; ++ch)
+                    map->erase("DMA1_Channel" + std::to_string(ch) + ".CMAR");
+            }
+            if (sameRegisters != expected || one.faults != result.faults || one.hungOn != result.hungOn)
+                problem += "the C and the C++ program disagree:\n--- C\n" + result.output + "--- C++\n" + output;
+        }
+    }
+    return result;
+}
+
+} // namespace vornesk::device

@@ -1,0 +1,163 @@
+// The register model and the harness themselves: small hand-written texts that
+// show each behaviour the generator tests lean on, so that a model that stopped
+// catching a fault would be noticed here first.
+#include "device/DeviceHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace vornesk::device {
+namespace {
+
+bool HasFault(const DeviceRun& run, const std::string& piece) {
+    return std::any_of(run.faults.begin(), run.faults.end(),
+                        [&](const std::string& f) { return f.find(piece) != std::string::npos; });
+}
+
+const std::vector<std::string> kLockPin0 = {
+    "  GPIOA->LCKR|=  GPIO_LCKR_LCK0;",
+    "  GPIOA->LCKR|=  GPIO_LCKR_LCKK;",
+    "  GPIOA->LCKR&= ~GPIO_LCKR_LCKK;",
+    "  GPIOA->LCKR|=  GPIO_LCKR_LCKK;",
+    "  tmp = GPIOA->LCKR;",
+    "  tmp = GPIOA->LCKR;",
+};
+
+std::vector<std::string> Concat(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST(HardwareModel, GpioLockKeyLocksOnlyWhatTheFirstSequenceHeld) {
+    std::vector<std::string> lockPin10 = kLockPin0;
+    lockPin10[0] = "  GPIOA->LCKR|=  GPIO_LCKR_LCK10;";
+    const std::vector<std::string> clock = {"  RCC->APB2ENR |= RCC_APB2ENR_IOPAEN;"};
+    const std::vector<std::string> reconfigure = {"  GPIOA->CRL &= ~GPIO_CRL_CNF0;", "  GPIOA->CRH &= ~GPIO_CRH_CNF10;"};
+    DeviceBatch batch("model_lock", Line::F103,
+                      {
+                          {"one sequence per pin", WrapInFunction("f", Concat(Concat(clock, kLockPin0), lockPin10)), {"f"}, "", "f();"},
+                          {"all pins, then one sequence",
+                           WrapInFunction("f", Concat(Concat(clock, {"  GPIOA->LCKR|=  GPIO_LCKR_LCK10;"}), kLockPin0)), {"f"}, "", "f();"},
+                          {"lock, then reconfigure", WrapInFunction("f", Concat(Concat(clock, kLockPin0), reconfigure)), {"f"}, "", "f();"},
+                          {"key without the reads", WrapInFunction("f", Concat(clock, {kLockPin0.begin(), kLockPin0.begin() + 4})), {"f"},
+                           "", "f();"},
+                      });
+    RunEach(batch, [](std::size_t i, const DeviceRun& run) {
+        switch (i) {
+        case 0:
+            EXPECT_EQ(run.reg("GPIOA.LCKR"), 0x10001u);
+            EXPECT_TRUE(HasFault(run, "GPIOA.LCKR written after the port was locked"));
+            break;
+        case 1: EXPECT_EQ(run.reg("GPIOA.LCKR"), 0x10401u); break;
+        case 2:
+            EXPECT_EQ(run.reg("GPIOA.CRL"), 0x44444444u) << "a locked pin keeps its configuration";
+            EXPECT_EQ(run.reg("GPIOA.CRH"), 0x44444044u) << "pin 10 was not locked";
+            break;
+        case 3: EXPECT_EQ(run.reg("GPIOA.LCKR"), 0x1u) << "no read, no lock"; break;
+        }
+    });
+}
+
+TEST(HardwareModel, ClockReadyBitsSwitchAndFlashWaitStates) {
+    const std::vector<std::string> startHse = {
+        "unsigned char start(void)",
+        "{",
+        "  unsigned long int TimeOut = 10000;",
+        "  RCC->CR |= RCC_CR_HSEON;",
+        "  while((RCC->CR & RCC_CR_HSERDY)==0)",
+        "  if(TimeOut) TimeOut--; else break;",
+        "  if(TimeOut==0) return 1;",
+        "  RCC->CFGR |= RCC_CFGR_PLLSRC | RCC_CFGR_PLLMULL9;",
+        "  RCC->CR |= RCC_CR_PLLON;",
+        "  while((RCC->CR & RCC_CR_PLLRDY)==0) {}",
+        "  RCC->CFGR |= RCC_CFGR_SW_PLL;",
+        "  RCC->CFGR &= ~RCC_CFGR_PLLMULL;",
+        "  return 0;",
+        "}",
+    };
+    const std::vector<std::string> pllWithoutOn = WrapInFunction("f", {"  while((RCC->CR & RCC_CR_PLLRDY)==0) {}"});
+    DeviceBatch batch("model_clock", Line::F103,
+                      {
+                          {"working HSE", startHse, {"start"}, "", "hw_value(\"start\", start());"},
+                          {"dead HSE", startHse, {"start"}, "hw.hse_dead = 1;", "hw_value(\"start\", start());"},
+                          {"PLLRDY without PLLON", pllWithoutOn, {"f"}, "", "f();"},
+                      });
+    RunEach(batch, [](std::size_t i, const DeviceRun& run) {
+        switch (i) {
+        case 0:
+            EXPECT_EQ(run.value("start"), 0u);
+            EXPECT_EQ(run.reg("RCC.CFGR") & 0xFu, 0xAu) << "SWS follows SW once the PLL is ready";
+            EXPECT_EQ(run.reg("RCC.CFGR") & 0x3C0000u, 0x1C0000u) << "PLLMUL stays while the PLL runs";
+            EXPECT_EQ(run.clocks.at("SYSCLK"), 72000000u);
+            EXPECT_TRUE(HasFault(run, "SYSCLK 72000000 Hz runs with 0 flash wait states"));
+            EXPECT_TRUE(HasFault(run, "PLL configuration written while the PLL runs"));
+            break;
+        case 1:
+            EXPECT_EQ(run.value("start"), 1u);
+            EXPECT_EQ(run.reg("RCC.CR") & 0x20000u, 0u);
+            break;
+        case 2: EXPECT_NE(run.hungOn, "") << "the wait never ends"; break;
+        }
+    });
+}
+
+TEST(HardwareModel, FlagsClearByWritingAndWritesNeedTheirClock) {
+    DeviceBatch batch(
+        "model_flags", Line::F100,
+        {
+            {"IFCR and CIR", WrapInFunction("f", {"  DMA1->IFCR |= DMA_IFCR_CTCIF4;", "  RCC->CIR |= RCC_CIR_CSSC;"}), {"f"},
+             "RCC->AHBENR = RCC_AHBENR_DMA1EN;\nDMA1->ISR = DMA_ISR_GIF4 | DMA_ISR_TCIF4 | DMA_ISR_TCIF5;\nRCC->CIR = RCC_CIR_CSSF;",
+             "f();"},
+            {"GPIO before its clock", WrapInFunction("f", {"  GPIOB->CRL = 0;", "  RCC->APB2ENR |= RCC_APB2ENR_IOPBEN;"}), {"f"}, "",
+             "f();"},
+            {"USART send and receive",
+             WrapInFunction("f", {"  RCC->APB1ENR |= RCC_APB1ENR_USART2EN;", "  USART2->CR1 |= USART_CR1_UE | USART_CR1_TE | USART_CR1_RE;",
+                                  "  USART2->DR = 0x41;", "  while((USART2->SR & USART_SR_TC)==0) {}",
+                                  "  while((USART2->SR & USART_SR_RXNE)==0) {}", "  hw_value(\"rx\", USART2->DR);"}),
+             {"f"}, "hw_usart_receive(2, 0x5A);", "f();"},
+        });
+    RunEach(batch, [](std::size_t i, const DeviceRun& run) {
+        switch (i) {
+        case 0:
+            EXPECT_EQ(run.reg("DMA1.ISR"), 0x21000u) << "GIF4 and channel 5's flag stay";
+            EXPECT_EQ(run.reg("DMA1.IFCR"), 0u);
+            EXPECT_EQ(run.reg("RCC.CIR"), 0u);
+            break;
+        case 1:
+            EXPECT_EQ(run.reg("GPIOB.CRL"), 0x44444444u);
+            EXPECT_TRUE(HasFault(run, "GPIOB.CRL written while IOPBEN is off"));
+            break;
+        case 2:
+            EXPECT_EQ(run.value("rx"), 0x5Au);
+            EXPECT_EQ(run.events, std::vector<std::string>{"USART2 sent 0x41"});
+            EXPECT_EQ(run.reg("USART2.SR") & 0x20u, 0u) << "reading DR clears RXNE";
+            break;
+        }
+    });
+}
+
+// Each compiler rejects what the device would not build: a name the header
+// does not have, and a register of the other device line.
+TEST(HardwareModel, CompilersRejectWhatTheDeviceWouldNotBuild) {
+    const struct {
+        Line line;
+        const char* statement;
+        const char* expected;
+    } rows[] = {
+        {Line::F103, "  RCC->CFGR2 |= RCC_CFGR2_PREDIV1_DIV2;", "CFGR2"},
+        {Line::F100, "  RCC->CFGR |= RCC_CFGR_USBPRE;", "RCC_CFGR_USBPRE"},
+        {Line::F103, "  GPIOA->CRL |= GPIO_CRL_MODE8;", "GPIO_CRL_MODE8"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.statement);
+        DeviceBatch batch("model_reject", row.line, {{"wrong name", WrapInFunction("f", {row.statement}), {"f"}, "", "f();"}});
+        const std::string problems = JoinProblems(batch.compileProblems());
+        for (const char* compiler : {"host C11", "host C++17", "arm-none-eabi C11"})
+            EXPECT_NE(problems.find(std::string(compiler) + ": case \"wrong name\""), std::string::npos) << problems;
+        EXPECT_NE(problems.find(row.expected), std::string::npos) << problems;
+    }
+}
+
+} // namespace
+} // namespace vornesk::device
