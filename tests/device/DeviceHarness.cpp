@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -185,11 +186,8 @@ void DeviceBatch::compile() {
     const std::string hostRun = " -O2 -fsanitize=undefined -fno-sanitize-recover=undefined -no-pie";
     const std::string cc = VORNESK_HOST_CC, cxx = VORNESK_HOST_CXX, arm = VORNESK_ARM_CC;
 
-    struct Step {
-        std::string compiler, what, command;
-    };
     const std::string runtime = Quote(m_dir + "/HostHardware.o");
-    const std::vector<Step> steps = {
+    const std::vector<CompileStep> steps = {
         {cc, "register model", cc + " -std=gnu11 -O1" + common + " -Werror -c " + Quote(model + "/HostHardware.c") + " -o " + runtime},
         {cc, "host C11", cc + " -std=c11" + common + noErrorForAllowed + " -Wno-error=pointer-to-int-cast" + hostRun + " " + source +
                              " " + runtime + " -o " + Quote(m_dir + "/run_c")},
@@ -201,50 +199,68 @@ void DeviceBatch::compile() {
         {arm, "arm-none-eabi C11", arm + " -std=c11 -mcpu=cortex-m3 -mthumb -fsyntax-only" + common + noErrorForAllowed + " " + source},
     };
 
+    // The device check needs nothing else; the two host programs need the
+    // model's object file first. Independent steps run side by side.
+    auto armProblems = std::async(std::launch::async, [&] { return checkStep(steps[3]); });
+    std::vector<std::string> problems = checkStep(steps[0]);
+    if (problems.empty()) {
+        auto cProblems = std::async(std::launch::async, [&] { return checkStep(steps[1]); });
+        std::vector<std::string> cxxProblems = checkStep(steps[2]);
+        for (auto& p : cProblems.get())
+            problems.push_back(p);
+        problems.insert(problems.end(), cxxProblems.begin(), cxxProblems.end());
+    }
+    for (auto& p : armProblems.get())
+        problems.push_back(p);
+    m_problems = problems;
+}
+
+std::vector<std::string> DeviceBatch::checkStep(const CompileStep& step) const {
     static const std::regex diagnostic(R"(^(.*?):(\d+):\d+: (warning|error): (.*?)(?: \[([^\]]+)\])?$)");
-    for (const auto& step : steps) {
-        if (!ToolExists(step.compiler)) {
-            m_problems.push_back(step.what + ": compiler " + step.compiler +
-                                 " not found (scripts/bootstrap installs it: gcc-arm-none-eabi for the device check)");
+    std::vector<std::string> problems;
+    if (!ToolExists(step.compiler)) {
+        problems.push_back(step.what + ": compiler " + step.compiler +
+                           " not found (scripts/bootstrap installs it: gcc-arm-none-eabi for the device check)");
+        return problems;
+    }
+    std::string output;
+    const int code = RunCommand(step.command, output);
+    bool explained = false;
+    for (const auto& text : SplitLines(output)) {
+        std::smatch m;
+        if (!std::regex_match(text, m, diagnostic)) {
+            if (text.find("error") != std::string::npos && text.find("warnings being treated as errors") == std::string::npos)
+                problems.push_back(step.what + ": " + text);
             continue;
         }
-        std::string output;
-        const int code = RunCommand(step.command, output);
-        bool explained = false;
-        for (const auto& text : SplitLines(output)) {
-            std::smatch m;
-            if (!std::regex_match(text, m, diagnostic)) {
-                if (text.find("error") != std::string::npos && text.find("warnings being treated as errors") == std::string::npos)
-                    m_problems.push_back(step.what + ": " + text);
-                continue;
+        const bool inCases = m[1].str().size() >= 7 && m[1].str().compare(m[1].str().size() - 7, 7, "cases.c") == 0;
+        const std::size_t lineNo = std::stoul(m[2].str());
+        const bool known = inCases && lineNo >= 1 && lineNo <= m_sourceLines.size();
+        const std::string sourceLine = known ? m_sourceLines[lineNo - 1] : std::string();
+        std::string flag = m[5].matched ? m[5].str() : std::string();
+        if (flag.rfind("-Werror=", 0) == 0)
+            flag = "-W" + flag.substr(8);
+        bool allowed = false;
+        if (inCases && m[3] == "warning") {
+            for (const auto& a : AllowedWarnings()) {
+                bool all = flag == a.flag;
+                for (const char* piece : a.lineHas)
+                    all = all && sourceLine.find(piece) != std::string::npos;
+                allowed = allowed || all;
             }
-            const bool inCases = m[1].str().size() >= 7 && m[1].str().compare(m[1].str().size() - 7, 7, "cases.c") == 0;
-            const std::size_t lineNo = std::stoul(m[2].str());
-            const std::string sourceLine =
-                inCases && lineNo >= 1 && lineNo <= m_sourceLines.size() ? m_sourceLines[lineNo - 1] : std::string();
-            std::string flag = m[5].matched ? m[5].str() : std::string();
-            if (flag.rfind("-Werror=", 0) == 0)
-                flag = "-W" + flag.substr(8);
-            bool allowed = false;
-            if (inCases && m[3] == "warning") {
-                for (const auto& a : AllowedWarnings()) {
-                    bool all = flag == a.flag;
-                    for (const char* piece : a.lineHas)
-                        all = all && sourceLine.find(piece) != std::string::npos;
-                    allowed = allowed || all;
-                }
-            }
-            if (allowed)
-                continue;
-            const int caseIndex = inCases && lineNo >= 1 && lineNo <= m_caseOfLine.size() ? m_caseOfLine[lineNo - 1] : -1;
-            std::string where = caseIndex >= 0 ? "case \"" + m_cases[static_cast<std::size_t>(caseIndex)].name + "\"" : m[1].str();
-            m_problems.push_back(step.what + ": " + where + ", line " + m[2].str() + ": " + m[3].str() + ": " + m[4].str() +
-                                 (flag.empty() ? "" : " [" + flag + "]") + "\n    " + sourceLine);
-            explained = true;
         }
-        if (code != 0 && !explained)
-            m_problems.push_back(step.what + " failed (exit " + std::to_string(code) + "):\n" + output);
+        if (allowed)
+            continue;
+        const int caseIndex = known ? m_caseOfLine[lineNo - 1] : -1;
+        const std::string where =
+            caseIndex >= 0 ? "case \"" + m_cases[static_cast<std::size_t>(caseIndex)].name + "\"" : m[1].str();
+        problems.push_back(step.what + ": " + where + ", line " + m[2].str() + ": " + m[3].str() + ": " + m[4].str() +
+                           (flag.empty() ? "" : " [" + flag + "]") + "\n    " + sourceLine);
+        explained = true;
     }
+    if (code != 0 && !explained)
+        problems.push_back(step.what + " failed (exit " + std::to_string(code) + "):\n" + output);
+    return problems;
 }
 
 DeviceRun DeviceBatch::run(std::size_t index, std::string& problem) const {

@@ -64,8 +64,12 @@ public:
     const std::vector<DeviceCase>& cases() const { return m_cases; }
 
 private:
+    struct CompileStep {
+        std::string compiler, what, command;
+    };
     void writeSource();
     void compile();
+    std::vector<std::string> checkStep(const CompileStep& step) const;
 
     std::string m_name;
     Line m_line;

@@ -144,7 +144,12 @@ static void log_line(const char *kind, const char *format, ...) {
 static volatile uint32_t *word(uintptr_t addr) { return (volatile uint32_t *)addr; }
 static int attached;
 
-static void open_window(void) { mprotect((void *)WINDOW_BASE, WINDOW_SIZE, PROT_READ | PROT_WRITE); }
+static int window_open; /* the whole window, not just the page of the access */
+
+static void open_window(void) {
+  mprotect((void *)WINDOW_BASE, WINDOW_SIZE, PROT_READ | PROT_WRITE);
+  window_open = 1;
+}
 
 /* Reads matter only where the hardware reacts to them (GPIO lock key, USART
  * flags and data, RTC synchronisation); the other pages stay readable, so that
@@ -156,6 +161,7 @@ static int page_reacts_to_reads(uintptr_t page) {
 
 static void close_window(void) {
   uintptr_t start = WINDOW_BASE, page;
+  window_open = 0;
   for (page = WINDOW_BASE + 0x1000u; page <= WINDOW_BASE + WINDOW_SIZE; page += 0x1000u) {
     if (page == WINDOW_BASE + WINDOW_SIZE || page_reacts_to_reads(page) != page_reacts_to_reads(start)) {
       mprotect((void *)start, page - start, page_reacts_to_reads(start) ? PROT_NONE : PROT_READ);
@@ -315,6 +321,7 @@ static void write_rcc_bdcr(uint32_t old, uint32_t value) {
   }
   if (value & RCC_BDCR_BDRST) {
     RCC->BDCR = RCC_BDCR_BDRST;
+    open_window(); /* the RTC sits on another page */
     reset_rtc();
     return;
   }
@@ -657,7 +664,7 @@ static void on_fault(int sig, siginfo_t *info, void *context) {
   }
   pending_addr = last_addr = addr & ~(uintptr_t)3u;
   pending_write = (uc->uc_mcontext.gregs[REG_ERR] & 2) != 0;
-  open_window();
+  mprotect((void *)(addr & ~(uintptr_t)0xFFFu), 0x1000, PROT_READ | PROT_WRITE);
   pending_old = *word(pending_addr);
   if (!pending_write)
     before_read(pending_addr);
@@ -673,7 +680,11 @@ static void on_step(int sig, siginfo_t *info, void *context) {
     after_write(pending_addr, pending_old, *word(pending_addr));
   else
     after_read(pending_addr);
-  close_window();
+  if (window_open)
+    close_window();
+  else
+    mprotect((void *)(pending_addr & ~(uintptr_t)0xFFFu), 0x1000,
+             page_reacts_to_reads(pending_addr & ~(uintptr_t)0xFFFu) ? PROT_NONE : PROT_READ);
 }
 
 void hw_attach(void) {
@@ -746,7 +757,7 @@ int hw_main(int argc, char **argv, const hw_case *cases, int count) {
   build_reg_table();
   reset_registers();
   signal(SIGALRM, on_hang);
-  alarm(2);
+  alarm(1);
   cases[index]();
   alarm(0);
   if (attached)
