@@ -4,7 +4,7 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 APP  := build/default/vornesk
 
-.PHONY: run test test-asan build build-asan bench bootstrap format clean
+.PHONY: run test test-asan build build-asan bench soak bootstrap format clean
 
 run: build
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
@@ -33,6 +33,13 @@ bench: bootstrap
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
 	@if [ -f bench/run ]; then bash bench/run build/release; fi
+
+# The long random walk over the window (the short one runs with every test).
+SOAK_ACTIONS ?= 100000
+SOAK_SEED ?= 20261215
+soak: build
+	QT_QPA_PLATFORM=offscreen VORNESK_SOAK_ACTIONS=$(SOAK_ACTIONS) VORNESK_SOAK_SEED=$(SOAK_SEED) \
+	  build/default/tests/tst_Soak
 
 bootstrap:
 	@bash scripts/bootstrap

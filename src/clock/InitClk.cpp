@@ -1,13 +1,277 @@
 #include "clock/InitClk.h"
 
+#include "text/CodeWriter.h"
+#include "text/NumberText.h"
+
+#include <string_view>
+
 namespace vornesk::clock {
 
-std::vector<std::string> GenInitClk(const ClockModel&) {
-    return {};
+namespace {
+
+using text::CodeWriter;
+
+constexpr std::string_view kBodyIndent = "  ";
+constexpr std::string_view kBanner =
+    "//********************************************************************************";
+
+// Above this SYSCLK the flash needs the prefetch buffer and one wait state,
+// above the second one two wait states.
+constexpr long double kOneWaitStateAboveMHz = 24;
+constexpr long double kTwoWaitStatesAboveMHz = 48;
+
+// A writer for a function body: lines get the body indentation, while the
+// empty lines between blocks stay empty rather than holding two blanks.
+class BodyWriter {
+public:
+    BodyWriter() { m_out.setIndent(kBodyIndent); }
+
+    void add(std::string_view line) { m_out.add(line); }
+    void addEmpty() { addBlock({""}); }
+    // Lines of another block, already indented.
+    void addBlock(const std::vector<std::string>& lines) {
+        m_out.setIndent("");
+        m_out.addAll(lines);
+        m_out.setIndent(kBodyIndent);
+    }
+    std::vector<std::string> takeLines() { return m_out.takeLines(); }
+
+private:
+    CodeWriter m_out;
+};
+
+std::string DeviceText(const ClockModel& model) {
+    return model.deviceIsF103 ? "STM32F103xx" : "STM32F100xx";
 }
 
-std::vector<std::string> GenPllSetup(const ClockModel&) {
-    return {};
+// The AHB divider is not yet applied when the code switches to the PLL, so
+// the flash sees HCLK times that divider. The text always comes from the AHB
+// list; an unreadable one counts as no division.
+long double SysclkMHz(const ClockModel& model) {
+    const auto divider = text::ParseDecimal(model.ahbDivText);
+    return model.hclkMHz * (divider && *divider > 0 ? *divider : 1);
+}
+
+void AddHeader(CodeWriter& out, const ClockModel& model, std::string_view sourceLine, bool returnsStatus) {
+    out.add(kBanner);
+    out.add("//Function: настройкa системы тактирования контроллера " + DeviceText(model) +
+            "              //");
+    out.add(sourceLine);
+    if (returnsStatus)
+        out.add("//return:   0 - ok; 1 - генератор HSE не запустился                             //");
+    out.add(kBanner);
+}
+
+// The PLL is fed from HSE either divided by PREDIV1 (value line) or, on the
+// F103, optionally halved by PLLXTPRE.
+std::vector<std::string> GenHseDivider(const ClockModel& model) {
+    BodyWriter out;
+    if (model.deviceIsF103) {
+        if (model.hseDivText == "1")
+            out.add("RCC->CFGR &= ~RCC_CFGR_PLLXTPRE;       //Не использовать делитель HSE");
+        else
+            out.add("RCC->CFGR |=  RCC_CFGR_PLLXTPRE;       //Использовать делитель HSE");
+    } else {
+        out.add("//Настройка делителя HSI");
+        out.add("RCC->CFGR2 &= ~RCC_CFGR2_PREDIV1;      //Предочистка делителя HSE");
+        out.add("RCC->CFGR2 |=  RCC_CFGR2_PREDIV1_DIV" + model.hseDivText + "; // Делить частоту HSE на " +
+                model.hseDivText);
+    }
+    return out.takeLines();
+}
+
+void WriteHsiVariant(CodeWriter& out, const ClockModel& model) {
+    AddHeader(out, model,
+              "//          источник сигнала - внутренний RC генератор                          //", false);
+    out.add("void InitClk()");
+    out.add("{");
+    BodyWriter body;
+    body.add("RCC->CR   |=  RCC_CR_HSION;            //Включить генератор HSI");
+    body.add("while((RCC->CR & RCC_CR_HSIRDY)==0) {} //Ожидание готовности HSI");
+    body.add("RCC->CFGR &= ~RCC_CFGR_SW;             //Очистка битов выбора источника тактового сигнала");
+    body.add("RCC->CFGR |=  RCC_CFGR_SW_HSI;         //Выбрать источником тактового сигнала HSI");
+    out.addAll(body.takeLines());
+    out.addAll(GenBusPrescalers(model));
+    out.add("}");
+}
+
+void WritePllFromHsiVariant(CodeWriter& out, const ClockModel& model) {
+    AddHeader(out, model,
+              "//          источник сигнала - внутренний RC генератор через умножитель         //", false);
+    out.add("void InitClk()");
+    out.add("{");
+    out.addAll(GenSwitchToPll(model));
+    out.addAll(GenBusPrescalers(model));
+    out.add("}");
+}
+
+// Both HSE variants return a status and share their opening and their end.
+void WriteHseVariant(CodeWriter& out, const ClockModel& model, bool throughPll) {
+    const std::string sourceLine = "//          источник сигнала - HSE генератор с кварцем " +
+                                   model.hseFreqText +
+                                   (throughPll ? " через PLL           //" : "                     //");
+    AddHeader(out, model, sourceLine, true);
+    out.add("unsigned char InitClk()");
+    out.add("{");
+    out.addAll(GenHseStart());
+    out.add("");
+    if (throughPll) {
+        out.addAll(GenHseDivider(model));
+        out.add("");
+        out.addAll(GenSwitchToPll(model));
+    } else {
+        BodyWriter body;
+        body.add("//Подключить систему к HSE");
+        body.add("RCC->CFGR &= ~RCC_CFGR_SW;             //Очистка битов выбора источника тактового сигнала");
+        body.add("RCC->CFGR |=  RCC_CFGR_SW_HSE;         //Выбрать источником тактового сигнала HSE");
+        out.addAll(body.takeLines());
+    }
+    out.add("");
+    out.addAll(GenBusPrescalers(model));
+    out.add("  return 0;                              //Все ok, работаем от HSE");
+    out.add("}");
+    out.add("");
+    out.addAll(GenNmiHandler());
+}
+
+// One bus divider section: the field is cleared, then set to the divider.
+// The set line's comment keeps its column for a one-digit divider and moves
+// right with longer ones.
+struct PrescalerSection {
+    const std::string ClockModel::*divText;
+    std::string_view resetDivider;
+    std::string_view heading;
+    std::string_view clearLine;
+    std::string_view setBeforeDivider;
+    std::string_view setAfterDivider;
+};
+
+constexpr PrescalerSection kPrescalerSections[] = {
+    {&ClockModel::ahbDivText, "1", "//Настроить делитель для AHB",
+     "RCC->CFGR &= ~RCC_CFGR_HPRE;           //Очистка битов предделителя \"AHB Prescaler\"",
+     "RCC->CFGR |=  RCC_CFGR_HPRE_DIV", ";      //Установить \"AHB Prescaler\" равным "},
+    {&ClockModel::apb1DivText, "1", "//Настроить делитель для шины APB1",
+     "RCC->CFGR &= ~RCC_CFGR_PPRE1;          //Очистка битов предделителя \"APB1 Prescaler\"",
+     "RCC->CFGR |=  RCC_CFGR_PPRE1_DIV", ";     //Установить \"APB1 Prescaler\" равным "},
+    {&ClockModel::apb2DivText, "1", "//Настроить делитель для шины APB2",
+     "RCC->CFGR &= ~RCC_CFGR_PPRE2;          //Очистка битов предделителя \"APB2 Prescaler\"",
+     "RCC->CFGR |=  RCC_CFGR_PPRE2_DIV", ";     //Установить \"APB2 Prescaler\" равным "},
+    {&ClockModel::adcDivText, "2", "//Настроить делитель для ADC",
+     "RCC->CFGR &= ~RCC_CFGR_ADCPRE;         //Очистка битов предделителя \"ADC Prescaler\"",
+     "RCC->CFGR |=  RCC_CFGR_ADCPRE_DIV", ";    //Установить \"ADC Prescaler\" равным "},
+};
+
+} // namespace
+
+std::vector<std::string> GenInitClk(const ClockModel& model) {
+    CodeWriter out;
+    switch (model.clockMode) {
+    case ClockMode::Hsi:
+        WriteHsiVariant(out, model);
+        break;
+    case ClockMode::Hse:
+        WriteHseVariant(out, model, false);
+        break;
+    case ClockMode::PllFromHsi:
+        WritePllFromHsiVariant(out, model);
+        break;
+    case ClockMode::PllFromHse:
+        WriteHseVariant(out, model, true);
+        break;
+    }
+    return out.takeLines();
+}
+
+std::vector<std::string> GenHseStart() {
+    BodyWriter out;
+    out.add("unsigned long int TimeOut = 10000;         ");
+    out.addEmpty();
+    out.add("//Запустить HSE");
+    out.add("RCC->CR   |=  RCC_CR_HSEON;            //Включить генератор HSE");
+    out.add("while((RCC->CR & RCC_CR_HSERDY)==0)    //Ожидание готовности HSE");
+    out.add("if(TimeOut) TimeOut--; else break;");
+    out.add("if(TimeOut==0) return 1;               //Ошибка!!! Генератор HSE не запустился");
+    out.add("RCC->CR   |=  RCC_CR_CSSON;            //Разрешить работу системы защиты сбоя HSE");
+    return out.takeLines();
+}
+
+std::vector<std::string> GenSwitchToPll(const ClockModel& model) {
+    BodyWriter out;
+    // Only the F103 runs fast enough to need flash wait states. They are set
+    // for SYSCLK, which the flash sees from the moment of the switch on.
+    const long double sysclk = SysclkMHz(model);
+    if (model.deviceIsF103 && sysclk > kOneWaitStateAboveMHz) {
+        out.add("//Частота  SystemCoreClock выше 24 MHz - разрешить буфер предварительной выборки FLASH");
+        out.add("FLASH->ACR|=  FLASH_ACR_PRFTBE;        //Включить буфер предварительной выборки");
+        out.add("FLASH->ACR&= ~FLASH_ACR_LATENCY;       //Очистить FLASH_ACR_LATENCY");
+        if (sysclk > kTwoWaitStatesAboveMHz)
+            out.add("FLASH->ACR |= FLASH_ACR_LATENCY_2;     //Пропускать 2 такта");
+        else
+            out.add("FLASH->ACR |= FLASH_ACR_LATENCY_1;     //Пропускать 1 такт");
+        out.addEmpty();
+    }
+    out.addBlock(GenPllSetup(model));
+    out.addEmpty();
+    out.add("//Переключиться на тактирование от PLL");
+    out.add("RCC->CFGR &= ~RCC_CFGR_SW;             //Очистка битов выбора источника тактового сигнала");
+    out.add("RCC->CFGR |=  RCC_CFGR_SW_PLL;         //Выбрать источником тактового сигнала PLL");
+    out.add("while((RCC->CFGR&RCC_CFGR_SWS)!=0x08){}//Ожидание переключения на PLL");
+    return out.takeLines();
+}
+
+std::vector<std::string> GenPllSetup(const ClockModel& model) {
+    BodyWriter out;
+    const std::string mul = std::to_string(model.pllMul);
+    out.add("//Настройка PLL ");
+    if (model.pllSourceHse)
+        out.add("RCC->CFGR  |= RCC_CFGR_PLLSRC;         //Источником сигнала для PLL выбран HSE");
+    else
+        out.add(
+            "RCC->CFGR  &= ~RCC_CFGR_PLLSRC;        //Источником сигнала для PLL выбран HSI с делением на 2");
+    out.add("RCC->CR   &= ~RCC_CR_PLLON;            //Отключить генератор PLL");
+    out.add("RCC->CFGR &= ~RCC_CFGR_PLLMULL;        //Очистить PLLMULL");
+    // One blank less for a two-digit multiplier keeps the comment in its column.
+    const std::string_view gap = mul.size() > 1 ? "      " : "       ";
+    out.add("RCC->CFGR |=  RCC_CFGR_PLLMULL" + mul + ";" + std::string(gap) +
+            "//Коефициент умножения = " + mul);
+    out.add("RCC->CR   |=  RCC_CR_PLLON;            //Включить генератор PLL");
+    out.add("while((RCC->CR & RCC_CR_PLLRDY)==0) {} //Ожидание готовности PLL");
+    return out.takeLines();
+}
+
+std::vector<std::string> GenBusPrescalers(const ClockModel& model) {
+    BodyWriter out;
+    for (const auto& section : kPrescalerSections) {
+        const std::string& divider = model.*section.divText;
+        if (divider == section.resetDivider)
+            continue;
+        out.add(section.heading);
+        out.add(section.clearLine);
+        std::string setLine(section.setBeforeDivider);
+        setLine.append(divider).append(section.setAfterDivider).append(divider);
+        out.add(setLine);
+        out.addEmpty();
+    }
+    return out.takeLines();
+}
+
+std::vector<std::string> GenNmiHandler() {
+    CodeWriter out;
+    out.add(kBanner);
+    out.add("//Function: обработчик прерывания при сбое генератора HSE                       //");
+    out.add(kBanner);
+    out.add("void NMI_Handler(void)");
+    out.add("{");
+    BodyWriter body;
+    body.add("//Сбросить флаг системы контроля сбоя HSE ");
+    body.add("if (RCC->CIR & RCC_CIR_CSSF) RCC->CIR |= RCC_CIR_CSSC;  ");
+    body.addEmpty();
+    body.add("//Если контроллер здесь, значит HSE не работает");
+    body.add("//Что-то можно предпринять: перезапустить генератор, дать сигнал аврии и т.п.");
+    out.addAll(body.takeLines());
+    out.add("}");
+    out.add(kBanner);
+    return out.takeLines();
 }
 
 } // namespace vornesk::clock

@@ -14,4 +14,20 @@ std::vector<std::string> GenInitClk(const ClockModel& model);
 // The PLL set-up block alone; the PLL multiplier lists show it as their snippet.
 std::vector<std::string> GenPllSetup(const ClockModel& model);
 
+// The blocks GenInitClk is made of. Body lines carry the two-blank indentation
+// of the function body; empty lines are empty.
+
+// Starts HSE with a bounded wait and enables the clock security system.
+std::vector<std::string> GenHseStart();
+
+// Flash wait states where SYSCLK needs them, the PLL set-up, then the switch
+// of SYSCLK to the PLL.
+std::vector<std::string> GenSwitchToPll(const ClockModel& model);
+
+// One section per bus divider that differs from its reset value.
+std::vector<std::string> GenBusPrescalers(const ClockModel& model);
+
+// The clock security interrupt handler that goes with the HSE variants.
+std::vector<std::string> GenNmiHandler();
+
 } // namespace vornesk::clock

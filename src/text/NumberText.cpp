@@ -32,24 +32,27 @@ std::string FormatGeneral(long double value) {
         scientific.erase(0, 1);
     const auto ePos = scientific.find('e');
     const int exponent = std::atoi(scientific.c_str() + ePos + 1);
-    std::string digits = scientific.substr(0, 1) + scientific.substr(2, ePos - 2);
+    std::string digits(1, scientific.front());
+    digits.append(scientific, 2, ePos - 2);
     while (digits.size() > 1 && digits.back() == '0')
         digits.pop_back();
 
-    std::string result = negative ? "-" : "";
+    std::string result;
+    if (negative)
+        result.push_back('-');
     if (exponent < -5 || exponent >= kSignificantDigits) {
-        result += digits.substr(0, 1);
+        result.push_back(digits.front());
         if (digits.size() > 1)
-            result += "." + digits.substr(1);
-        result += "E" + std::to_string(exponent);
+            result.append(".").append(digits, 1);
+        result.append("E").append(std::to_string(exponent));
     } else if (exponent < 0) {
-        result += "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+        result.append("0.").append(static_cast<std::size_t>(-exponent - 1), '0').append(digits);
     } else {
         const auto integerDigits = static_cast<std::size_t>(exponent) + 1;
         if (digits.size() <= integerDigits) {
-            result += digits + std::string(integerDigits - digits.size(), '0');
+            result.append(digits).append(integerDigits - digits.size(), '0');
         } else {
-            result += digits.substr(0, integerDigits) + "." + digits.substr(integerDigits);
+            result.append(digits, 0, integerDigits).append(".").append(digits, integerDigits);
         }
     }
     return result;

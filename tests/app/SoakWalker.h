@@ -1,0 +1,205 @@
+#pragma once
+
+// A seeded random walk over the real window: page switches, clicks on every
+// reachable radio button and check box, picks from lists, and texts both valid
+// and invalid typed into the editable lists. After every action the window is
+// checked for the things a user relies on: generated code that is whole, an
+// error message instead of half a function, read-outs that read as numbers, and
+// pages that regenerate on showing still showing their current text.
+
+#include "app/WindowTest.h"
+
+#include "text/NumberText.h"
+
+#include <QAbstractSpinBox>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QSpinBox>
+
+#include <random>
+
+namespace soak {
+
+struct Failure {
+    QString what;
+};
+
+class Walker {
+public:
+    Walker(MainWindow& window, std::uint32_t seed) : m_window(window), m_rng(seed) {}
+
+    // Runs `actions` steps; returns the first broken check, or nothing.
+    std::optional<Failure> run(int actions) {
+        for (m_step = 0; m_step < actions; ++m_step) {
+            act();
+            if (auto failure = check())
+                return failure;
+        }
+        return std::nullopt;
+    }
+
+    const QStringList& log() const { return m_log; }
+
+private:
+    template <class T> QList<T*> reachable() const {
+        QList<T*> found;
+        QWidget* page = pages()->currentWidget();
+        for (T* widget : page->findChildren<T*>()) {
+            if (!widget->isVisibleTo(&m_window) || !widget->isEnabled())
+                continue;
+            // Only what a person can hit: nothing else drawn over its centre.
+            const QPoint centre = widget->mapTo(&m_window, widget->rect().center());
+            QWidget* top = m_window.childAt(centre);
+            if (top && (top == widget || widget->isAncestorOf(top)))
+                found.append(widget);
+        }
+        return found;
+    }
+
+    QTabWidget* pages() const { return ui::find<QTabWidget>(&m_window, QStringLiteral("PageControl1")); }
+
+    template <class T> T* any(const QList<T*>& list) {
+        if (list.isEmpty())
+            return nullptr;
+        return list[std::uniform_int_distribution<qsizetype>(0, list.size() - 1)(m_rng)];
+    }
+
+    int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_rng); }
+
+    void note(const QString& action) {
+        m_log.append(QStringLiteral("%1: %2").arg(m_step).arg(action));
+        if (m_log.size() > 40)
+            m_log.removeFirst();
+    }
+
+    void act() {
+        const int kind = below(100);
+        if (kind < 8) {
+            const int index = below(pages()->count());
+            note(QStringLiteral("page %1").arg(pages()->widget(index)->objectName()));
+            ui::showTab(pages(), index);
+        } else if (kind < 15) {
+            QList<QTabWidget*> tabs = reachable<QTabWidget>();
+            if (QTabWidget* sub = any(tabs)) {
+                const int index = below(sub->count());
+                note(QStringLiteral("sub-page %1 of %2").arg(index).arg(sub->objectName()));
+                ui::showTab(sub, index);
+            }
+        } else if (kind < 55) {
+            QList<QAbstractButton*> buttons;
+            for (QAbstractButton* b : reachable<QAbstractButton>())
+                if (qobject_cast<QRadioButton*>(b) || qobject_cast<QCheckBox*>(b))
+                    buttons.append(b);
+            if (QAbstractButton* button = any(buttons)) {
+                note(QStringLiteral("click %1").arg(button->objectName()));
+                ui::click(button);
+            }
+        } else if (kind < 85) {
+            if (QComboBox* combo = any(reachable<QComboBox>())) {
+                if (combo->count() > 0) {
+                    const int index = below(combo->count());
+                    note(QStringLiteral("pick %1 of %2").arg(index).arg(combo->objectName()));
+                    ui::pick(combo, index);
+                }
+            }
+        } else if (kind < 95) {
+            QList<QComboBox*> editable;
+            for (QComboBox* combo : reachable<QComboBox>())
+                if (combo->isEditable())
+                    editable.append(combo);
+            if (QComboBox* combo = any(editable)) {
+                const QString text = typedText();
+                note(QStringLiteral("type '%1' into %2").arg(text.left(20), combo->objectName()));
+                ui::typeInto(combo, text);
+            }
+        } else {
+            if (QSpinBox* spin = any(reachable<QSpinBox>())) {
+                const int value = spin->minimum() + below(spin->maximum() - spin->minimum() + 1);
+                note(QStringLiteral("spin %1 to %2").arg(spin->objectName()).arg(value));
+                spin->setFocus();
+                QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(spin, QString::number(value));
+                QTest::keyClick(spin, Qt::Key_Enter);
+            }
+        }
+    }
+
+    QString typedText() {
+        static const QStringList texts{
+            QString(), QStringLiteral("abc"), QStringLiteral("0"), QStringLiteral("-5"), QStringLiteral("09600"),
+            QStringLiteral("9600"), QStringLiteral("115200"), QStringLiteral("1.5"), QStringLiteral(" 9600"),
+            QStringLiteral("65535"), QStringLiteral("65536"), QStringLiteral("100"), QStringLiteral("1"),
+            QStringLiteral("99999999999999999999999"), QString(300, QLatin1Char('9')), QStringLiteral("пятьсот"),
+            QStringLiteral("12 34"), QStringLiteral("0x10"), QStringLiteral("2400"), QStringLiteral("64")};
+        return texts[below(static_cast<int>(texts.size()))];
+    }
+
+    std::optional<Failure> fail(const QString& what) const {
+        return Failure{QStringLiteral("step %1: %2\nlast actions:\n%3").arg(m_step).arg(what, m_log.join(u'\n'))};
+    }
+
+    std::optional<Failure> check() {
+        for (auto* memo : m_window.findChildren<QPlainTextEdit*>()) {
+            const QString text = memo->toPlainText();
+            if (text.count(u'{') != text.count(u'}'))
+                return fail(QStringLiteral("%1 holds unbalanced braces:\n%2").arg(memo->objectName(), text));
+        }
+        if (auto failure = checkReadouts())
+            return failure;
+        return checkRegeneratesToTheSameText();
+    }
+
+    std::optional<Failure> checkReadouts() const {
+        static const QStringList frequencies{
+            QStringLiteral("lbl39"),    QStringLiteral("lbl42"),    QStringLiteral("lbl43"), QStringLiteral("lbl40"),
+            QStringLiteral("lbl13"),    QStringLiteral("lbl41"),    QStringLiteral("lbl44"), QStringLiteral("lbl45"),
+            QStringLiteral("lbl48"),    QStringLiteral("lbl49"),    QStringLiteral("lbl51"), QStringLiteral("lbl73"),
+            QStringLiteral("lbl77"),    QStringLiteral("lbl74"),    QStringLiteral("lbl55"), QStringLiteral("lbl75"),
+            QStringLiteral("lbl78"),    QStringLiteral("lbl79"),    QStringLiteral("lblPCLK1"),
+            QStringLiteral("lblPCLK2"), QStringLiteral("lbl82"),    QStringLiteral("lbl99"), QStringLiteral("lbl111")};
+        for (const QString& name : frequencies) {
+            if (auto* label = m_window.findChild<QLabel*>(name)) {
+                if (!vornesk::text::FreqTextToMHz(label->text().toStdString()))
+                    return fail(QStringLiteral("read-out %1 shows '%2'").arg(name, label->text()));
+            }
+        }
+        if (auto* brr = m_window.findChild<QLabel*>(QStringLiteral("lbl108"))) {
+            static const QRegularExpression hex(QStringLiteral("^0x[0-9A-F]{4}$"));
+            if (!hex.match(brr->text()).hasMatch())
+                return fail(QStringLiteral("USART_BRR label shows '%1'").arg(brr->text()));
+        }
+        if (auto* error = m_window.findChild<QLabel*>(QStringLiteral("lbl114"))) {
+            if (!vornesk::text::ParseDecimal(error->text().toStdString()))
+                return fail(QStringLiteral("baud error label shows '%1'").arg(error->text()));
+        }
+        return std::nullopt;
+    }
+
+    // The USART and RTC pages rewrite their code whenever they are shown; the
+    // text must then be the one that was already there.
+    std::optional<Failure> checkRegeneratesToTheSameText() {
+        QWidget* page = pages()->currentWidget();
+        const QString name = page->objectName();
+        const QString memoName = name == QStringLiteral("ts6")   ? QStringLiteral("mmo7")
+                                 : name == QStringLiteral("ts3") ? QStringLiteral("mmo8")
+                                                                 : QString();
+        if (memoName.isEmpty() || below(10) != 0)
+            return std::nullopt;
+        const QString before = ui::memoText(&m_window, memoName);
+        const int here = pages()->currentIndex();
+        ui::showTab(pages(), here == 0 ? 1 : 0);
+        ui::showTab(pages(), here);
+        const QString after = ui::memoText(&m_window, memoName);
+        if (before != after)
+            return fail(QStringLiteral("%1 changed on showing the page again:\n--- before\n%2\n--- after\n%3")
+                            .arg(memoName, before, after));
+        return std::nullopt;
+    }
+
+    MainWindow& m_window;
+    std::mt19937 m_rng;
+    int m_step = 0;
+    QStringList m_log;
+};
+
+} // namespace soak
