@@ -84,6 +84,15 @@ std::vector<std::string> SplitLines(const std::string& text) {
     return lines;
 }
 
+// A run's report without the register dump, for messages.
+std::string WithoutRegisters(const std::string& output) {
+    std::string text;
+    for (const auto& line : SplitLines(output))
+        if (line.rfind("REG ", 0) != 0)
+            text += line + "\n";
+    return text;
+}
+
 } // namespace
 
 std::string JoinProblems(const std::vector<std::string>& problems) {
@@ -275,8 +284,14 @@ DeviceRun DeviceBatch::run(std::size_t index, std::string& problem) const {
             std::string kind, name;
             in >> kind;
             if (kind == "REG" || kind == "VALUE" || kind == "CLOCK") {
-                std::string number;
-                in >> name >> number;
+                // the name may hold blanks; the number is the last word
+                std::string rest;
+                std::getline(in >> std::ws, rest);
+                const std::size_t blank = rest.rfind(' ');
+                if (blank == std::string::npos)
+                    continue;
+                name = rest.substr(0, blank);
+                const std::string number = rest.substr(blank + 1);
                 const std::uint64_t v = std::stoull(number, nullptr, 0);
                 if (kind == "REG")
                     one.registers[name] = static_cast<std::uint32_t>(v);
@@ -293,7 +308,7 @@ DeviceRun DeviceBatch::run(std::size_t index, std::string& problem) const {
             }
         }
         if (code != 0 && one.hungOn.empty())
-            problem += std::string(program) + " exited with " + std::to_string(code) + ":\n" + output;
+            problem += std::string(program) + " exited with " + std::to_string(code) + ":\n" + WithoutRegisters(output);
         if (std::string(program) == "run_c") {
             result = one;
         } else {
@@ -306,8 +321,15 @@ DeviceRun DeviceBatch::run(std::size_t index, std::string& problem) const {
                 for (int ch = 1; ch <= 7; ++ch)
                     map->erase("DMA1_Channel" + std::to_string(ch) + ".CMAR");
             }
-            if (sameRegisters != expected || one.faults != result.faults || one.hungOn != result.hungOn)
-                problem += "the C and the C++ program disagree:\n--- C\n" + result.output + "--- C++\n" + output;
+            if (sameRegisters != expected || one.faults != result.faults || one.hungOn != result.hungOn) {
+                problem += "the C and the C++ program disagree:\n";
+                for (const auto& [name, value] : expected) {
+                    auto it = sameRegisters.find(name);
+                    if (it != sameRegisters.end() && it->second != value)
+                        problem += "  " + name + ": C " + std::to_string(value) + ", C++ " + std::to_string(it->second) + "\n";
+                }
+                problem += "--- C\n" + WithoutRegisters(result.output) + "--- C++\n" + WithoutRegisters(output);
+            }
         }
     }
     return result;

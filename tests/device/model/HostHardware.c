@@ -719,6 +719,9 @@ static void report(void) {
   printf("CLOCK PCLK1 %lu\n", hclk / apb_div((RCC->CFGR & RCC_CFGR_PPRE1) >> 8));
   printf("CLOCK PCLK2 %lu\n", hclk / apb_div((RCC->CFGR & RCC_CFGR_PPRE2) >> 11));
   printf("CLOCK ADCCLK %lu\n", hclk / apb_div((RCC->CFGR & RCC_CFGR_PPRE2) >> 11) / adc_divs[(RCC->CFGR & RCC_CFGR_ADCPRE) >> 14]);
+#ifdef STM32F10X_MD
+  printf("CLOCK USBCLK %lu\n", (RCC->CFGR & RCC_CFGR_USBPRE) ? pll_hz() : pll_hz() * 2 / 3);
+#endif
   fwrite(log_text, 1, log_len, stdout);
   fflush(stdout);
 }

@@ -1,0 +1,148 @@
+// The USART driver text compiled and run against the register model.
+#include "device/DeviceHarness.h"
+
+#include "text/NumberText.h"
+#include "usart/UsartCode.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace vornesk::device {
+namespace {
+
+using usart::StopBits;
+using usart::UsartSettings;
+using usart::WordLength;
+
+struct UsartCase {
+    const char* name;
+    UsartSettings settings;
+    // What the case does after USARTn_Init(), with the names of this USART.
+    const char* afterInit;
+};
+
+// {USART} stands for the USART's name in `afterInit`.
+const UsartCase kCases[] = {
+    {"USART1 defaults, polled send and receive",
+     {},
+     "{USART}_SendData(0x41);\nhw_value(\"received\", {USART}_ReceiveData());"},
+    {"USART1 remapped, 9 bits, 1.5 stop bits, 921600 on 72MHz",
+     {.remap = true, .clockText = "72MHz", .baudText = "921600", .wordLength = WordLength::Bits9, .stopBits = StopBits::OneAndHalf},
+     "{USART}_SendData(0xC5);\nhw_value(\"received\", {USART}_ReceiveData());"},
+    {"USART2, 0.5 stop bits, typed with a leading zero",
+     {.usartNumber = 2, .clockName = "PCLK1", .clockText = "36MHz", .baudText = "019200", .stopBits = StopBits::Half},
+     "{USART}_SendData(0x55);\nhw_value(\"received\", {USART}_ReceiveData());"},
+    {"USART3, 1 stop bit, transfer-complete interrupt",
+     {.usartNumber = 3, .clockName = "PCLK1", .clockText = "24MHz", .baudText = "57600", .stopBits = StopBits::One, .tcInterrupt = true},
+     "{USART}_IRQHandler();"},
+    {"USART1, receive interrupt",
+     {.clockText = "8MHz", .baudText = "115200", .rxneInterrupt = true},
+     "{USART}_IRQHandler();"},
+    {"USART2, module, transmitter and receiver off",
+     {.usartNumber = 2, .clockName = "PCLK1", .moduleOn = false, .transmitterOn = false, .receiverOn = false},
+     ""},
+    {"USART2, clock off, both interrupts",
+     {.usartNumber = 2,
+      .clockName = "PCLK1",
+      .clockText = "36MHz",
+      .baudText = "115200",
+      .wordLength = WordLength::Bits9,
+      .stopBits = StopBits::One,
+      .clockOn = false,
+      .receiverOn = false,
+      .tcInterrupt = true,
+      .rxneInterrupt = true},
+     ""},
+};
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// The four CRL/CRH bits of a pin.
+unsigned Nibble(const DeviceRun& run, char port, int pin) {
+    const std::uint32_t cr = run.reg(std::string("GPIO") + port + (pin < 8 ? ".CRL" : ".CRH"));
+    return (cr >> (4 * (pin % 8))) & 0xFu;
+}
+
+TEST(UsartDevice, DriverSetsUpTheUsartAndMovesBytes) {
+    std::vector<DeviceCase> cases;
+    for (const auto& c : kCases) {
+        const auto code = usart::GenUsartCode(c.settings);
+        ASSERT_TRUE(code.ok()) << c.name << ": " << code.baudRate.message;
+        const std::string name = usart::UsartName(c.settings.usartNumber);
+        cases.push_back({c.name,
+                         code.lines,
+                         {name + "_Init", name + "_SendData", name + "_ReceiveData", name + "_IRQHandler"},
+                         "hw_usart_receive(" + std::to_string(c.settings.usartNumber) + ", 0x5A);",
+                         name + "_Init();\n" + Replace(c.afterInit, "{USART}", name)});
+    }
+    DeviceBatch batch("usart", Line::F103, cases);
+    RunEach(batch, [&](std::size_t i, const DeviceRun& run) {
+        const auto& s = kCases[i].settings;
+        const std::string name = usart::UsartName(s.usartNumber);
+        const auto rate = usart::GenUsartCode(s).baudRate.rate;
+        EXPECT_EQ(run.hungOn, "");
+
+        // Clocks: the pin port, the alternate functions, the USART itself.
+        const bool portB = s.usartNumber == 3 || (s.usartNumber == 1 && s.remap);
+        const std::uint32_t apb2 = run.reg("RCC.APB2ENR"), apb1 = run.reg("RCC.APB1ENR");
+        EXPECT_EQ(apb2 & 0xDu, portB ? 0x9u : 0x5u) << "IOPxEN and AFIOEN";
+        const bool usartClock = s.usartNumber == 1 ? (apb2 & 0x4000u) != 0 : (apb1 & (1u << (15 + s.usartNumber))) != 0;
+        EXPECT_EQ(usartClock, s.clockOn);
+        EXPECT_EQ(run.reg("AFIO.MAPR"), s.usartNumber == 1 && s.remap ? 0x4u : 0u);
+
+        // Pins: TX alternate push-pull at 50 MHz, RX floating input.
+        const char port = portB ? 'B' : 'A';
+        const int tx = s.usartNumber == 2 ? 2 : s.usartNumber == 3 ? 10 : s.remap ? 6 : 9;
+        EXPECT_EQ(Nibble(run, port, tx), 0xBu) << "TX pin";
+        EXPECT_EQ(Nibble(run, port, tx + 1), 0x4u) << "RX pin";
+
+        // Baud rate: the value the page shows, and the rate it implies.
+        const std::uint32_t brr = run.reg(name + ".BRR");
+        EXPECT_EQ(brr, rate->brr);
+        const long double pclk = text::FreqTextToMHz(s.clockText).value_or(0) * 1e6L;
+        EXPECT_NEAR(static_cast<double>(pclk / brr), static_cast<double>(rate->baud), rate->baud * 0.05);
+
+        const std::uint32_t cr1 = run.reg(name + ".CR1"), cr2 = run.reg(name + ".CR2");
+        EXPECT_EQ((cr1 >> 12) & 1u, s.wordLength == WordLength::Bits9 ? 1u : 0u) << "M";
+        EXPECT_EQ((cr2 >> 12) & 3u, static_cast<unsigned>(s.stopBits)) << "STOP";
+        const unsigned irqBit = 36 + static_cast<unsigned>(s.usartNumber) - 32; // USART1_IRQn is 37
+        EXPECT_EQ((run.reg("NVIC.ISER1") >> irqBit) & 1u, s.tcInterrupt || s.rxneInterrupt ? 1u : 0u);
+
+        if (!s.clockOn) {
+            // What follows the clock switch-off cannot reach the USART.
+            for (const auto& fault : run.faults)
+                EXPECT_NE(fault.find(name + ".CR1 written while"), std::string::npos) << fault;
+            return;
+        }
+        EXPECT_EQ(run.faults, std::vector<std::string>{});
+        EXPECT_EQ((cr1 >> 13) & 1u, s.moduleOn ? 1u : 0u) << "UE";
+        EXPECT_EQ((cr1 >> 3) & 1u, s.transmitterOn ? 1u : 0u) << "TE";
+        EXPECT_EQ((cr1 >> 2) & 1u, s.receiverOn ? 1u : 0u) << "RE";
+        EXPECT_EQ((cr1 >> 6) & 1u, s.tcInterrupt ? 1u : 0u) << "TCIE";
+        EXPECT_EQ((cr1 >> 5) & 1u, s.rxneInterrupt ? 1u : 0u) << "RXNEIE";
+
+        const std::uint32_t sr = run.reg(name + ".SR");
+        if (s.tcInterrupt || s.rxneInterrupt) {
+            // The handler leaves no flag of its causes standing.
+            if (s.rxneInterrupt) {
+                EXPECT_EQ(sr & 0x20u, 0u) << "RXNE, once the handler read the byte";
+            }
+            if (s.tcInterrupt) {
+                EXPECT_EQ(sr & 0x40u, 0u) << "TC cleared by the handler";
+            }
+        } else if (std::string(kCases[i].afterInit).find("SendData") != std::string::npos) {
+            ASSERT_EQ(run.events.size(), 1u);
+            EXPECT_EQ(run.events[0].rfind(name + " sent 0x", 0), 0u) << run.events[0];
+            EXPECT_EQ(sr & 0x40u, 0u) << "SendData clears TC after the byte";
+            EXPECT_EQ(run.value("received"), 0x5Au);
+        }
+    });
+}
+
+} // namespace
+} // namespace vornesk::device
