@@ -19,6 +19,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/mman.h>
+#include <sys/time.h>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -750,6 +751,7 @@ static void reset_registers(void) {
 }
 
 int hw_main(int argc, char **argv, const hw_case *cases, int count) {
+  const struct itimerval spin_limit = {{0, 0}, {1, 0}}, no_limit = {{0, 0}, {0, 0}};
   int index = argc > 1 ? atoi(argv[1]) : -1;
   if (index < 0 || index >= count) {
     fprintf(stderr, "usage: %s <case 0..%d>\n", argv[0], count - 1);
@@ -759,10 +761,12 @@ int hw_main(int argc, char **argv, const hw_case *cases, int count) {
   map_at(NVIC_PAGE, 0x1000);
   build_reg_table();
   reset_registers();
-  signal(SIGALRM, on_hang);
-  alarm(1);
+  /* A wait that never ends spins; measured in CPU time, a busy machine does
+   * not make a slow but finite run look like one. */
+  signal(SIGPROF, on_hang);
+  setitimer(ITIMER_PROF, &spin_limit, NULL);
   cases[index]();
-  alarm(0);
+  setitimer(ITIMER_PROF, &no_limit, NULL);
   if (attached)
     hw_detach();
   report();
