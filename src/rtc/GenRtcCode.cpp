@@ -59,7 +59,8 @@ void AddPrescaler(CodeWriter& out, const std::string& clockText) {
     if (!hz)
         return;
     const std::uint32_t reload = *hz - 1;
-    out.add("RTC->PRLL  =  0x" + text::Hex(reload & 0xFFFF, 4) + ";                  //настроить входной делитель");
+    out.add("RTC->PRLL  =  0x" + text::Hex(reload & 0xFFFF, 4) +
+            ";                  //настроить входной делитель");
     if (reload >> 16)
         out.add("RTC->PRLH  =  0x" + text::Hex(reload >> 16, 4) + ";                  //");
 }
@@ -87,7 +88,8 @@ struct Interrupt {
 };
 
 constexpr Interrupt kInterrupts[] = {
-    {&RtcSettings::secondInterrupt, "RTC->CRH  |=  RTC_CRH_SECIE;           //разрешить прерывание от секундных импульсов",
+    {&RtcSettings::secondInterrupt,
+     "RTC->CRH  |=  RTC_CRH_SECIE;           //разрешить прерывание от секундных импульсов",
      "//причина прерывания - переполнение входного делителя (новая секунда)", "if(RTC->CRL & RTC_CRL_SECF)",
      "RTC->CRL &= ~RTC_CRL_SECF;    //сбросить флаг (обязательно!!!)"},
     {&RtcSettings::alarmInterrupt,
@@ -103,10 +105,10 @@ constexpr Interrupt kInterrupts[] = {
 // The counter and the alarm register have the same access functions; only the
 // register names and the adjective differ.
 struct RegisterPair {
-    std::string_view suffix;     // of the function names
-    std::string_view reg;        // CNT or ALR, its halves end in H and L
-    std::string_view adjective;  // "счетный регистр"
-    std::string_view genitive;   // "счетного регистра"
+    std::string_view suffix;    // of the function names
+    std::string_view reg;       // CNT or ALR, its halves end in H and L
+    std::string_view adjective; // "счетный регистр"
+    std::string_view genitive;  // "счетного регистра"
 };
 
 constexpr RegisterPair kRegisters[] = {
@@ -140,7 +142,8 @@ void AddSetter(CodeWriter& out, const RegisterPair& r) {
     out.add("{");
     out.setIndent(kBody);
     out.add("RTC->CRL |= RTC_CRL_CNF;    //включить режим конфигурирования");
-    out.add(Join({"RTC->", r.reg, "H = value>>16;      //записать новое значение ", r.genitive, " регистра"}));
+    out.add(
+        Join({"RTC->", r.reg, "H = value>>16;      //записать новое значение ", r.genitive, " регистра"}));
     out.add(Join({"RTC->", r.reg, "L = value;          //"}));
     out.add("RTC->CRL &= ~RTC_CRL_CNF;   //выйти из режима конфигурирования");
     out.setIndent("");
@@ -196,7 +199,8 @@ std::vector<std::string> GenRtcInit(const RtcSettings& settings) {
     // Outside the nested block: the interrupt is enabled also when the clock
     // was already running.
     if (settings.anyInterrupt())
-        out.add("NVIC_EnableIRQ (RTC_IRQn);               //вызвать функцию, которая разрешит прерывание от модуля RTC");
+        out.add("NVIC_EnableIRQ (RTC_IRQn);               //вызвать функцию, которая разрешит прерывание от "
+                "модуля RTC");
     out.add("return result;");
     out.setIndent("");
     out.add("}");

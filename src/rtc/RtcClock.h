@@ -26,9 +26,9 @@ std::string RtcClockText(RtcSource source, std::uint32_t hseFrequency);
 
 // The captions the diagram shows for one clock choice.
 struct RtcCaptions {
-    std::string clockText;     // the read-out after the selector, also what the generator reads
-    std::string prescaler;     // the prescaler box: "/" and the clock
-    std::string calibration;   // the clock after the "/64" divider
+    std::string clockText;   // the read-out after the selector, also what the generator reads
+    std::string prescaler;   // the prescaler box: "/" and the clock
+    std::string calibration; // the clock after the "/64" divider
 };
 
 RtcCaptions RtcLabelCaptions(RtcSource source, std::uint32_t hseFrequency);

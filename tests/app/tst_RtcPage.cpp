@@ -29,7 +29,8 @@ QString memo(const QWidget* root) {
 
 // The three labels that follow the clock choice, as one text.
 QString clockLabels(const QWidget* root) {
-    return text(root, "lbl128") + QLatin1Char(' ') + text(root, "pnl76") + QLatin1Char(' ') + text(root, "lbl129");
+    return text(root, "lbl128") + QLatin1Char(' ') + text(root, "pnl76") + QLatin1Char(' ') +
+           text(root, "lbl129");
 }
 
 QStringList memoLinesWith(const QWidget* root, const QString& part) {
@@ -49,9 +50,10 @@ private slots:
         QTest::addColumn<bool>("hidden");
         QTest::addColumn<int>("checked"); // -1: not a button
         QTest::addColumn<QString>("hint");
-        const auto row = [](const char* name, const QString& caption, bool enabled = true, bool hidden = false,
-                            int checked = -1, const QString& hint = {}) {
-            QTest::newRow(name) << QString::fromLatin1(name) << caption << enabled << hidden << checked << hint;
+        const auto row = [](const char* name, const QString& caption, bool enabled = true,
+                            bool hidden = false, int checked = -1, const QString& hint = {}) {
+            QTest::newRow(name) << QString::fromLatin1(name) << caption << enabled << hidden << checked
+                                << hint;
         };
         row("lbl125", QStringLiteral("Генератор с внешним \n"));
         row("lbl119", QStringLiteral("кварцем       32768 Hz   "));
@@ -126,7 +128,8 @@ private slots:
 
         // Longer numbers grow to the left, against their "Hz".
         for (const char* readOut : {"lbl128", "lbl129"})
-            QVERIFY(ui::find<QLabel>(&open.window, QString::fromLatin1(readOut))->alignment() & Qt::AlignRight);
+            QVERIFY(ui::find<QLabel>(&open.window, QString::fromLatin1(readOut))->alignment() &
+                    Qt::AlignRight);
 
         // Each group holds its controls, top to bottom.
         const struct {
@@ -155,8 +158,9 @@ private slots:
         }
         QVERIFY(!ui::find<QWidget>(&open.window, QStringLiteral("pnl74"))->findChildren<QLabel*>().isEmpty());
         QVERIFY(!ui::find<QWidget>(&open.window, QStringLiteral("pnl73"))->findChildren<QLabel*>().isEmpty());
-        QCOMPARE(ui::find<QWidget>(&open.window, QStringLiteral("rtcDiagram"))->palette().color(QPalette::Window),
-                 QColor(0xC0, 0xDC, 0xC0));
+        QCOMPARE(
+            ui::find<QWidget>(&open.window, QStringLiteral("rtcDiagram"))->palette().color(QPalette::Window),
+            QColor(0xC0, 0xDC, 0xC0));
     }
 
     void showingThePageWritesTheStartText() {
@@ -172,20 +176,27 @@ private slots:
         QTest::addColumn<QString>("sourceLine");
         QTest::addColumn<QStringList>("prescaler");
         QTest::addColumn<bool>("lseStart");
-        const QString lse = QStringLiteral("    RCC->BDCR |=  RCC_BDCR_RTCSEL_LSE;     //внешний кварц 32768");
-        const QString lsi = QStringLiteral("    RCC->BDCR |=  RCC_BDCR_RTCSEL_LSI;     //внутренний RC-генератор");
-        const QString hse = QStringLiteral("    RCC->BDCR |=  RCC_BDCR_RTCSEL_HSE;     //HSE-генератор / 128");
+        const QString lse =
+            QStringLiteral("    RCC->BDCR |=  RCC_BDCR_RTCSEL_LSE;     //внешний кварц 32768");
+        const QString lsi =
+            QStringLiteral("    RCC->BDCR |=  RCC_BDCR_RTCSEL_LSI;     //внутренний RC-генератор");
+        const QString hse =
+            QStringLiteral("    RCC->BDCR |=  RCC_BDCR_RTCSEL_HSE;     //HSE-генератор / 128");
         const auto prll = [](const char* hex) {
             return QStringLiteral("    RTC->PRLL  =  0x") + QString::fromLatin1(hex) +
                    QStringLiteral(";                  //настроить входной делитель");
         };
         const QString prlh = QStringLiteral("    RTC->PRLH  =  0x0001;                  //");
-        QTest::newRow("LSE") << "rb53" << -1 << "32768 /32768 512" << lse << QStringList{prll("7FFF")} << true;
-        QTest::newRow("LSI") << "rb54" << -1 << "40000 /40000 625" << lsi << QStringList{prll("9C3F")} << false;
-        QTest::newRow("HSE 4MHz") << "rb55" << 0 << "31250 /31250 488" << hse << QStringList{prll("7A11")} << false;
-        QTest::newRow("HSE 8MHz") << "rb55" << 1 << "62500 /62500 976" << hse << QStringList{prll("F423")} << false;
-        QTest::newRow("HSE 12MHz") << "rb55" << 2 << "93750 /93750 1464" << hse << QStringList{prll("6E35"), prlh}
-                                   << false;
+        QTest::newRow("LSE") << "rb53" << -1 << "32768 /32768 512" << lse << QStringList{prll("7FFF")}
+                             << true;
+        QTest::newRow("LSI") << "rb54" << -1 << "40000 /40000 625" << lsi << QStringList{prll("9C3F")}
+                             << false;
+        QTest::newRow("HSE 4MHz") << "rb55" << 0 << "31250 /31250 488" << hse << QStringList{prll("7A11")}
+                                  << false;
+        QTest::newRow("HSE 8MHz") << "rb55" << 1 << "62500 /62500 976" << hse << QStringList{prll("F423")}
+                                  << false;
+        QTest::newRow("HSE 12MHz") << "rb55" << 2 << "93750 /93750 1464" << hse
+                                   << QStringList{prll("6E35"), prlh} << false;
         QTest::newRow("HSE 16MHz") << "rb55" << 3 << "125000 /125000 1953" << hse
                                    << QStringList{prll("E847"), prlh} << false;
     }

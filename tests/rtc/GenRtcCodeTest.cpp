@@ -13,7 +13,8 @@ namespace {
 using Lines = std::vector<std::string>;
 
 const std::string kClockHeading = "    //управление тактированием";
-const std::string kConfigOn = "    RTC->CRL  |=  RTC_CRL_CNF;             //разрешить изменение регистров RTC";
+const std::string kConfigOn =
+    "    RTC->CRL  |=  RTC_CRL_CNF;             //разрешить изменение регистров RTC";
 const std::string kNvic =
     "  NVIC_EnableIRQ (RTC_IRQn);               //вызвать функцию, которая разрешит прерывание от модуля RTC";
 const std::string kPrescalerComment = ";                  //настроить входной делитель";
@@ -69,7 +70,9 @@ TEST(GenRtcCode, ClockPrescalerInterruptVariations) {
     const std::string lse = "    RCC->BDCR |=  RCC_BDCR_RTCSEL_LSE;     //внешний кварц 32768";
     const std::string lsi = "    RCC->BDCR |=  RCC_BDCR_RTCSEL_LSI;     //внутренний RC-генератор";
     const std::string hse = "    RCC->BDCR |=  RCC_BDCR_RTCSEL_HSE;     //HSE-генератор / 128";
-    const auto prll = [&](const char* hex) { return "    RTC->PRLL  =  0x" + std::string(hex) + kPrescalerComment; };
+    const auto prll = [&](const char* hex) {
+        return "    RTC->PRLL  =  0x" + std::string(hex) + kPrescalerComment;
+    };
     const struct {
         const char* name;
         RtcSettings settings;
@@ -90,20 +93,55 @@ TEST(GenRtcCode, ClockPrescalerInterruptVariations) {
         // The prescaler follows the read-out text, the source line and the
         // crystal start follow the selector.
         {"lsi with the lse read-out", Settings(RtcSource::Lsi, "32768"), lsi, {prll("7FFF")}, {}, {}, false},
-        {"second", Settings(RtcSource::Lse, "32768", true, false, false), lse, {prll("7FFF")}, {"SECIE"}, {"SECF"},
+        {"second",
+         Settings(RtcSource::Lse, "32768", true, false, false),
+         lse,
+         {prll("7FFF")},
+         {"SECIE"},
+         {"SECF"},
          true},
-        {"alarm", Settings(RtcSource::Lse, "32768", false, true, false), lse, {prll("7FFF")}, {"ALRIE"}, {"ALRF"},
+        {"alarm",
+         Settings(RtcSource::Lse, "32768", false, true, false),
+         lse,
+         {prll("7FFF")},
+         {"ALRIE"},
+         {"ALRF"},
          true},
-        {"overflow", Settings(RtcSource::Lsi, "40000", false, false, true), lsi, {prll("9C3F")}, {"OWIE"}, {"OWF"},
+        {"overflow",
+         Settings(RtcSource::Lsi, "40000", false, false, true),
+         lsi,
+         {prll("9C3F")},
+         {"OWIE"},
+         {"OWF"},
          false},
-        {"second and alarm", Settings(RtcSource::Lse, "32768", true, true, false), lse, {prll("7FFF")},
-         {"SECIE", "ALRIE"}, {"SECF", "ALRF"}, true},
-        {"second and overflow", Settings(RtcSource::HseDiv128, "125000", true, false, true), hse,
-         {prll("E847"), kPrlh}, {"SECIE", "OWIE"}, {"SECF", "OWF"}, false},
-        {"alarm and overflow", Settings(RtcSource::Lse, "32768", false, true, true), lse, {prll("7FFF")},
-         {"ALRIE", "OWIE"}, {"ALRF", "OWF"}, true},
-        {"all three", Settings(RtcSource::Lse, "32768", true, true, true), lse, {prll("7FFF")},
-         {"SECIE", "ALRIE", "OWIE"}, {"SECF", "ALRF", "OWF"}, true},
+        {"second and alarm",
+         Settings(RtcSource::Lse, "32768", true, true, false),
+         lse,
+         {prll("7FFF")},
+         {"SECIE", "ALRIE"},
+         {"SECF", "ALRF"},
+         true},
+        {"second and overflow",
+         Settings(RtcSource::HseDiv128, "125000", true, false, true),
+         hse,
+         {prll("E847"), kPrlh},
+         {"SECIE", "OWIE"},
+         {"SECF", "OWF"},
+         false},
+        {"alarm and overflow",
+         Settings(RtcSource::Lse, "32768", false, true, true),
+         lse,
+         {prll("7FFF")},
+         {"ALRIE", "OWIE"},
+         {"ALRF", "OWF"},
+         true},
+        {"all three",
+         Settings(RtcSource::Lse, "32768", true, true, true),
+         lse,
+         {prll("7FFF")},
+         {"SECIE", "ALRIE", "OWIE"},
+         {"SECF", "ALRF", "OWF"},
+         true},
     };
     const Lines accessors = GenRtcAccessors();
     for (const auto& c : cases) {
@@ -118,7 +156,8 @@ TEST(GenRtcCode, ClockPrescalerInterruptVariations) {
 
         Lines enables;
         for (const auto& line : LinesWith(lines, "RTC->CRH  |=  RTC_CRH_"))
-            enables.push_back(line.substr(line.find("RTC_CRH_") + 8, line.find(';') - line.find("RTC_CRH_") - 8));
+            enables.push_back(
+                line.substr(line.find("RTC_CRH_") + 8, line.find(';') - line.find("RTC_CRH_") - 8));
         EXPECT_EQ(enables, c.enables);
 
         EXPECT_EQ(LinesWith(lines, "RCC_BDCR_LSEON").size(), c.lseStart ? 1u : 0u);
@@ -136,7 +175,8 @@ TEST(GenRtcCode, ClockPrescalerInterruptVariations) {
 
         // The access functions close every text, unchanged.
         ASSERT_GE(lines.size(), accessors.size());
-        EXPECT_TRUE(std::equal(accessors.begin(), accessors.end(), lines.end() - static_cast<long>(accessors.size())));
+        EXPECT_TRUE(std::equal(accessors.begin(), accessors.end(),
+                               lines.end() - static_cast<long>(accessors.size())));
     }
 }
 
@@ -149,8 +189,11 @@ TEST(GenRtcCode, SeparatorLinesTakeTheIndentationOfTheirPlace) {
         std::vector<std::size_t> blanks;
     } cases[] = {
         {"lse, no interrupt", Settings(RtcSource::Lse, "32768"), {3, 5, 5, 5, 5, 1, 1, 1, 1, 1}},
-        {"lsi, overflow", Settings(RtcSource::Lsi, "40000", false, false, true), {3, 5, 5, 5, 1, 3, 1, 1, 1, 1}},
-        {"hse, all three", Settings(RtcSource::HseDiv128, "93750", true, true, true),
+        {"lsi, overflow",
+         Settings(RtcSource::Lsi, "40000", false, false, true),
+         {3, 5, 5, 5, 1, 3, 1, 1, 1, 1}},
+        {"hse, all three",
+         Settings(RtcSource::HseDiv128, "93750", true, true, true),
          {3, 5, 5, 5, 1, 3, 3, 3, 1, 1, 1, 1}},
     };
     for (const auto& c : cases) {

@@ -12,9 +12,12 @@ TEST(RtcLabelCaptions, EverySourceAndHseFrequency) {
         const char* prescaler;
         const char* calibration;
     } cases[] = {
-        {RtcSource::Lse, 1, "32768", "/32768", "512"},        {RtcSource::Lsi, 1, "40000", "/40000", "625"},
-        {RtcSource::HseDiv128, 0, "31250", "/31250", "488"},  {RtcSource::HseDiv128, 1, "62500", "/62500", "976"},
-        {RtcSource::HseDiv128, 2, "93750", "/93750", "1464"}, {RtcSource::HseDiv128, 3, "125000", "/125000", "1953"},
+        {RtcSource::Lse, 1, "32768", "/32768", "512"},
+        {RtcSource::Lsi, 1, "40000", "/40000", "625"},
+        {RtcSource::HseDiv128, 0, "31250", "/31250", "488"},
+        {RtcSource::HseDiv128, 1, "62500", "/62500", "976"},
+        {RtcSource::HseDiv128, 2, "93750", "/93750", "1464"},
+        {RtcSource::HseDiv128, 3, "125000", "/125000", "1953"},
     };
     for (const auto& c : cases) {
         const std::uint32_t hse = RtcHseFrequency(c.hseItem).value();

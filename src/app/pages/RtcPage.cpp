@@ -94,12 +94,11 @@ void RtcPage::refreshLabels() {
     const TamperOutput output = c.tamperClock->isChecked()    ? TamperOutput::ClockDiv64
                                 : c.tamperSecond->isChecked() ? TamperOutput::SecondPulse
                                                               : TamperOutput::Alarm;
-    c.tamperOutput->setText(fromUtf8(TamperCaption(output, c.calibrationHz->text().toStdString(),
-                                                   c.secondPulse->text().toStdString())));
+    c.tamperOutput->setText(fromUtf8(
+        TamperCaption(output, c.calibrationHz->text().toStdString(), c.secondPulse->text().toStdString())));
 
     const bool tamperOn = c.tamper->isChecked();
-    for (QWidget* w : {static_cast<QWidget*>(c.tamperClock), static_cast<QWidget*>(c.tamperSecond),
-                       static_cast<QWidget*>(c.tamperAlarm), static_cast<QWidget*>(c.tamperOutput)})
+    for (QWidget* w : c.tamperChoice())
         w->setVisible(tamperOn);
 }
 

@@ -18,8 +18,8 @@ constexpr QSize kDiagramSize(830, 292);
 // Radio button centres: the sources' rows on the selector and the three
 // TAMPER outputs; every wire runs to one of these heights.
 constexpr int kLseY = 115, kLsiY = 167, kHseY = 223;
-constexpr int kClockY = kLsiY;                // selector output, prescaler, counter
-constexpr int kAlarmY = 189;                  // comparator output
+constexpr int kClockY = kLsiY; // selector output, prescaler, counter
+constexpr int kAlarmY = 189;   // comparator output
 constexpr int kSecondIrqY = 211;
 constexpr int kCalibrationY = 24, kTamperSecondY = 44, kTamperAlarmY = 64;
 
@@ -93,6 +93,10 @@ QCheckBox* check(QWidget* parent, const char* objectName, const QString& caption
 
 } // namespace
 
+QList<QWidget*> RtcDiagram::Controls::tamperChoice() const {
+    return {tamperClock, tamperSecond, tamperAlarm, tamperOutput};
+}
+
 RtcDiagram::RtcDiagram(QWidget* parent) : DiagramCanvas(parent) {
     setObjectName(QStringLiteral("rtcDiagram"));
     setFixedSize(kDiagramSize);
@@ -112,8 +116,10 @@ RtcDiagram::RtcDiagram(QWidget* parent) : DiagramCanvas(parent) {
 void RtcDiagram::buildSources() {
     const int raised = QFrame::Panel | QFrame::Raised;
     QFrame* lse = panel(this, "pnl74", {6, kLseY - 23, 180, 46}, raised, 2, buttonFace());
-    label(lse, "lbl125", QStringLiteral("Генератор с внешним \n"), {4, 3, 172, 34}, Qt::AlignLeft | Qt::AlignTop);
-    label(lse, "lbl119", QStringLiteral("кварцем       32768 Hz   "), {4, 23, 172, 18}, Qt::AlignRight | Qt::AlignVCenter);
+    label(lse, "lbl125", QStringLiteral("Генератор с внешним \n"), {4, 3, 172, 34},
+          Qt::AlignLeft | Qt::AlignTop);
+    label(lse, "lbl119", QStringLiteral("кварцем       32768 Hz   "), {4, 23, 172, 18},
+          Qt::AlignRight | Qt::AlignVCenter);
 
     QFrame* lsi = panel(this, "pnl73", {6, kLsiY - 23, 180, 46}, raised, 2, buttonFace());
     label(lsi, "lbl118", QStringLiteral("Внутренний RC-генератор"), {4, 4, 172, 18});
@@ -134,7 +140,8 @@ void RtcDiagram::buildSources() {
 }
 
 void RtcDiagram::buildClockPath() {
-    auto* selector = panel(this, "pnl72", {kSelectorX, kSelectorTop, kSelectorWidth, 158}, QFrame::NoFrame, 0, kSilver);
+    auto* selector =
+        panel(this, "pnl72", {kSelectorX, kSelectorTop, kSelectorWidth, 158}, QFrame::NoFrame, 0, kSilver);
     m_controls.lse = radio(selector, "rb53", kLseY);
     m_controls.lsi = radio(selector, "rb54", kLsiY);
     m_controls.hse = radio(selector, "rb55", kHseY);
@@ -154,7 +161,8 @@ void RtcDiagram::buildClockPath() {
 
 void RtcDiagram::buildRegisters() {
     const int raised = QFrame::Panel | QFrame::Raised;
-    QLabel* counter = captionPanel(this, "pnl77", QStringLiteral("RTC_CNT"), {510, kClockY - 13, 80, 26}, raised, 2);
+    QLabel* counter =
+        captionPanel(this, "pnl77", QStringLiteral("RTC_CNT"), {510, kClockY - 13, 80, 26}, raised, 2);
     counter->setToolTip(QStringLiteral("Счетный регистр"));
     captionPanel(this, "pnl82", QStringLiteral("="), {535, kAlarmY - 9, 30, 18});
     QLabel* alarm = captionPanel(this, "pnl81", QStringLiteral(" RTC_ALR"), {510, 200, 80, 26}, raised, 2);
@@ -173,15 +181,17 @@ void RtcDiagram::buildTamperBranch() {
     m_controls.calibrationHz = label(this, "lbl129", QStringLiteral("512"), {346, kCalibrationY - 19, 46, 17},
                                      Qt::AlignRight | Qt::AlignVCenter);
     label(this, "lbl136", QStringLiteral("Hz"), {394, kCalibrationY - 19, 22, 17});
-    m_controls.secondPulse = label(this, "lbl132", QStringLiteral("1 Hz"), {620, kTamperSecondY - 18, 40, 17});
+    m_controls.secondPulse =
+        label(this, "lbl132", QStringLiteral("1 Hz"), {620, kTamperSecondY - 18, 40, 17});
 
-    auto* selector =
-        panel(this, "pnl79", {kTamperSelectorX, kTamperSelectorTop, kSelectorWidth, 66}, QFrame::NoFrame, 0, kSilver);
+    auto* selector = panel(this, "pnl79", {kTamperSelectorX, kTamperSelectorTop, kSelectorWidth, 66},
+                           QFrame::NoFrame, 0, kSilver);
     m_controls.tamperClock = radio(selector, "rb56", kCalibrationY);
     m_controls.tamperSecond = radio(selector, "rb57", kTamperSecondY);
     m_controls.tamperAlarm = radio(selector, "rb58", kTamperAlarmY);
     m_controls.tamperSecond->setChecked(true);
-    m_controls.tamperOutput = label(this, "lbl133", QStringLiteral("1 Hz"), {700, kTamperSecondY - 19, 40, 17});
+    m_controls.tamperOutput =
+        label(this, "lbl133", QStringLiteral("1 Hz"), {700, kTamperSecondY - 19, 40, 17});
 
     QFrame* box = panel(this, "pnl84", {742, kTamperSecondY - 14, 84, 28}, QFrame::Panel | QFrame::Raised, 1,
                         buttonFace());
@@ -189,8 +199,7 @@ void RtcDiagram::buildTamperBranch() {
 
     // The TAMPER output cannot be switched on, so its choices stay hidden.
     m_controls.tamper->setEnabled(false);
-    for (QWidget* hidden : {static_cast<QWidget*>(m_controls.tamperClock), static_cast<QWidget*>(m_controls.tamperSecond),
-                            static_cast<QWidget*>(m_controls.tamperAlarm), static_cast<QWidget*>(m_controls.tamperOutput)})
+    for (QWidget* hidden : m_controls.tamperChoice())
         hidden->setVisible(false);
 }
 
