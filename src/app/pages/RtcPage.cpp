@@ -17,7 +17,7 @@ using namespace vornesk::rtc;
 
 namespace {
 
-QString fromUtf8(const std::string& text) {
+QString toQt(const std::string& text) {
     return QString::fromStdString(text);
 }
 
@@ -31,15 +31,14 @@ RtcPage::RtcPage(QWidget* parent) : QWidget(parent) {
     scroll->setObjectName(QStringLiteral("rtcScrollBox"));
     scroll->setWidget(m_diagram);
     scroll->setWidgetResizable(false);
-    scroll->setBackgroundRole(QPalette::Window);
     QPalette pal = scroll->viewport()->palette();
     pal.setColor(QPalette::Window, m_diagram->palette().color(QPalette::Window));
     scroll->viewport()->setPalette(pal);
     scroll->viewport()->setAutoFillBackground(true);
+    // The diagram keeps its size; the memo takes what the window gives beyond it.
     scroll->setMaximumHeight(m_diagram->height() + 2 * scroll->frameWidth());
 
     m_memo = new CodeView(QStringLiteral("mmo8"));
-    m_memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
     auto* splitter = new QSplitter(Qt::Vertical);
     splitter->setObjectName(QStringLiteral("rtcSplitter"));
@@ -87,14 +86,14 @@ void RtcPage::refreshLabels() {
     // The list is pick-only, so an item is always chosen.
     const std::uint32_t hse = RtcHseFrequency(c.hseList->currentIndex()).value_or(0);
     const RtcCaptions captions = RtcLabelCaptions(selectedSource(), hse);
-    c.clockHz->setText(fromUtf8(captions.clockText));
-    c.prescaler->setText(fromUtf8(captions.prescaler));
-    c.calibrationHz->setText(fromUtf8(captions.calibration));
+    c.clockHz->setText(toQt(captions.clockText));
+    c.prescaler->setText(toQt(captions.prescaler));
+    c.calibrationHz->setText(toQt(captions.calibration));
 
     const TamperOutput output = c.tamperClock->isChecked()    ? TamperOutput::ClockDiv64
                                 : c.tamperSecond->isChecked() ? TamperOutput::SecondPulse
                                                               : TamperOutput::Alarm;
-    c.tamperOutput->setText(fromUtf8(
+    c.tamperOutput->setText(toQt(
         TamperCaption(output, c.calibrationHz->text().toStdString(), c.secondPulse->text().toStdString())));
 
     const bool tamperOn = c.tamper->isChecked();
