@@ -116,7 +116,7 @@ RtcDiagram::RtcDiagram(QWidget* parent) : DiagramCanvas(parent) {
 void RtcDiagram::buildSources() {
     const int raised = QFrame::Panel | QFrame::Raised;
     QFrame* lse = panel(this, "pnl74", {6, kLseY - 23, 180, 46}, raised, 2, buttonFace());
-    label(lse, "lbl125", QStringLiteral("Генератор с внешним \n"), {4, 3, 172, 34},
+    label(lse, "lbl125", QStringLiteral("Генератор с внешним \n"), {4, 3, 172, 20},
           Qt::AlignLeft | Qt::AlignTop);
     label(lse, "lbl119", QStringLiteral("кварцем       32768 Hz   "), {4, 23, 172, 18},
           Qt::AlignRight | Qt::AlignVCenter);
