@@ -13,7 +13,8 @@ using text::CodeWriter;
 
 constexpr long kMaxTransfers = 65535; // CNDTR is a 16-bit counter
 constexpr std::string_view kBody = "  ";
-const std::string kBanner = "//********************************************************************************";
+const std::string kBanner =
+    "//********************************************************************************";
 
 // The trailing comments of the configuration lines start in this column
 // (counted after the body indentation).
@@ -46,7 +47,8 @@ struct CcrBit {
 };
 
 void AddCcrBit(CodeWriter& code, std::string_view n, const CcrBit& bit) {
-    std::string statement = "DMA1_Channel" + std::string(n) + (bit.set ? "->CCR  |=  DMA_CCR" : "->CCR  &= ~DMA_CCR");
+    std::string statement =
+        "DMA1_Channel" + std::string(n) + (bit.set ? "->CCR  |=  DMA_CCR" : "->CCR  &= ~DMA_CCR");
     statement.append(n).append(bit.suffix).append(";");
     code.add(Commented(std::move(statement), bit.comment));
 }
@@ -69,7 +71,8 @@ constexpr std::array<CcrBit, 4> kPriorities{{
     {true, "_PL", "очень высокий приоритет"},
 }};
 
-template <std::size_t N> void AddChoice(CodeWriter& code, std::string_view n, const std::array<CcrBit, N>& bits, int index) {
+template <std::size_t N>
+void AddChoice(CodeWriter& code, std::string_view n, const std::array<CcrBit, N>& bits, int index) {
     if (index >= 0 && static_cast<std::size_t>(index) < N)
         AddCcrBit(code, n, bits[static_cast<std::size_t>(index)]);
 }
@@ -81,8 +84,7 @@ CcrBit Increment(std::string_view suffix, bool on) {
 
 void GenStartFunction(CodeWriter& code, std::string_view n) {
     AddAll(code,
-           {kBanner,
-            "//Function: старт обмена в канале №{n}                                            //",
+           {kBanner, "//Function: старт обмена в канале №{n}                                            //",
             "//Argument: количество данных к обмену                                          //", kBanner,
             // Declared void: it returns nothing a caller could read.
             "void StartDMAChannel{n}(unsigned int LengthBufer)", "{"},
@@ -108,9 +110,10 @@ void GenInterruptHandler(CodeWriter& code, std::string_view n) {
            n);
     code.setIndent(kBody);
     AddAll(code,
-           {"  ", "//Если обмен завершен", "if(DMA1->ISR & DMA_ISR_TCIF{n}) { }             //что-то делаем", "  ",
-            "//Если передана половина буфера", "if(DMA1->ISR & DMA_ISR_HTIF{n}) { }             //что-то делаем",
-            "  ", "//Если произошла ошибка при обмене",
+           {"  ", "//Если обмен завершен", "if(DMA1->ISR & DMA_ISR_TCIF{n}) { }             //что-то делаем",
+            "  ", "//Если передана половина буфера",
+            "if(DMA1->ISR & DMA_ISR_HTIF{n}) { }             //что-то делаем", "  ",
+            "//Если произошла ошибка при обмене",
             "if(DMA1->ISR & DMA_ISR_TEIF{n}) { }             //что-то делаем", "  ",
             "DMA1->IFCR |= DMA_IFCR_CGIF{n};                 //очистка флагов GIF, TEIF, HTIF и TCIF    "},
            n);
@@ -140,7 +143,7 @@ void GenStateFunction(CodeWriter& code, std::string_view n) {
 std::optional<std::string> BufferSizeError(std::string_view text) {
     const std::string range = "от 1 до " + std::to_string(kMaxTransfers);
     if (text.empty())
-        return "Размер буфера не задан: введите целое число " + range + ".";
+        return "Размер буфера не задан: нужно целое число " + range + ".";
 
     const std::string shown(text);
     const bool sign = text.front() == '-' || text.front() == '+';
@@ -148,19 +151,18 @@ std::optional<std::string> BufferSizeError(std::string_view text) {
     const bool allDigits =
         !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
     if (!allDigits)
-        return "Размер буфера «" + shown + "» не является целым десятичным числом: введите число " + range + ".";
+        return "Размер буфера «" + shown + "» — не целое число: нужно " + range + ".";
 
     long value = 0;
     const auto [end, status] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     const bool tooLarge = status == std::errc::result_out_of_range || end != digits.data() + digits.size() ||
                           value > kMaxTransfers;
     if (tooLarge || value < 1 || text.front() == '-')
-        return "Размер буфера " + shown + " вне пределов: регистр CNDTR считает " + range + " передач.";
+        return "Размер буфера " + shown + " вне пределов: CNDTR считает " + range + ".";
     if (sign)
-        return "Размер буфера «" + shown + "» записан со знаком: введите число без знака " + range + ".";
+        return "Размер буфера «" + shown + "» — со знаком: нужно число без знака " + range + ".";
     if (digits.front() == '0')
-        return "Размер буфера " + shown +
-               " начинается с нуля, а такое число язык C читает как восьмеричное: введите его без нулей впереди.";
+        return "Размер буфера " + shown + " — с нулём впереди: в C это восьмеричное число.";
     return std::nullopt;
 }
 
@@ -193,20 +195,24 @@ void GenDmaUsartInit(CodeWriter& code, const DmaSettings& settings, DmaCode& res
     result.bufferCaption = caption;
 
     code.setIndent("");
-    code.add("unsigned char " + caption + (transmit ? ";      //буфер передатчика" : ";      //буфер приемника"));
+    code.add("unsigned char " + caption +
+             (transmit ? ";      //буфер передатчика" : ";      //буфер приемника"));
     code.add(kBanner);
-    code.add(Fill(transmit ? "//Function: инициализация DMA1 для работы с {periph} (передача данных)            //"
-                           : "//Function: инициализация DMA1 для работы с {periph} (прием данных)               //",
-                  "periph", periph));
+    code.add(Fill(
+        transmit ? "//Function: инициализация DMA1 для работы с {periph} (передача данных)            //"
+                 : "//Function: инициализация DMA1 для работы с {periph} (прием данных)               //",
+        "periph", periph));
     code.add(kBanner);
     code.add("void " + settings.request + "_DMA_Init(void)");
     code.add("{");
 
     code.setIndent(kBody);
     result.priorityEnabled = GenDmaChannelSetup(code, settings, periph, buffer);
-    code.add(Fill(transmit ? "{periph}->CR3  |=  USART_CR3_DMAT;                     //разрешить передачу {periph} через DMA"
-                           : "{periph}->CR3  |=  USART_CR3_DMAR;                     //разрешить прием {periph} через DMA",
-                  "periph", periph));
+    code.add(Fill(
+        transmit
+            ? "{periph}->CR3  |=  USART_CR3_DMAT;                     //разрешить передачу {periph} через DMA"
+            : "{periph}->CR3  |=  USART_CR3_DMAR;                     //разрешить прием {periph} через DMA",
+        "periph", periph));
 
     code.setIndent("");
     code.add("}");
@@ -220,17 +226,21 @@ bool GenDmaChannelSetup(CodeWriter& code, const DmaSettings& settings, std::stri
     code.add("if ((RCC->AHBENR & RCC_AHBENR_DMA1EN) != RCC_AHBENR_DMA1EN)");
     code.add("                          RCC->AHBENR |= RCC_AHBENR_DMA1EN;");
     code.add("//Задать адрес источника и приемника и количество данных для обмена");
-    code.add(Fill(Fill("DMA1_Channel{n}->CPAR  =  (uint32_t) &{periph}->DR;      //адрес регистра перефирии", "n", n),
-                  "periph", periph));
-    code.add(Fill(Fill("DMA1_Channel{n}->CMAR  =  (uint32_t) &{buffer}[0];      //адрес буфера в памяти", "n", n),
-                  "buffer", buffer));
+    code.add(Fill(
+        Fill("DMA1_Channel{n}->CPAR  =  (uint32_t) &{periph}->DR;      //адрес регистра перефирии", "n", n),
+        "periph", periph));
+    code.add(
+        Fill(Fill("DMA1_Channel{n}->CMAR  =  (uint32_t) &{buffer}[0];      //адрес буфера в памяти", "n", n),
+             "buffer", buffer));
     // The count's comment keeps its distance from the number, not a column.
     code.add("DMA1_Channel" + n + "->CNDTR =  " + settings.bufferSize +
              ";                          //количество данных для обмена");
     code.add(" ");
     code.add("//----------------- Манипуляции с регистром конфигурации  ----------------");
     code.add("//Следующие действия можно обьединить в одну команду (разбито для наглядности)");
-    code.add(Fill("DMA1_Channel{n}->CCR   =  0;                           //предочистка регистра конфигурации", "n", n));
+    code.add(
+        Fill("DMA1_Channel{n}->CCR   =  0;                           //предочистка регистра конфигурации",
+             "n", n));
 
     AddCcrBit(code, n,
               settings.circular ? CcrBit{true, "_CIRC", "включить циклический режим "}
@@ -257,7 +267,8 @@ bool GenDmaChannelSetup(CodeWriter& code, const DmaSettings& settings, std::stri
             AddCcrBit(code, n, {true, "_HTIE", "событие \"передана половина буфера\""});
         if (settings.transferErrorInterrupt)
             AddCcrBit(code, n, {true, "_TEIE", "событие \"ошибка обмена\""});
-        code.add(Commented("NVIC_EnableIRQ (DMA1_Channel" + n + "_IRQn);", "разрешить прерывания от выбранного канала"));
+        code.add(Commented("NVIC_EnableIRQ (DMA1_Channel" + n + "_IRQn);",
+                           "разрешить прерывания от выбранного канала"));
     }
     code.add(" ");
     return interrupts;

@@ -12,21 +12,23 @@ namespace vornesk::dma {
 // The state of the DMA1 page that the code depends on. The defaults are the
 // page's state right after start.
 struct DmaSettings {
-    int channel = 4;                    // 1..7
-    std::string request = "USART1_TX";  // caption of the selected request button
-    std::string bufferSize = "32";      // the buffer-size text as shown
-    int peripheralSize = 0;             // 0 = 8, 1 = 16, 2 = 32 bits; -1 when none is chosen
+    int channel = 4;                   // 1..7
+    std::string request = "USART1_TX"; // caption of the selected request button
+    std::string bufferSize = "32";     // the buffer-size text as shown
+    int peripheralSize = 0;            // 0 = 8, 1 = 16, 2 = 32 bits; -1 when none is chosen
     bool peripheralIncrement = false;
-    int memorySize = 0;                 // as peripheralSize
+    int memorySize = 0; // as peripheralSize
     bool memoryIncrement = true;
-    bool readFromMemory = true;         // direction; false reads from the peripheral
-    int priority = 0;                   // 0 low .. 3 very high; -1 when none is chosen
+    bool readFromMemory = true; // direction; false reads from the peripheral
+    int priority = 0;           // 0 low .. 3 very high; -1 when none is chosen
     bool circular = false;
     bool halfTransferInterrupt = false;
     bool transferCompleteInterrupt = false;
     bool transferErrorInterrupt = false;
 
-    bool anyInterrupt() const { return halfTransferInterrupt || transferCompleteInterrupt || transferErrorInterrupt; }
+    bool anyInterrupt() const {
+        return halfTransferInterrupt || transferCompleteInterrupt || transferErrorInterrupt;
+    }
 };
 
 // What one run produces: the memo text, or the reason no code was written,

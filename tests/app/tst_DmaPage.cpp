@@ -34,7 +34,9 @@ struct DmaWindow : ui::OpenWindow {
     QComboBox* list(const char* name) { return get<QComboBox>(name); }
     QCheckBox* check(const char* name) { return get<QCheckBox>(name); }
     QRadioButton* radio(const char* name) { return get<QRadioButton>(name); }
-    QRadioButton* request(int slot) { return get<QRadioButton>(qPrintable(QStringLiteral("rb%1").arg(44 + slot))); }
+    QRadioButton* request(int slot) {
+        return get<QRadioButton>(qPrintable(QStringLiteral("rb%1").arg(44 + slot)));
+    }
     QString label(const char* name) { return get<QLabel>(name)->text(); }
     QString memo() { return ui::memoText(&window, QStringLiteral("mmo5")); }
     QLabel* sizeError() { return get<QLabel>("lblDmaBufferSizeError"); }
@@ -116,10 +118,11 @@ private slots:
         QComboBox* size = w.list("cbb39");
         QVERIFY(size->isEditable());
         QCOMPARE(size->maxVisibleItems(), 12);
-        QCOMPARE(items(size), (QStringList{QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("8"),
-                                           QStringLiteral("16"), QStringLiteral("32"), QStringLiteral("64"),
-                                           QStringLiteral("128"), QStringLiteral("256"), QStringLiteral("512"),
-                                           QStringLiteral("1024"), QStringLiteral("2048")}));
+        QCOMPARE(items(size),
+                 (QStringList{QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("8"),
+                              QStringLiteral("16"), QStringLiteral("32"), QStringLiteral("64"),
+                              QStringLiteral("128"), QStringLiteral("256"), QStringLiteral("512"),
+                              QStringLiteral("1024"), QStringLiteral("2048")}));
         QCOMPARE(size->currentText(), QStringLiteral("32"));
         QVERIFY(w.sizeError()->isHidden());
 
@@ -144,26 +147,31 @@ private slots:
         QTest::addColumn<int>("channel");
         QTest::addColumn<QStringList>("requests");
         QTest::newRow("1") << 1
-                           << QStringList{QStringLiteral("ADC1"), QStringLiteral("TIM2_CH3"), QStringLiteral("TIM4_CH1")};
+                           << QStringList{QStringLiteral("ADC1"), QStringLiteral("TIM2_CH3"),
+                                          QStringLiteral("TIM4_CH1")};
         QTest::newRow("2") << 2
-                           << QStringList{QStringLiteral("USART3_TX"), QStringLiteral("TIM1_CH1"), QStringLiteral("TIM2_UP"),
-                                          QStringLiteral("TIM3_CH3"), QStringLiteral("SPI1_RX")};
+                           << QStringList{QStringLiteral("USART3_TX"), QStringLiteral("TIM1_CH1"),
+                                          QStringLiteral("TIM2_UP"), QStringLiteral("TIM3_CH3"),
+                                          QStringLiteral("SPI1_RX")};
         QTest::newRow("3") << 3
-                           << QStringList{QStringLiteral("USART3_RX"), QStringLiteral("TIM1_CH2"), QStringLiteral("TIM3_CH4"),
-                                          QStringLiteral("TIM3_UP"), QStringLiteral("SPI1_TX")};
-        QTest::newRow("4") << 4
-                           << QStringList{QStringLiteral("USART1_TX"), QStringLiteral("TIM1_CH4"), QStringLiteral("TIM1_TRIG"),
-                                          QStringLiteral("TIM1_COM"),  QStringLiteral("TIM4_CH2"), QStringLiteral("SPI/I2SR_RX"),
-                                          QStringLiteral("I2C2_TX")};
-        QTest::newRow("5") << 5
-                           << QStringList{QStringLiteral("USART1_RX"),   QStringLiteral("TIM1_UP"),  QStringLiteral("SPI/I2SR_TX"),
-                                          QStringLiteral("TIM2_CH1"),    QStringLiteral("TIM4_CH3"), QStringLiteral("I2C2_RX")};
+                           << QStringList{QStringLiteral("USART3_RX"), QStringLiteral("TIM1_CH2"),
+                                          QStringLiteral("TIM3_CH4"), QStringLiteral("TIM3_UP"),
+                                          QStringLiteral("SPI1_TX")};
+        QTest::newRow("4") << 4 << QStringList{QStringLiteral("USART1_TX"), QStringLiteral("TIM1_CH4"),
+                                               QStringLiteral("TIM1_TRIG"), QStringLiteral("TIM1_COM"),
+                                               QStringLiteral("TIM4_CH2"),  QStringLiteral("SPI/I2SR_RX"),
+                                               QStringLiteral("I2C2_TX")};
+        QTest::newRow("5") << 5 << QStringList{QStringLiteral("USART1_RX"),   QStringLiteral("TIM1_UP"),
+                                               QStringLiteral("SPI/I2SR_TX"), QStringLiteral("TIM2_CH1"),
+                                               QStringLiteral("TIM4_CH3"),    QStringLiteral("I2C2_RX")};
         QTest::newRow("6") << 6
-                           << QStringList{QStringLiteral("USART2_RX"), QStringLiteral("TIM1_CH3"), QStringLiteral("TIM3_CH1"),
-                                          QStringLiteral("TIM3_TRIG"), QStringLiteral("I2C1_TX")};
+                           << QStringList{QStringLiteral("USART2_RX"), QStringLiteral("TIM1_CH3"),
+                                          QStringLiteral("TIM3_CH1"), QStringLiteral("TIM3_TRIG"),
+                                          QStringLiteral("I2C1_TX")};
         QTest::newRow("7") << 7
-                           << QStringList{QStringLiteral("USART2_TX"), QStringLiteral("TIM2_CH2"), QStringLiteral("TIM2_CH4"),
-                                          QStringLiteral("TIM2_UP"), QStringLiteral("I2C1_RX")};
+                           << QStringList{QStringLiteral("USART2_TX"), QStringLiteral("TIM2_CH2"),
+                                          QStringLiteral("TIM2_CH4"), QStringLiteral("TIM2_UP"),
+                                          QStringLiteral("I2C1_RX")};
     }
 
     void eachChannelShowsItsRequests() {
@@ -338,8 +346,8 @@ private slots:
         QCOMPARE(w.label("pnl67"), QStringLiteral("BuffRxd[100]"));
         expected.bufferSize = "100";
         QCOMPARE(w.memo(), codeFor(expected));
-        QVERIFY(w.memo().contains(
-            QStringLiteral("  DMA1_Channel6->CNDTR =  100;                          //количество данных для обмена")));
+        QVERIFY(w.memo().contains(QStringLiteral(
+            "  DMA1_Channel6->CNDTR =  100;                          //количество данных для обмена")));
     }
 
     void unusableBufferSizeIsExplainedWithoutCode_data() {

@@ -1,5 +1,5 @@
-#include "dma/DmaRequests.h"
 #include "dma/GenDmaCode.h"
+#include "dma/DmaRequests.h"
 
 #include "support/Golden.h"
 
@@ -35,8 +35,9 @@ DmaSettings Adc1Channel1() {
 // The configuration lines of the initialisation function: after the register
 // is cleared, up to the blank line that ends the set-up.
 std::vector<std::string> ConfigurationLines(const std::vector<std::string>& lines) {
-    const auto first = std::find_if(lines.begin(), lines.end(),
-                                    [](const std::string& l) { return l.find("CCR   =  0;") != std::string::npos; });
+    const auto first = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.find("CCR   =  0;") != std::string::npos;
+    });
     const auto last = std::find(first, lines.end(), "   ");
     if (first == lines.end() || last == lines.end())
         return {"<no configuration block>"};
@@ -85,21 +86,31 @@ TEST(GenDmaCode, NonUsartRequestWritesOnlyStartAndStateOrHandler) {
 namespace {
 
 // Lines of channel 4 at the page's start state.
-const std::string kCircularOff = "  DMA1_Channel4->CCR  &= ~DMA_CCR4_CIRC;               //выключить циклический режим ";
-const std::string kFromMemory = "  DMA1_Channel4->CCR  |=  DMA_CCR4_DIR;                //направление: чтение из памяти";
+const std::string kCircularOff =
+    "  DMA1_Channel4->CCR  &= ~DMA_CCR4_CIRC;               //выключить циклический режим ";
+const std::string kFromMemory =
+    "  DMA1_Channel4->CCR  |=  DMA_CCR4_DIR;                //направление: чтение из памяти";
 const std::string kPeripheralPart = "  //Настроить работу с переферийным устройством";
-const std::string kPeripheral8 = "  DMA1_Channel4->CCR  &= ~DMA_CCR4_PSIZE;              //размерность данных 8 бит";
-const std::string kNoPeripheralInc = "  DMA1_Channel4->CCR  &= ~DMA_CCR4_PINC;               //неиспользовать инкремент указателя";
+const std::string kPeripheral8 =
+    "  DMA1_Channel4->CCR  &= ~DMA_CCR4_PSIZE;              //размерность данных 8 бит";
+const std::string kNoPeripheralInc =
+    "  DMA1_Channel4->CCR  &= ~DMA_CCR4_PINC;               //неиспользовать инкремент указателя";
 const std::string kMemoryPart = "  //Настроить работу с памятью";
-const std::string kMemory8 = "  DMA1_Channel4->CCR  &= ~DMA_CCR4_MSIZE;              //размерность данных 8 бит";
-const std::string kMemoryInc = "  DMA1_Channel4->CCR  |=  DMA_CCR4_MINC;               //использовать инкремент указателя";
+const std::string kMemory8 =
+    "  DMA1_Channel4->CCR  &= ~DMA_CCR4_MSIZE;              //размерность данных 8 бит";
+const std::string kMemoryInc =
+    "  DMA1_Channel4->CCR  |=  DMA_CCR4_MINC;               //использовать инкремент указателя";
 const std::string kPriorityPart = "  //Уровень приоритета канала";
 const std::string kLow = "  DMA1_Channel4->CCR  &= ~DMA_CCR4_PL;                 //самый низкий приоритет";
 const std::string kInterruptPart = "  //Управление прерываниями канала";
-const std::string kComplete = "  DMA1_Channel4->CCR  |=  DMA_CCR4_TCIE;               //событие \"конец обмена\"";
-const std::string kHalf = "  DMA1_Channel4->CCR  |=  DMA_CCR4_HTIE;               //событие \"передана половина буфера\"";
-const std::string kError = "  DMA1_Channel4->CCR  |=  DMA_CCR4_TEIE;               //событие \"ошибка обмена\"";
-const std::string kNvic = "  NVIC_EnableIRQ (DMA1_Channel4_IRQn);                 //разрешить прерывания от выбранного канала";
+const std::string kComplete =
+    "  DMA1_Channel4->CCR  |=  DMA_CCR4_TCIE;               //событие \"конец обмена\"";
+const std::string kHalf =
+    "  DMA1_Channel4->CCR  |=  DMA_CCR4_HTIE;               //событие \"передана половина буфера\"";
+const std::string kError =
+    "  DMA1_Channel4->CCR  |=  DMA_CCR4_TEIE;               //событие \"ошибка обмена\"";
+const std::string kNvic =
+    "  NVIC_EnableIRQ (DMA1_Channel4_IRQn);                 //разрешить прерывания от выбранного канала";
 
 struct SettingCase {
     std::string name;
@@ -127,14 +138,14 @@ TEST_P(ChannelSettingLines, FollowTheControls) {
     if (s.anyInterrupt()) {
         for (const char* flag : {"TCIF4", "HTIF4", "TEIF4"})
             EXPECT_TRUE(Contains(code.lines, std::string("  if(DMA1->ISR & DMA_ISR_") + flag +
-                                                  ") { }             //что-то делаем"))
+                                                 ") { }             //что-то делаем"))
                 << flag;
     }
 }
 
 std::vector<std::string> Base(std::initializer_list<std::string> tail = {}) {
-    std::vector<std::string> lines{kCircularOff, kFromMemory, kPeripheralPart, kPeripheral8,
-                                   kNoPeripheralInc, kMemoryPart, kMemory8, kMemoryInc};
+    std::vector<std::string> lines{kCircularOff,     kFromMemory, kPeripheralPart, kPeripheral8,
+                                   kNoPeripheralInc, kMemoryPart, kMemory8,        kMemoryInc};
     lines.insert(lines.end(), tail);
     return lines;
 }
@@ -172,19 +183,18 @@ const SettingCase kSettingCases[] = {
          s.memoryIncrement = false;
      },
      {kCircularOff, kFromMemory, kPeripheralPart, kPeripheral8,
-      "  DMA1_Channel4->CCR  |=  DMA_CCR4_PINC;               //использовать инкремент указателя", kMemoryPart,
-      kMemory8, "  DMA1_Channel4->CCR  &= ~DMA_CCR4_MINC;               //неиспользовать инкремент указателя"}},
+      "  DMA1_Channel4->CCR  |=  DMA_CCR4_PINC;               //использовать инкремент указателя",
+      kMemoryPart, kMemory8,
+      "  DMA1_Channel4->CCR  &= ~DMA_CCR4_MINC;               //неиспользовать инкремент указателя"}},
     {"CircularAndFromPeripheral",
      [](DmaSettings& s) {
          s.circular = true;
          s.readFromMemory = false;
      },
      {"  DMA1_Channel4->CCR  |=  DMA_CCR4_CIRC;               //включить циклический режим ",
-      "  DMA1_Channel4->CCR  &= ~DMA_CCR4_DIR;                //направление: чтение из перефирии", kPeripheralPart,
-      kPeripheral8, kNoPeripheralInc, kMemoryPart, kMemory8, kMemoryInc}},
-    {"PriorityLow",
-     [](DmaSettings& s) { s.transferCompleteInterrupt = true; },
-     WithPriority(kLow)},
+      "  DMA1_Channel4->CCR  &= ~DMA_CCR4_DIR;                //направление: чтение из перефирии",
+      kPeripheralPart, kPeripheral8, kNoPeripheralInc, kMemoryPart, kMemory8, kMemoryInc}},
+    {"PriorityLow", [](DmaSettings& s) { s.transferCompleteInterrupt = true; }, WithPriority(kLow)},
     {"PriorityMedium",
      [](DmaSettings& s) {
          s.transferCompleteInterrupt = true;
@@ -211,23 +221,21 @@ const SettingCase kSettingCases[] = {
      Base({kPriorityPart, kInterruptPart, kComplete, kNvic})},
     // Without an interrupt the priority is not written, whatever is chosen.
     {"PriorityWithoutInterrupt", [](DmaSettings& s) { s.priority = 3; }, Base()},
-    {"HalfOnly",
-     [](DmaSettings& s) { s.halfTransferInterrupt = true; },
+    {"HalfOnly", [](DmaSettings& s) { s.halfTransferInterrupt = true; },
      Base({kPriorityPart, kLow, kInterruptPart, kHalf, kNvic})},
-    {"ErrorOnly",
-     [](DmaSettings& s) { s.transferErrorInterrupt = true; },
+    {"ErrorOnly", [](DmaSettings& s) { s.transferErrorInterrupt = true; },
      Base({kPriorityPart, kLow, kInterruptPart, kError, kNvic})},
-    {"CompleteAndHalf",
-     [](DmaSettings& s) { s.transferCompleteInterrupt = s.halfTransferInterrupt = true; },
+    {"CompleteAndHalf", [](DmaSettings& s) { s.transferCompleteInterrupt = s.halfTransferInterrupt = true; },
      Base({kPriorityPart, kLow, kInterruptPart, kComplete, kHalf, kNvic})},
     {"CompleteAndError",
      [](DmaSettings& s) { s.transferCompleteInterrupt = s.transferErrorInterrupt = true; },
      Base({kPriorityPart, kLow, kInterruptPart, kComplete, kError, kNvic})},
-    {"HalfAndError",
-     [](DmaSettings& s) { s.halfTransferInterrupt = s.transferErrorInterrupt = true; },
+    {"HalfAndError", [](DmaSettings& s) { s.halfTransferInterrupt = s.transferErrorInterrupt = true; },
      Base({kPriorityPart, kLow, kInterruptPart, kHalf, kError, kNvic})},
     {"AllInterrupts",
-     [](DmaSettings& s) { s.halfTransferInterrupt = s.transferCompleteInterrupt = s.transferErrorInterrupt = true; },
+     [](DmaSettings& s) {
+         s.halfTransferInterrupt = s.transferCompleteInterrupt = s.transferErrorInterrupt = true;
+     },
      Base({kPriorityPart, kLow, kInterruptPart, kComplete, kHalf, kError, kNvic})},
 };
 
@@ -245,8 +253,9 @@ TEST(GenDmaCode, TypedBufferSizeIsWrittenAsTyped) {
     ASSERT_TRUE(code.ok()) << code.error;
     EXPECT_EQ(code.bufferCaption, "BuffTxd[100]");
     EXPECT_EQ(code.lines.at(0), "unsigned char BuffTxd[100];      //буфер передатчика");
-    EXPECT_TRUE(Contains(code.lines,
-                         "  DMA1_Channel4->CNDTR =  100;                          //количество данных для обмена"));
+    EXPECT_TRUE(
+        Contains(code.lines,
+                 "  DMA1_Channel4->CNDTR =  100;                          //количество данных для обмена"));
 
     s = Usart2RxChannel6();
     for (const char* size : {"1", "65535"}) {
@@ -254,7 +263,8 @@ TEST(GenDmaCode, TypedBufferSizeIsWrittenAsTyped) {
         code = GenDmaCode(s);
         ASSERT_TRUE(code.ok()) << size << ": " << code.error;
         EXPECT_EQ(code.bufferCaption, std::string("BuffRxd[") + size + "]");
-        EXPECT_EQ(code.lines.at(0), std::string("unsigned char BuffRxd[") + size + "];      //буфер приемника");
+        EXPECT_EQ(code.lines.at(0),
+                  std::string("unsigned char BuffRxd[") + size + "];      //буфер приемника");
     }
 }
 
@@ -265,17 +275,10 @@ TEST(GenDmaCode, UnusableBufferSizeWritesNoCode) {
         std::string size;
         std::string mentions;
     } cases[] = {
-        {"", "не задан"},
-        {"abc", "«abc»"},
-        {"0", "вне пределов"},
-        {"65536", "65536"},
-        {"-1", "вне пределов"},
-        {"99999999999999999999999", "вне пределов"},
-        {" 32", "не является целым"},
-        {"3 2", "не является целым"},
-        {"32.0", "не является целым"},
-        {"+32", "со знаком"},
-        {"032", "восьмеричное"},
+        {"", "не задан"},          {"abc", "«abc»"},          {"0", "вне пределов"},
+        {"65536", "65536"},        {"-1", "вне пределов"},    {"99999999999999999999999", "вне пределов"},
+        {" 32", "не целое число"}, {"3 2", "не целое число"}, {"32.0", "не целое число"},
+        {"+32", "со знаком"},      {"032", "восьмеричное"},
     };
     for (const auto& c : cases) {
         for (DmaSettings s : {DmaSettings{}, Usart2RxChannel6(), Adc1Channel1()}) {

@@ -68,8 +68,9 @@ void DmaPage::connectControls() {
 
     for (QComboBox* list : {m_settings->peripheralSize(), m_settings->memorySize(), m_settings->priority()})
         connect(list, &QComboBox::activated, this, &DmaPage::cbb38Change);
-    for (QCheckBox* box : {m_settings->peripheralIncrement(), m_settings->memoryIncrement(), m_settings->circular(),
-                           m_settings->halfTransfer(), m_settings->transferComplete(), m_settings->transferError()})
+    for (QCheckBox* box :
+         {m_settings->peripheralIncrement(), m_settings->memoryIncrement(), m_settings->circular(),
+          m_settings->halfTransfer(), m_settings->transferComplete(), m_settings->transferError()})
         connect(box, &QCheckBox::toggled, this, &DmaPage::cbb38Change);
 }
 
@@ -124,7 +125,8 @@ void DmaPage::resetForUsartRequest() {
 
     const bool transmit = dma::IsTransmitRequest(m_dmaRequest.toStdString());
     m_controller->memoryLabel()->setText(transmit ? QStringLiteral("Источник") : QStringLiteral("Приемник"));
-    m_controller->peripheralLabel()->setText(transmit ? QStringLiteral("Приемник") : QStringLiteral("Источник"));
+    m_controller->peripheralLabel()->setText(transmit ? QStringLiteral("Приемник")
+                                                      : QStringLiteral("Источник"));
     QRadioButton* chosen = transmit ? m_settings->fromMemory() : m_settings->fromPeripheral();
     QRadioButton* other = transmit ? m_settings->fromPeripheral() : m_settings->fromMemory();
     chosen->setEnabled(true);

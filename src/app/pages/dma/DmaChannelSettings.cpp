@@ -42,8 +42,8 @@ DmaChannelSettings::DmaChannelSettings(QWidget* parent) : QWidget(parent) {
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setVerticalSpacing(4);
-    grid->addWidget(buildSideBox("grp13", QStringLiteral("Перефирийное устройство"), "lbl122", m_peripheralSize,
-                                 "cbb37", m_peripheralIncrement, "chk33"),
+    grid->addWidget(buildSideBox("grp13", QStringLiteral("Перефирийное устройство"), "lbl122",
+                                 m_peripheralSize, "cbb37", m_peripheralIncrement, "chk33"),
                     0, 0);
     grid->addWidget(buildSideBox("grp14", QStringLiteral("Память"), "lbl120", m_memorySize, "cbb38",
                                  m_memoryIncrement, "chk31"),

@@ -19,7 +19,7 @@ constexpr int kControllerX = 148;
 constexpr int kControllerWidth = 112;
 constexpr int kMemoryX = 282;
 constexpr int kMemoryWidth = 132;
-constexpr int kBufferPanelHeight = 84;
+constexpr int kBufferPanelHeight = 70;
 constexpr int kWidth = kMemoryX + kMemoryWidth + 8;
 constexpr int kHeight = 270;
 const QRect kControllerFrame(2, 2, kWidth - 4, kHeight - 4);
@@ -47,7 +47,8 @@ DmaControllerBox::DmaControllerBox(QWidget* parent) : DiagramCanvas(parent) {
 }
 
 void DmaControllerBox::buildRequestPanel() {
-    m_peripheralLabel = addLabel(this, "lbl123", QStringLiteral("Источник"), {kRequestX, kHeadingTop, kRequestWidth, 18});
+    m_peripheralLabel =
+        addLabel(this, "lbl123", QStringLiteral("Источник"), {kRequestX, kHeadingTop, kRequestWidth, 18});
 
     m_requestPanel = new QFrame(this);
     m_requestPanel->setObjectName(QStringLiteral("pnl68"));
@@ -70,8 +71,8 @@ void DmaControllerBox::buildRequestPanel() {
 
 void DmaControllerBox::buildController() {
     const QRect box(kControllerX, kTop, kControllerWidth, kRequestHeight);
-    addLabel(this, "lbl116", QStringLiteral("Контроллер DMA"), {kControllerFrame.left(), 6, kControllerFrame.width(), 18},
-             Qt::AlignCenter);
+    addLabel(this, "lbl116", QStringLiteral("Контроллер DMA"),
+             {kControllerFrame.left(), 6, kControllerFrame.width(), 18}, Qt::AlignCenter);
 
     m_channel = new QComboBox(this);
     m_channel->setObjectName(QStringLiteral("cbb35"));
@@ -83,7 +84,8 @@ void DmaControllerBox::buildController() {
 }
 
 void DmaControllerBox::buildMemorySide() {
-    m_memoryLabel = addLabel(this, "lbl124", QStringLiteral("Приемник"), {kMemoryX, kHeadingTop, kMemoryWidth, 18});
+    m_memoryLabel =
+        addLabel(this, "lbl124", QStringLiteral("Приемник"), {kMemoryX, kHeadingTop, kMemoryWidth, 18});
 
     // The panel's own text is the buffer's name and size; "Память" names it.
     m_bufferPanel = new QLabel(QStringLiteral("BuffTxd[32]  "), this);
@@ -92,10 +94,12 @@ void DmaControllerBox::buildMemorySide() {
     m_bufferPanel->setFrameShadow(QFrame::Raised);
     m_bufferPanel->setAlignment(Qt::AlignCenter);
     m_bufferPanel->setGeometry(kMemoryX, kTop, kMemoryWidth, kBufferPanelHeight);
-    addLabel(m_bufferPanel, "lbl121", QStringLiteral("Память"), {2, 4, kMemoryWidth - 4, 18}, Qt::AlignCenter);
+    addLabel(m_bufferPanel, "lbl121", QStringLiteral("Память"), {2, 4, kMemoryWidth - 4, 18},
+             Qt::AlignCenter);
 
     const int sizeTop = kTop + kBufferPanelHeight + 8;
-    addLabel(this, "lblDmaBufferSize", QStringLiteral("Размер буфера"), {kMemoryX, sizeTop, kMemoryWidth, 18});
+    addLabel(this, "lblDmaBufferSize", QStringLiteral("Размер буфера"),
+             {kMemoryX, sizeTop, kMemoryWidth, 18});
     m_bufferSize = new QComboBox(this);
     m_bufferSize->setObjectName(QStringLiteral("cbb39"));
     m_bufferSize->setEditable(true);
