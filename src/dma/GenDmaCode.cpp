@@ -53,7 +53,9 @@ void AddCcrBit(CodeWriter& code, std::string_view n, const CcrBit& bit) {
     code.add(Commented(std::move(statement), bit.comment));
 }
 
-// Item i of a data-size list; the register field is PSIZE or MSIZE.
+// Item i of a data-size list; the register field is PSIZE or MSIZE. The last
+// letter of "битa" is a Latin "a", as in every text this page has written:
+// users compare and search the output, so it stays.
 constexpr std::array<CcrBit, 3> kPeripheralSizes{{
     {false, "_PSIZE", "размерность данных 8 бит"},
     {true, "_PSIZE_0", "размерность данных 16 бит"},
