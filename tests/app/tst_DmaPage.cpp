@@ -5,6 +5,8 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace {
 
@@ -127,6 +129,12 @@ private slots:
         QVERIFY(w.sizeError()->isHidden());
 
         QCOMPARE(w.memo(), ui::fixtureAsMemo(QStringLiteral("dma/usart1_tx_channel4_start.txt")));
+
+        // At the window's opening size the drawing and the settings fit whole.
+        auto* scroll = page->findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+        QVERIFY(!scroll->verticalScrollBar()->isVisible());
     }
 
     // The page as designed, before the start-up set-up fills it.

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -33,22 +34,31 @@ DmaPage::DmaPage(QWidget* parent) : QWidget(parent) {
     splitter->setObjectName(QStringLiteral("splDma"));
     splitter->setChildrenCollapsible(false);
 
-    auto* top = new QWidget(splitter);
+    // The drawing and the settings sit in a scroll area so that a wider font
+    // than expected brings a scroll bar rather than a wider window.
+    auto* scroll = new QScrollArea(splitter);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    auto* top = new QWidget(scroll);
     auto* row = new QHBoxLayout(top);
     row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
     m_controller = new DmaControllerBox(top);
     m_settings = new DmaChannelSettings(top);
     row->addWidget(m_controller, 0, Qt::AlignTop);
     row->addWidget(m_settings, 1);
+    scroll->setWidget(top);
+    scroll->setMinimumHeight(top->minimumSizeHint().height());
 
     m_memo = new CodeView(QStringLiteral("mmo5"), splitter);
-    splitter->addWidget(top);
+    splitter->addWidget(scroll);
     splitter->addWidget(m_memo);
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(splitter);
 
     connectControls();

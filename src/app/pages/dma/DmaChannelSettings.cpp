@@ -41,7 +41,7 @@ QComboBox* sizeList(QWidget* parent, const char* objectName) {
 DmaChannelSettings::DmaChannelSettings(QWidget* parent) : QWidget(parent) {
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
-    grid->setVerticalSpacing(4);
+    grid->setSpacing(4);
     grid->addWidget(buildSideBox("grp13", QStringLiteral("Перефирийное устройство"), "lbl122",
                                  m_peripheralSize, "cbb37", m_peripheralIncrement, "chk33"),
                     0, 0);
@@ -59,16 +59,16 @@ QWidget* DmaChannelSettings::buildSideBox(const char* boxName, const QString& ti
                                           QComboBox*& size, const char* sizeName, QCheckBox*& increment,
                                           const char* incrementName) {
     auto* box = groupBox(this, boxName, title);
-    auto* layout = new QGridLayout(box);
+    auto* layout = new QVBoxLayout(box);
     auto* label = new QLabel(QStringLiteral("Размерность данных"), box);
     label->setObjectName(name(labelName));
     size = sizeList(box, sizeName);
     increment = checkBox(box, incrementName, QStringLiteral("Инкремент указателя"));
     // The caption stands left of the box.
     increment->setLayoutDirection(Qt::RightToLeft);
-    layout->addWidget(label, 0, 0);
-    layout->addWidget(size, 0, 1);
-    layout->addWidget(increment, 1, 0, 1, 2, Qt::AlignLeft);
+    layout->addWidget(label);
+    layout->addWidget(size);
+    layout->addWidget(increment, 0, Qt::AlignLeft);
     return box;
 }
 
