@@ -133,8 +133,8 @@ private slots:
         // At the window's opening size the drawing and the settings fit whole.
         auto* scroll = page->findChild<QScrollArea*>();
         QVERIFY(scroll);
-        QVERIFY(!scroll->horizontalScrollBar()->isVisible());
-        QVERIFY(!scroll->verticalScrollBar()->isVisible());
+        QTRY_VERIFY(!scroll->horizontalScrollBar()->isVisible() && !scroll->verticalScrollBar()->isVisible());
+        QCOMPARE(scroll->viewport()->size(), scroll->widget()->size());
     }
 
     // The page as designed, before the start-up set-up fills it.
