@@ -1,0 +1,279 @@
+#include "dma/GenDmaCode.h"
+
+#include "dma/DmaRequests.h"
+
+#include <array>
+#include <charconv>
+
+namespace vornesk::dma {
+
+namespace {
+
+using text::CodeWriter;
+
+constexpr long kMaxTransfers = 65535; // CNDTR is a 16-bit counter
+constexpr std::string_view kBody = "  ";
+const std::string kBanner =
+    "//********************************************************************************";
+
+// The trailing comments of the configuration lines start in this column
+// (counted after the body indentation).
+constexpr std::size_t kCommentColumn = 53;
+
+// Replaces every "{key}" in the pattern by the value.
+std::string Fill(std::string_view pattern, std::string_view key, std::string_view value) {
+    std::string out(pattern);
+    const std::string token = "{" + std::string(key) + "}";
+    for (std::size_t at = out.find(token); at != std::string::npos; at = out.find(token, at + value.size()))
+        out.replace(at, token.size(), value);
+    return out;
+}
+
+void AddAll(CodeWriter& code, std::initializer_list<std::string_view> patterns, std::string_view n) {
+    for (std::string_view pattern : patterns)
+        code.add(Fill(pattern, "n", n));
+}
+
+std::string Commented(std::string statement, std::string_view comment) {
+    statement.append(statement.size() < kCommentColumn ? kCommentColumn - statement.size() : 1, ' ');
+    return statement.append("//").append(comment);
+}
+
+// One bit of the channel's CCR register, set ("|=  ") or cleared ("&= ~").
+struct CcrBit {
+    bool set;
+    std::string_view suffix;
+    std::string_view comment;
+};
+
+void AddCcrBit(CodeWriter& code, std::string_view n, const CcrBit& bit) {
+    std::string statement =
+        "DMA1_Channel" + std::string(n) + (bit.set ? "->CCR  |=  DMA_CCR" : "->CCR  &= ~DMA_CCR");
+    statement.append(n).append(bit.suffix).append(";");
+    code.add(Commented(std::move(statement), bit.comment));
+}
+
+// Item i of a data-size list; the register field is PSIZE or MSIZE. The last
+// letter of "битa" is a Latin "a", as in every text this page has written:
+// users compare and search the output, so it stays.
+constexpr std::array<CcrBit, 3> kPeripheralSizes{{
+    {false, "_PSIZE", "размерность данных 8 бит"},
+    {true, "_PSIZE_0", "размерность данных 16 бит"},
+    {true, "_PSIZE_1", "размерность данных 32 битa"},
+}};
+constexpr std::array<CcrBit, 3> kMemorySizes{{
+    {false, "_MSIZE", "размерность данных 8 бит"},
+    {true, "_MSIZE_0", "размерность данных 16 бит"},
+    {true, "_MSIZE_1", "размерность данных 32 битa"},
+}};
+constexpr std::array<CcrBit, 4> kPriorities{{
+    {false, "_PL", "самый низкий приоритет"},
+    {true, "_PL_0", "средний приоритет"},
+    {true, "_PL_1", "высокий приоритет"},
+    {true, "_PL", "очень высокий приоритет"},
+}};
+
+template <std::size_t N>
+void AddChoice(CodeWriter& code, std::string_view n, const std::array<CcrBit, N>& bits, int index) {
+    if (index >= 0 && static_cast<std::size_t>(index) < N)
+        AddCcrBit(code, n, bits[static_cast<std::size_t>(index)]);
+}
+
+CcrBit Increment(std::string_view suffix, bool on) {
+    return on ? CcrBit{true, suffix, "использовать инкремент указателя"}
+              : CcrBit{false, suffix, "неиспользовать инкремент указателя"};
+}
+
+void GenStartFunction(CodeWriter& code, std::string_view n) {
+    AddAll(code,
+           {kBanner, "//Function: старт обмена в канале №{n}                                            //",
+            "//Argument: количество данных к обмену                                          //", kBanner,
+            // Declared void: it returns nothing a caller could read.
+            "void StartDMAChannel{n}(unsigned int LengthBufer)", "{"},
+           n);
+    code.setIndent(kBody);
+    AddAll(code,
+           {"DMA1_Channel{n}->CCR  &= ~DMA_CCR{n}_EN;          //запретить работу канала",
+            "DMA1_Channel{n}->CNDTR =  LengthBufer;          //загрузить количество данных для обмена",
+            "DMA1->IFCR          |= DMA_IFCR_CTCIF{n};       //сбросить флаг окончания обмена",
+            "DMA1_Channel{n}->CCR  |=  DMA_CCR{n}_EN;          //разрешить работу канала"},
+           n);
+    code.setIndent("");
+    code.add("}");
+}
+
+// The handler tests all three flags whatever interrupts are enabled, so the
+// user finds a place for each event.
+void GenInterruptHandler(CodeWriter& code, std::string_view n) {
+    AddAll(code,
+           {"  ", kBanner,
+            "//Function: обработчик прерывания по событию в канале №{n}                        //", kBanner,
+            "void DMA1_Channel{n}_IRQHandler (void) ", "{"},
+           n);
+    code.setIndent(kBody);
+    AddAll(code,
+           {"  ", "//Если обмен завершен", "if(DMA1->ISR & DMA_ISR_TCIF{n}) { }             //что-то делаем",
+            "  ", "//Если передана половина буфера",
+            "if(DMA1->ISR & DMA_ISR_HTIF{n}) { }             //что-то делаем", "  ",
+            "//Если произошла ошибка при обмене",
+            "if(DMA1->ISR & DMA_ISR_TEIF{n}) { }             //что-то делаем", "  ",
+            "DMA1->IFCR |= DMA_IFCR_CGIF{n};                 //очистка флагов GIF, TEIF, HTIF и TCIF    "},
+           n);
+    code.setIndent("");
+    code.add("}");
+    code.add("  ");
+}
+
+void GenStateFunction(CodeWriter& code, std::string_view n) {
+    AddAll(code,
+           {kBanner, "//Function: проверка флага окончания обмена в канале №{n}                         //",
+            "//Result  : 0 - обмен не закончен; 1 - обмен закончен;                          //", kBanner,
+            "unsigned char GetStateDMAChannel{n}(void)", "{"},
+           n);
+    code.setIndent(kBody);
+    AddAll(code,
+           {"if(DMA1->ISR & DMA_ISR_TCIF{n}) return 1;             //обмен окончен ",
+            "                              return 0;             //обмен продолжается "},
+           n);
+    code.setIndent("");
+    code.add("}");
+    code.add("  ");
+}
+
+} // namespace
+
+std::optional<std::string> BufferSizeError(std::string_view text) {
+    const std::string range = "от 1 до " + std::to_string(kMaxTransfers);
+    if (text.empty())
+        return "Размер буфера не задан: нужно целое число " + range + ".";
+
+    const std::string shown(text);
+    const bool sign = text.front() == '-' || text.front() == '+';
+    const std::string_view digits = sign ? text.substr(1) : text;
+    const bool allDigits =
+        !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
+    if (!allDigits)
+        return "Размер буфера «" + shown + "» — не целое число: нужно " + range + ".";
+
+    long value = 0;
+    const auto [end, status] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    const bool tooLarge = status == std::errc::result_out_of_range || end != digits.data() + digits.size() ||
+                          value > kMaxTransfers;
+    if (tooLarge || value < 1 || text.front() == '-')
+        return "Размер буфера " + shown + " вне пределов: CNDTR считает " + range + ".";
+    if (sign)
+        return "Размер буфера «" + shown + "» — со знаком: нужно число без знака " + range + ".";
+    if (digits.front() == '0')
+        return "Размер буфера " + shown + " — с нулём впереди: в C это восьмеричное число.";
+    return std::nullopt;
+}
+
+DmaCode GenDmaCode(const DmaSettings& settings) {
+    DmaCode result;
+    if (auto error = BufferSizeError(settings.bufferSize)) {
+        result.error = std::move(*error);
+        return result;
+    }
+
+    CodeWriter code;
+    const std::string n = std::to_string(settings.channel);
+    if (IsUsartRequest(settings.request))
+        GenDmaUsartInit(code, settings, result);
+    GenStartFunction(code, n);
+    if (settings.anyInterrupt())
+        GenInterruptHandler(code, n);
+    else
+        GenStateFunction(code, n);
+    result.lines = code.takeLines();
+    return result;
+}
+
+void GenDmaUsartInit(CodeWriter& code, const DmaSettings& settings, DmaCode& result) {
+    const std::string periph = settings.request.substr(0, 6);
+    const bool transmit = IsTransmitRequest(settings.request);
+    const std::string buffer = transmit ? "BuffTxd" : "BuffRxd";
+
+    const std::string caption = buffer + "[" + settings.bufferSize + "]";
+    result.bufferCaption = caption;
+
+    code.setIndent("");
+    code.add("unsigned char " + caption +
+             (transmit ? ";      //буфер передатчика" : ";      //буфер приемника"));
+    code.add(kBanner);
+    code.add(Fill(
+        transmit ? "//Function: инициализация DMA1 для работы с {periph} (передача данных)            //"
+                 : "//Function: инициализация DMA1 для работы с {periph} (прием данных)               //",
+        "periph", periph));
+    code.add(kBanner);
+    code.add("void " + settings.request + "_DMA_Init(void)");
+    code.add("{");
+
+    code.setIndent(kBody);
+    result.priorityEnabled = GenDmaChannelSetup(code, settings, periph, buffer);
+    code.add(Fill(
+        transmit
+            ? "{periph}->CR3  |=  USART_CR3_DMAT;                     //разрешить передачу {periph} через DMA"
+            : "{periph}->CR3  |=  USART_CR3_DMAR;                     //разрешить прием {periph} через DMA",
+        "periph", periph));
+
+    code.setIndent("");
+    code.add("}");
+    code.add("  ");
+}
+
+bool GenDmaChannelSetup(CodeWriter& code, const DmaSettings& settings, std::string_view periph,
+                        std::string_view buffer) {
+    const std::string n = std::to_string(settings.channel);
+    code.add("//Включить тактирование DMA1");
+    code.add("if ((RCC->AHBENR & RCC_AHBENR_DMA1EN) != RCC_AHBENR_DMA1EN)");
+    code.add("                          RCC->AHBENR |= RCC_AHBENR_DMA1EN;");
+    code.add("//Задать адрес источника и приемника и количество данных для обмена");
+    code.add(Fill(
+        Fill("DMA1_Channel{n}->CPAR  =  (uint32_t) &{periph}->DR;      //адрес регистра перефирии", "n", n),
+        "periph", periph));
+    code.add(
+        Fill(Fill("DMA1_Channel{n}->CMAR  =  (uint32_t) &{buffer}[0];      //адрес буфера в памяти", "n", n),
+             "buffer", buffer));
+    // The count's comment keeps its distance from the number, not a column.
+    code.add("DMA1_Channel" + n + "->CNDTR =  " + settings.bufferSize +
+             ";                          //количество данных для обмена");
+    code.add(" ");
+    code.add("//----------------- Манипуляции с регистром конфигурации  ----------------");
+    code.add("//Следующие действия можно обьединить в одну команду (разбито для наглядности)");
+    code.add(
+        Fill("DMA1_Channel{n}->CCR   =  0;                           //предочистка регистра конфигурации",
+             "n", n));
+
+    AddCcrBit(code, n,
+              settings.circular ? CcrBit{true, "_CIRC", "включить циклический режим "}
+                                : CcrBit{false, "_CIRC", "выключить циклический режим "});
+    AddCcrBit(code, n,
+              settings.readFromMemory ? CcrBit{true, "_DIR", "направление: чтение из памяти"}
+                                      : CcrBit{false, "_DIR", "направление: чтение из перефирии"});
+    code.add("//Настроить работу с переферийным устройством");
+    AddChoice(code, n, kPeripheralSizes, settings.peripheralSize);
+    AddCcrBit(code, n, Increment("_PINC", settings.peripheralIncrement));
+    code.add("//Настроить работу с памятью");
+    AddChoice(code, n, kMemorySizes, settings.memorySize);
+    AddCcrBit(code, n, Increment("_MINC", settings.memoryIncrement));
+
+    // The priority only matters to the interrupt that the channel raises.
+    const bool interrupts = settings.anyInterrupt();
+    if (interrupts) {
+        code.add("//Уровень приоритета канала");
+        AddChoice(code, n, kPriorities, settings.priority);
+        code.add("//Управление прерываниями канала");
+        if (settings.transferCompleteInterrupt)
+            AddCcrBit(code, n, {true, "_TCIE", "событие \"конец обмена\""});
+        if (settings.halfTransferInterrupt)
+            AddCcrBit(code, n, {true, "_HTIE", "событие \"передана половина буфера\""});
+        if (settings.transferErrorInterrupt)
+            AddCcrBit(code, n, {true, "_TEIE", "событие \"ошибка обмена\""});
+        code.add(Commented("NVIC_EnableIRQ (DMA1_Channel" + n + "_IRQn);",
+                           "разрешить прерывания от выбранного канала"));
+    }
+    code.add(" ");
+    return interrupts;
+}
+
+} // namespace vornesk::dma

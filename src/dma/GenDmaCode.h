@@ -1,0 +1,70 @@
+#pragma once
+
+#include "text/CodeWriter.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vornesk::dma {
+
+// The state of the DMA1 page that the code depends on. The defaults are the
+// page's state right after start.
+struct DmaSettings {
+    int channel = 4;                   // 1..7
+    std::string request = "USART1_TX"; // caption of the selected request button
+    std::string bufferSize = "32";     // the buffer-size text as shown
+    int peripheralSize = 0;            // 0 = 8, 1 = 16, 2 = 32 bits; -1 when none is chosen
+    bool peripheralIncrement = false;
+    int memorySize = 0; // as peripheralSize
+    bool memoryIncrement = true;
+    bool readFromMemory = true; // direction; false reads from the peripheral
+    int priority = 0;           // 0 low .. 3 very high; -1 when none is chosen
+    bool circular = false;
+    bool halfTransferInterrupt = false;
+    bool transferCompleteInterrupt = false;
+    bool transferErrorInterrupt = false;
+
+    bool anyInterrupt() const {
+        return halfTransferInterrupt || transferCompleteInterrupt || transferErrorInterrupt;
+    }
+};
+
+// What one run produces: the memo text, or the reason no code was written,
+// plus the page changes that come with it.
+struct DmaCode {
+    std::vector<std::string> lines;
+    // Non-empty when the buffer size was rejected; then `lines` is empty and
+    // the page keeps its other state.
+    std::string error;
+    // New caption of the memory panel ("BuffTxd[32]"); set for USART requests.
+    std::optional<std::string> bufferCaption;
+    // Whether the priority list is offered; set whenever the initialisation
+    // function was written.
+    std::optional<bool> priorityEnabled;
+
+    bool ok() const { return error.empty(); }
+};
+
+// Why a buffer-size text cannot be used, or nothing when it can: CNDTR counts
+// 1..65535 transfers, and the text goes into the C code as it stands, so it
+// must be a plain decimal number (a leading zero would make it octal in C).
+std::optional<std::string> BufferSizeError(std::string_view text);
+
+// The whole text for the chosen channel and request: for a USART request the
+// buffer and the initialisation function, then for every request the start
+// function and either the interrupt handler or the flag-polling function.
+DmaCode GenDmaCode(const DmaSettings& settings);
+
+// The buffer declaration and the <request>_DMA_Init function of a USART
+// request; records the memory panel's caption and the priority list's state.
+void GenDmaUsartInit(text::CodeWriter& code, const DmaSettings& settings, DmaCode& result);
+
+// The body of the initialisation function: clock, addresses, count and the
+// configuration register bit by bit. Returns whether the priority and the
+// interrupt lines were written (some channel interrupt is ticked).
+bool GenDmaChannelSetup(text::CodeWriter& code, const DmaSettings& settings, std::string_view periph,
+                        std::string_view buffer);
+
+} // namespace vornesk::dma

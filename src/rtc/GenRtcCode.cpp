@@ -1,0 +1,255 @@
+#include "rtc/GenRtcCode.h"
+
+#include "text/CodeWriter.h"
+#include "text/NumberText.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string_view>
+
+namespace vornesk::rtc {
+
+namespace {
+
+using text::CodeWriter;
+
+constexpr std::string_view kBody = "  ";
+constexpr std::string_view kNested = "    ";
+// One blank: with the indentation in front it becomes a line of 1, 3 or 5 blanks.
+constexpr std::string_view kSeparator = " ";
+
+const std::string kBannerRule = "//" + std::string(80, '*');
+
+std::size_t CodePoints(std::string_view utf8) {
+    std::size_t count = 0;
+    for (const char c : utf8)
+        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return count;
+}
+
+// A description line of a banner, closed by "//" in columns 81 and 82.
+std::string BannerLine(std::string_view text) {
+    std::string line(text);
+    line.append(80 - CodePoints(text), ' ');
+    return line + "//";
+}
+
+void AddBanner(CodeWriter& out, std::initializer_list<std::string_view> description) {
+    out.setIndent("");
+    out.add(kBannerRule);
+    for (const std::string_view line : description)
+        out.add(BannerLine(line));
+    out.add(kBannerRule);
+}
+
+// The clock rates the page can produce; the prescaler is loaded with the rate
+// minus one so that the counter ticks once a second.
+constexpr std::uint32_t kKnownClocks[] = {32768, 40000, 31250, 62500, 93750, 125000};
+
+std::optional<std::uint32_t> KnownClock(const std::string& clockText) {
+    for (const std::uint32_t hz : kKnownClocks)
+        if (clockText == std::to_string(hz))
+            return hz;
+    return std::nullopt;
+}
+
+void AddPrescaler(CodeWriter& out, const std::string& clockText) {
+    const auto hz = KnownClock(clockText);
+    if (!hz)
+        return;
+    const std::uint32_t reload = *hz - 1;
+    out.add("RTC->PRLL  =  0x" + text::Hex(reload & 0xFFFF, 4) +
+            ";                  //настроить входной делитель");
+    if (reload >> 16)
+        out.add("RTC->PRLH  =  0x" + text::Hex(reload >> 16, 4) + ";                  //");
+}
+
+std::string_view ClockSourceLine(RtcSource source) {
+    switch (source) {
+    case RtcSource::Lse:
+        return "RCC->BDCR |=  RCC_BDCR_RTCSEL_LSE;     //внешний кварц 32768";
+    case RtcSource::Lsi:
+        return "RCC->BDCR |=  RCC_BDCR_RTCSEL_LSI;     //внутренний RC-генератор";
+    case RtcSource::HseDiv128:
+        break;
+    }
+    return "RCC->BDCR |=  RCC_BDCR_RTCSEL_HSE;     //HSE-генератор / 128";
+}
+
+// The three interrupts in the order their lines are written: second, alarm,
+// overflow.
+struct Interrupt {
+    bool RtcSettings::*chosen;
+    std::string_view enableLine;
+    std::string_view cause;
+    std::string_view flagTest;
+    std::string_view flagClear;
+};
+
+constexpr Interrupt kInterrupts[] = {
+    {&RtcSettings::secondInterrupt,
+     "RTC->CRH  |=  RTC_CRH_SECIE;           //разрешить прерывание от секундных импульсов",
+     "//причина прерывания - переполнение входного делителя (новая секунда)", "if(RTC->CRL & RTC_CRL_SECF)",
+     "RTC->CRL &= ~RTC_CRL_SECF;    //сбросить флаг (обязательно!!!)"},
+    {&RtcSettings::alarmInterrupt,
+     "RTC->CRH  |=  RTC_CRH_ALRIE;           //прерывание при совпадении счетного и сигнального регистра",
+     "//причина прерывания - совпадение счетного и сигнального регистра", "if(RTC->CRL & RTC_CRL_ALRF)",
+     "RTC->CRL &= ~RTC_CRL_ALRF;    //сбросить флаг (обязательно!!!)"},
+    {&RtcSettings::overflowInterrupt,
+     "RTC->CRH  |=  RTC_CRH_OWIE;            //прерывание при переполнении счетного регистра",
+     "//причина прерывания - переполнение счетного регистра", "if(RTC->CRL & RTC_CRL_OWF)",
+     "RTC->CRL &= ~RTC_CRL_OWF;     //сбросить флаг (обязательно!!!)"},
+};
+
+// The counter and the alarm register have the same access functions; only the
+// register names and the adjective differ.
+struct RegisterPair {
+    std::string_view suffix;    // of the function names
+    std::string_view reg;       // CNT or ALR, its halves end in H and L
+    std::string_view adjective; // "счетный регистр"
+    std::string_view genitive;  // "счетного регистра"
+};
+
+constexpr RegisterPair kRegisters[] = {
+    {"Counter", "CNT", "счетный", "счетного"},
+    {"Alarm", "ALR", "сигнальный", "сигнального"},
+};
+
+std::string Join(std::initializer_list<std::string_view> parts) {
+    std::string joined;
+    for (const std::string_view part : parts)
+        joined.append(part);
+    return joined;
+}
+
+void AddGetter(CodeWriter& out, const RegisterPair& r) {
+    AddBanner(out, {Join({"//function читает ", r.adjective, " регистр RTC"}), "//argument none",
+                    Join({"//return   содержимое ", r.genitive, " регистра"})});
+    out.add(Join({"uint32_t RTC_Get", r.suffix, " (void)"}));
+    out.add("{");
+    out.setIndent(kBody);
+    out.add(Join({"return  (uint32_t)((RTC->", r.reg, "H << 16) | RTC->", r.reg, "L);"}));
+    out.setIndent("");
+    out.add("}");
+    out.add(kSeparator);
+}
+
+void AddSetter(CodeWriter& out, const RegisterPair& r) {
+    AddBanner(out, {Join({"//function записывает данные в ", r.adjective, " регистр RTC"}),
+                    "//argument записываемые данные", "//return   none"});
+    out.add(Join({"void RTC_Set", r.suffix, " (uint32_t value)"}));
+    out.add("{");
+    out.setIndent(kBody);
+    out.add("RTC->CRL |= RTC_CRL_CNF;    //включить режим конфигурирования");
+    out.add(
+        Join({"RTC->", r.reg, "H = value>>16;      //записать новое значение ", r.genitive, " регистра"}));
+    out.add(Join({"RTC->", r.reg, "L = value;          //"}));
+    out.add("RTC->CRL &= ~RTC_CRL_CNF;   //выйти из режима конфигурирования");
+    out.setIndent("");
+    out.add("}");
+    out.add(kSeparator);
+}
+
+} // namespace
+
+std::vector<std::string> GenRtcInit(const RtcSettings& settings) {
+    CodeWriter out;
+    AddBanner(out, {"//function инициализация RTC", "//argument none",
+                    "//return   0 - часы уже были иницализированы, 1 - инициализация выполнена"});
+    out.add("uint8_t RtcInit (void)");
+    out.add("{");
+    out.setIndent(kBody);
+    out.add("uint8_t result = 0;");
+    out.add(kSeparator);
+    out.add("//разрешить тактирование модулей управления питанием и управлением резервной областью");
+    out.add("RCC->APB1ENR |= RCC_APB1ENR_PWREN | RCC_APB1ENR_BKPEN;");
+    out.add("//разрешить доступ к области резервных данных");
+    out.add("PWR->CR |= PWR_CR_DBP;");
+    out.add("//если часы выключены - инициализировать их");
+    out.add("if ((RCC->BDCR & RCC_BDCR_RTCEN) != RCC_BDCR_RTCEN)");
+    out.add("{");
+    out.setIndent(kNested);
+    out.add("//выполнить сброс области резервных данных");
+    out.add("RCC->BDCR |=  RCC_BDCR_BDRST;");
+    out.add("RCC->BDCR &= ~RCC_BDCR_BDRST;");
+    out.add("//управление тактированием");
+    out.add(ClockSourceLine(settings.source));
+    out.add("RCC->BDCR |=  RCC_BDCR_RTCEN;          //подать тактирование");
+    out.add(kSeparator);
+    out.add("RTC->CRL  |=  RTC_CRL_CNF;             //разрешить изменение регистров RTC");
+    AddPrescaler(out, settings.clockText);
+    for (const Interrupt& irq : kInterrupts)
+        if (settings.*irq.chosen)
+            out.add(irq.enableLine);
+    out.add("RTC->CRL  &= ~RTC_CRL_CNF;             //запретить изменение регистров RTC");
+    if (settings.source == RtcSource::Lse) {
+        out.add(kSeparator);
+        out.add("//включить внешний генератор 32768 и дождаться его пуска");
+        out.add("RCC->BDCR |= RCC_BDCR_LSEON;");
+        out.add("while ((RCC->BDCR & RCC_BDCR_LSERDY) != RCC_BDCR_LSERDY){}");
+    }
+    out.add(kSeparator);
+    out.add("RTC->CRL &= (uint16_t)~RTC_CRL_RSF;");
+    out.add("while((RTC->CRL & RTC_CRL_RSF) != RTC_CRL_RSF){}");
+    out.add(kSeparator);
+    out.add("result = 1;");
+    out.setIndent(kBody);
+    out.add("}");
+    // Outside the nested block: the interrupt is enabled also when the clock
+    // was already running.
+    if (settings.anyInterrupt())
+        out.add("NVIC_EnableIRQ (RTC_IRQn);               //вызвать функцию, которая разрешит прерывание от "
+                "модуля RTC");
+    out.add("return result;");
+    out.setIndent("");
+    out.add("}");
+    out.add(kSeparator);
+    return out.takeLines();
+}
+
+std::vector<std::string> GenRtcIrqHandler(const RtcSettings& settings) {
+    CodeWriter out;
+    AddBanner(out, {"//function обработчик прерывания RTC (в некоторых случаях RTCAlarm_IRQHandler)"});
+    out.add("void RTC_IRQHandler (void)");
+    out.add("{");
+    for (const Interrupt& irq : kInterrupts) {
+        if (!(settings.*irq.chosen))
+            continue;
+        out.setIndent(kBody);
+        out.add(irq.cause);
+        out.add(irq.flagTest);
+        out.add("{");
+        out.setIndent(kNested);
+        out.add(irq.flagClear);
+        out.add("//выполняем какие-то действия");
+        out.setIndent(kBody);
+        out.add("}");
+        out.add(kSeparator);
+    }
+    out.setIndent("");
+    out.add("}");
+    return out.takeLines();
+}
+
+std::vector<std::string> GenRtcAccessors() {
+    CodeWriter out;
+    for (const RegisterPair& r : kRegisters)
+        AddGetter(out, r);
+    for (const RegisterPair& r : kRegisters)
+        AddSetter(out, r);
+    return out.takeLines();
+}
+
+std::vector<std::string> GenRtcCode(const RtcSettings& settings) {
+    std::vector<std::string> lines = GenRtcInit(settings);
+    if (settings.anyInterrupt()) {
+        const auto handler = GenRtcIrqHandler(settings);
+        lines.insert(lines.end(), handler.begin(), handler.end());
+    }
+    const auto accessors = GenRtcAccessors();
+    lines.insert(lines.end(), accessors.begin(), accessors.end());
+    return lines;
+}
+
+} // namespace vornesk::rtc
