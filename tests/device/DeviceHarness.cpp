@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <future>
 #include <fstream>
+#include <future>
 #include <regex>
 #include <sstream>
 #include <sys/wait.h>
@@ -178,8 +178,8 @@ void DeviceBatch::writeSource() {
     for (std::size_t i = 0; i < m_cases.size(); ++i)
         add("  case" + std::to_string(i) + "_run,", -1);
     add("};", -1);
-    add("int main(int argc, char **argv) { return hw_main(argc, argv, cases, " + std::to_string(m_cases.size()) +
-            "); }",
+    add("int main(int argc, char **argv) { return hw_main(argc, argv, cases, " +
+            std::to_string(m_cases.size()) + "); }",
         -1);
     std::ofstream out(m_dir + "/cases.c", std::ios::binary);
     for (const auto& line : m_sourceLines)
@@ -191,21 +191,27 @@ void DeviceBatch::compile() {
     const std::string source = Quote(m_dir + "/cases.c");
     const std::string common = std::string(" -D") + LineDefine(m_line) + " -I" + Quote(model) +
                                " -Wall -Wextra -fdiagnostics-plain-output -fno-diagnostics-color";
-    const std::string noErrorForAllowed = " -Werror -Wno-error=unused-but-set-variable -Wno-error=misleading-indentation";
+    const std::string noErrorForAllowed =
+        " -Werror -Wno-error=unused-but-set-variable -Wno-error=misleading-indentation";
     const std::string hostRun = " -O2 -fsanitize=undefined -fno-sanitize-recover=undefined -no-pie";
     const std::string cc = VORNESK_HOST_CC, cxx = VORNESK_HOST_CXX, arm = VORNESK_ARM_CC;
 
     const std::string runtime = Quote(m_dir + "/HostHardware.o");
     const std::vector<CompileStep> steps = {
-        {cc, "register model", cc + " -std=gnu11 -O1" + common + " -Werror -c " + Quote(model + "/HostHardware.c") + " -o " + runtime},
-        {cc, "host C11", cc + " -std=c11" + common + noErrorForAllowed + " -Wno-error=pointer-to-int-cast" + hostRun + " " + source +
-                             " " + runtime + " -o " + Quote(m_dir + "/run_c")},
+        {cc, "register model",
+         cc + " -std=gnu11 -O1" + common + " -Werror -c " + Quote(model + "/HostHardware.c") + " -o " +
+             runtime},
+        {cc, "host C11",
+         cc + " -std=c11" + common + noErrorForAllowed + " -Wno-error=pointer-to-int-cast" + hostRun + " " +
+             source + " " + runtime + " -o " + Quote(m_dir + "/run_c")},
         // -fpermissive turns the pointer-to-int cast from an error into a
         // warning; no flag exempts it from -Werror, so here every warning
         // outside the allowed ones is rejected by the check below instead.
-        {cxx, "host C++17", cxx + " -std=c++17 -fpermissive" + common + hostRun + " -x c++ " + source + " -x none " + runtime +
-                                " -o " + Quote(m_dir + "/run_cxx")},
-        {arm, "arm-none-eabi C11", arm + " -std=c11 -mcpu=cortex-m3 -mthumb -fsyntax-only" + common + noErrorForAllowed + " " + source},
+        {cxx, "host C++17",
+         cxx + " -std=c++17 -fpermissive" + common + hostRun + " -x c++ " + source + " -x none " + runtime +
+             " -o " + Quote(m_dir + "/run_cxx")},
+        {arm, "arm-none-eabi C11",
+         arm + " -std=c11 -mcpu=cortex-m3 -mthumb -fsyntax-only" + common + noErrorForAllowed + " " + source},
     };
 
     // The device check needs nothing else; the two host programs need the
@@ -228,8 +234,9 @@ std::vector<std::string> DeviceBatch::checkStep(const CompileStep& step) const {
     static const std::regex diagnostic(R"(^(.*?):(\d+):\d+: (warning|error): (.*?)(?: \[([^\]]+)\])?$)");
     std::vector<std::string> problems;
     if (!ToolExists(step.compiler)) {
-        problems.push_back(step.what + ": compiler " + step.compiler +
-                           " not found (scripts/bootstrap installs it: gcc-arm-none-eabi for the device check)");
+        problems.push_back(
+            step.what + ": compiler " + step.compiler +
+            " not found (scripts/bootstrap installs it: gcc-arm-none-eabi for the device check)");
         return problems;
     }
     std::string output;
@@ -238,11 +245,13 @@ std::vector<std::string> DeviceBatch::checkStep(const CompileStep& step) const {
     for (const auto& text : SplitLines(output)) {
         std::smatch m;
         if (!std::regex_match(text, m, diagnostic)) {
-            if (text.find("error") != std::string::npos && text.find("warnings being treated as errors") == std::string::npos)
+            if (text.find("error") != std::string::npos &&
+                text.find("warnings being treated as errors") == std::string::npos)
                 problems.push_back(step.what + ": " + text);
             continue;
         }
-        const bool inCases = m[1].str().size() >= 7 && m[1].str().compare(m[1].str().size() - 7, 7, "cases.c") == 0;
+        const bool inCases =
+            m[1].str().size() >= 7 && m[1].str().compare(m[1].str().size() - 7, 7, "cases.c") == 0;
         const std::size_t lineNo = std::stoul(m[2].str());
         const bool known = inCases && lineNo >= 1 && lineNo <= m_sourceLines.size();
         const std::string sourceLine = known ? m_sourceLines[lineNo - 1] : std::string();
@@ -261,10 +270,11 @@ std::vector<std::string> DeviceBatch::checkStep(const CompileStep& step) const {
         if (allowed)
             continue;
         const int caseIndex = known ? m_caseOfLine[lineNo - 1] : -1;
-        const std::string where =
-            caseIndex >= 0 ? "case \"" + m_cases[static_cast<std::size_t>(caseIndex)].name + "\"" : m[1].str();
-        problems.push_back(step.what + ": " + where + ", line " + m[2].str() + ": " + m[3].str() + ": " + m[4].str() +
-                           (flag.empty() ? "" : " [" + flag + "]") + "\n    " + sourceLine);
+        const std::string where = caseIndex >= 0
+                                      ? "case \"" + m_cases[static_cast<std::size_t>(caseIndex)].name + "\""
+                                      : m[1].str();
+        problems.push_back(step.what + ": " + where + ", line " + m[2].str() + ": " + m[3].str() + ": " +
+                           m[4].str() + (flag.empty() ? "" : " [" + flag + "]") + "\n    " + sourceLine);
         explained = true;
     }
     if (code != 0 && !explained)
@@ -308,7 +318,8 @@ DeviceRun DeviceBatch::run(std::size_t index, std::string& problem) const {
             }
         }
         if (code != 0 && one.hungOn.empty())
-            problem += std::string(program) + " exited with " + std::to_string(code) + ":\n" + WithoutRegisters(output);
+            problem += std::string(program) + " exited with " + std::to_string(code) + ":\n" +
+                       WithoutRegisters(output);
         if (std::string(program) == "run_c") {
             result = one;
         } else {
@@ -326,9 +337,11 @@ DeviceRun DeviceBatch::run(std::size_t index, std::string& problem) const {
                 for (const auto& [name, value] : expected) {
                     auto it = sameRegisters.find(name);
                     if (it != sameRegisters.end() && it->second != value)
-                        problem += "  " + name + ": C " + std::to_string(value) + ", C++ " + std::to_string(it->second) + "\n";
+                        problem += "  " + name + ": C " + std::to_string(value) + ", C++ " +
+                                   std::to_string(it->second) + "\n";
                 }
-                problem += "--- C\n" + WithoutRegisters(result.output) + "--- C++\n" + WithoutRegisters(output);
+                problem +=
+                    "--- C\n" + WithoutRegisters(result.output) + "--- C++\n" + WithoutRegisters(output);
             }
         }
     }

@@ -85,8 +85,7 @@ std::string JoinProblems(const std::vector<std::string>& problems);
 
 // Runs every case of the batch (after checking that it compiled) and hands
 // each run to check(index, run), traced with the case's name.
-template <class Check>
-void RunEach(const DeviceBatch& batch, Check&& check) {
+template <class Check> void RunEach(const DeviceBatch& batch, Check&& check) {
     ASSERT_TRUE(batch.compileProblems().empty()) << JoinProblems(batch.compileProblems());
     for (std::size_t i = 0; i < batch.cases().size(); ++i) {
         SCOPED_TRACE("case \"" + batch.cases()[i].name + "\"");

@@ -30,8 +30,17 @@ const DmaSettings kCases[] = {
      .memorySize = 2,
      .priority = 3,
      .transferCompleteInterrupt = true},
-    {.channel = 5, .request = "USART1_RX", .bufferSize = "1", .readFromMemory = false, .priority = 1, .halfTransferInterrupt = true},
-    {.channel = 7, .request = "USART2_TX", .bufferSize = "65535", .priority = 0, .transferErrorInterrupt = true},
+    {.channel = 5,
+     .request = "USART1_RX",
+     .bufferSize = "1",
+     .readFromMemory = false,
+     .priority = 1,
+     .halfTransferInterrupt = true},
+    {.channel = 7,
+     .request = "USART2_TX",
+     .bufferSize = "65535",
+     .priority = 0,
+     .transferErrorInterrupt = true},
     {.channel = 3,
      .request = "USART3_RX",
      .bufferSize = "2048",
@@ -56,22 +65,27 @@ TEST(DmaDevice, ChannelSetUpStartAndFlags) {
         const auto code = dma::GenDmaCode(s);
         ASSERT_TRUE(code.ok()) << code.error;
         const std::string n = std::to_string(s.channel);
-        const std::string flags = "DMA_ISR_GIF" + n + " | DMA_ISR_TCIF" + n + " | DMA_ISR_HTIF" + n + " | DMA_ISR_TEIF" + n;
-        std::string setup = "RCC->APB2ENR = RCC_APB2ENR_USART1EN;\nRCC->APB1ENR = RCC_APB1ENR_USART2EN | RCC_APB1ENR_USART3EN;";
+        const std::string flags =
+            "DMA_ISR_GIF" + n + " | DMA_ISR_TCIF" + n + " | DMA_ISR_HTIF" + n + " | DMA_ISR_TEIF" + n;
+        std::string setup = "RCC->APB2ENR = RCC_APB2ENR_USART1EN;\nRCC->APB1ENR = RCC_APB1ENR_USART2EN | "
+                            "RCC_APB1ENR_USART3EN;";
         std::string run;
         if (dma::IsUsartRequest(s.request)) {
             const std::string buffer = dma::IsTransmitRequest(s.request) ? "BuffTxd" : "BuffRxd";
-            run += s.request + "_DMA_Init();\nhw_value(\"buffer\", (unsigned long)(uintptr_t)&" + buffer + "[0]);\n";
+            run += s.request + "_DMA_Init();\nhw_value(\"buffer\", (unsigned long)(uintptr_t)&" + buffer +
+                   "[0]);\n";
             run += "hw_value(\"CCR after init\", DMA1_Channel" + n + "->CCR);\n";
             run += "hw_value(\"CNDTR after init\", DMA1_Channel" + n + "->CNDTR);\n";
         } else {
             setup += "\nRCC->AHBENR = RCC_AHBENR_DMA1EN;";
         }
         // A finished transfer's flags are standing when the next one starts.
-        run += "hw_detach();\nDMA1->ISR = " + flags + " | DMA_ISR_TCIF" + (s.channel == 1 ? "2" : "1") + ";\nhw_attach();\n";
+        run += "hw_detach();\nDMA1->ISR = " + flags + " | DMA_ISR_TCIF" + (s.channel == 1 ? "2" : "1") +
+               ";\nhw_attach();\n";
         run += "StartDMAChannel" + n + "(10);\n";
         if (s.anyInterrupt()) {
-            run += "hw_detach();\nDMA1->ISR |= " + flags + ";\nhw_attach();\nDMA1_Channel" + n + "_IRQHandler();";
+            run += "hw_detach();\nDMA1->ISR |= " + flags + ";\nhw_attach();\nDMA1_Channel" + n +
+                   "_IRQHandler();";
         } else {
             run += "hw_value(\"running\", GetStateDMAChannel" + n + "());\n";
             run += "hw_detach();\nDMA1->ISR |= DMA_ISR_TCIF" + n + ";\nhw_attach();\n";
@@ -79,8 +93,8 @@ TEST(DmaDevice, ChannelSetUpStartAndFlags) {
         }
         cases.push_back({Name(s),
                          code.lines,
-                         {"BuffTxd", "BuffRxd", s.request + "_DMA_Init", "StartDMAChannel" + n, "GetStateDMAChannel" + n,
-                          "DMA1_Channel" + n + "_IRQHandler"},
+                         {"BuffTxd", "BuffRxd", s.request + "_DMA_Init", "StartDMAChannel" + n,
+                          "GetStateDMAChannel" + n, "DMA1_Channel" + n + "_IRQHandler"},
                          setup,
                          run});
     }
@@ -107,11 +121,13 @@ TEST(DmaDevice, ChannelSetUpStartAndFlags) {
             EXPECT_EQ((ccr >> 8) & 3u, static_cast<unsigned>(s.peripheralSize)) << "PSIZE";
             EXPECT_EQ((ccr >> 10) & 3u, static_cast<unsigned>(s.memorySize)) << "MSIZE";
             EXPECT_EQ((ccr >> 12) & 3u, s.anyInterrupt() ? static_cast<unsigned>(s.priority) : 0u) << "PL";
-            EXPECT_EQ((ccr >> 1) & 7u, (s.transferCompleteInterrupt ? 1u : 0u) | (s.halfTransferInterrupt ? 2u : 0u) |
+            EXPECT_EQ((ccr >> 1) & 7u, (s.transferCompleteInterrupt ? 1u : 0u) |
+                                           (s.halfTransferInterrupt ? 2u : 0u) |
                                            (s.transferErrorInterrupt ? 4u : 0u))
                 << "TCIE, HTIE, TEIE";
             const std::string usartName = s.request.substr(0, 6);
-            EXPECT_EQ(run.reg(usartName + ".CR3"), dma::IsTransmitRequest(s.request) ? 0x80u : 0x40u) << "DMAT / DMAR";
+            EXPECT_EQ(run.reg(usartName + ".CR3"), dma::IsTransmitRequest(s.request) ? 0x80u : 0x40u)
+                << "DMAT / DMAR";
         }
         EXPECT_EQ((run.reg("NVIC.ISER0") >> (10 + s.channel)) & 1u,
                   s.anyInterrupt() && dma::IsUsartRequest(s.request) ? 1u : 0u)

@@ -12,7 +12,7 @@ namespace {
 
 bool HasFault(const DeviceRun& run, const std::string& piece) {
     return std::any_of(run.faults.begin(), run.faults.end(),
-                        [&](const std::string& f) { return f.find(piece) != std::string::npos; });
+                       [&](const std::string& f) { return f.find(piece) != std::string::npos; });
 }
 
 const std::vector<std::string> kLockPin0 = {
@@ -33,28 +33,48 @@ TEST(HardwareModel, GpioLockKeyLocksOnlyWhatTheFirstSequenceHeld) {
     std::vector<std::string> lockPin10 = kLockPin0;
     lockPin10[0] = "  GPIOA->LCKR|=  GPIO_LCKR_LCK10;";
     const std::vector<std::string> clock = {"  RCC->APB2ENR |= RCC_APB2ENR_IOPAEN;"};
-    const std::vector<std::string> reconfigure = {"  GPIOA->CRL &= ~GPIO_CRL_CNF0;", "  GPIOA->CRH &= ~GPIO_CRH_CNF10;"};
-    DeviceBatch batch("model_lock", Line::F103,
-                      {
-                          {"one sequence per pin", WrapInFunction("f", Concat(Concat(clock, kLockPin0), lockPin10)), {"f"}, "", "f();"},
-                          {"all pins, then one sequence",
-                           WrapInFunction("f", Concat(Concat(clock, {"  GPIOA->LCKR|=  GPIO_LCKR_LCK10;"}), kLockPin0)), {"f"}, "", "f();"},
-                          {"lock, then reconfigure", WrapInFunction("f", Concat(Concat(clock, kLockPin0), reconfigure)), {"f"}, "", "f();"},
-                          {"key without the reads", WrapInFunction("f", Concat(clock, {kLockPin0.begin(), kLockPin0.begin() + 4})), {"f"},
-                           "", "f();"},
-                      });
+    const std::vector<std::string> reconfigure = {"  GPIOA->CRL &= ~GPIO_CRL_CNF0;",
+                                                  "  GPIOA->CRH &= ~GPIO_CRH_CNF10;"};
+    DeviceBatch batch(
+        "model_lock", Line::F103,
+        {
+            {"one sequence per pin",
+             WrapInFunction("f", Concat(Concat(clock, kLockPin0), lockPin10)),
+             {"f"},
+             "",
+             "f();"},
+            {"all pins, then one sequence",
+             WrapInFunction("f", Concat(Concat(clock, {"  GPIOA->LCKR|=  GPIO_LCKR_LCK10;"}), kLockPin0)),
+             {"f"},
+             "",
+             "f();"},
+            {"lock, then reconfigure",
+             WrapInFunction("f", Concat(Concat(clock, kLockPin0), reconfigure)),
+             {"f"},
+             "",
+             "f();"},
+            {"key without the reads",
+             WrapInFunction("f", Concat(clock, {kLockPin0.begin(), kLockPin0.begin() + 4})),
+             {"f"},
+             "",
+             "f();"},
+        });
     RunEach(batch, [](std::size_t i, const DeviceRun& run) {
         switch (i) {
         case 0:
             EXPECT_EQ(run.reg("GPIOA.LCKR"), 0x10001u);
             EXPECT_TRUE(HasFault(run, "GPIOA.LCKR written after the port was locked"));
             break;
-        case 1: EXPECT_EQ(run.reg("GPIOA.LCKR"), 0x10401u); break;
+        case 1:
+            EXPECT_EQ(run.reg("GPIOA.LCKR"), 0x10401u);
+            break;
         case 2:
             EXPECT_EQ(run.reg("GPIOA.CRL"), 0x44444444u) << "a locked pin keeps its configuration";
             EXPECT_EQ(run.reg("GPIOA.CRH"), 0x44444044u) << "pin 10 was not locked";
             break;
-        case 3: EXPECT_EQ(run.reg("GPIOA.LCKR"), 0x1u) << "no read, no lock"; break;
+        case 3:
+            EXPECT_EQ(run.reg("GPIOA.LCKR"), 0x1u) << "no read, no lock";
+            break;
         }
     });
 }
@@ -76,13 +96,15 @@ TEST(HardwareModel, ClockReadyBitsSwitchAndFlashWaitStates) {
         "  return 0;",
         "}",
     };
-    const std::vector<std::string> pllWithoutOn = WrapInFunction("f", {"  while((RCC->CR & RCC_CR_PLLRDY)==0) {}"});
-    DeviceBatch batch("model_clock", Line::F103,
-                      {
-                          {"working HSE", startHse, {"start"}, "", "hw_value(\"start\", start());"},
-                          {"dead HSE", startHse, {"start"}, "hw.hse_dead = 1;", "hw_value(\"start\", start());"},
-                          {"PLLRDY without PLLON", pllWithoutOn, {"f"}, "", "f();"},
-                      });
+    const std::vector<std::string> pllWithoutOn =
+        WrapInFunction("f", {"  while((RCC->CR & RCC_CR_PLLRDY)==0) {}"});
+    DeviceBatch batch(
+        "model_clock", Line::F103,
+        {
+            {"working HSE", startHse, {"start"}, "", "hw_value(\"start\", start());"},
+            {"dead HSE", startHse, {"start"}, "hw.hse_dead = 1;", "hw_value(\"start\", start());"},
+            {"PLLRDY without PLLON", pllWithoutOn, {"f"}, "", "f();"},
+        });
     RunEach(batch, [](std::size_t i, const DeviceRun& run) {
         switch (i) {
         case 0:
@@ -97,7 +119,9 @@ TEST(HardwareModel, ClockReadyBitsSwitchAndFlashWaitStates) {
             EXPECT_EQ(run.value("start"), 1u);
             EXPECT_EQ(run.reg("RCC.CR") & 0x20000u, 0u);
             break;
-        case 2: EXPECT_NE(run.hungOn, "") << "the wait never ends"; break;
+        case 2:
+            EXPECT_NE(run.hungOn, "") << "the wait never ends";
+            break;
         }
     });
 }
@@ -106,16 +130,26 @@ TEST(HardwareModel, FlagsClearByWritingAndWritesNeedTheirClock) {
     DeviceBatch batch(
         "model_flags", Line::F100,
         {
-            {"IFCR and CIR", WrapInFunction("f", {"  DMA1->IFCR |= DMA_IFCR_CTCIF4;", "  RCC->CIR |= RCC_CIR_CSSC;"}), {"f"},
-             "RCC->AHBENR = RCC_AHBENR_DMA1EN;\nDMA1->ISR = DMA_ISR_GIF4 | DMA_ISR_TCIF4 | DMA_ISR_TCIF5;\nRCC->CIR = RCC_CIR_CSSF;",
+            {"IFCR and CIR",
+             WrapInFunction("f", {"  DMA1->IFCR |= DMA_IFCR_CTCIF4;", "  RCC->CIR |= RCC_CIR_CSSC;"}),
+             {"f"},
+             "RCC->AHBENR = RCC_AHBENR_DMA1EN;\nDMA1->ISR = DMA_ISR_GIF4 | DMA_ISR_TCIF4 | "
+             "DMA_ISR_TCIF5;\nRCC->CIR = RCC_CIR_CSSF;",
              "f();"},
-            {"GPIO before its clock", WrapInFunction("f", {"  GPIOB->CRL = 0;", "  RCC->APB2ENR |= RCC_APB2ENR_IOPBEN;"}), {"f"}, "",
+            {"GPIO before its clock",
+             WrapInFunction("f", {"  GPIOB->CRL = 0;", "  RCC->APB2ENR |= RCC_APB2ENR_IOPBEN;"}),
+             {"f"},
+             "",
              "f();"},
             {"USART send and receive",
-             WrapInFunction("f", {"  RCC->APB1ENR |= RCC_APB1ENR_USART2EN;", "  USART2->CR1 |= USART_CR1_UE | USART_CR1_TE | USART_CR1_RE;",
+             WrapInFunction("f", {"  RCC->APB1ENR |= RCC_APB1ENR_USART2EN;",
+                                  "  USART2->CR1 |= USART_CR1_UE | USART_CR1_TE | USART_CR1_RE;",
                                   "  USART2->DR = 0x41;", "  while((USART2->SR & USART_SR_TC)==0) {}",
-                                  "  while((USART2->SR & USART_SR_RXNE)==0) {}", "  hw_value(\"rx\", USART2->DR);"}),
-             {"f"}, "hw_usart_receive(2, 0x5A);", "f();"},
+                                  "  while((USART2->SR & USART_SR_RXNE)==0) {}",
+                                  "  hw_value(\"rx\", USART2->DR);"}),
+             {"f"},
+             "hw_usart_receive(2, 0x5A);",
+             "f();"},
         });
     RunEach(batch, [](std::size_t i, const DeviceRun& run) {
         switch (i) {
@@ -151,10 +185,12 @@ TEST(HardwareModel, CompilersRejectWhatTheDeviceWouldNotBuild) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.statement);
-        DeviceBatch batch("model_reject", row.line, {{"wrong name", WrapInFunction("f", {row.statement}), {"f"}, "", "f();"}});
+        DeviceBatch batch("model_reject", row.line,
+                          {{"wrong name", WrapInFunction("f", {row.statement}), {"f"}, "", "f();"}});
         const std::string problems = JoinProblems(batch.compileProblems());
         for (const char* compiler : {"host C11", "host C++17", "arm-none-eabi C11"})
-            EXPECT_NE(problems.find(std::string(compiler) + ": case \"wrong name\""), std::string::npos) << problems;
+            EXPECT_NE(problems.find(std::string(compiler) + ": case \"wrong name\""), std::string::npos)
+                << problems;
         EXPECT_NE(problems.find(row.expected), std::string::npos) << problems;
     }
 }

@@ -19,12 +19,9 @@ struct RtcCase {
 
 const RtcCase kCases[] = {
     {RtcSource::Lse, 1, false, false, false}, // the page at start
-    {RtcSource::Lsi, 1, false, false, false},
-    {RtcSource::HseDiv128, 0, true, false, false},
-    {RtcSource::HseDiv128, 1, false, true, false},
-    {RtcSource::HseDiv128, 2, false, false, true},
-    {RtcSource::HseDiv128, 3, true, true, true},
-    {RtcSource::Lse, 1, true, true, true},
+    {RtcSource::Lsi, 1, false, false, false},      {RtcSource::HseDiv128, 0, true, false, false},
+    {RtcSource::HseDiv128, 1, false, true, false}, {RtcSource::HseDiv128, 2, false, false, true},
+    {RtcSource::HseDiv128, 3, true, true, true},   {RtcSource::Lse, 1, true, true, true},
 };
 
 rtc::RtcSettings SettingsOf(const RtcCase& c) {
@@ -36,9 +33,12 @@ rtc::RtcSettings SettingsOf(const RtcCase& c) {
 // started, and the LSI, which the generated RtcInit uses without starting it.
 std::string SetupOf(const RtcCase& c) {
     switch (c.source) {
-    case RtcSource::Lse: return "";
-    case RtcSource::Lsi: return "RCC->CSR = RCC_CSR_LSION | RCC_CSR_LSIRDY;";
-    case RtcSource::HseDiv128: return "RCC->CR |= RCC_CR_HSEON | RCC_CR_HSERDY;";
+    case RtcSource::Lse:
+        return "";
+    case RtcSource::Lsi:
+        return "RCC->CSR = RCC_CSR_LSION | RCC_CSR_LSIRDY;";
+    case RtcSource::HseDiv128:
+        return "RCC->CR |= RCC_CR_HSEON | RCC_CR_HSERDY;";
     }
     return "";
 }
@@ -49,15 +49,16 @@ TEST(RtcDevice, InitPrescalerInterruptsAndAccessFunctions) {
     std::vector<DeviceCase> cases;
     for (const auto& c : kCases) {
         const auto s = SettingsOf(c);
-        std::string run =
-            "hw_value(\"first\", RtcInit());\nhw_value(\"second\", RtcInit());\n"
-            "RTC_SetCounter(0x12345678ul);\nhw_value(\"counter\", RTC_GetCounter());\n"
-            "RTC_SetAlarm(0x7EDCBA98ul);\nhw_value(\"alarm\", RTC_GetAlarm());";
+        std::string run = "hw_value(\"first\", RtcInit());\nhw_value(\"second\", RtcInit());\n"
+                          "RTC_SetCounter(0x12345678ul);\nhw_value(\"counter\", RTC_GetCounter());\n"
+                          "RTC_SetAlarm(0x7EDCBA98ul);\nhw_value(\"alarm\", RTC_GetAlarm());";
         if (s.anyInterrupt())
-            run += "\nhw_detach();\nRTC->CRL |= RTC_CRL_SECF | RTC_CRL_ALRF | RTC_CRL_OWF;\nhw_attach();\nRTC_IRQHandler();";
+            run += "\nhw_detach();\nRTC->CRL |= RTC_CRL_SECF | RTC_CRL_ALRF | "
+                   "RTC_CRL_OWF;\nhw_attach();\nRTC_IRQHandler();";
         cases.push_back({"clock " + s.clockText + (s.anyInterrupt() ? " with interrupts" : ""),
                          rtc::GenRtcCode(s),
-                         {"RtcInit", "RTC_IRQHandler", "RTC_GetCounter", "RTC_GetAlarm", "RTC_SetCounter", "RTC_SetAlarm"},
+                         {"RtcInit", "RTC_IRQHandler", "RTC_GetCounter", "RTC_GetAlarm", "RTC_SetCounter",
+                          "RTC_SetAlarm"},
                          SetupOf(c),
                          run});
     }
@@ -81,13 +82,15 @@ TEST(RtcDevice, InitPrescalerInterruptsAndAccessFunctions) {
         const std::uint32_t prl = run.reg("RTC.PRLH") << 16 | run.reg("RTC.PRLL");
         EXPECT_EQ(prl, std::stoul(s.clockText) - 1) << "PRLH:PRLL";
 
-        EXPECT_EQ(run.reg("RTC.CRH"), (s.secondInterrupt ? 1u : 0u) | (s.alarmInterrupt ? 2u : 0u) | (s.overflowInterrupt ? 4u : 0u))
+        EXPECT_EQ(run.reg("RTC.CRH"), (s.secondInterrupt ? 1u : 0u) | (s.alarmInterrupt ? 2u : 0u) |
+                                          (s.overflowInterrupt ? 4u : 0u))
             << "SECIE, ALRIE, OWIE";
         EXPECT_EQ((run.reg("NVIC.ISER0") >> kRtcIrqBit) & 1u, s.anyInterrupt() ? 1u : 0u);
         const std::uint32_t crl = run.reg("RTC.CRL");
         EXPECT_EQ(crl & 0x10u, 0u) << "CNF: configuration mode left";
         if (s.anyInterrupt()) {
-            const unsigned handled = (s.secondInterrupt ? 1u : 0u) | (s.alarmInterrupt ? 2u : 0u) | (s.overflowInterrupt ? 4u : 0u);
+            const unsigned handled = (s.secondInterrupt ? 1u : 0u) | (s.alarmInterrupt ? 2u : 0u) |
+                                     (s.overflowInterrupt ? 4u : 0u);
             EXPECT_EQ(crl & 7u, 7u & ~handled) << "the handler clears the flags of its branches";
         }
 
@@ -104,7 +107,11 @@ TEST(RtcDevice, InitPrescalerInterruptsAndAccessFunctions) {
 TEST(RtcDevice, DISABLED_InitStartsTheLsiItSelects) {
     const RtcCase lsi{RtcSource::Lsi, 1, false, false, false};
     DeviceBatch batch("rtc_lsi", Line::F103,
-                      {{"LSI after a reset", rtc::GenRtcCode(SettingsOf(lsi)), {"RtcInit"}, "", "hw_value(\"first\", RtcInit());"}});
+                      {{"LSI after a reset",
+                        rtc::GenRtcCode(SettingsOf(lsi)),
+                        {"RtcInit"},
+                        "",
+                        "hw_value(\"first\", RtcInit());"}});
     RunEach(batch, [](std::size_t, const DeviceRun& run) {
         EXPECT_EQ(run.hungOn, "");
         EXPECT_NE(run.reg("RCC.CSR") & 1u, 0u) << "LSION";
@@ -115,11 +122,14 @@ TEST(RtcDevice, DISABLED_InitStartsTheLsiItSelects) {
 // by 16: from 0x80000000 on (a Unix time after January 2038) that overflows
 // int, which is undefined in C on the device as on the host.
 TEST(RtcDevice, DISABLED_AccessFunctionsReadTheWholeCounter) {
-    DeviceBatch batch("rtc_counter", Line::F103,
-                      {{"counter and alarm above 0x7FFFFFFF", rtc::GenRtcCode(SettingsOf(kCases[0])),
-                        {"RtcInit", "RTC_GetCounter", "RTC_GetAlarm", "RTC_SetCounter", "RTC_SetAlarm"}, "",
-                        "RtcInit();\nRTC_SetCounter(0x89ABCDEFul);\nhw_value(\"counter\", RTC_GetCounter());\n"
-                        "RTC_SetAlarm(0xFFFFFFFFul);\nhw_value(\"alarm\", RTC_GetAlarm());"}});
+    DeviceBatch batch(
+        "rtc_counter", Line::F103,
+        {{"counter and alarm above 0x7FFFFFFF",
+          rtc::GenRtcCode(SettingsOf(kCases[0])),
+          {"RtcInit", "RTC_GetCounter", "RTC_GetAlarm", "RTC_SetCounter", "RTC_SetAlarm"},
+          "",
+          "RtcInit();\nRTC_SetCounter(0x89ABCDEFul);\nhw_value(\"counter\", RTC_GetCounter());\n"
+          "RTC_SetAlarm(0xFFFFFFFFul);\nhw_value(\"alarm\", RTC_GetAlarm());"}});
     RunEach(batch, [](std::size_t, const DeviceRun& run) {
         EXPECT_EQ(run.value("counter"), 0x89ABCDEFu);
         EXPECT_EQ(run.value("alarm"), 0xFFFFFFFFu);

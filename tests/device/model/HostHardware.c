@@ -38,87 +38,88 @@ struct hw_options hw = {0, 8000000ul, 0};
 /* ---- register table: names for the report and for messages ---- */
 
 struct reg_info {
-  char name[24];
-  uintptr_t addr;
+    char name[24];
+    uintptr_t addr;
 };
 static struct reg_info regs[256];
 static int reg_count;
 
-static void add_reg(const char *periph, const char *field, volatile void *addr) {
-  struct reg_info *r = &regs[reg_count++];
-  snprintf(r->name, sizeof r->name, "%s.%s", periph, field);
-  r->addr = (uintptr_t)addr;
+static void add_reg(const char* periph, const char* field, volatile void* addr) {
+    struct reg_info* r = &regs[reg_count++];
+    snprintf(r->name, sizeof r->name, "%s.%s", periph, field);
+    r->addr = (uintptr_t)addr;
 }
 
 #define REG(periph, field) add_reg(#periph, #field, &periph->field)
 
 static void build_reg_table(void) {
-  static GPIO_TypeDef *const ports[] = {GPIOA, GPIOB, GPIOC, GPIOD, GPIOE, GPIOF, GPIOG};
-  static DMA_Channel_TypeDef *const channels[] = {DMA1_Channel1, DMA1_Channel2, DMA1_Channel3, DMA1_Channel4,
-                                                  DMA1_Channel5, DMA1_Channel6, DMA1_Channel7};
-  static USART_TypeDef *const usarts[] = {USART1, USART2, USART3};
-  char name[16];
-  int i;
-  REG(RCC, CR);
-  REG(RCC, CFGR);
-  REG(RCC, CIR);
-  REG(RCC, AHBENR);
-  REG(RCC, APB2ENR);
-  REG(RCC, APB1ENR);
-  REG(RCC, BDCR);
-  REG(RCC, CSR);
+    static GPIO_TypeDef* const ports[] = {GPIOA, GPIOB, GPIOC, GPIOD, GPIOE, GPIOF, GPIOG};
+    static DMA_Channel_TypeDef* const channels[] = {DMA1_Channel1, DMA1_Channel2, DMA1_Channel3,
+                                                    DMA1_Channel4, DMA1_Channel5, DMA1_Channel6,
+                                                    DMA1_Channel7};
+    static USART_TypeDef* const usarts[] = {USART1, USART2, USART3};
+    char name[16];
+    int i;
+    REG(RCC, CR);
+    REG(RCC, CFGR);
+    REG(RCC, CIR);
+    REG(RCC, AHBENR);
+    REG(RCC, APB2ENR);
+    REG(RCC, APB1ENR);
+    REG(RCC, BDCR);
+    REG(RCC, CSR);
 #ifdef STM32F10X_MD_VL
-  REG(RCC, CFGR2);
+    REG(RCC, CFGR2);
 #endif
-  REG(FLASH, ACR);
-  REG(PWR, CR);
-  REG(AFIO, MAPR);
-  for (i = 0; i < 7; ++i) {
-    snprintf(name, sizeof name, "GPIO%c", 'A' + i);
-    add_reg(name, "CRL", &ports[i]->CRL);
-    add_reg(name, "CRH", &ports[i]->CRH);
-    add_reg(name, "IDR", &ports[i]->IDR);
-    add_reg(name, "ODR", &ports[i]->ODR);
-    add_reg(name, "BSRR", &ports[i]->BSRR);
-    add_reg(name, "BRR", &ports[i]->BRR);
-    add_reg(name, "LCKR", &ports[i]->LCKR);
-  }
-  for (i = 0; i < 3; ++i) {
-    snprintf(name, sizeof name, "USART%d", i + 1);
-    add_reg(name, "SR", &usarts[i]->SR);
-    add_reg(name, "DR", &usarts[i]->DR);
-    add_reg(name, "BRR", &usarts[i]->BRR);
-    add_reg(name, "CR1", &usarts[i]->CR1);
-    add_reg(name, "CR2", &usarts[i]->CR2);
-    add_reg(name, "CR3", &usarts[i]->CR3);
-  }
-  REG(DMA1, ISR);
-  REG(DMA1, IFCR);
-  for (i = 0; i < 7; ++i) {
-    snprintf(name, sizeof name, "DMA1_Channel%d", i + 1);
-    add_reg(name, "CCR", &channels[i]->CCR);
-    add_reg(name, "CNDTR", &channels[i]->CNDTR);
-    add_reg(name, "CPAR", &channels[i]->CPAR);
-    add_reg(name, "CMAR", &channels[i]->CMAR);
-  }
-  REG(RTC, CRH);
-  REG(RTC, CRL);
-  REG(RTC, PRLH);
-  REG(RTC, PRLL);
-  REG(RTC, DIVH);
-  REG(RTC, DIVL);
-  REG(RTC, CNTH);
-  REG(RTC, CNTL);
-  REG(RTC, ALRH);
-  REG(RTC, ALRL);
+    REG(FLASH, ACR);
+    REG(PWR, CR);
+    REG(AFIO, MAPR);
+    for (i = 0; i < 7; ++i) {
+        snprintf(name, sizeof name, "GPIO%c", 'A' + i);
+        add_reg(name, "CRL", &ports[i]->CRL);
+        add_reg(name, "CRH", &ports[i]->CRH);
+        add_reg(name, "IDR", &ports[i]->IDR);
+        add_reg(name, "ODR", &ports[i]->ODR);
+        add_reg(name, "BSRR", &ports[i]->BSRR);
+        add_reg(name, "BRR", &ports[i]->BRR);
+        add_reg(name, "LCKR", &ports[i]->LCKR);
+    }
+    for (i = 0; i < 3; ++i) {
+        snprintf(name, sizeof name, "USART%d", i + 1);
+        add_reg(name, "SR", &usarts[i]->SR);
+        add_reg(name, "DR", &usarts[i]->DR);
+        add_reg(name, "BRR", &usarts[i]->BRR);
+        add_reg(name, "CR1", &usarts[i]->CR1);
+        add_reg(name, "CR2", &usarts[i]->CR2);
+        add_reg(name, "CR3", &usarts[i]->CR3);
+    }
+    REG(DMA1, ISR);
+    REG(DMA1, IFCR);
+    for (i = 0; i < 7; ++i) {
+        snprintf(name, sizeof name, "DMA1_Channel%d", i + 1);
+        add_reg(name, "CCR", &channels[i]->CCR);
+        add_reg(name, "CNDTR", &channels[i]->CNDTR);
+        add_reg(name, "CPAR", &channels[i]->CPAR);
+        add_reg(name, "CMAR", &channels[i]->CMAR);
+    }
+    REG(RTC, CRH);
+    REG(RTC, CRL);
+    REG(RTC, PRLH);
+    REG(RTC, PRLL);
+    REG(RTC, DIVH);
+    REG(RTC, DIVL);
+    REG(RTC, CNTH);
+    REG(RTC, CNTL);
+    REG(RTC, ALRH);
+    REG(RTC, ALRL);
 }
 
-static const char *reg_name(uintptr_t addr) {
-  int i;
-  for (i = 0; i < reg_count; ++i)
-    if (regs[i].addr == addr)
-      return regs[i].name;
-  return NULL;
+static const char* reg_name(uintptr_t addr) {
+    int i;
+    for (i = 0; i < reg_count; ++i)
+        if (regs[i].addr == addr)
+            return regs[i].name;
+    return NULL;
 }
 
 /* ---- log of what the hardware noticed ---- */
@@ -126,527 +127,570 @@ static const char *reg_name(uintptr_t addr) {
 static char log_text[1 << 16];
 static size_t log_len;
 
-static void log_line(const char *kind, const char *format, ...) {
-  va_list args;
-  int n;
-  if (log_len + 256 >= sizeof log_text)
-    return;
-  n = snprintf(log_text + log_len, sizeof log_text - log_len, "%s ", kind);
-  log_len += (size_t)n;
-  va_start(args, format);
-  n = vsnprintf(log_text + log_len, sizeof log_text - log_len, format, args);
-  va_end(args);
-  log_len += (size_t)n;
-  log_text[log_len++] = '\n';
+static void log_line(const char* kind, const char* format, ...) {
+    va_list args;
+    int n;
+    if (log_len + 256 >= sizeof log_text)
+        return;
+    n = snprintf(log_text + log_len, sizeof log_text - log_len, "%s ", kind);
+    log_len += (size_t)n;
+    va_start(args, format);
+    n = vsnprintf(log_text + log_len, sizeof log_text - log_len, format, args);
+    va_end(args);
+    log_len += (size_t)n;
+    log_text[log_len++] = '\n';
 }
 
 /* ---- the window ---- */
 
-static volatile uint32_t *word(uintptr_t addr) { return (volatile uint32_t *)addr; }
+static volatile uint32_t* word(uintptr_t addr) {
+    return (volatile uint32_t*)addr;
+}
 static int attached;
 
 static int window_open; /* the whole window, not just the page of the access */
 
 static void open_window(void) {
-  mprotect((void *)WINDOW_BASE, WINDOW_SIZE, PROT_READ | PROT_WRITE);
-  window_open = 1;
+    mprotect((void*)WINDOW_BASE, WINDOW_SIZE, PROT_READ | PROT_WRITE);
+    window_open = 1;
 }
 
 /* Reads matter only where the hardware reacts to them (GPIO lock key, USART
  * flags and data, RTC synchronisation); the other pages stay readable, so that
  * a time-out loop polling RCC costs nothing, and only their writes trap. */
 static int page_reacts_to_reads(uintptr_t page) {
-  return page == (RTC_BASE & ~0xFFFu) || page == (USART2_BASE & ~0xFFFu) || page == (USART1_BASE & ~0xFFFu) ||
-         (page >= (GPIOA_BASE & ~0xFFFu) && page <= (GPIOG_BASE & ~0xFFFu));
+    return page == (RTC_BASE & ~0xFFFu) || page == (USART2_BASE & ~0xFFFu) ||
+           page == (USART1_BASE & ~0xFFFu) ||
+           (page >= (GPIOA_BASE & ~0xFFFu) && page <= (GPIOG_BASE & ~0xFFFu));
 }
 
 static void close_window(void) {
-  uintptr_t start = WINDOW_BASE, page;
-  window_open = 0;
-  for (page = WINDOW_BASE + 0x1000u; page <= WINDOW_BASE + WINDOW_SIZE; page += 0x1000u) {
-    if (page == WINDOW_BASE + WINDOW_SIZE || page_reacts_to_reads(page) != page_reacts_to_reads(start)) {
-      mprotect((void *)start, page - start, page_reacts_to_reads(start) ? PROT_NONE : PROT_READ);
-      start = page;
+    uintptr_t start = WINDOW_BASE, page;
+    window_open = 0;
+    for (page = WINDOW_BASE + 0x1000u; page <= WINDOW_BASE + WINDOW_SIZE; page += 0x1000u) {
+        if (page == WINDOW_BASE + WINDOW_SIZE || page_reacts_to_reads(page) != page_reacts_to_reads(start)) {
+            mprotect((void*)start, page - start, page_reacts_to_reads(start) ? PROT_NONE : PROT_READ);
+            start = page;
+        }
     }
-  }
 }
 
 static void map_at(uintptr_t base, size_t size) {
-  void *p = mmap((void *)base, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
-  if (p != (void *)base) {
-    fprintf(stderr, "register model: cannot map host memory at 0x%lx\n", (unsigned long)base);
-    exit(2);
-  }
+    void* p = mmap((void*)base, size, PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+    if (p != (void*)base) {
+        fprintf(stderr, "register model: cannot map host memory at 0x%lx\n", (unsigned long)base);
+        exit(2);
+    }
 }
 
 /* ---- clocks ---- */
 
 static unsigned long pll_input_hz(void) {
-  uint32_t cfgr = RCC->CFGR;
-  if (!(cfgr & RCC_CFGR_PLLSRC))
-    return HSI_HZ / 2;
+    uint32_t cfgr = RCC->CFGR;
+    if (!(cfgr & RCC_CFGR_PLLSRC))
+        return HSI_HZ / 2;
 #ifdef STM32F10X_MD_VL
-  return hw.hse_hz / ((RCC->CFGR2 & RCC_CFGR2_PREDIV1) + 1);
+    return hw.hse_hz / ((RCC->CFGR2 & RCC_CFGR2_PREDIV1) + 1);
 #else
-  return hw.hse_hz / ((cfgr & RCC_CFGR_PLLXTPRE) ? 2 : 1);
+    return hw.hse_hz / ((cfgr & RCC_CFGR_PLLXTPRE) ? 2 : 1);
 #endif
 }
 
 static unsigned long pll_hz(void) {
-  unsigned mul = ((RCC->CFGR & RCC_CFGR_PLLMULL) >> 18) + 2;
-  return pll_input_hz() * (mul > 16 ? 16 : mul);
+    unsigned mul = ((RCC->CFGR & RCC_CFGR_PLLMULL) >> 18) + 2;
+    return pll_input_hz() * (mul > 16 ? 16 : mul);
 }
 
 static int pll_source_ready(uint32_t cr) {
-  return (RCC->CFGR & RCC_CFGR_PLLSRC) ? (cr & RCC_CR_HSERDY) != 0 : (cr & RCC_CR_HSIRDY) != 0;
+    return (RCC->CFGR & RCC_CFGR_PLLSRC) ? (cr & RCC_CR_HSERDY) != 0 : (cr & RCC_CR_HSIRDY) != 0;
 }
 
 static unsigned long sysclk_hz(void) {
-  switch ((RCC->CFGR & RCC_CFGR_SWS) >> 2) {
-  case 0: return HSI_HZ;
-  case 1: return hw.hse_hz;
-  case 2: return pll_hz();
-  default: return 0;
-  }
+    switch ((RCC->CFGR & RCC_CFGR_SWS) >> 2) {
+    case 0:
+        return HSI_HZ;
+    case 1:
+        return hw.hse_hz;
+    case 2:
+        return pll_hz();
+    default:
+        return 0;
+    }
 }
 
 static unsigned ahb_div(void) {
-  unsigned f = (RCC->CFGR & RCC_CFGR_HPRE) >> 4;
-  static const unsigned divs[] = {2, 4, 8, 16, 64, 128, 256, 512};
-  return f < 8 ? 1 : divs[f - 8];
+    unsigned f = (RCC->CFGR & RCC_CFGR_HPRE) >> 4;
+    static const unsigned divs[] = {2, 4, 8, 16, 64, 128, 256, 512};
+    return f < 8 ? 1 : divs[f - 8];
 }
 
-static unsigned apb_div(unsigned field) { return field < 4 ? 1 : 1u << (field - 3); }
+static unsigned apb_div(unsigned field) {
+    return field < 4 ? 1 : 1u << (field - 3);
+}
 
 /* The flash needs its wait states before SYSCLK gets fast (RM0008: 0 up to
  * 24 MHz, 1 up to 48 MHz, 2 above); the value line's flash keeps up at its
  * 24 MHz limit without any. */
 static void check_flash(void) {
 #ifdef STM32F10X_MD
-  static unsigned long reported;
-  unsigned long sysclk = sysclk_hz();
-  unsigned need = sysclk > 48000000ul ? 2 : sysclk > 24000000ul ? 1 : 0;
-  unsigned latency = FLASH->ACR & FLASH_ACR_LATENCY;
-  if (latency < need && reported != sysclk) {
-    log_line("FAULT", "SYSCLK %lu Hz runs with %u flash wait states", sysclk, latency);
-    reported = sysclk;
-  }
+    static unsigned long reported;
+    unsigned long sysclk = sysclk_hz();
+    unsigned need = sysclk > 48000000ul ? 2 : sysclk > 24000000ul ? 1 : 0;
+    unsigned latency = FLASH->ACR & FLASH_ACR_LATENCY;
+    if (latency < need && reported != sysclk) {
+        log_line("FAULT", "SYSCLK %lu Hz runs with %u flash wait states", sysclk, latency);
+        reported = sysclk;
+    }
 #endif
 }
 
 /* A requested system clock switch takes place once its source is ready. */
 static void settle_clock_switch(void) {
-  uint32_t cfgr = RCC->CFGR, cr = RCC->CR;
-  unsigned sw = cfgr & RCC_CFGR_SW;
-  int ready = sw == 0 ? (cr & RCC_CR_HSIRDY) != 0 : sw == 1 ? (cr & RCC_CR_HSERDY) != 0 : sw == 2 ? (cr & RCC_CR_PLLRDY) != 0 : 0;
-  if (ready && ((cfgr & RCC_CFGR_SWS) >> 2) != sw)
-    RCC->CFGR = (cfgr & ~RCC_CFGR_SWS) | (sw << 2);
-  check_flash();
+    uint32_t cfgr = RCC->CFGR, cr = RCC->CR;
+    unsigned sw = cfgr & RCC_CFGR_SW;
+    int ready = sw == 0   ? (cr & RCC_CR_HSIRDY) != 0
+                : sw == 1 ? (cr & RCC_CR_HSERDY) != 0
+                : sw == 2 ? (cr & RCC_CR_PLLRDY) != 0
+                          : 0;
+    if (ready && ((cfgr & RCC_CFGR_SWS) >> 2) != sw)
+        RCC->CFGR = (cfgr & ~RCC_CFGR_SWS) | (sw << 2);
+    check_flash();
 }
 
 static void write_rcc_cr(uint32_t old, uint32_t value) {
-  unsigned sws = (RCC->CFGR & RCC_CFGR_SWS) >> 2;
-  value &= ~(RCC_CR_HSIRDY | RCC_CR_HSERDY | RCC_CR_PLLRDY);
-  if (sws == 0 && !(value & RCC_CR_HSION))
-    value |= RCC_CR_HSION;
-  if (sws == 2 && !(value & RCC_CR_PLLON)) {
-    value |= RCC_CR_PLLON;
-    log_line("FAULT", "PLLON cleared while the PLL drives SYSCLK");
-  }
-  if (value & RCC_CR_HSION)
-    value |= RCC_CR_HSIRDY;
-  if ((value & RCC_CR_HSEON) && !hw.hse_dead)
-    value |= RCC_CR_HSERDY;
-  if ((value & RCC_CR_PLLON) && pll_source_ready(value))
-    value |= RCC_CR_PLLRDY;
-  (void)old;
-  RCC->CR = value;
-  settle_clock_switch();
+    unsigned sws = (RCC->CFGR & RCC_CFGR_SWS) >> 2;
+    value &= ~(RCC_CR_HSIRDY | RCC_CR_HSERDY | RCC_CR_PLLRDY);
+    if (sws == 0 && !(value & RCC_CR_HSION))
+        value |= RCC_CR_HSION;
+    if (sws == 2 && !(value & RCC_CR_PLLON)) {
+        value |= RCC_CR_PLLON;
+        log_line("FAULT", "PLLON cleared while the PLL drives SYSCLK");
+    }
+    if (value & RCC_CR_HSION)
+        value |= RCC_CR_HSIRDY;
+    if ((value & RCC_CR_HSEON) && !hw.hse_dead)
+        value |= RCC_CR_HSERDY;
+    if ((value & RCC_CR_PLLON) && pll_source_ready(value))
+        value |= RCC_CR_PLLRDY;
+    (void)old;
+    RCC->CR = value;
+    settle_clock_switch();
 }
 
 static void write_rcc_cfgr(uint32_t old, uint32_t value) {
-  const uint32_t pll_bits = RCC_CFGR_PLLSRC | RCC_CFGR_PLLXTPRE | RCC_CFGR_PLLMULL;
-  if ((RCC->CR & RCC_CR_PLLON) && ((value ^ old) & pll_bits)) {
-    value = (value & ~pll_bits) | (old & pll_bits);
-    log_line("FAULT", "PLL configuration written while the PLL runs");
-  }
-  value = (value & ~RCC_CFGR_SWS) | (old & RCC_CFGR_SWS);
-  RCC->CFGR = value;
-  /* a multiplier or source written before PLLON takes effect when it locks */
-  if ((RCC->CR & RCC_CR_PLLON) && !(RCC->CR & RCC_CR_PLLRDY) && pll_source_ready(RCC->CR))
-    RCC->CR |= RCC_CR_PLLRDY;
-  settle_clock_switch();
+    const uint32_t pll_bits = RCC_CFGR_PLLSRC | RCC_CFGR_PLLXTPRE | RCC_CFGR_PLLMULL;
+    if ((RCC->CR & RCC_CR_PLLON) && ((value ^ old) & pll_bits)) {
+        value = (value & ~pll_bits) | (old & pll_bits);
+        log_line("FAULT", "PLL configuration written while the PLL runs");
+    }
+    value = (value & ~RCC_CFGR_SWS) | (old & RCC_CFGR_SWS);
+    RCC->CFGR = value;
+    /* a multiplier or source written before PLLON takes effect when it locks */
+    if ((RCC->CR & RCC_CR_PLLON) && !(RCC->CR & RCC_CR_PLLRDY) && pll_source_ready(RCC->CR))
+        RCC->CR |= RCC_CR_PLLRDY;
+    settle_clock_switch();
 }
 
 static void write_rcc_cir(uint32_t old, uint32_t value) {
-  uint32_t flags = old & 0xFFu;
-  int i;
-  for (i = 0; i < 5; ++i)
-    if (value & (1u << (16 + i)))
-      flags &= ~(1u << i);
-  if (value & RCC_CIR_CSSC)
-    flags &= ~RCC_CIR_CSSF;
-  RCC->CIR = flags | (value & 0x1F00u);
+    uint32_t flags = old & 0xFFu;
+    int i;
+    for (i = 0; i < 5; ++i)
+        if (value & (1u << (16 + i)))
+            flags &= ~(1u << i);
+    if (value & RCC_CIR_CSSC)
+        flags &= ~RCC_CIR_CSSF;
+    RCC->CIR = flags | (value & 0x1F00u);
 }
 
 static int rtc_clock_running(void) {
-  uint32_t bdcr = RCC->BDCR;
-  if (!(bdcr & RCC_BDCR_RTCEN))
-    return 0;
-  switch (bdcr & RCC_BDCR_RTCSEL) {
-  case RCC_BDCR_RTCSEL_LSE: return (bdcr & RCC_BDCR_LSERDY) != 0;
-  case RCC_BDCR_RTCSEL_LSI: return (RCC->CSR & RCC_CSR_LSIRDY) != 0;
-  case RCC_BDCR_RTCSEL_HSE: return (RCC->CR & RCC_CR_HSERDY) != 0;
-  default: return 0;
-  }
+    uint32_t bdcr = RCC->BDCR;
+    if (!(bdcr & RCC_BDCR_RTCEN))
+        return 0;
+    switch (bdcr & RCC_BDCR_RTCSEL) {
+    case RCC_BDCR_RTCSEL_LSE:
+        return (bdcr & RCC_BDCR_LSERDY) != 0;
+    case RCC_BDCR_RTCSEL_LSI:
+        return (RCC->CSR & RCC_CSR_LSIRDY) != 0;
+    case RCC_BDCR_RTCSEL_HSE:
+        return (RCC->CR & RCC_CR_HSERDY) != 0;
+    default:
+        return 0;
+    }
 }
 
 static void reset_rtc(void) {
-  RTC->CRH = 0;
-  RTC->CRL = RTC_CRL_RTOFF;
-  RTC->PRLH = 0;
-  RTC->PRLL = 0x8000;
-  RTC->DIVH = 0;
-  RTC->DIVL = 0x8000;
-  RTC->CNTH = RTC->CNTL = 0;
-  RTC->ALRH = RTC->ALRL = 0xFFFF;
+    RTC->CRH = 0;
+    RTC->CRL = RTC_CRL_RTOFF;
+    RTC->PRLH = 0;
+    RTC->PRLL = 0x8000;
+    RTC->DIVH = 0;
+    RTC->DIVL = 0x8000;
+    RTC->CNTH = RTC->CNTL = 0;
+    RTC->ALRH = RTC->ALRL = 0xFFFF;
 }
 
-static int backup_writable(void) { return (PWR->CR & PWR_CR_DBP) != 0; }
+static int backup_writable(void) {
+    return (PWR->CR & PWR_CR_DBP) != 0;
+}
 
 static void write_rcc_bdcr(uint32_t old, uint32_t value) {
-  if (!backup_writable()) {
-    RCC->BDCR = old;
-    log_line("FAULT", "RCC.BDCR written without backup-domain write access");
-    return;
-  }
-  if (value & RCC_BDCR_BDRST) {
-    RCC->BDCR = RCC_BDCR_BDRST;
-    open_window(); /* the RTC sits on another page */
-    reset_rtc();
-    return;
-  }
-  if ((old & RCC_BDCR_RTCSEL) && ((old ^ value) & RCC_BDCR_RTCSEL)) {
-    value = (value & ~RCC_BDCR_RTCSEL) | (old & RCC_BDCR_RTCSEL);
-    log_line("FAULT", "RTCSEL changed without a backup-domain reset");
-  }
-  value &= ~RCC_BDCR_LSERDY;
-  if ((value & RCC_BDCR_LSEON) && !hw.lse_dead)
-    value |= RCC_BDCR_LSERDY;
-  RCC->BDCR = value;
+    if (!backup_writable()) {
+        RCC->BDCR = old;
+        log_line("FAULT", "RCC.BDCR written without backup-domain write access");
+        return;
+    }
+    if (value & RCC_BDCR_BDRST) {
+        RCC->BDCR = RCC_BDCR_BDRST;
+        open_window(); /* the RTC sits on another page */
+        reset_rtc();
+        return;
+    }
+    if ((old & RCC_BDCR_RTCSEL) && ((old ^ value) & RCC_BDCR_RTCSEL)) {
+        value = (value & ~RCC_BDCR_RTCSEL) | (old & RCC_BDCR_RTCSEL);
+        log_line("FAULT", "RTCSEL changed without a backup-domain reset");
+    }
+    value &= ~RCC_BDCR_LSERDY;
+    if ((value & RCC_BDCR_LSEON) && !hw.lse_dead)
+        value |= RCC_BDCR_LSERDY;
+    RCC->BDCR = value;
 }
 
 static void write_rcc_csr(uint32_t value) {
-  value &= ~RCC_CSR_LSIRDY;
-  if (value & RCC_CSR_LSION)
-    value |= RCC_CSR_LSIRDY;
-  RCC->CSR = value;
+    value &= ~RCC_CSR_LSIRDY;
+    if (value & RCC_CSR_LSION)
+        value |= RCC_CSR_LSIRDY;
+    RCC->CSR = value;
 }
 
 /* ---- GPIO lock key ---- */
 
 struct lock_state {
-  int step; /* 1, 2, 3 after write 1, write 0, write 1 with the same LCK bits; 4 = locked */
-  uint32_t lck;
+    int step; /* 1, 2, 3 after write 1, write 0, write 1 with the same LCK bits; 4 = locked */
+    uint32_t lck;
 };
 static struct lock_state locks[7];
 
 static void write_lckr(int port, uint32_t old, uint32_t value) {
-  struct lock_state *lk = &locks[port];
-  uint32_t lck = value & 0xFFFFu;
-  int key = (value & GPIO_LCKR_LCKK) != 0;
-  if (lk->step == 4) {
-    *word(GPIOA_BASE + 0x400u * (unsigned)port + offsetof(GPIO_TypeDef, LCKR)) = old;
-    log_line("FAULT", "GPIO%c.LCKR written after the port was locked", 'A' + port);
-    return;
-  }
-  if (key && lk->step == 2 && lck == lk->lck)
-    lk->step = 3;
-  else if (!key && lk->step == 1 && lck == lk->lck)
-    lk->step = 2;
-  else if (key) {
-    lk->step = 1;
-    lk->lck = lck;
-  } else
-    lk->step = 0;
-  *word(GPIOA_BASE + 0x400u * (unsigned)port + offsetof(GPIO_TypeDef, LCKR)) = lck;
+    struct lock_state* lk = &locks[port];
+    uint32_t lck = value & 0xFFFFu;
+    int key = (value & GPIO_LCKR_LCKK) != 0;
+    if (lk->step == 4) {
+        *word(GPIOA_BASE + 0x400u * (unsigned)port + offsetof(GPIO_TypeDef, LCKR)) = old;
+        log_line("FAULT", "GPIO%c.LCKR written after the port was locked", 'A' + port);
+        return;
+    }
+    if (key && lk->step == 2 && lck == lk->lck)
+        lk->step = 3;
+    else if (!key && lk->step == 1 && lck == lk->lck)
+        lk->step = 2;
+    else if (key) {
+        lk->step = 1;
+        lk->lck = lck;
+    } else
+        lk->step = 0;
+    *word(GPIOA_BASE + 0x400u * (unsigned)port + offsetof(GPIO_TypeDef, LCKR)) = lck;
 }
 
 /* The first read after the key sequence activates the lock (it still reads
  * LCKK = 0); from then on LCKK reads 1 and the configuration is frozen. */
 static void read_lckr(int port) {
-  struct lock_state *lk = &locks[port];
-  if (lk->step == 3) {
-    lk->step = 4;
-    *word(GPIOA_BASE + 0x400u * (unsigned)port + offsetof(GPIO_TypeDef, LCKR)) = lk->lck | GPIO_LCKR_LCKK;
-  }
+    struct lock_state* lk = &locks[port];
+    if (lk->step == 3) {
+        lk->step = 4;
+        *word(GPIOA_BASE + 0x400u * (unsigned)port + offsetof(GPIO_TypeDef, LCKR)) = lk->lck | GPIO_LCKR_LCKK;
+    }
 }
 
 static uint32_t keep_locked_pins(int port, int high, uint32_t old, uint32_t value) {
-  uint32_t result = value;
-  int pin;
-  if (locks[port].step != 4)
-    return value;
-  for (pin = 0; pin < 8; ++pin) {
-    uint32_t nibble = 0xFu << (4 * pin);
-    if ((locks[port].lck >> (pin + 8 * high)) & 1u && ((old ^ value) & nibble)) {
-      result = (result & ~nibble) | (old & nibble);
-      log_line("FAULT", "GPIO%c pin %d configuration written while locked", 'A' + port, pin + 8 * high);
+    uint32_t result = value;
+    int pin;
+    if (locks[port].step != 4)
+        return value;
+    for (pin = 0; pin < 8; ++pin) {
+        uint32_t nibble = 0xFu << (4 * pin);
+        if ((locks[port].lck >> (pin + 8 * high)) & 1u && ((old ^ value) & nibble)) {
+            result = (result & ~nibble) | (old & nibble);
+            log_line("FAULT", "GPIO%c pin %d configuration written while locked", 'A' + port, pin + 8 * high);
+        }
     }
-  }
-  return result;
+    return result;
 }
 
 static void write_gpio(int port, uintptr_t offset, uint32_t old, uint32_t value) {
-  GPIO_TypeDef *gpio = (GPIO_TypeDef *)(uintptr_t)(GPIOA_BASE + 0x400u * (unsigned)port);
-  switch (offset) {
-  case offsetof(GPIO_TypeDef, CRL): gpio->CRL = keep_locked_pins(port, 0, old, value); break;
-  case offsetof(GPIO_TypeDef, CRH): gpio->CRH = keep_locked_pins(port, 1, old, value); break;
-  case offsetof(GPIO_TypeDef, IDR): gpio->IDR = old; break;
-  case offsetof(GPIO_TypeDef, ODR): gpio->ODR = value & 0xFFFFu; break;
-  case offsetof(GPIO_TypeDef, BSRR):
-    gpio->ODR = ((gpio->ODR & ~(value >> 16)) | value) & 0xFFFFu;
-    gpio->BSRR = 0;
-    log_line("EVENT", "GPIO%c.BSRR 0x%08X", 'A' + port, (unsigned)value);
-    break;
-  case offsetof(GPIO_TypeDef, BRR):
-    gpio->ODR &= ~(value & 0xFFFFu);
-    gpio->BRR = 0;
-    break;
-  case offsetof(GPIO_TypeDef, LCKR): write_lckr(port, old, value); break;
-  default: break;
-  }
+    GPIO_TypeDef* gpio = (GPIO_TypeDef*)(uintptr_t)(GPIOA_BASE + 0x400u * (unsigned)port);
+    switch (offset) {
+    case offsetof(GPIO_TypeDef, CRL):
+        gpio->CRL = keep_locked_pins(port, 0, old, value);
+        break;
+    case offsetof(GPIO_TypeDef, CRH):
+        gpio->CRH = keep_locked_pins(port, 1, old, value);
+        break;
+    case offsetof(GPIO_TypeDef, IDR):
+        gpio->IDR = old;
+        break;
+    case offsetof(GPIO_TypeDef, ODR):
+        gpio->ODR = value & 0xFFFFu;
+        break;
+    case offsetof(GPIO_TypeDef, BSRR):
+        gpio->ODR = ((gpio->ODR & ~(value >> 16)) | value) & 0xFFFFu;
+        gpio->BSRR = 0;
+        log_line("EVENT", "GPIO%c.BSRR 0x%08X", 'A' + port, (unsigned)value);
+        break;
+    case offsetof(GPIO_TypeDef, BRR):
+        gpio->ODR &= ~(value & 0xFFFFu);
+        gpio->BRR = 0;
+        break;
+    case offsetof(GPIO_TypeDef, LCKR):
+        write_lckr(port, old, value);
+        break;
+    default:
+        break;
+    }
 }
 
 /* ---- USART ---- */
 
 struct usart_state {
-  uint16_t rx[16];
-  int rx_head, rx_count;
-  uint16_t rdr;
-  int tx_busy;
+    uint16_t rx[16];
+    int rx_head, rx_count;
+    uint16_t rdr;
+    int tx_busy;
 };
 static struct usart_state usart_states[3];
 
-static USART_TypeDef *usart_at(int i) { return i == 0 ? USART1 : i == 1 ? USART2 : USART3; }
+static USART_TypeDef* usart_at(int i) {
+    return i == 0 ? USART1 : i == 1 ? USART2 : USART3;
+}
 
 void hw_usart_receive(int usart, uint16_t byte) {
-  struct usart_state *u = &usart_states[usart - 1];
-  if (u->rx_count < 16)
-    u->rx[(u->rx_head + u->rx_count++) % 16] = byte;
+    struct usart_state* u = &usart_states[usart - 1];
+    if (u->rx_count < 16)
+        u->rx[(u->rx_head + u->rx_count++) % 16] = byte;
 }
 
 static void write_usart(int i, uintptr_t offset, uint32_t old, uint32_t value) {
-  USART_TypeDef *usart = usart_at(i);
-  const uint16_t w0 = USART_SR_RXNE | USART_SR_TC | USART_SR_LBD | USART_SR_CTS;
-  value &= 0xFFFFu;
-  switch (offset) {
-  case offsetof(USART_TypeDef, SR): usart->SR = (uint16_t)((old & ~w0) | (old & w0 & value)); break;
-  case offsetof(USART_TypeDef, DR):
-    if ((usart->CR1 & USART_CR1_UE) && (usart->CR1 & USART_CR1_TE)) {
-      log_line("EVENT", "USART%d sent 0x%02X", i + 1, (unsigned)value);
-      usart->SR &= (uint16_t) ~(USART_SR_TXE | USART_SR_TC);
-      usart_states[i].tx_busy = 1;
-    } else
-      log_line("FAULT", "USART%d.DR written while the transmitter is off", i + 1);
-    break;
-  default: break;
-  }
+    USART_TypeDef* usart = usart_at(i);
+    const uint16_t w0 = USART_SR_RXNE | USART_SR_TC | USART_SR_LBD | USART_SR_CTS;
+    value &= 0xFFFFu;
+    switch (offset) {
+    case offsetof(USART_TypeDef, SR):
+        usart->SR = (uint16_t)((old & ~w0) | (old & w0 & value));
+        break;
+    case offsetof(USART_TypeDef, DR):
+        if ((usart->CR1 & USART_CR1_UE) && (usart->CR1 & USART_CR1_TE)) {
+            log_line("EVENT", "USART%d sent 0x%02X", i + 1, (unsigned)value);
+            usart->SR &= (uint16_t) ~(USART_SR_TXE | USART_SR_TC);
+            usart_states[i].tx_busy = 1;
+        } else
+            log_line("FAULT", "USART%d.DR written while the transmitter is off", i + 1);
+        break;
+    default:
+        break;
+    }
 }
 
 static void read_usart_before(int i, uintptr_t offset) {
-  USART_TypeDef *usart = usart_at(i);
-  struct usart_state *u = &usart_states[i];
-  if (offset == offsetof(USART_TypeDef, SR)) {
-    if (u->tx_busy) {
-      usart->SR |= USART_SR_TXE | USART_SR_TC;
-      u->tx_busy = 0;
+    USART_TypeDef* usart = usart_at(i);
+    struct usart_state* u = &usart_states[i];
+    if (offset == offsetof(USART_TypeDef, SR)) {
+        if (u->tx_busy) {
+            usart->SR |= USART_SR_TXE | USART_SR_TC;
+            u->tx_busy = 0;
+        }
+        if (!(usart->SR & USART_SR_RXNE) && u->rx_count && (usart->CR1 & USART_CR1_UE) &&
+            (usart->CR1 & USART_CR1_RE)) {
+            u->rdr = u->rx[u->rx_head];
+            u->rx_head = (u->rx_head + 1) % 16;
+            --u->rx_count;
+            usart->SR |= USART_SR_RXNE;
+        }
+    } else if (offset == offsetof(USART_TypeDef, DR)) {
+        usart->DR = u->rdr;
     }
-    if (!(usart->SR & USART_SR_RXNE) && u->rx_count && (usart->CR1 & USART_CR1_UE) && (usart->CR1 & USART_CR1_RE)) {
-      u->rdr = u->rx[u->rx_head];
-      u->rx_head = (u->rx_head + 1) % 16;
-      --u->rx_count;
-      usart->SR |= USART_SR_RXNE;
-    }
-  } else if (offset == offsetof(USART_TypeDef, DR)) {
-    usart->DR = u->rdr;
-  }
 }
 
 static void read_usart_after(int i, uintptr_t offset) {
-  if (offset == offsetof(USART_TypeDef, DR))
-    usart_at(i)->SR &= (uint16_t)~USART_SR_RXNE;
+    if (offset == offsetof(USART_TypeDef, DR))
+        usart_at(i)->SR &= (uint16_t)~USART_SR_RXNE;
 }
 
 /* ---- DMA ---- */
 
 static void write_dma(uintptr_t addr, uint32_t old, uint32_t value) {
-  uintptr_t offset = addr - DMA1_BASE;
-  int ch;
-  if (offset == offsetof(DMA_TypeDef, ISR)) {
-    DMA1->ISR = old;
-    return;
-  }
-  if (offset == offsetof(DMA_TypeDef, IFCR)) {
-    for (ch = 0; ch < 7; ++ch) {
-      uint32_t nibble = (value >> (4 * ch)) & 0xFu;
-      if (nibble & 1u)
-        nibble = 0xFu;
-      DMA1->ISR &= ~(nibble << (4 * ch));
+    uintptr_t offset = addr - DMA1_BASE;
+    int ch;
+    if (offset == offsetof(DMA_TypeDef, ISR)) {
+        DMA1->ISR = old;
+        return;
     }
-    DMA1->IFCR = 0;
-    return;
-  }
-  ch = (int)((offset - 8) / 0x14);
-  {
-    DMA_Channel_TypeDef *channel = (DMA_Channel_TypeDef *)(uintptr_t)(DMA1_Channel1_BASE + 0x14u * (unsigned)ch);
-    uintptr_t field = (offset - 8) % 0x14;
-    if (field == offsetof(DMA_Channel_TypeDef, CCR)) {
-      channel->CCR = value & 0x7FFFu;
-    } else if (channel->CCR & DMA_CCR1_EN) {
-      *word(addr) = old;
-      log_line("FAULT", "%s written while the channel is enabled", reg_name(addr));
-    } else if (field == offsetof(DMA_Channel_TypeDef, CNDTR)) {
-      channel->CNDTR = value & 0xFFFFu;
+    if (offset == offsetof(DMA_TypeDef, IFCR)) {
+        for (ch = 0; ch < 7; ++ch) {
+            uint32_t nibble = (value >> (4 * ch)) & 0xFu;
+            if (nibble & 1u)
+                nibble = 0xFu;
+            DMA1->ISR &= ~(nibble << (4 * ch));
+        }
+        DMA1->IFCR = 0;
+        return;
     }
-  }
+    ch = (int)((offset - 8) / 0x14);
+    {
+        DMA_Channel_TypeDef* channel =
+            (DMA_Channel_TypeDef*)(uintptr_t)(DMA1_Channel1_BASE + 0x14u * (unsigned)ch);
+        uintptr_t field = (offset - 8) % 0x14;
+        if (field == offsetof(DMA_Channel_TypeDef, CCR)) {
+            channel->CCR = value & 0x7FFFu;
+        } else if (channel->CCR & DMA_CCR1_EN) {
+            *word(addr) = old;
+            log_line("FAULT", "%s written while the channel is enabled", reg_name(addr));
+        } else if (field == offsetof(DMA_Channel_TypeDef, CNDTR)) {
+            channel->CNDTR = value & 0xFFFFu;
+        }
+    }
 }
 
 /* ---- RTC ---- */
 
 static void write_rtc(uintptr_t addr, uint32_t old, uint32_t value) {
-  uintptr_t offset = addr - RTC_BASE;
-  const uint32_t w0 = RTC_CRL_SECF | RTC_CRL_ALRF | RTC_CRL_OWF | RTC_CRL_RSF;
-  value &= 0xFFFFu;
-  if (!backup_writable()) {
-    *word(addr) = old;
-    log_line("FAULT", "%s written without backup-domain write access", reg_name(addr));
-    return;
-  }
-  switch (offset) {
-  case offsetof(RTC_TypeDef, CRH): RTC->CRH = (uint16_t)(value & 7u); break;
-  case offsetof(RTC_TypeDef, CRL):
-    RTC->CRL = (uint16_t)((old & w0 & value) | (value & RTC_CRL_CNF) | RTC_CRL_RTOFF);
-    break;
-  case offsetof(RTC_TypeDef, DIVH):
-  case offsetof(RTC_TypeDef, DIVL): *word(addr) = old; break;
-  default:
-    if (!(RTC->CRL & RTC_CRL_CNF)) {
-      *word(addr) = old;
-      log_line("FAULT", "%s written outside configuration mode", reg_name(addr));
-    } else if (offset == offsetof(RTC_TypeDef, PRLH)) {
-      RTC->PRLH = (uint16_t)(value & 0xFu);
+    uintptr_t offset = addr - RTC_BASE;
+    const uint32_t w0 = RTC_CRL_SECF | RTC_CRL_ALRF | RTC_CRL_OWF | RTC_CRL_RSF;
+    value &= 0xFFFFu;
+    if (!backup_writable()) {
+        *word(addr) = old;
+        log_line("FAULT", "%s written without backup-domain write access", reg_name(addr));
+        return;
     }
-    break;
-  }
+    switch (offset) {
+    case offsetof(RTC_TypeDef, CRH):
+        RTC->CRH = (uint16_t)(value & 7u);
+        break;
+    case offsetof(RTC_TypeDef, CRL):
+        RTC->CRL = (uint16_t)((old & w0 & value) | (value & RTC_CRL_CNF) | RTC_CRL_RTOFF);
+        break;
+    case offsetof(RTC_TypeDef, DIVH):
+    case offsetof(RTC_TypeDef, DIVL):
+        *word(addr) = old;
+        break;
+    default:
+        if (!(RTC->CRL & RTC_CRL_CNF)) {
+            *word(addr) = old;
+            log_line("FAULT", "%s written outside configuration mode", reg_name(addr));
+        } else if (offset == offsetof(RTC_TypeDef, PRLH)) {
+            RTC->PRLH = (uint16_t)(value & 0xFu);
+        }
+        break;
+    }
 }
 
 /* RSF is set again at the next synchronisation, which needs a running RTC clock. */
 static void read_rtc_before(uintptr_t addr) {
-  if (addr == (uintptr_t)&RTC->CRL && !(RTC->CRL & RTC_CRL_RSF) && rtc_clock_running())
-    RTC->CRL |= RTC_CRL_RSF;
+    if (addr == (uintptr_t)&RTC->CRL && !(RTC->CRL & RTC_CRL_RSF) && rtc_clock_running())
+        RTC->CRL |= RTC_CRL_RSF;
 }
 
 /* ---- dispatch ---- */
 
 static int gpio_port(uintptr_t addr) {
-  return addr >= GPIOA_BASE && addr < GPIOG_BASE + 0x400u ? (int)((addr - GPIOA_BASE) / 0x400u) : -1;
+    return addr >= GPIOA_BASE && addr < GPIOG_BASE + 0x400u ? (int)((addr - GPIOA_BASE) / 0x400u) : -1;
 }
 
 static int usart_index(uintptr_t addr) {
-  uintptr_t base = addr & ~(uintptr_t)0x3FFu;
-  return base == USART1_BASE ? 0 : base == USART2_BASE ? 1 : base == USART3_BASE ? 2 : -1;
+    uintptr_t base = addr & ~(uintptr_t)0x3FFu;
+    return base == USART1_BASE ? 0 : base == USART2_BASE ? 1 : base == USART3_BASE ? 2 : -1;
 }
 
 /* The enable bit that clocks the peripheral at addr; writes to a peripheral
  * without its clock are lost. */
-static int clock_enabled(uintptr_t addr, const char **bit) {
-  int port = gpio_port(addr), usart = usart_index(addr);
-  static const char *const port_bits[] = {"IOPAEN", "IOPBEN", "IOPCEN", "IOPDEN", "IOPEEN", "IOPFEN", "IOPGEN"};
-  if (port >= 0) {
-    *bit = port_bits[port];
-    return (RCC->APB2ENR & (RCC_APB2ENR_IOPAEN << port)) != 0;
-  }
-  if (usart == 0) {
-    *bit = "USART1EN";
-    return (RCC->APB2ENR & RCC_APB2ENR_USART1EN) != 0;
-  }
-  if (usart > 0) {
-    *bit = usart == 1 ? "USART2EN" : "USART3EN";
-    return (RCC->APB1ENR & (usart == 1 ? RCC_APB1ENR_USART2EN : RCC_APB1ENR_USART3EN)) != 0;
-  }
-  if ((addr & ~(uintptr_t)0x3FFu) == AFIO_BASE) {
-    *bit = "AFIOEN";
-    return (RCC->APB2ENR & RCC_APB2ENR_AFIOEN) != 0;
-  }
-  if ((addr & ~(uintptr_t)0x3FFu) == DMA1_BASE) {
-    *bit = "DMA1EN";
-    return (RCC->AHBENR & RCC_AHBENR_DMA1EN) != 0;
-  }
-  if ((addr & ~(uintptr_t)0x3FFu) == PWR_BASE) {
-    *bit = "PWREN";
-    return (RCC->APB1ENR & RCC_APB1ENR_PWREN) != 0;
-  }
-  return 1;
+static int clock_enabled(uintptr_t addr, const char** bit) {
+    int port = gpio_port(addr), usart = usart_index(addr);
+    static const char* const port_bits[] = {"IOPAEN", "IOPBEN", "IOPCEN", "IOPDEN",
+                                            "IOPEEN", "IOPFEN", "IOPGEN"};
+    if (port >= 0) {
+        *bit = port_bits[port];
+        return (RCC->APB2ENR & (RCC_APB2ENR_IOPAEN << port)) != 0;
+    }
+    if (usart == 0) {
+        *bit = "USART1EN";
+        return (RCC->APB2ENR & RCC_APB2ENR_USART1EN) != 0;
+    }
+    if (usart > 0) {
+        *bit = usart == 1 ? "USART2EN" : "USART3EN";
+        return (RCC->APB1ENR & (usart == 1 ? RCC_APB1ENR_USART2EN : RCC_APB1ENR_USART3EN)) != 0;
+    }
+    if ((addr & ~(uintptr_t)0x3FFu) == AFIO_BASE) {
+        *bit = "AFIOEN";
+        return (RCC->APB2ENR & RCC_APB2ENR_AFIOEN) != 0;
+    }
+    if ((addr & ~(uintptr_t)0x3FFu) == DMA1_BASE) {
+        *bit = "DMA1EN";
+        return (RCC->AHBENR & RCC_AHBENR_DMA1EN) != 0;
+    }
+    if ((addr & ~(uintptr_t)0x3FFu) == PWR_BASE) {
+        *bit = "PWREN";
+        return (RCC->APB1ENR & RCC_APB1ENR_PWREN) != 0;
+    }
+    return 1;
 }
 
 static void after_write(uintptr_t addr, uint32_t old, uint32_t value) {
-  const char *name = reg_name(addr), *bit = "";
-  int port = gpio_port(addr), usart = usart_index(addr);
-  if (!name) {
-    log_line("FAULT", "write to 0x%08lX, which is no modelled register", (unsigned long)addr);
-    return;
-  }
-  if (!clock_enabled(addr, &bit)) {
-    *word(addr) = old;
-    log_line("FAULT", "%s written while %s is off", name, bit);
-    return;
-  }
-  if (addr == (uintptr_t)&RCC->CR)
-    write_rcc_cr(old, value);
-  else if (addr == (uintptr_t)&RCC->CFGR)
-    write_rcc_cfgr(old, value);
-  else if (addr == (uintptr_t)&RCC->CIR)
-    write_rcc_cir(old, value);
-  else if (addr == (uintptr_t)&RCC->BDCR)
-    write_rcc_bdcr(old, value);
-  else if (addr == (uintptr_t)&RCC->CSR)
-    write_rcc_csr(value);
-#ifdef STM32F10X_MD_VL
-  else if (addr == (uintptr_t)&RCC->CFGR2) {
-    if ((RCC->CR & RCC_CR_PLLON) && ((old ^ value) & RCC_CFGR2_PREDIV1)) {
-      RCC->CFGR2 = old;
-      log_line("FAULT", "PREDIV1 written while the PLL runs");
+    const char *name = reg_name(addr), *bit = "";
+    int port = gpio_port(addr), usart = usart_index(addr);
+    if (!name) {
+        log_line("FAULT", "write to 0x%08lX, which is no modelled register", (unsigned long)addr);
+        return;
     }
-  }
+    if (!clock_enabled(addr, &bit)) {
+        *word(addr) = old;
+        log_line("FAULT", "%s written while %s is off", name, bit);
+        return;
+    }
+    if (addr == (uintptr_t)&RCC->CR)
+        write_rcc_cr(old, value);
+    else if (addr == (uintptr_t)&RCC->CFGR)
+        write_rcc_cfgr(old, value);
+    else if (addr == (uintptr_t)&RCC->CIR)
+        write_rcc_cir(old, value);
+    else if (addr == (uintptr_t)&RCC->BDCR)
+        write_rcc_bdcr(old, value);
+    else if (addr == (uintptr_t)&RCC->CSR)
+        write_rcc_csr(value);
+#ifdef STM32F10X_MD_VL
+    else if (addr == (uintptr_t)&RCC->CFGR2) {
+        if ((RCC->CR & RCC_CR_PLLON) && ((old ^ value) & RCC_CFGR2_PREDIV1)) {
+            RCC->CFGR2 = old;
+            log_line("FAULT", "PREDIV1 written while the PLL runs");
+        }
+    }
 #endif
-  else if (addr == (uintptr_t)&FLASH->ACR) {
-    FLASH->ACR = (value & ~(uint32_t)FLASH_ACR_PRFTBS) | ((value & FLASH_ACR_PRFTBE) ? FLASH_ACR_PRFTBS : 0);
-    check_flash();
-  } else if (port >= 0)
-    write_gpio(port, addr & 0x3FFu, old, value);
-  else if (usart >= 0)
-    write_usart(usart, addr & 0x3FFu, old, value);
-  else if ((addr & ~(uintptr_t)0x3FFu) == DMA1_BASE)
-    write_dma(addr, old, value);
-  else if ((addr & ~(uintptr_t)0x3FFu) == RTC_BASE)
-    write_rtc(addr, old, value);
+    else if (addr == (uintptr_t)&FLASH->ACR) {
+        FLASH->ACR =
+            (value & ~(uint32_t)FLASH_ACR_PRFTBS) | ((value & FLASH_ACR_PRFTBE) ? FLASH_ACR_PRFTBS : 0);
+        check_flash();
+    } else if (port >= 0)
+        write_gpio(port, addr & 0x3FFu, old, value);
+    else if (usart >= 0)
+        write_usart(usart, addr & 0x3FFu, old, value);
+    else if ((addr & ~(uintptr_t)0x3FFu) == DMA1_BASE)
+        write_dma(addr, old, value);
+    else if ((addr & ~(uintptr_t)0x3FFu) == RTC_BASE)
+        write_rtc(addr, old, value);
 }
 
 static void before_read(uintptr_t addr) {
-  int usart = usart_index(addr);
-  if (usart >= 0)
-    read_usart_before(usart, addr & 0x3FFu);
-  else if ((addr & ~(uintptr_t)0x3FFu) == RTC_BASE)
-    read_rtc_before(addr);
+    int usart = usart_index(addr);
+    if (usart >= 0)
+        read_usart_before(usart, addr & 0x3FFu);
+    else if ((addr & ~(uintptr_t)0x3FFu) == RTC_BASE)
+        read_rtc_before(addr);
 }
 
 static void after_read(uintptr_t addr) {
-  int port = gpio_port(addr), usart = usart_index(addr);
-  if (port >= 0 && (addr & 0x3FFu) == offsetof(GPIO_TypeDef, LCKR))
-    read_lckr(port);
-  else if (usart >= 0)
-    read_usart_after(usart, addr & 0x3FFu);
+    int port = gpio_port(addr), usart = usart_index(addr);
+    if (port >= 0 && (addr & 0x3FFu) == offsetof(GPIO_TypeDef, LCKR))
+        read_lckr(port);
+    else if (usart >= 0)
+        read_usart_after(usart, addr & 0x3FFu);
 }
 
 /* ---- trapping ---- */
@@ -655,120 +699,124 @@ static uintptr_t pending_addr, last_addr;
 static int pending_write;
 static uint32_t pending_old;
 
-static void on_fault(int sig, siginfo_t *info, void *context) {
-  ucontext_t *uc = (ucontext_t *)context;
-  uintptr_t addr = (uintptr_t)info->si_addr;
-  (void)sig;
-  if (!attached || addr < WINDOW_BASE || addr >= WINDOW_BASE + WINDOW_SIZE) {
-    signal(SIGSEGV, SIG_DFL); /* a real crash: let it happen */
-    return;
-  }
-  pending_addr = last_addr = addr & ~(uintptr_t)3u;
-  pending_write = (uc->uc_mcontext.gregs[REG_ERR] & 2) != 0;
-  mprotect((void *)(addr & ~(uintptr_t)0xFFFu), 0x1000, PROT_READ | PROT_WRITE);
-  pending_old = *word(pending_addr);
-  if (!pending_write)
-    before_read(pending_addr);
-  uc->uc_mcontext.gregs[REG_EFL] |= TRAP_FLAG;
+static void on_fault(int sig, siginfo_t* info, void* context) {
+    ucontext_t* uc = (ucontext_t*)context;
+    uintptr_t addr = (uintptr_t)info->si_addr;
+    (void)sig;
+    if (!attached || addr < WINDOW_BASE || addr >= WINDOW_BASE + WINDOW_SIZE) {
+        signal(SIGSEGV, SIG_DFL); /* a real crash: let it happen */
+        return;
+    }
+    pending_addr = last_addr = addr & ~(uintptr_t)3u;
+    pending_write = (uc->uc_mcontext.gregs[REG_ERR] & 2) != 0;
+    mprotect((void*)(addr & ~(uintptr_t)0xFFFu), 0x1000, PROT_READ | PROT_WRITE);
+    pending_old = *word(pending_addr);
+    if (!pending_write)
+        before_read(pending_addr);
+    uc->uc_mcontext.gregs[REG_EFL] |= TRAP_FLAG;
 }
 
-static void on_step(int sig, siginfo_t *info, void *context) {
-  ucontext_t *uc = (ucontext_t *)context;
-  (void)sig;
-  (void)info;
-  uc->uc_mcontext.gregs[REG_EFL] &= ~TRAP_FLAG;
-  if (pending_write)
-    after_write(pending_addr, pending_old, *word(pending_addr));
-  else
-    after_read(pending_addr);
-  if (window_open)
-    close_window();
-  else
-    mprotect((void *)(pending_addr & ~(uintptr_t)0xFFFu), 0x1000,
-             page_reacts_to_reads(pending_addr & ~(uintptr_t)0xFFFu) ? PROT_NONE : PROT_READ);
+static void on_step(int sig, siginfo_t* info, void* context) {
+    ucontext_t* uc = (ucontext_t*)context;
+    (void)sig;
+    (void)info;
+    uc->uc_mcontext.gregs[REG_EFL] &= ~TRAP_FLAG;
+    if (pending_write)
+        after_write(pending_addr, pending_old, *word(pending_addr));
+    else
+        after_read(pending_addr);
+    if (window_open)
+        close_window();
+    else
+        mprotect((void*)(pending_addr & ~(uintptr_t)0xFFFu), 0x1000,
+                 page_reacts_to_reads(pending_addr & ~(uintptr_t)0xFFFu) ? PROT_NONE : PROT_READ);
 }
 
 void hw_attach(void) {
-  struct sigaction action;
-  memset(&action, 0, sizeof action);
-  action.sa_flags = SA_SIGINFO;
-  action.sa_sigaction = on_fault;
-  sigaction(SIGSEGV, &action, NULL);
-  action.sa_sigaction = on_step;
-  sigaction(SIGTRAP, &action, NULL);
-  attached = 1;
-  close_window();
+    struct sigaction action;
+    memset(&action, 0, sizeof action);
+    action.sa_flags = SA_SIGINFO;
+    action.sa_sigaction = on_fault;
+    sigaction(SIGSEGV, &action, NULL);
+    action.sa_sigaction = on_step;
+    sigaction(SIGTRAP, &action, NULL);
+    attached = 1;
+    close_window();
 }
 
 void hw_detach(void) {
-  attached = 0;
-  open_window();
+    attached = 0;
+    open_window();
 }
 
 /* ---- report ---- */
 
-void hw_value(const char *name, unsigned long value) { printf("VALUE %s 0x%08lX\n", name, value); }
+void hw_value(const char* name, unsigned long value) {
+    printf("VALUE %s 0x%08lX\n", name, value);
+}
 
 static void report(void) {
-  int i;
-  unsigned long sysclk = sysclk_hz(), hclk = sysclk / ahb_div();
-  static const unsigned adc_divs[] = {2, 4, 6, 8};
-  for (i = 0; i < reg_count; ++i)
-    printf("REG %s 0x%08X\n", regs[i].name, (unsigned)*word(regs[i].addr));
-  printf("REG NVIC.ISER0 0x%08X\nREG NVIC.ISER1 0x%08X\n", (unsigned)NVIC->ISER[0], (unsigned)NVIC->ISER[1]);
-  printf("CLOCK SYSCLK %lu\nCLOCK HCLK %lu\n", sysclk, hclk);
-  printf("CLOCK PCLK1 %lu\n", hclk / apb_div((RCC->CFGR & RCC_CFGR_PPRE1) >> 8));
-  printf("CLOCK PCLK2 %lu\n", hclk / apb_div((RCC->CFGR & RCC_CFGR_PPRE2) >> 11));
-  printf("CLOCK ADCCLK %lu\n", hclk / apb_div((RCC->CFGR & RCC_CFGR_PPRE2) >> 11) / adc_divs[(RCC->CFGR & RCC_CFGR_ADCPRE) >> 14]);
+    int i;
+    unsigned long sysclk = sysclk_hz(), hclk = sysclk / ahb_div();
+    static const unsigned adc_divs[] = {2, 4, 6, 8};
+    for (i = 0; i < reg_count; ++i)
+        printf("REG %s 0x%08X\n", regs[i].name, (unsigned)*word(regs[i].addr));
+    printf("REG NVIC.ISER0 0x%08X\nREG NVIC.ISER1 0x%08X\n", (unsigned)NVIC->ISER[0],
+           (unsigned)NVIC->ISER[1]);
+    printf("CLOCK SYSCLK %lu\nCLOCK HCLK %lu\n", sysclk, hclk);
+    printf("CLOCK PCLK1 %lu\n", hclk / apb_div((RCC->CFGR & RCC_CFGR_PPRE1) >> 8));
+    printf("CLOCK PCLK2 %lu\n", hclk / apb_div((RCC->CFGR & RCC_CFGR_PPRE2) >> 11));
+    printf("CLOCK ADCCLK %lu\n", hclk / apb_div((RCC->CFGR & RCC_CFGR_PPRE2) >> 11) /
+                                     adc_divs[(RCC->CFGR & RCC_CFGR_ADCPRE) >> 14]);
 #ifdef STM32F10X_MD
-  printf("CLOCK USBCLK %lu\n", (RCC->CFGR & RCC_CFGR_USBPRE) ? pll_hz() : pll_hz() * 2 / 3);
+    printf("CLOCK USBCLK %lu\n", (RCC->CFGR & RCC_CFGR_USBPRE) ? pll_hz() : pll_hz() * 2 / 3);
 #endif
-  fwrite(log_text, 1, log_len, stdout);
-  fflush(stdout);
+    fwrite(log_text, 1, log_len, stdout);
+    fflush(stdout);
 }
 
 static void on_hang(int sig) {
-  const char *name = reg_name(last_addr);
-  (void)sig;
-  hw_detach();
-  printf("HUNG %s\n", name ? name : "(a register read in a loop)");
-  report();
-  _exit(3);
+    const char* name = reg_name(last_addr);
+    (void)sig;
+    hw_detach();
+    printf("HUNG %s\n", name ? name : "(a register read in a loop)");
+    report();
+    _exit(3);
 }
 
 static void reset_registers(void) {
-  int i;
-  memset((void *)WINDOW_BASE, 0, WINDOW_SIZE);
-  memset((void *)NVIC_PAGE, 0, 0x1000);
-  RCC->CR = RCC_CR_HSION | RCC_CR_HSIRDY | 0x80u;
-  FLASH->ACR = FLASH_ACR_PRFTBE | FLASH_ACR_PRFTBS;
-  for (i = 0; i < 7; ++i) {
-    GPIO_TypeDef *gpio = (GPIO_TypeDef *)(uintptr_t)(GPIOA_BASE + 0x400u * (unsigned)i);
-    gpio->CRL = gpio->CRH = 0x44444444u;
-  }
-  USART1->SR = USART2->SR = USART3->SR = USART_SR_TXE | USART_SR_TC;
-  reset_rtc();
+    int i;
+    memset((void*)WINDOW_BASE, 0, WINDOW_SIZE);
+    memset((void*)NVIC_PAGE, 0, 0x1000);
+    RCC->CR = RCC_CR_HSION | RCC_CR_HSIRDY | 0x80u;
+    FLASH->ACR = FLASH_ACR_PRFTBE | FLASH_ACR_PRFTBS;
+    for (i = 0; i < 7; ++i) {
+        GPIO_TypeDef* gpio = (GPIO_TypeDef*)(uintptr_t)(GPIOA_BASE + 0x400u * (unsigned)i);
+        gpio->CRL = gpio->CRH = 0x44444444u;
+    }
+    USART1->SR = USART2->SR = USART3->SR = USART_SR_TXE | USART_SR_TC;
+    reset_rtc();
 }
 
-int hw_main(int argc, char **argv, const hw_case *cases, int count) {
-  const struct itimerval spin_limit = {{0, 0}, {1, 0}}, no_limit = {{0, 0}, {0, 0}};
-  int index = argc > 1 ? atoi(argv[1]) : -1;
-  if (index < 0 || index >= count) {
-    fprintf(stderr, "usage: %s <case 0..%d>\n", argv[0], count - 1);
-    return 2;
-  }
-  map_at(WINDOW_BASE, WINDOW_SIZE);
-  map_at(NVIC_PAGE, 0x1000);
-  build_reg_table();
-  reset_registers();
-  /* A wait that never ends spins; measured in CPU time, a busy machine does
-   * not make a slow but finite run look like one. */
-  signal(SIGPROF, on_hang);
-  setitimer(ITIMER_PROF, &spin_limit, NULL);
-  cases[index]();
-  setitimer(ITIMER_PROF, &no_limit, NULL);
-  if (attached)
-    hw_detach();
-  report();
-  return 0;
+int hw_main(int argc, char** argv, const hw_case* cases, int count) {
+    const struct itimerval spin_limit = {{0, 0}, {1, 0}}, no_limit = {{0, 0}, {0, 0}};
+    int index = argc > 1 ? atoi(argv[1]) : -1;
+    if (index < 0 || index >= count) {
+        fprintf(stderr, "usage: %s <case 0..%d>\n", argv[0], count - 1);
+        return 2;
+    }
+    map_at(WINDOW_BASE, WINDOW_SIZE);
+    map_at(NVIC_PAGE, 0x1000);
+    build_reg_table();
+    reset_registers();
+    /* A wait that never ends spins; measured in CPU time, a busy machine does
+     * not make a slow but finite run look like one. */
+    signal(SIGPROF, on_hang);
+    setitimer(ITIMER_PROF, &spin_limit, NULL);
+    cases[index]();
+    setitimer(ITIMER_PROF, &no_limit, NULL);
+    if (attached)
+        hw_detach();
+    report();
+    return 0;
 }

@@ -17,9 +17,9 @@ extern "C" {
 
 /* Start conditions a case may change before hw_attach(). */
 struct hw_options {
-  int hse_dead;              /* the HSE crystal never starts */
-  unsigned long hse_hz;      /* the HSE crystal frequency */
-  int lse_dead;              /* the 32768 Hz crystal never starts */
+    int hse_dead;         /* the HSE crystal never starts */
+    unsigned long hse_hz; /* the HSE crystal frequency */
+    int lse_dead;         /* the 32768 Hz crystal never starts */
 };
 extern struct hw_options hw;
 
@@ -30,12 +30,12 @@ void hw_detach(void);
 void hw_usart_receive(int usart, uint16_t byte);
 
 /* A value for the test to check, printed as "VALUE name 0x...". */
-void hw_value(const char *name, unsigned long value);
+void hw_value(const char* name, unsigned long value);
 
 typedef void (*hw_case)(void);
 
 /* The main of a case program: argv[1] is the index of the case to run. */
-int hw_main(int argc, char **argv, const hw_case *cases, int count);
+int hw_main(int argc, char** argv, const hw_case* cases, int count);
 
 #ifdef __cplusplus
 }

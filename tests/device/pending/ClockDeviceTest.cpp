@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 
 namespace vornesk::device {
 namespace {
@@ -20,7 +21,7 @@ using clock::ClockTreeSettings;
 using clock::SysClkSource;
 
 struct ClockCase {
-    const char* name;
+    std::string name;
     ClockTreeSettings settings;
     bool hseDead = false;
 };
@@ -28,16 +29,31 @@ struct ClockCase {
 // Index of each divider in its list, as the page offers them.
 constexpr int kAhb2 = 1, kAhb512 = 8, kApb2 = 1, kApb4 = 2, kApb16 = 4, kAdc6 = 2, kAdc8 = 3;
 
-const ClockCase kCases[] = {
+const ClockCase kNamedCases[] = {
     // STM32F100xx
     {"F100 defaults: HSI", {}},
     {"F100 HSE 8MHz, every bus divided",
-     {.hseText = "8MHz", .sysClk = SysClkSource::Hse, .ahbIndex = kAhb2, .apb1Index = kApb4, .apb2Index = kApb16, .adcIndex = kAdc8}},
+     {.hseText = "8MHz",
+      .sysClk = SysClkSource::Hse,
+      .ahbIndex = kAhb2,
+      .apb1Index = kApb4,
+      .apb2Index = kApb16,
+      .adcIndex = kAdc8}},
     {"F100 PLL from HSI/2 x6", {.pllMulIndex = 4, .sysClk = SysClkSource::Pll}},
     {"F100 PLL from HSE 8MHz / 2 x6",
-     {.hseText = "8MHz", .prediv1Index = 1, .pllSourceHse = true, .pllMulIndex = 4, .sysClk = SysClkSource::Pll, .apb2Index = kApb2}},
+     {.hseText = "8MHz",
+      .prediv1Index = 1,
+      .pllSourceHse = true,
+      .pllMulIndex = 4,
+      .sysClk = SysClkSource::Pll,
+      .apb2Index = kApb2}},
     {"F100 PLL from HSE 24MHz / 16 x16",
-     {.hseText = "24MHz", .prediv1Index = 15, .pllSourceHse = true, .pllMulIndex = 14, .sysClk = SysClkSource::Pll, .adcIndex = kAdc6}},
+     {.hseText = "24MHz",
+      .prediv1Index = 15,
+      .pllSourceHse = true,
+      .pllMulIndex = 14,
+      .sysClk = SysClkSource::Pll,
+      .adcIndex = kAdc6}},
     {"F100 PLL from HSE 4MHz / 1 x2: PLLMUL and PREDIV1 at zero",
      {.hseText = "4MHz", .pllSourceHse = true, .pllMulIndex = 0, .sysClk = SysClkSource::Pll}},
     {"F100 HSI, AHB / 512", {.ahbIndex = kAhb512}},
@@ -57,7 +73,11 @@ const ClockCase kCases[] = {
       .adcIndex = kAdc6,
       .usbIndex = 1}},
     {"F103 PLL from HSI/2 x16, AHB / 2: 64 MHz SYSCLK",
-     {.deviceIsF103 = true, .pllMulIndex = 14, .sysClk = SysClkSource::Pll, .ahbIndex = kAhb2, .apb1Index = kApb2}},
+     {.deviceIsF103 = true,
+      .pllMulIndex = 14,
+      .sysClk = SysClkSource::Pll,
+      .ahbIndex = kAhb2,
+      .apb1Index = kApb2}},
     {"F103 PLL from HSI/2 x9: 36 MHz", {.deviceIsF103 = true, .pllMulIndex = 7, .sysClk = SysClkSource::Pll}},
     {"F103 PLL from HSI/2 x6: 24 MHz", {.deviceIsF103 = true, .pllMulIndex = 4, .sysClk = SysClkSource::Pll}},
     {"F103 PLL from HSE 16MHz / 2 x7: 56 MHz",
@@ -70,12 +90,54 @@ const ClockCase kCases[] = {
       .apb1Index = kApb2,
       .apb2Index = kApb4,
       .adcIndex = kAdc8}},
-    {"F103 HSE 16MHz, APB2 / 2", {.deviceIsF103 = true, .hseText = "16MHz", .sysClk = SysClkSource::Hse, .apb2Index = kApb2}},
-    {"F103 HSE that never starts", {.deviceIsF103 = true, .hseText = "8MHz", .sysClk = SysClkSource::Hse}, true},
+    {"F103 HSE 16MHz, APB2 / 2",
+     {.deviceIsF103 = true, .hseText = "16MHz", .sysClk = SysClkSource::Hse, .apb2Index = kApb2}},
+    {"F103 HSE that never starts",
+     {.deviceIsF103 = true, .hseText = "8MHz", .sysClk = SysClkSource::Hse},
+     true},
     {"F103 PLL from an HSE that never starts",
-     {.deviceIsF103 = true, .hseText = "4MHz", .pllSourceHse = true, .pllMulIndex = 10, .sysClk = SysClkSource::Pll},
+     {.deviceIsF103 = true,
+      .hseText = "4MHz",
+      .pllSourceHse = true,
+      .pllMulIndex = 10,
+      .sysClk = SysClkSource::Pll},
      true},
 };
+
+// Sweeps that reach every multiplier, every PREDIV1 divider and every item of
+// every prescaler list; on the STM32F103xx the multipliers cross the flash
+// boundaries at exactly 24 and 48 MHz.
+std::vector<ClockCase> ClockTable() {
+    std::vector<ClockCase> table(std::begin(kNamedCases), std::end(kNamedCases));
+    for (int k = 0; k < 16; ++k) {
+        ClockCase c{"F100 sweep " + std::to_string(k),
+                    {.hseText = "24MHz",
+                     .prediv1Index = k,
+                     .pllSourceHse = true,
+                     .pllMulIndex = k % 15,
+                     .sysClk = SysClkSource::Pll,
+                     .ahbIndex = k % 9,
+                     .apb1Index = k % 5,
+                     .apb2Index = (k + 2) % 5,
+                     .adcIndex = k % 4}};
+        table.push_back(c);
+    }
+    for (int k = 0; k < 15; ++k) {
+        ClockCase c{"F103 sweep " + std::to_string(k),
+                    {.deviceIsF103 = true,
+                     .hseText = "8MHz",
+                     .pllXtpreHalf = k % 3 == 1,
+                     .pllSourceHse = k % 3 != 0,
+                     .pllMulIndex = k,
+                     .sysClk = SysClkSource::Pll,
+                     .ahbIndex = (k + 4) % 9,
+                     .apb1Index = (k + 1) % 5,
+                     .apb2Index = (k + 3) % 5,
+                     .adcIndex = (k + 1) % 4}};
+        table.push_back(c);
+    }
+    return table;
+}
 
 unsigned HpreField(int divider) {
     const int dividers[] = {2, 4, 8, 16, 64, 128, 256, 512};
@@ -85,18 +147,21 @@ unsigned HpreField(int divider) {
     return 0;
 }
 
-unsigned PpreField(int divider) { return divider == 1 ? 0 : 3 + static_cast<unsigned>(std::log2(divider)); }
+unsigned PpreField(int divider) {
+    return divider == 1 ? 0 : 3 + static_cast<unsigned>(std::log2(divider));
+}
 
-bool UsesHse(ClockMode mode) { return mode == ClockMode::Hse || mode == ClockMode::PllFromHse; }
+bool UsesHse(ClockMode mode) {
+    return mode == ClockMode::Hse || mode == ClockMode::PllFromHse;
+}
 
-std::vector<DeviceCase> CasesFor(bool f103) {
+std::vector<DeviceCase> CasesFor(const std::vector<ClockCase>& table) {
     std::vector<DeviceCase> cases;
-    for (const auto& c : kCases) {
-        if (c.settings.deviceIsF103 != f103)
-            continue;
+    for (const auto& c : table) {
         const auto tree = clock::ComputeClockTree(c.settings);
         const long double hseMHz = text::FreqTextToMHz(c.settings.hseText).value_or(0);
-        std::string setup = "hw.hse_hz = " + std::to_string(static_cast<unsigned long>(hseMHz * 1000000)) + "ul;";
+        std::string setup =
+            "hw.hse_hz = " + std::to_string(static_cast<unsigned long>(hseMHz * 1000000)) + "ul;";
         if (c.hseDead)
             setup += "\nhw.hse_dead = 1;";
         std::string run = UsesHse(tree.model.clockMode) ? "hw_value(\"InitClk\", InitClk());" : "InitClk();";
@@ -114,7 +179,8 @@ void ExpectReadout(const DeviceRun& run, const char* clockName, const std::strin
     ASSERT_TRUE(mhz.has_value()) << clockName << " read-out \"" << readout << "\"";
     const long double actual = run.clocks.at(clockName) / 1e6L;
     // The read-outs are cut to five characters, stage after stage.
-    EXPECT_NEAR(static_cast<double>(actual), static_cast<double>(*mhz), static_cast<double>(actual) * 0.002 + 0.001)
+    EXPECT_NEAR(static_cast<double>(actual), static_cast<double>(*mhz),
+                static_cast<double>(actual) * 0.002 + 0.001)
         << clockName << ": the registers imply " << actual << " MHz, the window shows \"" << readout << "\"";
 }
 
@@ -146,7 +212,9 @@ void CheckClockRun(const ClockCase& c, const DeviceRun& run) {
     EXPECT_EQ((cfgr >> 17) & 1u, pll && s.deviceIsF103 && s.pllXtpreHalf ? 1u : 0u) << "PLLXTPRE";
     EXPECT_EQ((cfgr >> 18) & 0xFu, pll ? static_cast<unsigned>(s.pllMulIndex) : 0u) << "PLLMUL";
     if (!s.deviceIsF103) {
-        EXPECT_EQ(run.reg("RCC.CFGR2") & 0xFu, pll && s.pllSourceHse ? static_cast<unsigned>(s.prediv1Index) : 0u) << "PREDIV1";
+        EXPECT_EQ(run.reg("RCC.CFGR2") & 0xFu,
+                  pll && s.pllSourceHse ? static_cast<unsigned>(s.prediv1Index) : 0u)
+            << "PREDIV1";
     }
     EXPECT_EQ((cr >> 24) & 3u, pll ? 3u : 0u) << "PLLON and PLLRDY";
     EXPECT_EQ((cr >> 16) & 0xBu, UsesHse(mode) ? 0xBu : 0u) << "HSEON, HSERDY, CSSON";
@@ -177,12 +245,12 @@ class ClockDevice : public ::testing::TestWithParam<bool> {};
 
 TEST_P(ClockDevice, InitClkLeavesTheDiagramsClockTree) {
     const bool f103 = GetParam();
-    std::vector<const ClockCase*> table;
-    for (const auto& c : kCases)
+    std::vector<ClockCase> table;
+    for (const auto& c : ClockTable())
         if (c.settings.deviceIsF103 == f103)
-            table.push_back(&c);
-    DeviceBatch batch(f103 ? "clock_f103" : "clock_f100", f103 ? Line::F103 : Line::F100, CasesFor(f103));
-    RunEach(batch, [&](std::size_t i, const DeviceRun& run) { CheckClockRun(*table[i], run); });
+            table.push_back(c);
+    DeviceBatch batch(f103 ? "clock_f103" : "clock_f100", f103 ? Line::F103 : Line::F100, CasesFor(table));
+    RunEach(batch, [&](std::size_t i, const DeviceRun& run) { CheckClockRun(table[i], run); });
 }
 
 // Found by this harness, waiting for a fix of the generator: InitClk never
@@ -190,13 +258,21 @@ TEST_P(ClockDevice, InitClkLeavesTheDiagramsClockTree) {
 // a reset USBPRE divides by 1.5, and a 48 MHz PLL meant for USB undivided gives
 // the USB 32 MHz.
 TEST(ClockDeviceUsb, DISABLED_InitClkAppliesTheUsbDivider) {
-    const ClockTreeSettings settings{
-        .deviceIsF103 = true, .hseText = "8MHz", .pllSourceHse = true, .pllMulIndex = 4, .sysClk = SysClkSource::Pll, .usbIndex = 0};
+    const ClockTreeSettings settings{.deviceIsF103 = true,
+                                     .hseText = "8MHz",
+                                     .pllSourceHse = true,
+                                     .pllMulIndex = 4,
+                                     .sysClk = SysClkSource::Pll,
+                                     .usbIndex = 0};
     const auto tree = clock::ComputeClockTree(settings);
     DeviceBatch batch("clock_usb", Line::F103,
-                      {{"PLL 48 MHz, USB undivided", clock::GenInitClk(tree.model), {"InitClk", "NMI_Handler"}, "",
+                      {{"PLL 48 MHz, USB undivided",
+                        clock::GenInitClk(tree.model),
+                        {"InitClk", "NMI_Handler"},
+                        "",
                         "hw_value(\"InitClk\", InitClk());"}});
-    RunEach(batch, [&](std::size_t, const DeviceRun& run) { ExpectReadout(run, "USBCLK", tree.usbClk.text); });
+    RunEach(batch,
+            [&](std::size_t, const DeviceRun& run) { ExpectReadout(run, "USBCLK", tree.usbClk.text); });
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLines, ClockDevice, ::testing::Values(false, true),

@@ -18,20 +18,23 @@ std::string Hex(unsigned value) {
     return text;
 }
 
-std::string PortReg(char port, const char* reg) { return std::string("GPIO") + port + "." + reg; }
+std::string PortReg(char port, const char* reg) {
+    return std::string("GPIO") + port + "." + reg;
+}
 
 // The four bits of a pin in CRL/CRH: MODE in the low pair, CNF in the high pair.
 unsigned ExpectedNibble(int modeCode, int cnfCode) {
     static const unsigned modeBits[] = {0b00, 0b10, 0b01, 0b11}; // input, 2, 10, 50 MHz
-    const unsigned cnf = modeCode == 0 ? (cnfCode == 3 ? 2u : static_cast<unsigned>(cnfCode)) : static_cast<unsigned>(cnfCode - 4);
+    const unsigned cnf = modeCode == 0 ? (cnfCode == 3 ? 2u : static_cast<unsigned>(cnfCode))
+                                       : static_cast<unsigned>(cnfCode - 4);
     return cnf << 2 | modeBits[modeCode];
 }
 
 constexpr unsigned kOdrBefore = 0x5AA5; // pull-ups and pull-downs must move these bits
 
 std::string Describe(const gpio::PinConfigSettings& s) {
-    return std::string("port ") + s.port + ", pins " + Hex(s.pinMask) + ", mode " + std::to_string(s.pinModeCode) + ", cnf " +
-           std::to_string(s.pinCnfCode) + (s.lock ? ", lock" : "");
+    return std::string("port ") + s.port + ", pins " + Hex(s.pinMask) + ", mode " +
+           std::to_string(s.pinModeCode) + ", cnf " + std::to_string(s.pinCnfCode) + (s.lock ? ", lock" : "");
 }
 
 std::vector<gpio::PinConfigSettings> PinConfigTable() {
@@ -60,8 +63,11 @@ TEST(GpioDevice, PinConfigurationLeavesEveryPinAsSet) {
     const auto table = PinConfigTable();
     std::vector<DeviceCase> cases;
     for (const auto& s : table) {
-        cases.push_back({Describe(s), WrapInFunction("configure", gpio::GenPinConfig(s)), {"configure"},
-                         std::string("GPIO") + s.port + "->ODR = " + Hex(kOdrBefore) + ";", "configure();"});
+        cases.push_back({Describe(s),
+                         WrapInFunction("configure", gpio::GenPinConfig(s)),
+                         {"configure"},
+                         std::string("GPIO") + s.port + "->ODR = " + Hex(kOdrBefore) + ";",
+                         "configure();"});
     }
     DeviceBatch batch("gpio_config", Line::F103, cases);
     RunEach(batch, [&](std::size_t i, const DeviceRun& run) {
@@ -82,7 +88,8 @@ TEST(GpioDevice, PinConfigurationLeavesEveryPinAsSet) {
                 odr &= ~(1u << pin);
         }
         EXPECT_EQ(run.reg(PortReg(s.port, "ODR")), odr) << "pull-up sets, pull-down clears the pin's ODR bit";
-        EXPECT_EQ(run.reg(PortReg(s.port, "LCKR")), s.lock ? 0x10000u | s.pinMask : 0u) << "LCKK and the ticked pins";
+        EXPECT_EQ(run.reg(PortReg(s.port, "LCKR")), s.lock ? 0x10000u | s.pinMask : 0u)
+            << "LCKK and the ticked pins";
     });
 }
 
@@ -93,20 +100,19 @@ TEST(GpioDevice, OutputStatementsDriveTheMarkedPins) {
     } rows[] = {
         {{0x8001, 0x0020, 'C', true}, 0x00F0, 0x80D1},  // others untouched
         {{0x8001, 0x0020, 'C', false}, 0x00F0, 0x8001}, // the whole port: RES and blank both 0
-        {{0x0000, 0xFFFF, 'G', true}, 0xFFFF, 0x0000},
-        {{0xFFFF, 0x0000, 'D', true}, 0x0000, 0xFFFF},
+        {{0x0000, 0xFFFF, 'G', true}, 0xFFFF, 0x0000},  {{0xFFFF, 0x0000, 'D', true}, 0x0000, 0xFFFF},
         {{0x0000, 0x0000, 'A', true}, 0x1234, 0x1234}, // no line at all
         {{0x0000, 0x0000, 'B', false}, 0x1234, 0x0000},
     };
     std::vector<DeviceCase> cases;
     for (const auto& row : rows) {
         const auto& s = row.settings;
-        cases.push_back({std::string("port ") + s.port + " set " + Hex(s.setMask) + " reset " + Hex(s.resetMask) +
-                             (s.bitByBit ? " bit by bit" : " whole port"),
+        cases.push_back({std::string("port ") + s.port + " set " + Hex(s.setMask) + " reset " +
+                             Hex(s.resetMask) + (s.bitByBit ? " bit by bit" : " whole port"),
                          WrapInFunction("drive", gpio::GenPortOutput(s)),
                          {"drive"},
-                         "RCC->APB2ENR = RCC_APB2ENR_IOP" + std::string(1, s.port) + "EN;\nGPIO" + s.port + "->ODR = " +
-                             Hex(row.odrBefore) + ";",
+                         "RCC->APB2ENR = RCC_APB2ENR_IOP" + std::string(1, s.port) + "EN;\nGPIO" + s.port +
+                             "->ODR = " + Hex(row.odrBefore) + ";",
                          "drive();"});
     }
     DeviceBatch batch("gpio_output", Line::F100, cases);

@@ -28,13 +28,26 @@ const UsartCase kCases[] = {
      {},
      "{USART}_SendData(0x41);\nhw_value(\"received\", {USART}_ReceiveData());"},
     {"USART1 remapped, 9 bits, 1.5 stop bits, 921600 on 72MHz",
-     {.remap = true, .clockText = "72MHz", .baudText = "921600", .wordLength = WordLength::Bits9, .stopBits = StopBits::OneAndHalf},
+     {.remap = true,
+      .clockText = "72MHz",
+      .baudText = "921600",
+      .wordLength = WordLength::Bits9,
+      .stopBits = StopBits::OneAndHalf},
      "{USART}_SendData(0xC5);\nhw_value(\"received\", {USART}_ReceiveData());"},
     {"USART2, 0.5 stop bits, typed with a leading zero",
-     {.usartNumber = 2, .clockName = "PCLK1", .clockText = "36MHz", .baudText = "019200", .stopBits = StopBits::Half},
+     {.usartNumber = 2,
+      .clockName = "PCLK1",
+      .clockText = "36MHz",
+      .baudText = "019200",
+      .stopBits = StopBits::Half},
      "{USART}_SendData(0x55);\nhw_value(\"received\", {USART}_ReceiveData());"},
     {"USART3, 1 stop bit, transfer-complete interrupt",
-     {.usartNumber = 3, .clockName = "PCLK1", .clockText = "24MHz", .baudText = "57600", .stopBits = StopBits::One, .tcInterrupt = true},
+     {.usartNumber = 3,
+      .clockName = "PCLK1",
+      .clockText = "24MHz",
+      .baudText = "57600",
+      .stopBits = StopBits::One,
+      .tcInterrupt = true},
      "{USART}_IRQHandler();"},
     {"USART1, receive interrupt",
      {.clockText = "8MHz", .baudText = "115200", .rxneInterrupt = true},
@@ -91,7 +104,8 @@ TEST(UsartDevice, DriverSetsUpTheUsartAndMovesBytes) {
         const bool portB = s.usartNumber == 3 || (s.usartNumber == 1 && s.remap);
         const std::uint32_t apb2 = run.reg("RCC.APB2ENR"), apb1 = run.reg("RCC.APB1ENR");
         EXPECT_EQ(apb2 & 0xDu, portB ? 0x9u : 0x5u) << "IOPxEN and AFIOEN";
-        const bool usartClock = s.usartNumber == 1 ? (apb2 & 0x4000u) != 0 : (apb1 & (1u << (15 + s.usartNumber))) != 0;
+        const bool usartClock =
+            s.usartNumber == 1 ? (apb2 & 0x4000u) != 0 : (apb1 & (1u << (15 + s.usartNumber))) != 0;
         EXPECT_EQ(usartClock, s.clockOn);
         EXPECT_EQ(run.reg("AFIO.MAPR"), s.usartNumber == 1 && s.remap ? 0x4u : 0u);
 
