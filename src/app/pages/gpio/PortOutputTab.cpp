@@ -2,6 +2,7 @@
 
 #include "pages/gpio/CaptionedRow.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -31,6 +32,10 @@ PortOutputTab::PortOutputTab(QWidget* parent) : QWidget(parent) {
             auto* box = new QComboBox(line);
             box->setObjectName(QStringLiteral("cbb%1").arg(number));
             box->addItems({QStringLiteral("     "), QStringLiteral("SET"), QStringLiteral("RES")});
+            // The boxes are narrower than the items of their drop-down list
+            // (the style gives list items a minimum width); the list opens
+            // wide enough to show its items whole.
+            box->view()->setMinimumWidth(box->view()->sizeHintForColumn(0));
             m_boxes[static_cast<std::size_t>(16 - number)] = box;
             line->addControl(box);
             connect(box, &QComboBox::activated, this, &PortOutputTab::boxPicked);
