@@ -39,7 +39,8 @@ void AddModeLines(text::CodeWriter& out, const PinConfigSettings& settings, cons
         case 3:
             out.add(Commented(clearMode, "//Дискретный вход"));
             out.add(Commented(setCnf1, "//Подтягивающий резистор"));
-            out.add(Commented("GPIO" + port + "->BSRR =  GPIO_BSRR_BR" + n + ";", "//Подтяжка к \"земле\"" + pad));
+            out.add(Commented("GPIO" + port + "->BSRR =  GPIO_BSRR_BR" + n + ";",
+                              "//Подтяжка к \"земле\"" + pad));
             break;
         default: // analog input: MODE and CNF stay cleared
             break;
@@ -55,7 +56,8 @@ void AddModeLines(text::CodeWriter& out, const PinConfigSettings& settings, cons
         {"_1", "//Выход,частота 2MHz"}, {"_0", "//Выход,частота 10MHz"}, {" ", "//Выход,частота 50MHz"}};
     if (settings.pinModeCode >= 1 && settings.pinModeCode <= 3) {
         const Speed& speed = kSpeeds[settings.pinModeCode - 1];
-        out.add(Commented(gpio + " |=  " + field + "MODE" + n + std::string(speed.bit) + pad + ";", speed.comment));
+        out.add(Commented(gpio + " |=  " + field + "MODE" + n + std::string(speed.bit) + pad + ";",
+                          speed.comment));
     }
     switch (settings.pinCnfCode) {
     case 4:
@@ -68,7 +70,8 @@ void AddModeLines(text::CodeWriter& out, const PinConfigSettings& settings, cons
         out.add(Commented(setCnf1, "//Двухтактный с альтернативной ф-ей"));
         break;
     case 7:
-        out.add(Commented(gpio + " |=  " + field + "CNF" + n + ";", "//Открытый стоком с альтернативной ф-ей"));
+        out.add(
+            Commented(gpio + " |=  " + field + "CNF" + n + ";", "//Открытый стоком с альтернативной ф-ей"));
         break;
     default:
         break;
@@ -79,7 +82,8 @@ void AddLockSequence(text::CodeWriter& out, std::uint16_t mask, const std::strin
     const std::string lckr = "GPIO" + port + "->LCKR";
     for (int pin = 0; pin < 16; ++pin)
         if (PinTicked(mask, pin))
-            out.add(Commented(lckr + "|=  GPIO_LCKR_LCK" + std::to_string(pin) + ";", "//Включение защиты настроек"));
+            out.add(Commented(lckr + "|=  GPIO_LCKR_LCK" + std::to_string(pin) + ";",
+                              "//Включение защиты настроек"));
     out.add(Commented(lckr + "|=  GPIO_LCKR_LCKK;", "//Записать в LCKK \"1”-\"0”-\"1”"));
     out.add(Commented(lckr + "&= ~GPIO_LCKR_LCKK;", "//"));
     out.add(Commented(lckr + "|=  GPIO_LCKR_LCKK;", "//"));
@@ -92,7 +96,8 @@ void AddLockSequence(text::CodeWriter& out, std::uint16_t mask, const std::strin
 std::vector<std::string> GenPinConfig(const PinConfigSettings& settings) {
     const std::string port(1, settings.port);
     text::CodeWriter out;
-    out.add(Commented("RCC->APB2ENR |= RCC_APB2ENR_IOP" + port + "EN;", "// Разрешить тактирование порта PORT" + port));
+    out.add(Commented("RCC->APB2ENR |= RCC_APB2ENR_IOP" + port + "EN;",
+                      "// Разрешить тактирование порта PORT" + port));
 
     for (int pin = 0; pin < 16; ++pin) {
         if (!PinTicked(settings.pinMask, pin))
@@ -103,8 +108,10 @@ std::vector<std::string> GenPinConfig(const PinConfigSettings& settings) {
         const bool analog = settings.pinModeCode == 0 && settings.pinCnfCode == 0;
 
         out.add("//Конфигурирование PORT" + port + "." + n + (analog ? " - аналоговый вход" : ""));
-        out.add(Commented("GPIO" + port + "->" + reg + " &= ~GPIO_" + reg + "_MODE" + n + ";", "//Очистить биты MODE"));
-        out.add(Commented("GPIO" + port + "->" + reg + " &= ~GPIO_" + reg + "_CNF" + n + ";", "//Очистить биты CNF"));
+        out.add(Commented("GPIO" + port + "->" + reg + " &= ~GPIO_" + reg + "_MODE" + n + ";",
+                          "//Очистить биты MODE"));
+        out.add(Commented("GPIO" + port + "->" + reg + " &= ~GPIO_" + reg + "_CNF" + n + ";",
+                          "//Очистить биты CNF"));
         AddModeLines(out, settings, port, reg, n, pad);
     }
 

@@ -7,8 +7,8 @@ namespace vornesk::gpio {
 std::vector<std::string> GenPortOutput(const PortOutputSettings& settings) {
     const std::string port(1, settings.port);
     if (!settings.bitByBit)
-        return {"GPIO" + port + "->ODR = 0x" + text::Hex(settings.setMask, 4) + ";      //Управление портом PORT" +
-                port};
+        return {"GPIO" + port + "->ODR = 0x" + text::Hex(settings.setMask, 4) +
+                ";      //Управление портом PORT" + port};
 
     if (settings.setMask == 0 && settings.resetMask == 0)
         return {};

@@ -79,8 +79,8 @@ QList<int> wordCentres(const QLabel* label) {
 int indicatorCentreUnder(const QAbstractButton* button, const QLabel* label, const QWidget* page) {
     QStyleOptionButton option;
     option.initFrom(button);
-    const auto element =
-        qobject_cast<const QCheckBox*>(button) ? QStyle::SE_CheckBoxIndicator : QStyle::SE_RadioButtonIndicator;
+    const auto element = qobject_cast<const QCheckBox*>(button) ? QStyle::SE_CheckBoxIndicator
+                                                                : QStyle::SE_RadioButtonIndicator;
     const QPoint centre = button->style()->subElementRect(element, &option, button).center();
     return button->mapTo(page, centre).x() - label->mapTo(page, QPoint(0, 0)).x();
 }
@@ -169,12 +169,14 @@ private slots:
         for (const char* title : {"Порт", "Пин", "Режим работы", "Защита настроек", "Управление  выходами",
                                   "Способ управления", "Выбор пина"}) {
             const auto groups = p.page->findChildren<QGroupBox*>();
-            QVERIFY2(std::any_of(groups.begin(), groups.end(), [&](auto* g) { return g->title() == u(title); }),
-                     title);
+            QVERIFY2(
+                std::any_of(groups.begin(), groups.end(), [&](auto* g) { return g->title() == u(title); }),
+                title);
         }
 
         QVERIFY(p.memo().isEmpty());
-        QCOMPARE(ui::memoText(p.page, QStringLiteral("mmo2")), ui::fixtureAsMemo(QStringLiteral("gpio/registers_note.txt")));
+        QCOMPARE(ui::memoText(p.page, QStringLiteral("mmo2")),
+                 ui::fixtureAsMemo(QStringLiteral("gpio/registers_note.txt")));
 
         // The memo sits at the bottom of the page, under the sub-pages.
         auto* memo = p.get<QWidget>(QStringLiteral("mmo1"));
@@ -216,9 +218,11 @@ private slots:
 
         p.subPage(1);
         const char* boxCaptions[] = {
-            "        15            14           13            12            11             10            9       "
+            "        15            14           13            12            11             10            9   "
+            "    "
             "        8 ",
-            "            7              6              5             4              3              2              1"
+            "            7              6              5             4              3              2         "
+            "     1"
             "              0 ",
         };
         for (int row = 0; row < 2; ++row) {
@@ -228,7 +232,8 @@ private slots:
             QCOMPARE(centres.size(), 8);
             for (int i = 0; i < 8; ++i) {
                 auto* box = p.get<QComboBox>(QStringLiteral("cbb%1").arg(row * 8 + i + 1));
-                const int x = box->mapTo(p.page, box->rect().center()).x() - label->mapTo(p.page, QPoint(0, 0)).x();
+                const int x =
+                    box->mapTo(p.page, box->rect().center()).x() - label->mapTo(p.page, QPoint(0, 0)).x();
                 QVERIFY2(std::abs(x - centres[i]) <= 2, qPrintable(box->objectName()));
             }
         }
@@ -255,8 +260,8 @@ private slots:
                 QVERIFY2(p.page->rect().contains(a), qPrintable(controls[i]->objectName()));
                 for (qsizetype j = i + 1; j < controls.size(); ++j) {
                     const QRect b(controls[j]->mapTo(p.page, QPoint(0, 0)), controls[j]->size());
-                    QVERIFY2(!a.intersects(b),
-                             qPrintable(controls[i]->objectName() + QStringLiteral(" / ") + controls[j]->objectName()));
+                    QVERIFY2(!a.intersects(b), qPrintable(controls[i]->objectName() + QStringLiteral(" / ") +
+                                                          controls[j]->objectName()));
                 }
             }
         }
@@ -281,10 +286,11 @@ private slots:
 
     void outputModeWithAlternateOpenDrain() {
         PortsPage p;
-        for (const QString& name : {QStringLiteral("rb2"), pinBox(12), pinBox(9), QStringLiteral("rbPinModeOut50"),
-                                    QStringLiteral("rb19")})
+        for (const QString& name : {QStringLiteral("rb2"), pinBox(12), pinBox(9),
+                                    QStringLiteral("rbPinModeOut50"), QStringLiteral("rb19")})
             p.click(name);
-        QCOMPARE(p.memo(), ui::fixtureAsMemo(QStringLiteral("gpio/pin_config_portb_9_12_out50_alt_open_drain.txt")));
+        QCOMPARE(p.memo(),
+                 ui::fixtureAsMemo(QStringLiteral("gpio/pin_config_portb_9_12_out50_alt_open_drain.txt")));
     }
 
     void eachGroupKeepsItsChoiceAcrossModeSwitches() {
@@ -377,7 +383,8 @@ private slots:
         ui::pick(p.get<QComboBox>(QStringLiteral("cbb1")), 0);
         QCOMPARE(p.memo(), u("GPIOC->ODR = 0x0001;      //Управление портом PORTC"));
         p.click(QStringLiteral("rb10"));
-        QCOMPARE(p.memo(), QStringLiteral("//PORTC.0=1 PORTC.5=0 \nGPIOC->BSRR = GPIO_BSRR_BS0 | GPIO_BSRR_BR5;"));
+        QCOMPARE(p.memo(),
+                 QStringLiteral("//PORTC.0=1 PORTC.5=0 \nGPIOC->BSRR = GPIO_BSRR_BS0 | GPIO_BSRR_BR5;"));
     }
 
     void outputMasksSurviveSubPageAndPortChanges() {
@@ -390,7 +397,8 @@ private slots:
         p.subPage(0);
         p.subPage(3);
         p.subPage(1);
-        QCOMPARE(p.memo(), QStringLiteral("//PORTD.7=0 PORTD.14=1 \nGPIOD->BSRR = GPIO_BSRR_BR7 | GPIO_BSRR_BS14;"));
+        QCOMPARE(p.memo(),
+                 QStringLiteral("//PORTD.7=0 PORTD.14=1 \nGPIOD->BSRR = GPIO_BSRR_BR7 | GPIO_BSRR_BS14;"));
     }
 
     void inputStatementsFollowPinAndButton() {

@@ -15,10 +15,14 @@ TEST(PortInput, EveryStatementForOneAndTwoDigitPins) {
         const char* line;
     };
     const Case cases[] = {
-        {InputStatement::TestPinHigh, 0, 'A', "if(GPIOA->IDR & GPIO_IDR_IDR0) {};     //Проверка пина на \"1\""},
-        {InputStatement::TestPinHigh, 15, 'G', "if(GPIOG->IDR & GPIO_IDR_IDR15) {};     //Проверка пина на \"1\""},
-        {InputStatement::TestPinLow, 3, 'B', "if(!(GPIOB->IDR & GPIO_IDR_IDR3)) {};  //Проверка пина на \"0\""},
-        {InputStatement::TestPinLow, 12, 'B', "if(!(GPIOB->IDR & GPIO_IDR_IDR12)) {};  //Проверка пина на \"0\""},
+        {InputStatement::TestPinHigh, 0, 'A',
+         "if(GPIOA->IDR & GPIO_IDR_IDR0) {};     //Проверка пина на \"1\""},
+        {InputStatement::TestPinHigh, 15, 'G',
+         "if(GPIOG->IDR & GPIO_IDR_IDR15) {};     //Проверка пина на \"1\""},
+        {InputStatement::TestPinLow, 3, 'B',
+         "if(!(GPIOB->IDR & GPIO_IDR_IDR3)) {};  //Проверка пина на \"0\""},
+        {InputStatement::TestPinLow, 12, 'B',
+         "if(!(GPIOB->IDR & GPIO_IDR_IDR12)) {};  //Проверка пина на \"0\""},
         {InputStatement::ReadPin, 7, 'C', "tmp = (GPIOC->IDR & GPIO_IDR_IDR7)>>7; //Прочитать пин порта"},
         {InputStatement::ReadPin, 10, 'C', "tmp = (GPIOC->IDR & GPIO_IDR_IDR10)>>10; //Прочитать пин порта"},
         {InputStatement::ReadPort, 0, 'D', "tmp = GPIOD->IDR;      //Прочитать порт"},

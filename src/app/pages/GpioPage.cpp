@@ -157,7 +157,8 @@ void GpioPage::showCode(std::vector<std::string> lines) {
 }
 
 std::vector<std::string> GpioPage::portOutputCode() const {
-    return vornesk::gpio::GenPortOutput({m_outSetMask, m_outResetMask, m_currentPort, m_outputTab->bitByBit()});
+    return vornesk::gpio::GenPortOutput(
+        {m_outSetMask, m_outResetMask, m_currentPort, m_outputTab->bitByBit()});
 }
 
 std::vector<std::string> GpioPage::portInputCode() const {

@@ -40,8 +40,8 @@ int anchorX(const QWidget* control, const QSize& size) {
         QStyleOptionButton option;
         option.initFrom(button);
         option.rect = QRect(QPoint(0, 0), size);
-        const auto element =
-            qobject_cast<const QCheckBox*>(button) ? QStyle::SE_CheckBoxIndicator : QStyle::SE_RadioButtonIndicator;
+        const auto element = qobject_cast<const QCheckBox*>(button) ? QStyle::SE_CheckBoxIndicator
+                                                                    : QStyle::SE_RadioButtonIndicator;
         return button->style()->subElementRect(element, &option, button).center().x();
     }
     return size.width() / 2;

@@ -46,7 +46,8 @@ constexpr Choice kLock[] = {
 
 // A group box holding one radio button per choice, one under the other; the
 // buttons form one exclusive group whose ids are the choices' codes.
-QGroupBox* radioGroup(const QString& title, std::span<const Choice> choices, QButtonGroup* buttons, QWidget* parent) {
+QGroupBox* radioGroup(const QString& title, std::span<const Choice> choices, QButtonGroup* buttons,
+                      QWidget* parent) {
     auto* group = new QGroupBox(title, parent);
     auto* layout = new QVBoxLayout(group);
     for (const Choice& choice : choices) {

@@ -20,10 +20,12 @@ PortOutputTab::PortOutputTab(QWidget* parent) : QWidget(parent) {
     auto* boxLayout = new QVBoxLayout(boxGroup);
     // Two rows of eight, pins 15..8 over pins 7..0; box K (cbb1..cbb16) is pin 16 - K.
     const QString captions[] = {
-        QStringLiteral("        15            14           13            12            11             10            9  "
-                       "             8 "),
-        QStringLiteral("            7              6              5             4              3              2      "
-                       "        1              0 "),
+        QStringLiteral(
+            "        15            14           13            12            11             10            9  "
+            "             8 "),
+        QStringLiteral(
+            "            7              6              5             4              3              2      "
+            "        1              0 "),
     };
     for (int row = 0; row < 2; ++row) {
         auto* line = new CaptionedRow(captions[row], boxGroup);

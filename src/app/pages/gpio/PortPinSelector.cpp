@@ -19,9 +19,9 @@ struct PinBox {
     int pin;
 };
 constexpr PinBox kPinBoxes[] = {
-    {"chk15", 15}, {"chk1", 14},  {"chk2", 13},  {"chk3", 12},  {"chk4", 11},  {"chk5", 10},
-    {"chk6", 9},   {"chk7", 8},   {"chk8", 7},   {"chk9", 6},   {"chk10", 5},  {"chk11", 4},
-    {"chk12", 3},  {"chk13", 2},  {"chk14", 1},  {"chk16", 0},
+    {"chk15", 15}, {"chk1", 14}, {"chk2", 13}, {"chk3", 12}, {"chk4", 11}, {"chk5", 10},
+    {"chk6", 9},   {"chk7", 8},  {"chk8", 7},  {"chk9", 6},  {"chk10", 5}, {"chk11", 4},
+    {"chk12", 3},  {"chk13", 2}, {"chk14", 1}, {"chk16", 0},
 };
 
 QGroupBox* captionedGroup(const QString& title, CaptionedRow* row, QWidget* parent) {
@@ -48,8 +48,8 @@ PortPinSelector::PortPinSelector(QWidget* parent) : QWidget(parent) {
         });
     }
 
-    auto* pinRow =
-        new CaptionedRow(QStringLiteral("15 14 13  12 11  10  9   8      7    6   5   4    3   2   1   0 "), this);
+    auto* pinRow = new CaptionedRow(
+        QStringLiteral("15 14 13  12 11  10  9   8      7    6   5   4    3   2   1   0 "), this);
     for (const PinBox& box : kPinBoxes) {
         auto* check = new QCheckBox(pinRow);
         check->setObjectName(QString::fromLatin1(box.name));
