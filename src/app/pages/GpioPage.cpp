@@ -151,7 +151,6 @@ void GpioPage::regenerateSubPage() {
 }
 
 void GpioPage::showCode(std::vector<std::string> lines) {
-    m_codeBuffer.clear();
     m_codeBuffer = std::move(lines);
     m_memo->setLines(m_codeBuffer);
 }
