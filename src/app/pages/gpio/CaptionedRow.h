@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QWidget>
+
+#include <vector>
+
+class QLabel;
+
+// A caption line with a row of controls under it: the n-th control sits
+// centred under the n-th word of the caption. The captions of the port page
+// space their numbers and letters with blanks; placing the controls from the
+// caption's own font metrics keeps them lined up in any font.
+class CaptionedRow : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit CaptionedRow(const QString& caption, QWidget* parent = nullptr);
+
+    // The control goes under the next word of the caption.
+    void addControl(QWidget* control);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    struct Placement {
+        int captionX = 0;
+        std::vector<QRect> controls;
+        QSize size;
+    };
+    Placement placement() const;
+    void placeControls();
+
+    QLabel* m_caption = nullptr;
+    std::vector<QWidget*> m_controls;
+};

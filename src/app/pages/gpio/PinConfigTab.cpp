@@ -1,0 +1,127 @@
+#include "pages/gpio/PinConfigTab.h"
+
+#include <QButtonGroup>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <span>
+
+namespace {
+
+struct Choice {
+    const char* name;
+    const char* caption;
+    int code;
+    bool selected;
+};
+
+constexpr Choice kModes[] = {
+    {"rbPinModeInput", "Вход", 0, true},
+    {"rbPinModeOut2", "Выход,  2 MHz", 1, false},
+    {"rbPinModeOut10", "Выход,  10 MHz", 2, false},
+    {"rbPinModeOut50", "Выход,  50 MHz", 3, false},
+};
+
+constexpr Choice kInputConfigs[] = {
+    {"rb12", "Аналоговый вход", 0, false},
+    {"rb13", "Вход в третьем состоянии", 1, true},
+    {"rb14", "Вход с подтягивающим резистором к плюсу", 2, false},
+    {"rb15", "Вход с подтягивающим резистором к \"земле\"", 3, false},
+};
+
+constexpr Choice kOutputConfigs[] = {
+    {"rb16", "Двухтактный выход общего назначения", 4, true},
+    {"rb17", "Выход с открытым стоком общего назначения", 5, false},
+    {"rb18", "Двухтактный выход с альтернативной функцией", 6, false},
+    {"rb19", "Выход с открытым стоком с альтернативной функцией", 7, false},
+};
+
+constexpr Choice kLock[] = {
+    {"rb8", "Не использовать", 0, true},
+    {"rb9", "Использовать", 1, false},
+};
+
+// A group box holding one radio button per choice, one under the other; the
+// buttons form one exclusive group whose ids are the choices' codes.
+QGroupBox* radioGroup(const QString& title, std::span<const Choice> choices, QButtonGroup* buttons,
+                      QWidget* parent) {
+    auto* group = new QGroupBox(title, parent);
+    auto* layout = new QVBoxLayout(group);
+    for (const Choice& choice : choices) {
+        auto* button = new QRadioButton(QString::fromUtf8(choice.caption), group);
+        button->setObjectName(QString::fromLatin1(choice.name));
+        button->setChecked(choice.selected);
+        buttons->addButton(button, choice.code);
+        layout->addWidget(button);
+    }
+    layout->addStretch();
+    return group;
+}
+
+// Runs `handler` whenever a button of the group becomes selected, not when
+// the selected one is clicked again.
+template <class Handler> void onSelected(QButtonGroup* buttons, QObject* receiver, Handler handler) {
+    QObject::connect(buttons, &QButtonGroup::idToggled, receiver, [handler](int, bool checked) {
+        if (checked)
+            handler();
+    });
+}
+
+} // namespace
+
+PinConfigTab::PinConfigTab(QWidget* parent) : QWidget(parent) {
+    m_modes = new QButtonGroup(this);
+    m_inputConfigs = new QButtonGroup(this);
+    m_outputConfigs = new QButtonGroup(this);
+    m_lock = new QButtonGroup(this);
+
+    auto* modeGroup = radioGroup(QStringLiteral("Режим работы"), kModes, m_modes, this);
+    auto* inputGroup = radioGroup(QStringLiteral("Настройка входа"), kInputConfigs, m_inputConfigs, this);
+    inputGroup->setObjectName(QStringLiteral("grpPinInTools"));
+    m_outputGroup = radioGroup(QStringLiteral("Настройка выхода"), kOutputConfigs, m_outputConfigs, this);
+    m_outputGroup->setObjectName(QStringLiteral("grpPinOutTools"));
+    auto* lockGroup = radioGroup(QStringLiteral("Защита настроек"), kLock, m_lock, this);
+
+    // Both configuration groups share one cell; the output group, when shown,
+    // lies over the input group and hides it completely.
+    // The cell keeps the output group's room while it is hidden, so that the
+    // lock group does not jump sideways when the mode changes.
+    m_outputGroup->setAutoFillBackground(true);
+    QSizePolicy keepRoom = m_outputGroup->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    m_outputGroup->setSizePolicy(keepRoom);
+    m_outputGroup->hide();
+    auto* configCell = new QGridLayout;
+    configCell->addWidget(inputGroup, 0, 0);
+    configCell->addWidget(m_outputGroup, 0, 0);
+    m_outputGroup->raise();
+
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(modeGroup);
+    layout->addLayout(configCell);
+    layout->addWidget(lockGroup);
+    layout->addStretch();
+
+    onSelected(m_modes, this, [this] { emit modeClicked(); });
+    for (QButtonGroup* options : {m_inputConfigs, m_outputConfigs, m_lock})
+        onSelected(options, this, [this] { emit optionClicked(); });
+}
+
+int PinConfigTab::pinModeCode() const {
+    return m_modes->checkedId();
+}
+
+int PinConfigTab::pinCnfCode() const {
+    return pinModeCode() != 0 ? m_outputConfigs->checkedId() : m_inputConfigs->checkedId();
+}
+
+bool PinConfigTab::lockOn() const {
+    return m_lock->checkedId() == 1;
+}
+
+void PinConfigTab::showConfigurationOfMode() {
+    m_outputGroup->setVisible(pinModeCode() != 0);
+}

@@ -1,0 +1,69 @@
+#include "pages/gpio/PortInputTab.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+using vornesk::gpio::InputStatement;
+
+namespace {
+
+struct Statement {
+    const char* name;
+    const char* caption;
+    InputStatement statement;
+};
+
+constexpr Statement kStatements[] = {
+    {"rb20", "Проверить пин порта на 1", InputStatement::TestPinHigh},
+    {"rb21", "Проверить пин порта на 0", InputStatement::TestPinLow},
+    {"rb22", "Прочитать пин порта", InputStatement::ReadPin},
+    {"rb23", "Прочитать порт", InputStatement::ReadPort},
+};
+
+} // namespace
+
+PortInputTab::PortInputTab(QWidget* parent) : QWidget(parent) {
+    auto* pinGroup = new QGroupBox(QStringLiteral("Выбор пина"), this);
+    auto* pinLayout = new QVBoxLayout(pinGroup);
+    m_pin = new QComboBox(pinGroup);
+    m_pin->setObjectName(QStringLiteral("cbb18"));
+    for (int pin = 0; pin < 16; ++pin)
+        m_pin->addItem(QStringLiteral("Пин %1").arg(pin));
+    m_pin->setMaxVisibleItems(16);
+    pinLayout->addWidget(m_pin);
+    pinLayout->addStretch();
+    connect(m_pin, &QComboBox::activated, this, &PortInputTab::pinPicked);
+
+    auto* statementFrame = new QGroupBox(this);
+    auto* statementLayout = new QVBoxLayout(statementFrame);
+    m_statements = new QButtonGroup(this);
+    for (const Statement& entry : kStatements) {
+        auto* button = new QRadioButton(QString::fromUtf8(entry.caption), statementFrame);
+        button->setObjectName(QString::fromLatin1(entry.name));
+        button->setChecked(entry.statement == InputStatement::TestPinHigh);
+        m_statements->addButton(button, static_cast<int>(entry.statement));
+        statementLayout->addWidget(button);
+    }
+    statementLayout->addStretch();
+    connect(m_statements, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+        if (checked)
+            emit statementClicked();
+    });
+
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(pinGroup, 0, Qt::AlignTop);
+    layout->addWidget(statementFrame);
+    layout->addStretch();
+}
+
+int PortInputTab::pin() const {
+    return m_pin->currentIndex();
+}
+
+InputStatement PortInputTab::statement() const {
+    return static_cast<InputStatement>(m_statements->checkedId());
+}

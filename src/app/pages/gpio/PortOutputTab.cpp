@@ -1,0 +1,91 @@
+#include "pages/gpio/PortOutputTab.h"
+
+#include "pages/gpio/CaptionedRow.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+enum BoxItem { Blank = 0, Set = 1, Reset = 2 };
+
+} // namespace
+
+PortOutputTab::PortOutputTab(QWidget* parent) : QWidget(parent) {
+    auto* boxGroup = new QGroupBox(QStringLiteral("Управление  выходами"), this);
+    auto* boxLayout = new QVBoxLayout(boxGroup);
+    // Two rows of eight, pins 15..8 over pins 7..0; box K (cbb1..cbb16) is pin 16 - K.
+    const QString captions[] = {
+        QStringLiteral(
+            "        15            14           13            12            11             10            9  "
+            "             8 "),
+        QStringLiteral(
+            "            7              6              5             4              3              2      "
+            "        1              0 "),
+    };
+    for (int row = 0; row < 2; ++row) {
+        auto* line = new CaptionedRow(captions[row], boxGroup);
+        for (int column = 0; column < 8; ++column) {
+            const int number = row * 8 + column + 1;
+            auto* box = new QComboBox(line);
+            box->setObjectName(QStringLiteral("cbb%1").arg(number));
+            box->addItems({QStringLiteral("     "), QStringLiteral("SET"), QStringLiteral("RES")});
+            // The boxes are narrower than the items of their drop-down list
+            // (the style gives list items a minimum width); the list opens
+            // wide enough to show its items whole.
+            box->view()->setMinimumWidth(box->view()->sizeHintForColumn(0));
+            m_boxes[static_cast<std::size_t>(16 - number)] = box;
+            line->addControl(box);
+            connect(box, &QComboBox::activated, this, &PortOutputTab::boxPicked);
+        }
+        boxLayout->addWidget(line);
+    }
+    boxLayout->addStretch();
+
+    auto* mannerGroup = new QGroupBox(QStringLiteral("Способ управления"), this);
+    auto* mannerLayout = new QVBoxLayout(mannerGroup);
+    m_bitByBit = new QRadioButton(QStringLiteral("Управлять побитно"), mannerGroup);
+    m_bitByBit->setObjectName(QStringLiteral("rb10"));
+    m_bitByBit->setChecked(true);
+    auto* wholePort = new QRadioButton(QStringLiteral("Управлять всем портом"), mannerGroup);
+    wholePort->setObjectName(QStringLiteral("rb11"));
+    for (QRadioButton* button : {m_bitByBit, wholePort}) {
+        mannerLayout->addWidget(button);
+        connect(button, &QRadioButton::toggled, this, [this](bool checked) {
+            if (checked)
+                emit mannerClicked();
+        });
+    }
+    mannerLayout->addStretch();
+
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(boxGroup);
+    layout->addWidget(mannerGroup);
+    layout->addStretch();
+}
+
+PortOutputTab::Masks PortOutputTab::readMasks() const {
+    Masks masks;
+    for (std::size_t pin = 0; pin < m_boxes.size(); ++pin) {
+        const auto bit = static_cast<std::uint16_t>(1U << pin);
+        switch (m_boxes[pin]->currentIndex()) {
+        case Set:
+            masks.set |= bit;
+            break;
+        case Reset:
+            masks.reset |= bit;
+            break;
+        default:
+            break;
+        }
+    }
+    return masks;
+}
+
+bool PortOutputTab::bitByBit() const {
+    return m_bitByBit->isChecked();
+}

@@ -1,0 +1,78 @@
+#include "pages/gpio/PortPinSelector.h"
+
+#include "pages/gpio/CaptionedRow.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QRadioButton>
+
+namespace {
+
+constexpr char kPortLetters[] = "ABCDEFG";
+
+// The pin boxes from left to right as they stand on screen: chk1..chk14 are
+// pins 14 down to 1, the outer two are chk15 (pin 15) and chk16 (pin 0).
+struct PinBox {
+    const char* name;
+    int pin;
+};
+constexpr PinBox kPinBoxes[] = {
+    {"chk15", 15}, {"chk1", 14}, {"chk2", 13}, {"chk3", 12}, {"chk4", 11}, {"chk5", 10},
+    {"chk6", 9},   {"chk7", 8},  {"chk8", 7},  {"chk9", 6},  {"chk10", 5}, {"chk11", 4},
+    {"chk12", 3},  {"chk13", 2}, {"chk14", 1}, {"chk16", 0},
+};
+
+QGroupBox* captionedGroup(const QString& title, CaptionedRow* row, QWidget* parent) {
+    auto* group = new QGroupBox(title, parent);
+    auto* layout = new QHBoxLayout(group);
+    layout->addWidget(row);
+    return group;
+}
+
+} // namespace
+
+PortPinSelector::PortPinSelector(QWidget* parent) : QWidget(parent) {
+    auto* portRow = new CaptionedRow(QStringLiteral("A      B      C      D      E      F      G"), this);
+    m_ports = new QButtonGroup(this);
+    for (int i = 0; i < 7; ++i) {
+        auto* button = new QRadioButton(portRow);
+        button->setObjectName(QStringLiteral("rb%1").arg(i + 1));
+        button->setChecked(i == 0);
+        m_ports->addButton(button, kPortLetters[i]);
+        portRow->addControl(button);
+        connect(button, &QRadioButton::toggled, this, [this](bool checked) {
+            if (checked)
+                emit portSelected();
+        });
+    }
+
+    auto* pinRow = new CaptionedRow(
+        QStringLiteral("15 14 13  12 11  10  9   8      7    6   5   4    3   2   1   0 "), this);
+    for (const PinBox& box : kPinBoxes) {
+        auto* check = new QCheckBox(pinRow);
+        check->setObjectName(QString::fromLatin1(box.name));
+        m_pinBoxes[static_cast<std::size_t>(box.pin)] = check;
+        pinRow->addControl(check);
+        connect(check, &QCheckBox::toggled, this, &PortPinSelector::pinClicked);
+    }
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(captionedGroup(QStringLiteral("Порт"), portRow, this));
+    layout->addWidget(captionedGroup(QStringLiteral("Пин"), pinRow, this));
+    layout->addStretch();
+}
+
+char PortPinSelector::selectedPort() const {
+    return static_cast<char>(m_ports->checkedId());
+}
+
+std::uint16_t PortPinSelector::tickedPins() const {
+    std::uint16_t mask = 0;
+    for (std::size_t pin = 0; pin < m_pinBoxes.size(); ++pin)
+        if (m_pinBoxes[pin]->isChecked())
+            mask |= static_cast<std::uint16_t>(1U << pin);
+    return mask;
+}

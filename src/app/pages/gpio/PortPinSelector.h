@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+
+class QButtonGroup;
+class QCheckBox;
+
+// The upper area of the port page: which port, and which of its sixteen pins.
+class PortPinSelector : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit PortPinSelector(QWidget* parent = nullptr);
+
+    // "A".."G", from the selected port button.
+    char selectedPort() const;
+    // Bit n set when the box of pin n is ticked; all sixteen boxes are read.
+    std::uint16_t tickedPins() const;
+
+signals:
+    // A port button has become selected.
+    void portSelected();
+    // A pin box has been ticked or unticked.
+    void pinClicked();
+
+private:
+    QButtonGroup* m_ports = nullptr;
+    std::array<QCheckBox*, 16> m_pinBoxes{}; // indexed by pin number
+};

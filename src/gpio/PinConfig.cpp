@@ -1,0 +1,123 @@
+#include "gpio/PinConfig.h"
+
+#include "gpio/GpioText.h"
+#include "text/CodeWriter.h"
+
+#include <string_view>
+
+namespace vornesk::gpio {
+
+namespace {
+
+bool PinTicked(std::uint16_t mask, int pin) {
+    return (mask >> pin & 1U) != 0;
+}
+
+// The lines of one pin that follow its two clearing lines. `reg` is "CRL" or
+// "CRH", `pad` keeps the semicolons of two-digit pins where the one-digit ones
+// have a blank.
+void AddModeLines(text::CodeWriter& out, const PinConfigSettings& settings, const std::string& port,
+                  const std::string& reg, const std::string& n, const std::string& pad) {
+    const std::string gpio = "GPIO" + port + "->" + reg;
+    const std::string field = "GPIO_" + reg + "_";
+    const std::string clearMode = gpio + " &= ~" + field + "MODE" + n + ";";
+    const std::string setCnf0 = gpio + " |=  " + field + "CNF" + n + "_0;";
+    const std::string setCnf1 = gpio + " |=  " + field + "CNF" + n + "_1;";
+
+    if (settings.pinModeCode == 0) {
+        switch (settings.pinCnfCode) {
+        case 1:
+            out.add(Commented(clearMode, "//Дискретный вход"));
+            out.add(Commented(setCnf0, "//Третье состояние"));
+            break;
+        case 2:
+            out.add(Commented(clearMode, "//Дискретный вход"));
+            out.add(Commented(setCnf1, "//Подтягивающий резистор"));
+            out.add(Commented("GPIO" + port + "->BSRR =  GPIO_BSRR_BS" + n + ";",
+                              "//Подтяжка к плюсу питания" + pad + pad));
+            break;
+        case 3:
+            out.add(Commented(clearMode, "//Дискретный вход"));
+            out.add(Commented(setCnf1, "//Подтягивающий резистор"));
+            out.add(Commented("GPIO" + port + "->BSRR =  GPIO_BSRR_BR" + n + ";",
+                              "//Подтяжка к \"земле\"" + pad));
+            break;
+        default: // analog input: MODE and CNF stay cleared
+            break;
+        }
+        return;
+    }
+
+    struct Speed {
+        std::string_view bit;
+        std::string_view comment;
+    };
+    static constexpr Speed kSpeeds[] = {
+        {"_1", "//Выход,частота 2MHz"}, {"_0", "//Выход,частота 10MHz"}, {" ", "//Выход,частота 50MHz"}};
+    if (settings.pinModeCode >= 1 && settings.pinModeCode <= 3) {
+        const Speed& speed = kSpeeds[settings.pinModeCode - 1];
+        out.add(Commented(gpio + " |=  " + field + "MODE" + n + std::string(speed.bit) + pad + ";",
+                          speed.comment));
+    }
+    switch (settings.pinCnfCode) {
+    case 4:
+        out.add(Commented(gpio + " &= ~" + field + "CNF" + n + " ;", "//Двухтактный общего назначения"));
+        break;
+    case 5:
+        out.add(Commented(setCnf0, "//Открытый сток общего назначения"));
+        break;
+    case 6:
+        out.add(Commented(setCnf1, "//Двухтактный с альтернативной ф-ей"));
+        break;
+    case 7:
+        out.add(
+            Commented(gpio + " |=  " + field + "CNF" + n + ";", "//Открытый стоком с альтернативной ф-ей"));
+        break;
+    default:
+        break;
+    }
+}
+
+void AddLockSequence(text::CodeWriter& out, std::uint16_t mask, const std::string& port) {
+    const std::string lckr = "GPIO" + port + "->LCKR";
+    for (int pin = 0; pin < 16; ++pin)
+        if (PinTicked(mask, pin))
+            out.add(Commented(lckr + "|=  GPIO_LCKR_LCK" + std::to_string(pin) + ";",
+                              "//Включение защиты настроек"));
+    out.add(Commented(lckr + "|=  GPIO_LCKR_LCKK;", "//Записать в LCKK \"1”-\"0”-\"1”"));
+    out.add(Commented(lckr + "&= ~GPIO_LCKR_LCKK;", "//"));
+    out.add(Commented(lckr + "|=  GPIO_LCKR_LCKK;", "//"));
+    out.add(Commented("tmp = " + lckr + ";", "//Две операции чтения регистра LCKR"));
+    out.add(Commented("tmp = " + lckr + ";", "//"));
+}
+
+} // namespace
+
+std::vector<std::string> GenPinConfig(const PinConfigSettings& settings) {
+    const std::string port(1, settings.port);
+    text::CodeWriter out;
+    out.add(Commented("RCC->APB2ENR |= RCC_APB2ENR_IOP" + port + "EN;",
+                      "// Разрешить тактирование порта PORT" + port));
+
+    for (int pin = 0; pin < 16; ++pin) {
+        if (!PinTicked(settings.pinMask, pin))
+            continue;
+        const std::string n = std::to_string(pin);
+        const std::string reg = pin < 8 ? "CRL" : "CRH";
+        const std::string pad = pin < 10 ? " " : "";
+        const bool analog = settings.pinModeCode == 0 && settings.pinCnfCode == 0;
+
+        out.add("//Конфигурирование PORT" + port + "." + n + (analog ? " - аналоговый вход" : ""));
+        out.add(Commented("GPIO" + port + "->" + reg + " &= ~GPIO_" + reg + "_MODE" + n + ";",
+                          "//Очистить биты MODE"));
+        out.add(Commented("GPIO" + port + "->" + reg + " &= ~GPIO_" + reg + "_CNF" + n + ";",
+                          "//Очистить биты CNF"));
+        AddModeLines(out, settings, port, reg, n, pad);
+    }
+
+    if (settings.lock && settings.pinMask != 0)
+        AddLockSequence(out, settings.pinMask, port);
+    return out.takeLines();
+}
+
+} // namespace vornesk::gpio

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vornesk::gpio {
+
+// What the "Конфигурирование выводов" sub-page asks for. Every ticked pin gets
+// the same mode and configuration.
+struct PinConfigSettings {
+    // 0 input, 1 output 2 MHz, 2 output 10 MHz, 3 output 50 MHz.
+    int pinModeCode = 0;
+    // Input: 0 analog, 1 floating, 2 pull-up, 3 pull-down.
+    // Output: 4 push-pull, 5 open drain, 6 alternate push-pull, 7 alternate open drain.
+    int pinCnfCode = 1;
+    char port = 'A';
+    bool lock = false;
+    // Bit n set: pin n is configured.
+    std::uint16_t pinMask = 0;
+};
+
+// The port clock enable, one block per ticked pin in ascending order, and with
+// lock on the LCKR sequence for all ticked pins. LCKR freezes as soon as the
+// LCKK sequence completes, so every LCK bit is set first and the key sequence
+// is written once at the end.
+std::vector<std::string> GenPinConfig(const PinConfigSettings& settings);
+
+} // namespace vornesk::gpio

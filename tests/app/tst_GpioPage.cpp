@@ -1,0 +1,432 @@
+#include "app/WindowTest.h"
+
+#include "gpio/PinConfig.h"
+
+#include <QGroupBox>
+#include <QLabel>
+
+namespace {
+
+QString u(const char* text) {
+    return QString::fromUtf8(text);
+}
+
+// The pin boxes are numbered from the left, pins 14 down to 1, with the
+// outer two (pins 15 and 0) last.
+QString pinBox(int pin) {
+    if (pin == 15)
+        return QStringLiteral("chk15");
+    if (pin == 0)
+        return QStringLiteral("chk16");
+    return QStringLiteral("chk%1").arg(15 - pin);
+}
+
+QString joined(const std::vector<std::string>& lines) {
+    QStringList text;
+    for (const auto& line : lines)
+        text.append(QString::fromStdString(line));
+    return text.join(QLatin1Char('\n'));
+}
+
+QString pinConfigText(int mode, int cnf, char port, bool lock, std::uint16_t mask) {
+    return joined(vornesk::gpio::GenPinConfig({mode, cnf, port, lock, mask}));
+}
+
+// The main window with the "Порты" page shown, as a person finds it after
+// clicking its tab.
+struct PortsPage {
+    ui::OpenWindow open;
+    QWidget* page;
+
+    PortsPage() : page(ui::find<QWidget>(&open.window, QStringLiteral("TabSheet1"))) {
+        ui::showPage(open.window, QStringLiteral("TabSheet1"));
+    }
+
+    template <class T = QAbstractButton> T* get(const QString& name) const { return ui::find<T>(page, name); }
+    void click(const QString& name) const { ui::click(get(name)); }
+    void subPage(int index) const { ui::showTab(get<QTabWidget>(QStringLiteral("pgc1")), index); }
+    void pick(const QString& combo, const QString& item) const { ui::pick(get<QComboBox>(combo), item); }
+    QString memo() const { return ui::memoText(page, QStringLiteral("mmo1")); }
+};
+
+QLabel* labelWithText(const QWidget* root, const QString& text) {
+    for (QLabel* label : root->findChildren<QLabel*>())
+        if (label->text() == text)
+            return label;
+    return nullptr;
+}
+
+// Centre of each blank-separated word of a label, in the label's coordinates.
+QList<int> wordCentres(const QLabel* label) {
+    const QString text = label->text();
+    const QFontMetrics metrics = label->fontMetrics();
+    QList<int> centres;
+    for (qsizetype i = 0; i < text.size();) {
+        if (text[i] == QLatin1Char(' ')) {
+            ++i;
+            continue;
+        }
+        const qsizetype start = i;
+        while (i < text.size() && text[i] != QLatin1Char(' '))
+            ++i;
+        centres.append(metrics.horizontalAdvance(text.left(start)) +
+                       metrics.horizontalAdvance(text.mid(start, i - start)) / 2);
+    }
+    return centres;
+}
+
+// Horizontal centre of a caption-less button's indicator, in the coordinates of `label`.
+int indicatorCentreUnder(const QAbstractButton* button, const QLabel* label, const QWidget* page) {
+    QStyleOptionButton option;
+    option.initFrom(button);
+    const auto element = qobject_cast<const QCheckBox*>(button) ? QStyle::SE_CheckBoxIndicator
+                                                                : QStyle::SE_RadioButtonIndicator;
+    const QPoint centre = button->style()->subElementRect(element, &option, button).center();
+    return button->mapTo(page, centre).x() - label->mapTo(page, QPoint(0, 0)).x();
+}
+
+} // namespace
+
+class GpioPageTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startsWithTheDefaultsOfEveryControl() {
+        PortsPage p;
+
+        auto* sub = p.get<QTabWidget>(QStringLiteral("pgc1"));
+        const QStringList subCaptions{u("Конфигурирование выводов"), u("Вывод данных"), u("Чтение данных"),
+                                      u("Регистры")};
+        QCOMPARE(sub->count(), 4);
+        for (int i = 0; i < sub->count(); ++i)
+            QCOMPARE(sub->tabText(i), subCaptions[i]);
+        QCOMPARE(sub->currentIndex(), 0);
+
+        struct Button {
+            const char* name;
+            const char* caption;
+            bool checked;
+        };
+        const Button buttons[] = {
+            {"rb1", "", true},
+            {"rb2", "", false},
+            {"rb3", "", false},
+            {"rb4", "", false},
+            {"rb5", "", false},
+            {"rb6", "", false},
+            {"rb7", "", false},
+            {"rbPinModeInput", "Вход", true},
+            {"rbPinModeOut2", "Выход,  2 MHz", false},
+            {"rbPinModeOut10", "Выход,  10 MHz", false},
+            {"rbPinModeOut50", "Выход,  50 MHz", false},
+            {"rb12", "Аналоговый вход", false},
+            {"rb13", "Вход в третьем состоянии", true},
+            {"rb14", "Вход с подтягивающим резистором к плюсу", false},
+            {"rb15", "Вход с подтягивающим резистором к \"земле\"", false},
+            {"rb16", "Двухтактный выход общего назначения", true},
+            {"rb17", "Выход с открытым стоком общего назначения", false},
+            {"rb18", "Двухтактный выход с альтернативной функцией", false},
+            {"rb19", "Выход с открытым стоком с альтернативной функцией", false},
+            {"rb8", "Не использовать", true},
+            {"rb9", "Использовать", false},
+            {"rb10", "Управлять побитно", true},
+            {"rb11", "Управлять всем портом", false},
+            {"rb20", "Проверить пин порта на 1", true},
+            {"rb21", "Проверить пин порта на 0", false},
+            {"rb22", "Прочитать пин порта", false},
+            {"rb23", "Прочитать порт", false},
+        };
+        for (const Button& b : buttons) {
+            auto* radio = p.get<QRadioButton>(QString::fromLatin1(b.name));
+            QCOMPARE(radio->text(), u(b.caption));
+            QVERIFY2(radio->isChecked() == b.checked, b.name);
+            QVERIFY2(radio->isEnabled(), b.name);
+        }
+        for (int pin = 0; pin < 16; ++pin) {
+            auto* box = p.get<QCheckBox>(pinBox(pin));
+            QVERIFY(!box->isChecked());
+            QVERIFY(box->text().isEmpty());
+        }
+
+        QVERIFY(!p.get<QGroupBox>(QStringLiteral("grpPinOutTools"))->isVisible());
+        QVERIFY(p.get(QStringLiteral("rb13"))->isVisible());
+
+        const QStringList outputItems{QStringLiteral("     "), QStringLiteral("SET"), QStringLiteral("RES")};
+        for (int k = 1; k <= 16; ++k) {
+            auto* box = p.get<QComboBox>(QStringLiteral("cbb%1").arg(k));
+            QCOMPARE(box->count(), 3);
+            for (int i = 0; i < 3; ++i)
+                QCOMPARE(box->itemText(i), outputItems[i]);
+            QCOMPARE(box->currentIndex(), 0);
+        }
+        auto* pinList = p.get<QComboBox>(QStringLiteral("cbb18"));
+        QCOMPARE(pinList->count(), 16);
+        for (int i = 0; i < 16; ++i)
+            QCOMPARE(pinList->itemText(i), u("Пин ") + QString::number(i));
+        QCOMPARE(pinList->currentIndex(), 0);
+        QCOMPARE(pinList->maxVisibleItems(), 16);
+
+        for (const char* title : {"Порт", "Пин", "Режим работы", "Защита настроек", "Управление  выходами",
+                                  "Способ управления", "Выбор пина"}) {
+            const auto groups = p.page->findChildren<QGroupBox*>();
+            QVERIFY2(
+                std::any_of(groups.begin(), groups.end(), [&](auto* g) { return g->title() == u(title); }),
+                title);
+        }
+
+        QVERIFY(p.memo().isEmpty());
+        QCOMPARE(ui::memoText(p.page, QStringLiteral("mmo2")),
+                 ui::fixtureAsMemo(QStringLiteral("gpio/registers_note.txt")));
+
+        // The memo sits at the bottom of the page, under the sub-pages.
+        auto* memo = p.get<QWidget>(QStringLiteral("mmo1"));
+        QCOMPARE(memo->height(), 245);
+        QVERIFY(memo->geometry().top() > sub->geometry().bottom());
+
+        // Clicking the buttons already selected is no change: still nothing is written.
+        p.click(QStringLiteral("rb1"));
+        p.click(QStringLiteral("rbPinModeInput"));
+        p.click(QStringLiteral("rb13"));
+        QVERIFY(p.memo().isEmpty());
+    }
+
+    void captionsStandOverTheirControls() {
+        PortsPage p;
+        struct Row {
+            const char* caption;
+            QStringList controls;
+        };
+        QStringList pins;
+        for (int pin = 15; pin >= 0; --pin)
+            pins.append(pinBox(pin));
+        const Row rows[] = {
+            {"A      B      C      D      E      F      G",
+             {QStringLiteral("rb1"), QStringLiteral("rb2"), QStringLiteral("rb3"), QStringLiteral("rb4"),
+              QStringLiteral("rb5"), QStringLiteral("rb6"), QStringLiteral("rb7")}},
+            {"15 14 13  12 11  10  9   8      7    6   5   4    3   2   1   0 ", pins},
+        };
+        for (const Row& row : rows) {
+            const QLabel* label = labelWithText(p.page, u(row.caption));
+            QVERIFY2(label, row.caption);
+            const QList<int> centres = wordCentres(label);
+            QCOMPARE(centres.size(), row.controls.size());
+            for (qsizetype i = 0; i < centres.size(); ++i) {
+                const int x = indicatorCentreUnder(p.get(row.controls[i]), label, p.page);
+                QVERIFY2(std::abs(x - centres[i]) <= 2, qPrintable(row.controls[i]));
+            }
+        }
+
+        p.subPage(1);
+        const char* boxCaptions[] = {
+            "        15            14           13            12            11             10            9   "
+            "    "
+            "        8 ",
+            "            7              6              5             4              3              2         "
+            "     1"
+            "              0 ",
+        };
+        for (int row = 0; row < 2; ++row) {
+            const QLabel* label = labelWithText(p.page, u(boxCaptions[row]));
+            QVERIFY(label);
+            const QList<int> centres = wordCentres(label);
+            QCOMPARE(centres.size(), 8);
+            for (int i = 0; i < 8; ++i) {
+                auto* box = p.get<QComboBox>(QStringLiteral("cbb%1").arg(row * 8 + i + 1));
+                const int x =
+                    box->mapTo(p.page, box->rect().center()).x() - label->mapTo(p.page, QPoint(0, 0)).x();
+                QVERIFY2(std::abs(x - centres[i]) <= 2, qPrintable(box->objectName()));
+            }
+        }
+    }
+
+    void everySubPageFitsTheWindowWithoutOverlap() {
+        PortsPage p;
+        // Show the output group too, so that the first sub-page is checked in its widest form;
+        // it covers the input group on purpose.
+        p.click(QStringLiteral("rbPinModeOut2"));
+        const QWidget* coveredGroup = p.get(QStringLiteral("rb12"))->parentWidget();
+        for (int index = 0; index < 4; ++index) {
+            p.subPage(index);
+            QList<QWidget*> controls;
+            for (QWidget* w : p.page->findChildren<QWidget*>()) {
+                const bool named = qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) ||
+                                   w->objectName() == QStringLiteral("mmo2");
+                if (named && !w->objectName().isEmpty() && w->isVisible() && !coveredGroup->isAncestorOf(w))
+                    controls.append(w);
+            }
+            QVERIFY(!controls.isEmpty());
+            for (qsizetype i = 0; i < controls.size(); ++i) {
+                const QRect a(controls[i]->mapTo(p.page, QPoint(0, 0)), controls[i]->size());
+                QVERIFY2(p.page->rect().contains(a), qPrintable(controls[i]->objectName()));
+                for (qsizetype j = i + 1; j < controls.size(); ++j) {
+                    const QRect b(controls[j]->mapTo(p.page, QPoint(0, 0)), controls[j]->size());
+                    QVERIFY2(!a.intersects(b), qPrintable(controls[i]->objectName() + QStringLiteral(" / ") +
+                                                          controls[j]->objectName()));
+                }
+            }
+        }
+    }
+
+    void tickingPinsInAnyOrderListsThemAscending_data() {
+        QTest::addColumn<QStringList>("clicks");
+        QTest::newRow("pin 0 first") << QStringList{pinBox(0), pinBox(10), QStringLiteral("rb9")};
+        QTest::newRow("pin 10 first") << QStringList{pinBox(10), pinBox(0), QStringLiteral("rb9")};
+        QTest::newRow("lock first") << QStringList{QStringLiteral("rb9"), pinBox(10), pinBox(0)};
+        QTest::newRow("a pin ticked and unticked")
+            << QStringList{pinBox(10), pinBox(14), QStringLiteral("rb9"), pinBox(0), pinBox(14)};
+    }
+
+    void tickingPinsInAnyOrderListsThemAscending() {
+        QFETCH(QStringList, clicks);
+        PortsPage p;
+        for (const QString& name : clicks)
+            p.click(name);
+        QCOMPARE(p.memo(), ui::fixtureAsMemo(QStringLiteral("gpio/pin_config_lock_porta_0_10.txt")));
+    }
+
+    void outputModeWithAlternateOpenDrain() {
+        PortsPage p;
+        for (const QString& name : {QStringLiteral("rb2"), pinBox(12), pinBox(9),
+                                    QStringLiteral("rbPinModeOut50"), QStringLiteral("rb19")})
+            p.click(name);
+        QCOMPARE(p.memo(),
+                 ui::fixtureAsMemo(QStringLiteral("gpio/pin_config_portb_9_12_out50_alt_open_drain.txt")));
+    }
+
+    void eachGroupKeepsItsChoiceAcrossModeSwitches() {
+        PortsPage p;
+        auto* outputGroup = p.get<QGroupBox>(QStringLiteral("grpPinOutTools"));
+        p.click(pinBox(14));
+        p.click(QStringLiteral("rb15"));
+        QCOMPARE(p.memo(), pinConfigText(0, 3, 'A', false, 1U << 14));
+
+        p.click(QStringLiteral("rbPinModeOut10"));
+        QVERIFY(outputGroup->isVisible());
+        QVERIFY(outputGroup->geometry().contains(p.get(QStringLiteral("rb12"))->parentWidget()->geometry()));
+        QCOMPARE(p.memo(), pinConfigText(2, 4, 'A', false, 1U << 14));
+        p.click(QStringLiteral("rb18"));
+        QCOMPARE(p.memo(), pinConfigText(2, 6, 'A', false, 1U << 14));
+
+        p.click(QStringLiteral("rbPinModeInput"));
+        QVERIFY(!outputGroup->isVisible());
+        QVERIFY(p.get(QStringLiteral("rb15"))->isChecked());
+        QCOMPARE(p.memo(), pinConfigText(0, 3, 'A', false, 1U << 14));
+
+        p.click(QStringLiteral("rbPinModeOut50"));
+        QVERIFY(p.get(QStringLiteral("rb18"))->isChecked());
+        QCOMPARE(p.memo(), pinConfigText(3, 6, 'A', false, 1U << 14));
+    }
+
+    void otherSubPagesKeepThePinMaskWithoutWriting() {
+        PortsPage p;
+        p.click(pinBox(0));
+        QCOMPARE(p.memo(), pinConfigText(0, 1, 'A', false, 0x0001));
+
+        p.subPage(2);
+        const QString testPin0 = u("if(GPIOA->IDR & GPIO_IDR_IDR0) {};     //Проверка пина на \"1\"");
+        QCOMPARE(p.memo(), testPin0);
+        p.click(pinBox(10));
+        QCOMPARE(p.memo(), testPin0);
+
+        p.subPage(3);
+        QVERIFY(p.memo().isEmpty());
+        p.click(pinBox(12));
+        QVERIFY(p.memo().isEmpty());
+
+        p.subPage(1);
+        QVERIFY(p.memo().isEmpty()); // bit by bit with every box blank
+        p.click(QStringLiteral("rb11"));
+        QCOMPARE(p.memo(), u("GPIOA->ODR = 0x0000;      //Управление портом PORTA"));
+        p.click(pinBox(0));
+
+        p.subPage(0);
+        QCOMPARE(p.memo(), pinConfigText(0, 1, 'A', false, (1U << 10) | (1U << 12)));
+    }
+
+    void portChangeRewritesTheShownSubPage_data() {
+        QTest::addColumn<int>("subPage");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("configuration") << 0 << pinConfigText(0, 1, 'F', false, 0x0001);
+        QTest::newRow("output") << 1 << QStringLiteral("//PORTF.0=1 \nGPIOF->BSRR = GPIO_BSRR_BS0;");
+        QTest::newRow("input") << 2 << u("if(GPIOF->IDR & GPIO_IDR_IDR3) {};     //Проверка пина на \"1\"");
+        QTest::newRow("registers") << 3 << QString();
+    }
+
+    void portChangeRewritesTheShownSubPage() {
+        QFETCH(int, subPage);
+        QFETCH(QString, expected);
+        PortsPage p;
+        p.click(pinBox(0));
+        p.subPage(1);
+        p.pick(QStringLiteral("cbb16"), QStringLiteral("SET"));
+        p.subPage(2);
+        p.pick(QStringLiteral("cbb18"), u("Пин 3"));
+        p.subPage(subPage);
+        p.click(QStringLiteral("rb6"));
+        QCOMPARE(p.memo(), expected);
+    }
+
+    void outputBoxesWriteBitByBitOrTheWholePort() {
+        PortsPage p;
+        p.click(QStringLiteral("rb3"));
+        p.subPage(1);
+        QVERIFY(p.memo().isEmpty());
+        p.pick(QStringLiteral("cbb1"), QStringLiteral("SET"));
+        p.pick(QStringLiteral("cbb11"), QStringLiteral("RES"));
+        p.pick(QStringLiteral("cbb16"), QStringLiteral("SET"));
+        QCOMPARE(p.memo(), ui::fixtureAsMemo(QStringLiteral("gpio/port_output_bit_by_bit_portc.txt")));
+
+        p.click(QStringLiteral("rb11"));
+        QCOMPARE(p.memo(), ui::fixtureAsMemo(QStringLiteral("gpio/port_output_whole_port_portc.txt")));
+
+        // Every box is read again on each pick: a box set back to blank drops its pin.
+        ui::pick(p.get<QComboBox>(QStringLiteral("cbb1")), 0);
+        QCOMPARE(p.memo(), u("GPIOC->ODR = 0x0001;      //Управление портом PORTC"));
+        p.click(QStringLiteral("rb10"));
+        QCOMPARE(p.memo(),
+                 QStringLiteral("//PORTC.0=1 PORTC.5=0 \nGPIOC->BSRR = GPIO_BSRR_BS0 | GPIO_BSRR_BR5;"));
+    }
+
+    void outputMasksSurviveSubPageAndPortChanges() {
+        PortsPage p;
+        p.subPage(1);
+        p.pick(QStringLiteral("cbb2"), QStringLiteral("SET"));
+        p.pick(QStringLiteral("cbb9"), QStringLiteral("RES"));
+        p.subPage(2);
+        p.click(QStringLiteral("rb4"));
+        p.subPage(0);
+        p.subPage(3);
+        p.subPage(1);
+        QCOMPARE(p.memo(),
+                 QStringLiteral("//PORTD.7=0 PORTD.14=1 \nGPIOD->BSRR = GPIO_BSRR_BR7 | GPIO_BSRR_BS14;"));
+    }
+
+    void inputStatementsFollowPinAndButton() {
+        PortsPage p;
+        p.click(QStringLiteral("rb7"));
+        p.subPage(2);
+        p.pick(QStringLiteral("cbb18"), u("Пин 12"));
+        QCOMPARE(p.memo(), u("if(GPIOG->IDR & GPIO_IDR_IDR12) {};     //Проверка пина на \"1\""));
+        p.click(QStringLiteral("rb21"));
+        QCOMPARE(p.memo(), u("if(!(GPIOG->IDR & GPIO_IDR_IDR12)) {};  //Проверка пина на \"0\""));
+        p.click(QStringLiteral("rb22"));
+        QCOMPARE(p.memo(), u("tmp = (GPIOG->IDR & GPIO_IDR_IDR12)>>12; //Прочитать пин порта"));
+        p.pick(QStringLiteral("cbb18"), u("Пин 5"));
+        QCOMPARE(p.memo(), u("tmp = (GPIOG->IDR & GPIO_IDR_IDR5)>>5; //Прочитать пин порта"));
+        p.click(QStringLiteral("rb23"));
+        QCOMPARE(p.memo(), u("tmp = GPIOG->IDR;      //Прочитать порт"));
+    }
+
+    void regenerationReplacesTypedText() {
+        PortsPage p;
+        auto* memo = p.get<QPlainTextEdit>(QStringLiteral("mmo1"));
+        p.click(pinBox(3));
+        memo->setFocus();
+        QTest::keyClicks(memo, QStringLiteral("typed"));
+        p.click(QStringLiteral("rb12"));
+        QCOMPARE(p.memo(), pinConfigText(0, 0, 'A', false, 1U << 3));
+    }
+};
+
+VORNESK_WINDOW_TEST_MAIN(GpioPageTest)
+#include "tst_GpioPage.moc"
