@@ -2,6 +2,7 @@
 
 #include "clock/ClockFields.h"
 
+#include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -169,6 +170,8 @@ QComboBox* ClockDiagram::list(QWidget* parent, const QRect& rect, const char* na
     QFont font = combo->font();
     font.setPixelSize(10);
     combo->setFont(font);
+    // The drop-down shows whole item texts even where the block is narrow.
+    combo->view()->setMinimumWidth(combo->view()->sizeHintForColumn(0) + 24);
     return combo;
 }
 
@@ -453,9 +456,12 @@ void ClockDiagram::buildBus(const Names& n) {
         QFont small = timerClock->font();
         small.setPixelSize(10);
         timerClock->setFont(small);
-        QLabel* timerList =
-            caption(this, QRect(junctionX + 6, timerRowY + 8, kRightEdge - junctionX - 6, 26), QString::fromUtf8(a.timerList));
-        timerList->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        // One label per line of the timer list.
+        int listY = timerRowY + 8;
+        for (const QString& line : QString::fromUtf8(a.timerList).split(QLatin1Char('\n'))) {
+            caption(this, QRect(junctionX + 6, listY, kRightEdge - junctionX - 6, 12), line);
+            listY += 12;
+        }
     }
 
     // The ADC prescaler hangs off PCLK2, below the APB2 timer branch.
