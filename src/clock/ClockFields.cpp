@@ -18,7 +18,8 @@ template <std::size_t N> int Lookup(const std::array<int, N>& table, int index) 
 }
 
 // "Делить на 1" … with the given first word, for each divider.
-template <std::size_t N> std::vector<std::string> DivideItems(const char* word, const std::array<int, N>& dividers) {
+template <std::size_t N>
+std::vector<std::string> DivideItems(const char* word, const std::array<int, N>& dividers) {
     std::vector<std::string> items;
     for (int divider : dividers)
         items.push_back(std::string(word) + " на " + std::to_string(divider));
@@ -76,42 +77,77 @@ std::vector<std::string> PllMulItems() {
     return items;
 }
 
-std::vector<std::string> AhbItems() { return DivideItems("Делить", kAhbDividers); }
-std::vector<std::string> ApbItems() { return DivideItems("делить", kApbDividers); }
-std::vector<std::string> AdcItems() { return DivideItems("делить", kAdcDividers); }
-std::vector<std::string> UsbItems() { return {"Делить на 1", "Делить на 1.5"}; }
+std::vector<std::string> AhbItems() {
+    return DivideItems("Делить", kAhbDividers);
+}
+std::vector<std::string> ApbItems() {
+    return DivideItems("делить", kApbDividers);
+}
+std::vector<std::string> AdcItems() {
+    return DivideItems("делить", kAdcDividers);
+}
+std::vector<std::string> UsbItems() {
+    return {"Делить на 1", "Делить на 1.5"};
+}
 
-int AhbDivider(int index) { return Lookup(kAhbDividers, index); }
-int ApbDivider(int index) { return Lookup(kApbDividers, index); }
-int AdcDivider(int index) { return Lookup(kAdcDividers, index); }
+int AhbDivider(int index) {
+    return Lookup(kAhbDividers, index);
+}
+int ApbDivider(int index) {
+    return Lookup(kApbDividers, index);
+}
+int AdcDivider(int index) {
+    return Lookup(kAdcDividers, index);
+}
 
-std::string PllMulFieldText(int index) { return "PLLMUL[3:0]=" + FourBits(index); }
-std::string Prediv1FieldText(int index) { return "PREDIV1[3:0]=" + FourBits(index); }
-std::string HseDividerCaption(int index) { return "HSE/" + std::to_string(index + 1); }
-std::string PllSourceFieldText(bool hse) { return hse ? "PLLSRC=1" : "PLLSRC=0"; }
+std::string PllMulFieldText(int index) {
+    return "PLLMUL[3:0]=" + FourBits(index);
+}
+std::string Prediv1FieldText(int index) {
+    return "PREDIV1[3:0]=" + FourBits(index);
+}
+std::string HseDividerCaption(int index) {
+    return "HSE/" + std::to_string(index + 1);
+}
+std::string PllSourceFieldText(bool hse) {
+    return hse ? "PLLSRC=1" : "PLLSRC=0";
+}
 
 std::string SwFieldText(SysClkSource source) {
     switch (source) {
-    case SysClkSource::Hsi: return "SW[1:0]=00";
-    case SysClkSource::Hse: return "SW[1:0]=01";
-    case SysClkSource::Pll: return "SW[1:0]=10";
+    case SysClkSource::Hsi:
+        return "SW[1:0]=00";
+    case SysClkSource::Hse:
+        return "SW[1:0]=01";
+    case SysClkSource::Pll:
+        return "SW[1:0]=10";
     }
     return {};
 }
 
 std::string PrescalerFieldText(Prescaler prescaler, int index) {
     switch (prescaler) {
-    case Prescaler::Ahb: return std::string("HPRE[3:0]=") + Code(kHpreCodes, index);
-    case Prescaler::Apb1: return std::string("PPRE1[2:0]=") + Code(kPpreCodes, index);
-    case Prescaler::Apb2: return std::string("PPRE2[2:0]=") + Code(kPpreCodes, index);
-    case Prescaler::Adc: return std::string("ADCPRE[1:0]=") + Code(kAdcpreCodes, index);
+    case Prescaler::Ahb:
+        return std::string("HPRE[3:0]=") + Code(kHpreCodes, index);
+    case Prescaler::Apb1:
+        return std::string("PPRE1[2:0]=") + Code(kPpreCodes, index);
+    case Prescaler::Apb2:
+        return std::string("PPRE2[2:0]=") + Code(kPpreCodes, index);
+    case Prescaler::Adc:
+        return std::string("ADCPRE[1:0]=") + Code(kAdcpreCodes, index);
     }
     return {};
 }
 
-std::string TimerMultiplierText(int apbIndex) { return apbIndex == 0 ? "x1" : "x2"; }
-std::string UsbFieldText(int index) { return index == 1 ? "USBPRE[0]=1" : "USBPRE[0]=0"; }
-std::string PllXtpreFieldText(bool half) { return half ? "PLLXTPRE=1" : "PLLXTPRE=0"; }
+std::string TimerMultiplierText(int apbIndex) {
+    return apbIndex == 0 ? "x1" : "x2";
+}
+std::string UsbFieldText(int index) {
+    return index == 1 ? "USBPRE[0]=1" : "USBPRE[0]=0";
+}
+std::string PllXtpreFieldText(bool half) {
+    return half ? "PLLXTPRE=1" : "PLLXTPRE=0";
+}
 
 std::string PllSourceSnippet(bool hse) {
     return hse ? "RCC->CFGR  |= RCC_CFGR_PLLSRC; //Источником сигнала для PLL выбран HSE"
@@ -152,10 +188,14 @@ std::vector<std::string> SwSnippet(SysClkSource source) {
 
 std::string PrescalerClearLine(Prescaler prescaler) {
     switch (prescaler) {
-    case Prescaler::Ahb: return "RCC->CFGR &= ~RCC_CFGR_HPRE;         //Очистка битов предделителя \"AHB Prescaler\"";
-    case Prescaler::Apb1: return "RCC->CFGR &= ~RCC_CFGR_PPRE1;      //Очистка битов предделителя APB1";
-    case Prescaler::Apb2: return "RCC->CFGR &= ~RCC_CFGR_PPRE2;      //Очистка битов предделителя APB2";
-    case Prescaler::Adc: return "RCC->CFGR &= ~RCC_CFGR_ADCPRE;       //Очистка битов предделителя \"ADC Prescaler\"";
+    case Prescaler::Ahb:
+        return "RCC->CFGR &= ~RCC_CFGR_HPRE;         //Очистка битов предделителя \"AHB Prescaler\"";
+    case Prescaler::Apb1:
+        return "RCC->CFGR &= ~RCC_CFGR_PPRE1;      //Очистка битов предделителя APB1";
+    case Prescaler::Apb2:
+        return "RCC->CFGR &= ~RCC_CFGR_PPRE2;      //Очистка битов предделителя APB2";
+    case Prescaler::Adc:
+        return "RCC->CFGR &= ~RCC_CFGR_ADCPRE;       //Очистка битов предделителя \"ADC Prescaler\"";
     }
     return {};
 }
@@ -164,18 +204,20 @@ std::string PrescalerItemLine(Prescaler prescaler, int index) {
     switch (prescaler) {
     case Prescaler::Ahb: {
         const std::string n = std::to_string(AhbDivider(index));
-        return Padded("RCC->CFGR |=  RCC_CFGR_HPRE_DIV" + n + ";", 37) + "//Установить \"AHB Prescaler\" равным " + n;
+        return Padded("RCC->CFGR |=  RCC_CFGR_HPRE_DIV" + n + ";", 37) +
+               "//Установить \"AHB Prescaler\" равным " + n;
     }
     case Prescaler::Apb1:
     case Prescaler::Apb2: {
         const std::string bus = prescaler == Prescaler::Apb1 ? "1" : "2";
         const std::string n = std::to_string(ApbDivider(index));
-        return Padded("RCC->CFGR |=  RCC_CFGR_PPRE" + bus + "_DIV" + n + ";", 35) + "//Предделитель APB" + bus +
-               " равен " + n;
+        return Padded("RCC->CFGR |=  RCC_CFGR_PPRE" + bus + "_DIV" + n + ";", 35) + "//Предделитель APB" +
+               bus + " равен " + n;
     }
     case Prescaler::Adc: {
         const std::string n = std::to_string(AdcDivider(index));
-        return Padded("RCC->CFGR |=  RCC_CFGR_ADCPRE_DIV" + n + ";", 37) + "//Установить \"ADC Prescaler\" равным " + n;
+        return Padded("RCC->CFGR |=  RCC_CFGR_ADCPRE_DIV" + n + ";", 37) +
+               "//Установить \"ADC Prescaler\" равным " + n;
     }
     }
     return {};

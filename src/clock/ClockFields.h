@@ -26,15 +26,15 @@ int AdcDivider(int index);
 enum class Prescaler { Ahb, Apb1, Apb2, Adc };
 
 // Register field texts shown inside the blocks.
-std::string PllMulFieldText(int index);  // "PLLMUL[3:0]=0111"
-std::string Prediv1FieldText(int index); // "PREDIV1[3:0]=1001"
-std::string HseDividerCaption(int index); // "HSE/10", the wire caption after PREDIV1
-std::string PllSourceFieldText(bool hse); // "PLLSRC=1"
+std::string PllMulFieldText(int index);       // "PLLMUL[3:0]=0111"
+std::string Prediv1FieldText(int index);      // "PREDIV1[3:0]=1001"
+std::string HseDividerCaption(int index);     // "HSE/10", the wire caption after PREDIV1
+std::string PllSourceFieldText(bool hse);     // "PLLSRC=1"
 std::string SwFieldText(SysClkSource source); // "SW[1:0]=10"
 std::string PrescalerFieldText(Prescaler prescaler, int index);
 std::string TimerMultiplierText(int apbIndex); // "x1" undivided, else "x2"
-std::string UsbFieldText(int index);          // "USBPRE[0]=1"
-std::string PllXtpreFieldText(bool half);     // "PLLXTPRE=1"
+std::string UsbFieldText(int index);           // "USBPRE[0]=1"
+std::string PllXtpreFieldText(bool half);      // "PLLXTPRE=1"
 
 // Register snippets: what the memo shows after a change of one control.
 std::string PllSourceSnippet(bool hse);

@@ -15,16 +15,16 @@ enum class SysClkSource { Hsi, Pll, Hse };
 struct ClockTreeSettings {
     bool deviceIsF103 = false;
     std::string hseText = "8MHz";
-    int prediv1Index = 0;       // STM32F100xx: PREDIV1 divides by index + 1
-    bool pllXtpreHalf = false;  // STM32F103xx: HSE/2 into PLLSRC
-    bool pllSourceHse = false;  // PLLSRC lower input
-    int pllMulIndex = 0;        // multiplier = index + 2
+    int prediv1Index = 0;      // STM32F100xx: PREDIV1 divides by index + 1
+    bool pllXtpreHalf = false; // STM32F103xx: HSE/2 into PLLSRC
+    bool pllSourceHse = false; // PLLSRC lower input
+    int pllMulIndex = 0;       // multiplier = index + 2
     SysClkSource sysClk = SysClkSource::Hsi;
     int ahbIndex = 0;
     int apb1Index = 0;
     int apb2Index = 0;
     int adcIndex = 0;
-    int usbIndex = 0;           // STM32F103xx: 0 divides by 1, 1 by 1.5
+    int usbIndex = 0; // STM32F103xx: 0 divides by 1, 1 by 1.5
 };
 
 struct Readout {

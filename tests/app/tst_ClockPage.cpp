@@ -112,19 +112,53 @@ private slots:
             const char* caption;
         } captions[] = {
             // STM32F100xx read-outs, field labels and boxes
-            {"lbl39", " 8MHz"}, {"lbl42", " 8MHz"}, {"lbl43", " 8MHz"}, {"lbl40", " 4MHz"}, {"lbl13", " 8MHz"},
-            {"lbl41", " 8MHz"}, {"lbl44", " 8MHz"}, {"lbl45", "1MHz"},  {"lbl48", "8MHz"},  {"lbl49", "8MHz"},
-            {"lbl51", "4MHz"},  {"lbl14", " 8MHz"}, {"lbl38", "HSE/1"},
-            {"lbl16", "PREDIV1[3:0] = 0000"}, {"lbl10", "PLLSRC=0"}, {"lbl12", "PLLMUL[3:0] = 0000"},
-            {"lbl20", "SW[1:0]=00"}, {"lbl23", "HPRE[3:0]=0000"}, {"lbl46", "PPRE1[2:0]=000"},
-            {"lbl47", "PPRE2[2:0]=000"}, {"lbl50", "ADCPRE[1:0]=00"}, {"pnl17", "x1 "}, {"pnl20", "x1 "},
+            {"lbl39", " 8MHz"},
+            {"lbl42", " 8MHz"},
+            {"lbl43", " 8MHz"},
+            {"lbl40", " 4MHz"},
+            {"lbl13", " 8MHz"},
+            {"lbl41", " 8MHz"},
+            {"lbl44", " 8MHz"},
+            {"lbl45", "1MHz"},
+            {"lbl48", "8MHz"},
+            {"lbl49", "8MHz"},
+            {"lbl51", "4MHz"},
+            {"lbl14", " 8MHz"},
+            {"lbl38", "HSE/1"},
+            {"lbl16", "PREDIV1[3:0] = 0000"},
+            {"lbl10", "PLLSRC=0"},
+            {"lbl12", "PLLMUL[3:0] = 0000"},
+            {"lbl20", "SW[1:0]=00"},
+            {"lbl23", "HPRE[3:0]=0000"},
+            {"lbl46", "PPRE1[2:0]=000"},
+            {"lbl47", "PPRE2[2:0]=000"},
+            {"lbl50", "ADCPRE[1:0]=00"},
+            {"pnl17", "x1 "},
+            {"pnl20", "x1 "},
             // STM32F103xx
-            {"lbl73", " 8MHz"}, {"lbl77", " 8MHz"}, {"lbl74", " 4MHz"}, {"lbl55", " 8MHz"}, {"lbl75", " 8MHz"},
-            {"lbl78", " 8MHz"}, {"lbl79", "1MHz"}, {"lblPCLK1", "8MHz"}, {"lblPCLK2", "8MHz"}, {"lbl82", "4MHz"},
-            {"lbl99", " 8MHz"}, {"lbl56", " 8MHz"}, {"pnl30", "PLLXTPRE=0"}, {"lbl85", "PLLSRC=0"},
-            {"lbl86", "PLLMUL[3:0] = 0000"}, {"lbl87", "SW[1:0]=00"}, {"lbl92", "HPRE[3:0]=0000"},
-            {"lbl94", "PPRE1[2:0]=000"}, {"lbl96", "PPRE2[2:0]=000"}, {"lbl98", "ADCPRE[1:0]=00"},
-            {"lbl90", "USBPRE[0]=0"}, {"pnl36", "x1 "}, {"pnl39", "x1 "},
+            {"lbl73", " 8MHz"},
+            {"lbl77", " 8MHz"},
+            {"lbl74", " 4MHz"},
+            {"lbl55", " 8MHz"},
+            {"lbl75", " 8MHz"},
+            {"lbl78", " 8MHz"},
+            {"lbl79", "1MHz"},
+            {"lblPCLK1", "8MHz"},
+            {"lblPCLK2", "8MHz"},
+            {"lbl82", "4MHz"},
+            {"lbl99", " 8MHz"},
+            {"lbl56", " 8MHz"},
+            {"pnl30", "PLLXTPRE=0"},
+            {"lbl85", "PLLSRC=0"},
+            {"lbl86", "PLLMUL[3:0] = 0000"},
+            {"lbl87", "SW[1:0]=00"},
+            {"lbl92", "HPRE[3:0]=0000"},
+            {"lbl94", "PPRE1[2:0]=000"},
+            {"lbl96", "PPRE2[2:0]=000"},
+            {"lbl98", "ADCPRE[1:0]=00"},
+            {"lbl90", "USBPRE[0]=0"},
+            {"pnl36", "x1 "},
+            {"pnl39", "x1 "},
         };
         for (const auto& c : captions) {
             QCOMPARE(text(w, c.name), QString::fromUtf8(c.caption));
@@ -137,13 +171,20 @@ private slots:
             const char* current;
             const char* last;
         } lists[] = {
-            {"cbb20", 6, "8MHz", "24MHz"},          {"cbb28", 4, "8MHz", "16MHz"},
-            {"cbb21", 16, "Делить на 1", "Делить на 16"}, {"cbb19", 15, "умножить на 2", "умножить на 16"},
-            {"cbb27", 15, "умножить на 2", "умножить на 16"}, {"cbb26", 9, "Делить на 1", "Делить на 512"},
-            {"cbb30", 9, "Делить на 1", "Делить на 512"}, {"cbb22", 5, "делить на 1", "делить на 16"},
-            {"cbb31", 5, "делить на 1", "делить на 16"}, {"cbb23", 5, "делить на 1", "делить на 16"},
-            {"cbb32", 5, "делить на 1", "делить на 16"}, {"cbb24", 4, "делить на 2", "делить на 8"},
-            {"cbb33", 4, "делить на 2", "делить на 8"}, {"cbb29", 2, "Делить на 1", "Делить на 1.5"},
+            {"cbb20", 6, "8MHz", "24MHz"},
+            {"cbb28", 4, "8MHz", "16MHz"},
+            {"cbb21", 16, "Делить на 1", "Делить на 16"},
+            {"cbb19", 15, "умножить на 2", "умножить на 16"},
+            {"cbb27", 15, "умножить на 2", "умножить на 16"},
+            {"cbb26", 9, "Делить на 1", "Делить на 512"},
+            {"cbb30", 9, "Делить на 1", "Делить на 512"},
+            {"cbb22", 5, "делить на 1", "делить на 16"},
+            {"cbb31", 5, "делить на 1", "делить на 16"},
+            {"cbb23", 5, "делить на 1", "делить на 16"},
+            {"cbb32", 5, "делить на 1", "делить на 16"},
+            {"cbb24", 4, "делить на 2", "делить на 8"},
+            {"cbb33", 4, "делить на 2", "делить на 8"},
+            {"cbb29", 2, "Делить на 1", "Делить на 1.5"},
         };
         for (const auto& l : lists) {
             QComboBox* box = combo(w, l.name);
@@ -348,7 +389,11 @@ private slots:
             click(w, radio);
             QCOMPARE(memo(w), generated(w));
         }
+        QCOMPARE(text(w, "lbl85"), u"PLLSRC=1"_qs);
+        QCOMPARE(text(w, "pnl30"), u"PLLXTPRE=1"_qs);
         pick(w, "cbb27", "умножить на 9");
+        QCOMPARE(text(w, "lbl86"), u"PLLMUL[3:0]=0111"_qs);
+        QCOMPARE(text(w, "lbl12"), u"PLLMUL[3:0] = 0000"_qs);
         QCOMPARE(page(w)->clockModel().pllMul, 9);
         QCOMPARE(memo(w), generated(w));
         QCOMPARE(page(w)->clockModel().clockMode, vornesk::clock::ClockMode::PllFromHse);
@@ -390,7 +435,9 @@ private slots:
         QCOMPARE(memo(w), u"RCC->CFGR  |= RCC_CFGR_PLLSRC; //Источником сигнала для PLL выбран HSE"_qs);
         click(w, "rb24");
         QCOMPARE(text(w, "lbl10"), u"PLLSRC=0"_qs);
-        QCOMPARE(memo(w), u"RCC->CFGR  &= ~RCC_CFGR_PLLSRC;//Источником сигнала для PLL выбран HSI с делением на 2"_qs);
+        QCOMPARE(
+            memo(w),
+            u"RCC->CFGR  &= ~RCC_CFGR_PLLSRC;//Источником сигнала для PLL выбран HSI с делением на 2"_qs);
 
         click(w, "chk19");
         QCOMPARE(memo(w), u" RCC->CR |= RCC_CR_PLLON;   // Включить генератор PLL"_qs);
@@ -426,16 +473,18 @@ private slots:
         click(w, "rb27");
         QCOMPARE(text(w, "lbl20"), u"SW[1:0]=10"_qs);
         QCOMPARE(text(w, "lbl87"), u"SW[1:0]=10"_qs);
-        QCOMPARE(memo(w), u"RCC->CFGR &= ~RCC_CFGR_SW;;   //Очистка битов выбора источника тактового сигнала\n"
-                          u"RCC->CFGR |=  RCC_CFGR_SW_PLL;//Выбрать источником тактового сигнала PLL"_qs);
+        QCOMPARE(memo(w),
+                 u"RCC->CFGR &= ~RCC_CFGR_SW;;   //Очистка битов выбора источника тактового сигнала\n"
+                 u"RCC->CFGR |=  RCC_CFGR_SW_PLL;//Выбрать источником тактового сигнала PLL"_qs);
         QCOMPARE(page(w)->clockModel().clockMode, vornesk::clock::ClockMode::PllFromHsi);
 
         chooseF103(w);
         click(w, "rb33");
         QCOMPARE(text(w, "lbl20"), u"SW[1:0]=01"_qs);
         QCOMPARE(text(w, "lbl87"), u"SW[1:0]=01"_qs);
-        QCOMPARE(memo(w), u"RCC->CFGR &= ~RCC_CFGR_SW;    //Очистка битов выбора источника тактового сигнала\n"
-                          u"RCC->CFGR |=  RCC_CFGR_SW_HSE;//Выбрать источником тактового сигнала HSE"_qs);
+        QCOMPARE(memo(w),
+                 u"RCC->CFGR &= ~RCC_CFGR_SW;    //Очистка битов выбора источника тактового сигнала\n"
+                 u"RCC->CFGR |=  RCC_CFGR_SW_HSE;//Выбрать источником тактового сигнала HSE"_qs);
         QCOMPARE(page(w)->clockModel().clockMode, vornesk::clock::ClockMode::Hse);
         click(w, "rb31");
         QCOMPARE(text(w, "lbl20"), u"SW[1:0]=00"_qs);

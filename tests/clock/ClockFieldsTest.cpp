@@ -26,9 +26,10 @@ std::vector<std::string> EverySnippet() {
     for (int i = 0; i < static_cast<int>(pll.size()); ++i)
         out.push_back("[PLLMUL " + pll[i] + "] " + PllMulFieldText(i));
 
-    for (auto [oscillator, name] : {std::pair{Oscillator::Hse, "HSE"}, {Oscillator::Hsi, "HSI"}, {Oscillator::Pll, "PLL"}})
-        add({std::string("[") + name + " on]", EnableSnippet(oscillator, true), std::string("[") + name + " off]",
-             EnableSnippet(oscillator, false)});
+    for (auto [oscillator, name] :
+         {std::pair{Oscillator::Hse, "HSE"}, {Oscillator::Hsi, "HSI"}, {Oscillator::Pll, "PLL"}})
+        add({std::string("[") + name + " on]", EnableSnippet(oscillator, true),
+             std::string("[") + name + " off]", EnableSnippet(oscillator, false)});
 
     for (auto [source, name] :
          {std::pair{SysClkSource::Hsi, "HSI"}, {SysClkSource::Hse, "HSE"}, {SysClkSource::Pll, "PLL"}}) {
@@ -49,7 +50,8 @@ std::vector<std::string> EverySnippet() {
     };
     for (const auto& p : prescalers) {
         for (int i = 0; i < static_cast<int>(p.items.size()); ++i) {
-            std::string head = std::string("[") + p.name + " " + p.items[i] + "] " + PrescalerFieldText(p.prescaler, i);
+            std::string head =
+                std::string("[") + p.name + " " + p.items[i] + "] " + PrescalerFieldText(p.prescaler, i);
             if (p.timers)
                 head += " " + TimerMultiplierText(i);
             add({head, PrescalerClearLine(p.prescaler), PrescalerItemLine(p.prescaler, i)});
@@ -71,14 +73,16 @@ TEST(ClockFields, FieldTextsAndSnippetsOfEveryListItem) {
 }
 
 TEST(ClockFields, ListItemsAndTheirDividers) {
-    EXPECT_EQ(HseItems(false), (std::vector<std::string>{"4MHz", "8MHz", "12MHz", "16MHz", "20MHz", "24MHz"}));
+    EXPECT_EQ(HseItems(false),
+              (std::vector<std::string>{"4MHz", "8MHz", "12MHz", "16MHz", "20MHz", "24MHz"}));
     EXPECT_EQ(HseItems(true), (std::vector<std::string>{"4MHz", "8MHz", "12MHz", "16MHz"}));
-    EXPECT_EQ(AhbItems(), (std::vector<std::string>{"Делить на 1", "Делить на 2", "Делить на 4", "Делить на 8",
-                                                    "Делить на 16", "Делить на 64", "Делить на 128", "Делить на 256",
-                                                    "Делить на 512"}));
-    EXPECT_EQ(ApbItems(),
-              (std::vector<std::string>{"делить на 1", "делить на 2", "делить на 4", "делить на 8", "делить на 16"}));
-    EXPECT_EQ(AdcItems(), (std::vector<std::string>{"делить на 2", "делить на 4", "делить на 6", "делить на 8"}));
+    EXPECT_EQ(AhbItems(), (std::vector<std::string>{"Делить на 1", "Делить на 2", "Делить на 4",
+                                                    "Делить на 8", "Делить на 16", "Делить на 64",
+                                                    "Делить на 128", "Делить на 256", "Делить на 512"}));
+    EXPECT_EQ(ApbItems(), (std::vector<std::string>{"делить на 1", "делить на 2", "делить на 4",
+                                                    "делить на 8", "делить на 16"}));
+    EXPECT_EQ(AdcItems(),
+              (std::vector<std::string>{"делить на 2", "делить на 4", "делить на 6", "делить на 8"}));
     EXPECT_EQ(UsbItems(), (std::vector<std::string>{"Делить на 1", "Делить на 1.5"}));
     ASSERT_EQ(Prediv1Items().size(), 16u);
     EXPECT_EQ(Prediv1Items().back(), "Делить на 16");

@@ -6,7 +6,9 @@ using namespace vornesk::clock;
 
 namespace {
 
-ClockTreeSettings F100() { return {}; }
+ClockTreeSettings F100() {
+    return {};
+}
 
 ClockTreeSettings F103() {
     ClockTreeSettings s;

@@ -23,7 +23,9 @@ constexpr int kF100PanelHeight = 320;
 constexpr int kF103PanelHeight = 345;
 const QColor kMoneyGreen(0xC0, 0xDC, 0xC0);
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 // The diagram panel: both trees lie on top of each other and fill it; the
 // STM32F103xx tree, when shown, covers the STM32F100xx one.

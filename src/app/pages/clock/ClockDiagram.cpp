@@ -77,36 +77,42 @@ const QColor kSilver(192, 192, 192);
 
 QFont CaptionFont() {
     QFont font;
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans Narrow"), QStringLiteral("Arial Narrow"),
-                      QStringLiteral("DejaVu Sans Condensed")});
+    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans Narrow"),
+                      QStringLiteral("Arial Narrow"), QStringLiteral("DejaVu Sans Condensed")});
     font.setPixelSize(11);
     return font;
 }
 
 QFont ReadoutFont() {
     QFont font;
-    font.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"), QStringLiteral("DejaVu Sans Mono")});
+    font.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"),
+                      QStringLiteral("DejaVu Sans Mono")});
     font.setStyleHint(QFont::TypeWriter);
     font.setPixelSize(10);
     return font;
 }
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 } // namespace
 
 namespace {
 
 constexpr ClockDiagram::Names kF100Names{
-        "chk18", "cbb20", "chk17", "rb24",  "rb25",  "lbl10", "chk19", "cbb19", "lbl12", "mmo3",
-        "rb26",  "rb27",  "rb28",  "lbl20", "cbb26", "lbl23", "cbb22", "lbl46", "pnl17", "cbb23",
-        "lbl47", "pnl20", "cbb24", "lbl50", "lbl14", "lbl39", "lbl43", "lbl40", "lbl13", "lbl41",
-        "lbl44", "lbl45", "lbl48", "lbl49", "lbl51", "TIM2,3,4,6,7", "TIM1,15,16,17"};
+    "chk18", "cbb20", "chk17", "rb24",  "rb25",  "lbl10",        "chk19",        "cbb19", "lbl12", "mmo3",
+    "rb26",  "rb27",  "rb28",  "lbl20", "cbb26", "lbl23",        "cbb22",        "lbl46", "pnl17", "cbb23",
+    "lbl47", "pnl20", "cbb24", "lbl50", "lbl14", "lbl39",        "lbl43",        "lbl40", "lbl13", "lbl41",
+    "lbl44", "lbl45", "lbl48", "lbl49", "lbl51", "TIM2,3,4,6,7", "TIM1,15,16,17"};
 constexpr ClockDiagram::Names kF103Names{
-        "chk20", "cbb28", "chk22", "rb29",  "rb30",     "lbl85",    "chk21", "cbb27", "lbl86", "mmo6",
-        "rb31",  "rb32",  "rb33",  "lbl87", "cbb30",    "lbl92",    "cbb31", "lbl94", "pnl36", "cbb32",
-        "lbl96", "pnl39", "cbb33", "lbl98", "lbl56",    "lbl73",    "lbl77", "lbl74", "lbl55", "lbl75",
-        "lbl78", "lbl79", "lblPCLK1", "lblPCLK2", "lbl82", "TIM2,3,4,6,7\nTIM12,13,14", "TIM1,8,9,10,11"};
+    "chk20",         "cbb28", "chk22",    "rb29",     "rb30",  "lbl85",
+    "chk21",         "cbb27", "lbl86",    "mmo6",     "rb31",  "rb32",
+    "rb33",          "lbl87", "cbb30",    "lbl92",    "cbb31", "lbl94",
+    "pnl36",         "cbb32", "lbl96",    "pnl39",    "cbb33", "lbl98",
+    "lbl56",         "lbl73", "lbl77",    "lbl74",    "lbl55", "lbl75",
+    "lbl78",         "lbl79", "lblPCLK1", "lblPCLK2", "lbl82", "TIM2,3,4,6,7\nTIM12,13,14",
+    "TIM1,8,9,10,11"};
 
 } // namespace
 
@@ -208,7 +214,8 @@ void ClockDiagram::buildSources(const Names& n) {
     // Internal RC oscillator; its junction feeds the /2 divider and, along
     // the top, the HSI input of the system clock switch.
     QFrame* hsi = block(QRect(4, 26, 112, 54));
-    QLabel* title = caption(hsi, QRect(3, 1, 106, 26), QStringLiteral("Внутренний RC-генератор"), Qt::AlignHCenter);
+    QLabel* title =
+        caption(hsi, QRect(3, 1, 106, 26), QStringLiteral("Внутренний RC-генератор"), Qt::AlignHCenter);
     title->setWordWrap(true);
     caption(hsi, QRect(4, 32, 70, 16), QStringLiteral("8MHz   HSI RC"));
     hsiOn = check(hsi, QRect(72, 32, 38, 16), n.hsiOn, QStringLiteral("вкл"));
@@ -226,8 +233,8 @@ void ClockDiagram::buildSources(const Names& n) {
 
     // External oscillator.
     QFrame* hse = block(QRect(4, 196, 112, 64));
-    QLabel* hseTitle =
-        caption(hse, QRect(3, 1, 106, 26), QStringLiteral("Генератор с внешним резонатором"), Qt::AlignHCenter);
+    QLabel* hseTitle = caption(hse, QRect(3, 1, 106, 26), QStringLiteral("Генератор с внешним резонатором"),
+                               Qt::AlignHCenter);
     hseTitle->setWordWrap(true);
     caption(hse, QRect(4, 26, 60, 14), QStringLiteral("HSE OSC"));
     hseList = list(hse, QRect(3, 42, 64, 19), n.hseList, HseItems(m_f103), 1);
@@ -235,7 +242,12 @@ void ClockDiagram::buildSources(const Names& n) {
 
     // The HSE wire along the bottom into the switch's lower input.
     const int bottom = height() - 10;
-    wire({{116, kHseY}, {126, kHseY}, {126, bottom}, {kSwX - 10, bottom}, {kSwX - 10, kSwLowerY}, {kSwX, kSwLowerY}});
+    wire({{116, kHseY},
+          {126, kHseY},
+          {126, bottom},
+          {kSwX - 10, bottom},
+          {kSwX - 10, kSwLowerY},
+          {kSwX, kSwLowerY}});
     addDot({126, kHseY});
     caption(this, QRect(300, bottom - 13, 26, 12), QStringLiteral("HSE"));
     m_readouts.hseAtSwitch = readout(QRect(328, bottom - 13, 50, 12), n.hseAtSwitch, QStringLiteral(" 8MHz"));
@@ -243,32 +255,33 @@ void ClockDiagram::buildSources(const Names& n) {
 
 void ClockDiagram::buildHsePath(const Names& n) {
     // The divided HSE climbs to the PLLSRC lower input left of the switch.
-    constexpr int returnX = 280;
+    constexpr int returnX = 282;
     if (!m_f103) {
-        wire({{126, kHseY}, {188, kHseY}});
+        wire({{126, kHseY}, {186, kHseY}});
         caption(this, QRect(130, kHseY - 14, 24, 12), QStringLiteral("HSE"));
         m_readouts.hseIntoPrediv = readout(QRect(152, kHseY - 14, 36, 12), "lbl42", QStringLiteral(" 8MHz"));
-        QFrame* pre = block(QRect(188, 200, 88, 58));
-        caption(pre, QRect(2, 1, 84, 14), QStringLiteral("PREDIV1"), Qt::AlignHCenter);
-        prediv1 = list(pre, QRect(3, 16, 82, 19), "cbb21", Prediv1Items(), 0);
-        prediv1Field = field(pre, QRect(1, 38, 86, 16), "lbl16", QStringLiteral("PREDIV1[3:0] = 0000"));
-        wire({{276, kHseY}, {returnX, kHseY}, {returnX, kPllSrcLowerY}, {kPllSrcX, kPllSrcLowerY}});
+        QFrame* pre = block(QRect(186, 200, 92, 58));
+        caption(pre, QRect(2, 1, 88, 14), QStringLiteral("PREDIV1"), Qt::AlignHCenter);
+        prediv1 = list(pre, QRect(3, 16, 86, 19), "cbb21", Prediv1Items(), 0);
+        prediv1Field = field(pre, QRect(1, 38, 90, 16), "lbl16", QStringLiteral("PREDIV1[3:0] = 0000"));
+        wire({{278, kHseY}, {returnX, kHseY}, {returnX, kPllSrcLowerY}, {kPllSrcX, kPllSrcLowerY}});
         hseDivCaption = caption(this, QRect(returnX + 4, 150, 48, 12), QStringLiteral("HSE/1"));
         hseDivCaption->setObjectName(QStringLiteral("lbl38"));
-        m_readouts.hseDivided = readout(QRect(returnX + 4, 163, 52, 12), n.hseDivided, QStringLiteral(" 8MHz"));
+        m_readouts.hseDivided =
+            readout(QRect(returnX + 4, 163, 52, 12), n.hseDivided, QStringLiteral(" 8MHz"));
         return;
     }
     // PLLXTPRE: HSE straight into the upper input, through "/2" into the lower one.
-    constexpr int fork = 150;
+    constexpr int fork = 158;
     constexpr int upperY = 212;
     constexpr int lowerY = 236;
     wire({{126, kHseY}, {fork, kHseY}, {fork, upperY}, {200, upperY}});
-    wire({{fork, kHseY}, {fork, lowerY}, {164, lowerY}});
+    wire({{fork, kHseY}, {fork, lowerY}, {168, lowerY}});
     addDot({fork, kHseY});
     caption(this, QRect(130, kHseY - 14, 24, 12), QStringLiteral("HSE"));
-    QFrame* halve = block(QRect(164, lowerY - 8, 22, 16));
+    QFrame* halve = block(QRect(168, lowerY - 8, 22, 16));
     caption(halve, QRect(1, 1, 20, 14), QStringLiteral("/2"), Qt::AlignHCenter);
-    wire({{186, lowerY}, {200, lowerY}});
+    wire({{190, lowerY}, {200, lowerY}});
 
     xtpreBox = new QLabel(QStringLiteral("PLLXTPRE=0"), this);
     xtpreBox->setObjectName(QStringLiteral("pnl30"));
@@ -435,7 +448,8 @@ void ClockDiagram::buildBus(const Names& n) {
         gate({junctionX + 6, outY});
         wire({{junctionX + 16, outY}, {kRightEdge, outY}});
         caption(this, QRect(outputX, outY - 13, 40, 12), QString::fromUtf8(a.pclkCaption));
-        *a.pclk = readout(QRect(outputX, outY + 2, kRightEdge - outputX, 12), a.pclkName, QStringLiteral("8MHz"));
+        *a.pclk =
+            readout(QRect(outputX, outY + 2, kRightEdge - outputX, 12), a.pclkName, QStringLiteral("8MHz"));
 
         wire({{junctionX, outY}, {junctionX, timerRowY}, {junctionX + 6, timerRowY}});
         auto* box = new QLabel(QStringLiteral("x1 "), this);
@@ -452,7 +466,8 @@ void ClockDiagram::buildBus(const Names& n) {
         gate({junctionX + 28, timerRowY});
         wire({{junctionX + 38, timerRowY}, {kRightEdge, timerRowY}});
         QLabel* timerClock =
-            caption(this, QRect(junctionX + 39, timerRowY - 12, kRightEdge - junctionX - 39, 11), QStringLiteral("TIMxCLK"));
+            caption(this, QRect(junctionX + 39, timerRowY - 12, kRightEdge - junctionX - 39, 11),
+                    QStringLiteral("TIMxCLK"));
         QFont small = timerClock->font();
         small.setPixelSize(10);
         timerClock->setFont(small);
@@ -489,7 +504,7 @@ void ClockDiagram::buildUsb() {
     caption(b, QRect(2, 1, 88, 13), QStringLiteral("USB Prescaler"), Qt::AlignHCenter);
     usb = list(b, QRect(3, 15, 86, 19), "cbb29", UsbItems(), 0);
     usbField = field(b, QRect(1, 37, 90, 16), "lbl90", QStringLiteral("USBPRE[0]=0"));
-    wire({{408, top + 56}, {408, top + 70}, {kSwX - 20, top + 70}});
+    wire({{408, top + 56}, {408, top + 70}, {kSwX - 28, top + 70}});
     caption(this, QRect(414, top + 72, 44, 12), QStringLiteral("USBCLK"));
     m_readouts.usbClk = readout(QRect(414, top + 58, 54, 12), "lbl99", QStringLiteral(" 8MHz"));
 }
@@ -503,7 +518,9 @@ ClockTreeSettings ClockDiagram::settings() const {
     s.pllXtpreHalf = xtpreHalf && xtpreHalf->isChecked();
     s.pllSourceHse = !pllSrcHsi->isChecked();
     s.pllMulIndex = pllMul->currentIndex();
-    s.sysClk = swHsi->isChecked() ? SysClkSource::Hsi : swHse->isChecked() ? SysClkSource::Hse : SysClkSource::Pll;
+    s.sysClk = swHsi->isChecked()   ? SysClkSource::Hsi
+               : swHse->isChecked() ? SysClkSource::Hse
+                                    : SysClkSource::Pll;
     s.ahbIndex = ahb->currentIndex();
     s.apb1Index = apb1->currentIndex();
     s.apb2Index = apb2->currentIndex();

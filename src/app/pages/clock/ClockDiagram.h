@@ -90,11 +90,12 @@ private:
     void buildUsb();
 
     QFrame* block(const QRect& rect);
-    QLabel* caption(QWidget* parent, const QRect& rect, const QString& text, Qt::Alignment align = Qt::AlignLeft);
+    QLabel* caption(QWidget* parent, const QRect& rect, const QString& text,
+                    Qt::Alignment align = Qt::AlignLeft);
     QLabel* field(QWidget* parent, const QRect& rect, const char* name, const QString& text);
     QLabel* readout(const QRect& rect, const char* name, const QString& text);
-    QComboBox* list(QWidget* parent, const QRect& rect, const char* name, const std::vector<std::string>& items,
-                    int current);
+    QComboBox* list(QWidget* parent, const QRect& rect, const char* name,
+                    const std::vector<std::string>& items, int current);
     QCheckBox* check(QWidget* parent, const QRect& rect, const char* name, const QString& text);
     QRadioButton* radio(QWidget* parent, const QPoint& at, const char* name);
     void gate(const QPoint& wireIn);
