@@ -2,6 +2,7 @@
 
 #include "clock/InitClk.h"
 #include "pages/ClockPage.h"
+#include "pages/clock/ClockDiagram.h"
 
 #include <QLabel>
 #include <QSplitter>
@@ -206,6 +207,51 @@ private slots:
             QVERIFY2(button(w, name)->isChecked(), name);
         for (const char* name : {"rb25", "rb27", "rb28", "rb30", "rb32", "rb33", "rb35"})
             QVERIFY2(!button(w, name)->isChecked(), name);
+    }
+
+    // Blocks, read-outs and captions lie side by side on the canvas, each
+    // wide enough for its text, and nothing reaches past the panel.
+    void diagramsHaveNoOverlapsOrCutTexts() {
+        ui::OpenWindow open;
+        const QWidget* w = &open.window;
+        chooseF103(w); // both diagrams laid out at full size
+        for (const char* name : {"pnl1", "pnl8"}) {
+            const QWidget* holder = ui::find<QWidget>(w, QString::fromLatin1(name));
+            const ClockDiagram* diagram = qobject_cast<const ClockDiagram*>(holder);
+            if (!diagram)
+                diagram = holder->findChild<ClockDiagram*>(QString(), Qt::FindDirectChildrenOnly);
+            QVERIFY(diagram);
+            QStringList problems;
+            auto describe = [](const QWidget* part) {
+                const auto* label = qobject_cast<const QLabel*>(part);
+                const QString name = label ? label->text() : part->objectName();
+                return u"%1 at %2,%3"_qs.arg(name).arg(part->x()).arg(part->y());
+            };
+            const QList<QWidget*> parts =
+                diagram->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+            for (qsizetype i = 0; i < parts.size(); ++i) {
+                if (!diagram->rect().contains(parts[i]->geometry()))
+                    problems.append(describe(parts[i]) + u" leaves the panel"_qs);
+                for (qsizetype j = i + 1; j < parts.size(); ++j) {
+                    if (parts[i]->geometry().intersects(parts[j]->geometry()))
+                        problems.append(describe(parts[i]) + u" overlaps "_qs + describe(parts[j]));
+                }
+            }
+            // Read-outs after the oscillators may read as long as "27.42MHz".
+            const QStringList hseReadouts{u"lbl14"_qs, u"lbl39"_qs, u"lbl42"_qs,
+                                          u"lbl56"_qs, u"lbl73"_qs, u"lbl77"_qs};
+            for (const QLabel* label : diagram->findChildren<QLabel*>()) {
+                if (!label->wordWrap() && label->sizeHint().width() > label->width() + 1)
+                    problems.append(describe(label) + u" is cut"_qs);
+                const bool readout =
+                    QFontInfo(label->font()).fixedPitch() && !hseReadouts.contains(label->objectName());
+                if (readout && label->fontMetrics().horizontalAdvance(u"27.42MHz"_qs) > label->width())
+                    problems.append(label->objectName() + u" has no room for a long read-out"_qs);
+            }
+            QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u"; "_qs)));
+        }
+        QVERIFY(ui::find<QWidget>(w, QStringLiteral("pnl8"))->width() >=
+                ui::find<QWidget>(w, QStringLiteral("pnl1"))->minimumWidth());
     }
 
     // Every kind of control recomputes the tree, except the HSE and HSI boxes;

@@ -320,8 +320,8 @@ void ClockDiagram::buildHsePath(const Names& n) {
     constexpr int returnX = 282;
     if (!m_f103) {
         wire({{126, kHseY}, {186, kHseY}});
-        caption(this, QRect(130, kHseY - 14, 24, 12), QStringLiteral("HSE"));
-        m_readouts.hseIntoPrediv = readout(QRect(152, kHseY - 14, 36, 12), "lbl42", QStringLiteral(" 8MHz"));
+        caption(this, QRect(130, kHseY - 14, 22, 12), QStringLiteral("HSE"));
+        m_readouts.hseIntoPrediv = readout(QRect(153, kHseY - 14, 32, 12), "lbl42", QStringLiteral(" 8MHz"));
         QFrame* pre = block(QRect(186, 200, 92, 58));
         caption(pre, QRect(2, 1, 88, 14), QStringLiteral("PREDIV1"), Qt::AlignHCenter);
         prediv1 = list(pre, QRect(3, 16, 86, 19), "cbb21", Prediv1Items(), 0);
@@ -426,15 +426,15 @@ void ClockDiagram::buildSystemSwitch(const Names& n) {
 }
 
 void ClockDiagram::buildBus(const Names& n) {
-    QFrame* ahbBlock = block(QRect(530, 250, 88, 56));
+    QFrame* ahbBlock = block(QRect(526, 250, 88, 56));
     caption(ahbBlock, QRect(2, 1, 84, 13), QStringLiteral("AHB Prescaler"), Qt::AlignHCenter);
     ahb = list(ahbBlock, QRect(3, 15, 82, 19), n.ahb, AhbItems(), 0);
     ahbField = field(ahbBlock, QRect(1, 37, 86, 16), n.ahbField, QStringLiteral("HPRE[3:0]=0000"));
 
     constexpr int hclkY = 278;
-    wire({{618, hclkY}, {kBusX, hclkY}});
-    caption(this, QRect(622, hclkY - 27, 32, 12), QStringLiteral("HCLK"));
-    m_readouts.hclk = readout(QRect(622, hclkY - 14, 46, 12), n.hclk, QStringLiteral(" 8MHz"));
+    wire({{614, hclkY}, {kBusX, hclkY}});
+    caption(this, QRect(618, hclkY - 27, 32, 12), QStringLiteral("HCLK"));
+    m_readouts.hclk = readout(QRect(617, hclkY - 14, 50, 12), n.hclk, QStringLiteral(" 8MHz"));
 
     // The HCLK bus and its taps, top to bottom.
     constexpr int fclkY = 14;
