@@ -65,8 +65,7 @@ ClockPage::ClockPage(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    buildToolBar();
-    layout->addWidget(findChild<QToolBar*>(QStringLiteral("tlb1")));
+    layout->addWidget(buildToolBar());
 
     m_splitter = new QSplitter(Qt::Vertical, this);
     m_splitter->setObjectName(QStringLiteral("spl3"));
@@ -98,7 +97,7 @@ ClockPage::ClockPage(QWidget* parent) : QWidget(parent) {
     connectDiagram(m_f103);
 }
 
-void ClockPage::buildToolBar() {
+QToolBar* ClockPage::buildToolBar() {
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("tlb1"));
     bar->setMovable(false);
@@ -123,6 +122,7 @@ void ClockPage::buildToolBar() {
 
     connect(m_device, &QComboBox::activated, this, &ClockPage::deviceChanged);
     connect(m_generate, &QToolButton::clicked, this, &ClockPage::genInitClk);
+    return bar;
 }
 
 void ClockPage::connectDiagram(ClockDiagram* d) {

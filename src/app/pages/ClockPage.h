@@ -14,6 +14,7 @@ class CodeView;
 class QCheckBox;
 class QComboBox;
 class QSplitter;
+class QToolBar;
 class QToolButton;
 
 // The "Тактирование" page: the clock tree of the chosen device line, its
@@ -38,7 +39,7 @@ public:
     void genInitClk();
 
 private:
-    void buildToolBar();
+    QToolBar* buildToolBar();
     void connectDiagram(ClockDiagram* d);
     ClockDiagram* chosen() const;
     bool autoGenerate() const;
