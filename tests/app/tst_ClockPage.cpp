@@ -393,6 +393,7 @@ private slots:
         QVERIFY(f103->isVisible());
         QCOMPARE(panel->height(), 345);
         QVERIFY(f103->geometry().contains(panel->rect()));
+        QVERIFY(!combo(w, "cbb19")->isVisible()); // the covered tree takes no input
         QVERIFY(page(w)->deviceIsF103());
         QVERIFY(page(w)->clockModel().deviceIsF103);
         QCOMPARE(text(w, "lbl75"), u"8MHz"_qs); // recomputed on the switch
@@ -401,6 +402,7 @@ private slots:
 
         pick(w, "cbb25", "STM32F100xx");
         QVERIFY(!f103->isVisible());
+        QVERIFY(combo(w, "cbb19")->isVisible());
         QCOMPARE(panel->height(), 320);
         QVERIFY(!page(w)->deviceIsF103());
         QCOMPARE(text(w, "lbl41"), u"8MHz"_qs);

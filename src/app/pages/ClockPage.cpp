@@ -235,6 +235,9 @@ void ClockPage::deviceChanged(int index) {
     m_model.deviceIsF103 = index != 0;
     setClk();
     m_f103->setVisible(index != 0);
+    // The covered tree looks the same either way; hidden, its controls
+    // cannot take the keyboard focus behind the chosen one.
+    m_f100->setVisible(index == 0);
     const int panelHeight = index != 0 ? kF103PanelHeight : kF100PanelHeight;
     const QList<int> sizes = m_splitter->sizes();
     const int total = sizes.value(0) + sizes.value(1);
