@@ -188,6 +188,24 @@ DmaCode GenDmaCode(const DmaSettings& settings) {
     return result;
 }
 
+namespace {
+
+// The buffer holds as many elements as the channel transfers, each as wide as
+// the memory side of a transfer: a byte array would overrun with 16- or 32-bit
+// transfers and would not be aligned for them.
+std::string BufferElementType(int memorySize) {
+    switch (memorySize) {
+    case 1:
+        return "unsigned short";
+    case 2:
+        return "unsigned int";
+    default:
+        return "unsigned char";
+    }
+}
+
+} // namespace
+
 void GenDmaUsartInit(CodeWriter& code, const DmaSettings& settings, DmaCode& result) {
     const std::string periph = settings.request.substr(0, 6);
     const bool transmit = IsTransmitRequest(settings.request);
@@ -197,7 +215,7 @@ void GenDmaUsartInit(CodeWriter& code, const DmaSettings& settings, DmaCode& res
     result.bufferCaption = caption;
 
     code.setIndent("");
-    code.add("unsigned char " + caption +
+    code.add(BufferElementType(settings.memorySize) + " " + caption +
              (transmit ? ";      //буфер передатчика" : ";      //буфер приемника"));
     code.add(kBanner);
     code.add(Fill(

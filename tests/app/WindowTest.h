@@ -80,6 +80,19 @@ inline void pick(QComboBox* combo, const QString& text) {
     pick(combo, index);
 }
 
+// Types a text key by key; letters outside ASCII (Cyrillic) arrive as key
+// events that carry only their text, as a keyboard layout sends them.
+inline void typeKeys(QWidget* target, const QString& text) {
+    for (const QChar ch : text) {
+        if (ch.unicode() < 0x80) {
+            QTest::keyClick(target, ch.toLatin1());
+        } else {
+            QTest::sendKeyEvent(QTest::Press, target, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, target, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        }
+    }
+}
+
 // Replaces the text of an editable list by typing, key by key.
 inline void typeInto(QComboBox* combo, const QString& text) {
     QLineEdit* edit = combo->lineEdit();
@@ -88,7 +101,7 @@ inline void typeInto(QComboBox* combo, const QString& text) {
     edit->setFocus();
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Backspace);
-    QTest::keyClicks(edit, text);
+    typeKeys(edit, text);
 }
 
 inline QString memoText(const QWidget* root, const QString& name) {

@@ -268,6 +268,28 @@ TEST(GenDmaCode, TypedBufferSizeIsWrittenAsTyped) {
     }
 }
 
+// CNDTR counts transfers of the memory width, so the buffer's elements are
+// that wide: a byte array of the same length would be overrun.
+TEST(GenDmaCode, BufferElementsAreAsWideAsTheMemoryTransfers) {
+    const struct {
+        int memorySize;
+        const char* declaration;
+    } cases[] = {
+        {0, "unsigned char BuffTxd[32];      //буфер передатчика"},
+        {1, "unsigned short BuffTxd[32];      //буфер передатчика"},
+        {2, "unsigned int BuffTxd[32];      //буфер передатчика"},
+        {-1, "unsigned char BuffTxd[32];      //буфер передатчика"},
+    };
+    for (const auto& c : cases) {
+        DmaSettings s;
+        s.memorySize = c.memorySize;
+        const DmaCode code = GenDmaCode(s);
+        ASSERT_TRUE(code.ok()) << code.error;
+        EXPECT_EQ(code.lines.at(0), c.declaration) << "memory size index " << c.memorySize;
+        EXPECT_EQ(code.bufferCaption, "BuffTxd[32]");
+    }
+}
+
 // CNDTR holds 1..65535 transfers and the text lands in C unchanged, so
 // anything else writes no code and says why.
 TEST(GenDmaCode, UnusableBufferSizeWritesNoCode) {

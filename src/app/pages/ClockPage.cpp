@@ -1,13 +1,328 @@
 #include "pages/ClockPage.h"
 
+#include "clock/ClockFields.h"
+#include "clock/InitClk.h"
+#include "pages/clock/ClockDiagram.h"
 #include "widgets/CodeView.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPainter>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+using namespace vornesk::clock;
+
+namespace {
+
+constexpr int kF100PanelHeight = 320;
+constexpr int kF103PanelHeight = 345;
+const QColor kMoneyGreen(0xC0, 0xDC, 0xC0);
+
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// The diagram panel: both trees lie on top of each other and fill it; the
+// STM32F103xx tree, when shown, covers the STM32F100xx one.
+class DiagramPanel : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void resizeEvent(QResizeEvent*) override {
+        for (QWidget* child : findChildren<ClockDiagram*>(Qt::FindDirectChildrenOnly))
+            child->setGeometry(rect());
+    }
+};
+
+// The tool button's picture: a page of code with braces.
+QIcon GenerateIcon() {
+    QPixmap pixmap(20, 20);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(60, 60, 60), 1));
+    painter.setBrush(Qt::white);
+    painter.drawRect(3, 1, 14, 18);
+    painter.setPen(QPen(QColor(0, 110, 0), 1.6));
+    QFont font;
+    font.setPixelSize(11);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(QRect(3, 1, 14, 18), Qt::AlignCenter, QStringLiteral("{ }"));
+    return QIcon(pixmap);
+}
+
+} // namespace
 
 ClockPage::ClockPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("tsCLK"));
     auto* layout = new QVBoxLayout(this);
-    m_memo = new CodeView(QStringLiteral("mmo4"), this);
-    layout->addWidget(m_memo);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buildToolBar());
+
+    m_splitter = new QSplitter(Qt::Vertical, this);
+    m_splitter->setObjectName(QStringLiteral("spl3"));
+    m_splitter->setChildrenCollapsible(false);
+    layout->addWidget(m_splitter);
+
+    m_diagramPanel = new DiagramPanel(m_splitter);
+    m_diagramPanel->setObjectName(QStringLiteral("pnl8"));
+    m_diagramPanel->setAutoFillBackground(true);
+    QPalette pal = m_diagramPanel->palette();
+    pal.setColor(QPalette::Window, kMoneyGreen);
+    m_diagramPanel->setPalette(pal);
+    m_diagramPanel->setMinimumHeight(40);
+
+    m_f100 = new ClockDiagram(false, m_diagramPanel);
+    m_f103 = new ClockDiagram(true, m_diagramPanel);
+    m_f103->setObjectName(QStringLiteral("pnl1"));
+    m_f103->hide();
+
+    m_memo = new CodeView(QStringLiteral("mmo4"), m_splitter);
+    m_memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_splitter->addWidget(m_diagramPanel);
+    m_splitter->addWidget(m_memo);
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setSizes({kF100PanelHeight, 1000});
+
+    connectDiagram(m_f100);
+    connectDiagram(m_f103);
 }
 
+QToolBar* ClockPage::buildToolBar() {
+    auto* bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("tlb1"));
+    bar->setMovable(false);
+    bar->setFloatable(false);
+
+    m_device = new QComboBox(bar);
+    m_device->setObjectName(QStringLiteral("cbb25"));
+    m_device->addItems({QStringLiteral("STM32F100xx"), QStringLiteral("STM32F103xx")});
+    m_device->setCurrentIndex(0);
+    bar->addWidget(m_device);
+
+    m_generate = new QToolButton(bar);
+    m_generate->setObjectName(QStringLiteral("btn3"));
+    m_generate->setIcon(GenerateIcon());
+    m_generate->setToolTip(QStringLiteral("Генерировать код настройки системы тактирования"));
+    m_generate->setAutoRaise(true);
+    bar->addWidget(m_generate);
+
+    m_autoGenerate = new QCheckBox(QStringLiteral("Автогенерация"), bar);
+    m_autoGenerate->setObjectName(QStringLiteral("chk23"));
+    bar->addWidget(m_autoGenerate);
+
+    connect(m_device, &QComboBox::activated, this, &ClockPage::deviceChanged);
+    connect(m_generate, &QToolButton::clicked, this, &ClockPage::genInitClk);
+    return bar;
+}
+
+void ClockPage::connectDiagram(ClockDiagram* d) {
+    // A radio button's handler runs when it becomes selected, not when it is
+    // released by its neighbour.
+    auto onSelect = [this](QRadioButton* button, auto handler) {
+        connect(button, &QRadioButton::toggled, this, [handler](bool on) {
+            if (on)
+                handler();
+        });
+    };
+
+    onSelect(d->pllSrcHsi, [this, d] { pllSourceChosen(d, false); });
+    onSelect(d->pllSrcHse, [this, d] { pllSourceChosen(d, true); });
+    connect(d->pllMul, &QComboBox::activated, this, [this, d] { pllMulChanged(d); });
+    if (d->prediv1)
+        connect(d->prediv1, &QComboBox::activated, this, [this, d] { prediv1Changed(d); });
+    connect(d->hseList, &QComboBox::activated, this, &ClockPage::setClk);
+
+    // The enable snippets follow the box just clicked, whatever the other
+    // diagram's box says.
+    connect(d->hseOn, &QCheckBox::toggled, this,
+            [this](bool on) { showClockSnippet(EnableSnippet(Oscillator::Hse, on)); });
+    connect(d->hsiOn, &QCheckBox::toggled, this,
+            [this](bool on) { showClockSnippet(EnableSnippet(Oscillator::Hsi, on)); });
+    connect(d->pllOn, &QCheckBox::toggled, this, [this](bool on) {
+        setClk();
+        showClockSnippet(EnableSnippet(Oscillator::Pll, on));
+    });
+
+    onSelect(d->swHsi, [this] { systemClockChosen(SysClkSource::Hsi); });
+    onSelect(d->swHse, [this] { systemClockChosen(SysClkSource::Hse); });
+    onSelect(d->swPll, [this] { systemClockChosen(SysClkSource::Pll); });
+
+    connect(d->ahb, &QComboBox::activated, this, &ClockPage::ahbChanged);
+    connect(d->apb1, &QComboBox::activated, this, [this] { apbChanged(false); });
+    connect(d->apb2, &QComboBox::activated, this, [this] { apbChanged(true); });
+    connect(d->adc, &QComboBox::activated, this, &ClockPage::adcChanged);
+    if (d->usb)
+        connect(d->usb, &QComboBox::activated, this, [this, d] { usbChanged(d); });
+    if (d->xtpreHse) {
+        onSelect(d->xtpreHse, [this, d] { pllXtpreChosen(d, false); });
+        onSelect(d->xtpreHalf, [this, d] { pllXtpreChosen(d, true); });
+    }
+}
+
+ClockDiagram* ClockPage::chosen() const {
+    return m_device->currentIndex() == 0 ? m_f100 : m_f103;
+}
+
+bool ClockPage::autoGenerate() const {
+    return m_autoGenerate->isChecked();
+}
+
+QString ClockPage::pclk1Text() const {
+    return (m_model.deviceIsF103 ? m_f103 : m_f100)->pclk1->text();
+}
+
+QString ClockPage::pclk2Text() const {
+    return (m_model.deviceIsF103 ? m_f103 : m_f100)->pclk2->text();
+}
+
+void ClockPage::addClockLine(const std::string& line) {
+    m_memoLines.push_back(line);
+    m_memo->setLines(m_memoLines);
+}
+
+void ClockPage::addClockLines(const std::vector<std::string>& lines) {
+    m_memoLines.insert(m_memoLines.end(), lines.begin(), lines.end());
+    m_memo->setLines(m_memoLines);
+}
+
+void ClockPage::addClockSnippetLine(const std::string& line) {
+    if (!autoGenerate())
+        addClockLine(line);
+}
+
+void ClockPage::showClockSnippet(const std::string& line) {
+    if (autoGenerate())
+        return;
+    m_memoLines = {line};
+    m_memo->setLines(m_memoLines);
+}
+
+void ClockPage::clearMemo() {
+    m_memoLines.clear();
+    m_memo->clear();
+}
+
+void ClockPage::setClk() {
+    ClockDiagram* d = chosen();
+    const ClockTree tree = ComputeClockTree(d->settings());
+    d->showTree(tree);
+    const bool deviceIsF103 = m_model.deviceIsF103;
+    m_model = tree.model;
+    m_model.deviceIsF103 = deviceIsF103;
+    if (autoGenerate())
+        genInitClk();
+}
+
+void ClockPage::genInitClk() {
+    // With "Автогенерация" ticked every change has already recomputed the model.
+    if (!autoGenerate())
+        setClk();
+    clearMemo();
+    addClockLines(GenInitClk(m_model));
+}
+
+void ClockPage::deviceChanged(int index) {
+    m_model.deviceIsF103 = index != 0;
+    setClk();
+    m_f103->setVisible(index != 0);
+    // The covered tree looks the same either way; hidden, its controls
+    // cannot take the keyboard focus behind the chosen one.
+    m_f100->setVisible(index == 0);
+    const int panelHeight = index != 0 ? kF103PanelHeight : kF100PanelHeight;
+    const QList<int> sizes = m_splitter->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    m_splitter->setSizes({panelHeight, qMax(total - panelHeight, 1)});
+}
+
+void ClockPage::pllSourceChosen(ClockDiagram* d, bool hse) {
+    d->pllSrcField->setText(Q(PllSourceFieldText(hse)));
+    if (hse) {
+        showClockSnippet(PllSourceSnippet(true));
+        setClk();
+    } else {
+        setClk();
+        showClockSnippet(PllSourceSnippet(false));
+    }
+}
+
+void ClockPage::pllMulChanged(ClockDiagram* d) {
+    d->pllMulField->setText(Q(PllMulFieldText(d->pllMul->currentIndex())));
+    setClk();
+    if (!autoGenerate()) {
+        clearMemo();
+        addClockLines(GenPllSetup(m_model));
+    }
+}
+
+void ClockPage::prediv1Changed(ClockDiagram* d) {
+    const int index = d->prediv1->currentIndex();
+    d->prediv1Field->setText(Q(Prediv1FieldText(index)));
+    d->hseDivCaption->setText(Q(HseDividerCaption(index)));
+    if (!autoGenerate())
+        clearMemo();
+    for (const auto& line : Prediv1Snippet(index))
+        addClockSnippetLine(line);
+    setClk();
+}
+
+void ClockPage::systemClockChosen(SysClkSource source) {
+    setClk();
+    const auto lines = SwSnippet(source);
+    showClockSnippet(lines[0]);
+    addClockSnippetLine(lines[1]);
+    // Both trees show the same SW field, whichever was clicked.
+    for (ClockDiagram* d : {m_f100, m_f103})
+        d->swField->setText(Q(SwFieldText(source)));
+}
+
+void ClockPage::ahbChanged() {
+    setClk();
+    ClockDiagram* d = chosen();
+    const int index = d->ahb->currentIndex();
+    showClockSnippet(PrescalerClearLine(Prescaler::Ahb));
+    addClockSnippetLine(PrescalerItemLine(Prescaler::Ahb, index));
+    d->ahbField->setText(Q(PrescalerFieldText(Prescaler::Ahb, index)));
+}
+
+void ClockPage::apbChanged(bool apb2) {
+    ClockDiagram* d = chosen();
+    const Prescaler prescaler = apb2 ? Prescaler::Apb2 : Prescaler::Apb1;
+    const int index = (apb2 ? d->apb2 : d->apb1)->currentIndex();
+    (apb2 ? d->apb2Timers : d->apb1Timers)->setText(Q(TimerMultiplierText(index)));
+    setClk();
+    showClockSnippet(PrescalerClearLine(prescaler));
+    addClockSnippetLine(PrescalerItemLine(prescaler, index));
+    (apb2 ? d->apb2Field : d->apb1Field)->setText(Q(PrescalerFieldText(prescaler, index)));
+}
+
+void ClockPage::adcChanged() {
+    setClk();
+    ClockDiagram* d = chosen();
+    const int index = d->adc->currentIndex();
+    showClockSnippet(PrescalerClearLine(Prescaler::Adc));
+    addClockSnippetLine(PrescalerItemLine(Prescaler::Adc, index));
+    d->adcField->setText(Q(PrescalerFieldText(Prescaler::Adc, index)));
+}
+
+void ClockPage::usbChanged(ClockDiagram* d) {
+    setClk();
+    const int index = d->usb->currentIndex();
+    showClockSnippet(UsbSnippet(index));
+    d->usbField->setText(Q(UsbFieldText(index)));
+}
+
+void ClockPage::pllXtpreChosen(ClockDiagram* d, bool half) {
+    setClk();
+    d->xtpreBox->setText(Q(PllXtpreFieldText(half)));
+    showClockSnippet(PllXtpreSnippet(half));
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "clock/ClockTree.h"
+#include "widgets/DiagramCanvas.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class QRadioButton;
+class QFrame;
+
+// The drawn RCC clock tree of one device line: blocks as small framed panels
+// with their controls, wires with junction dots, read-outs on the wires. Both
+// device lines share the structure; the STM32F100xx tree has PREDIV1, the
+// STM32F103xx tree the PLLXTPRE switch and the USB prescaler.
+class ClockDiagram : public DiagramCanvas {
+    Q_OBJECT
+
+public:
+    ClockDiagram(bool deviceIsF103, QWidget* parent = nullptr);
+
+    bool deviceIsF103() const { return m_f103; }
+
+    // objectNames of the controls both device lines have, one table per line.
+    struct Names;
+
+    // The control state the frequency chain is computed from.
+    vornesk::clock::ClockTreeSettings settings() const;
+    // Writes every read-out (the fixed HSI one aside) and its limit colour.
+    void showTree(const vornesk::clock::ClockTree& tree);
+
+    // Controls and labels the page's handlers use. Those of the other device
+    // line stay null.
+    QCheckBox* hsiOn = nullptr;
+    QCheckBox* hseOn = nullptr;
+    QComboBox* hseList = nullptr;
+    QComboBox* prediv1 = nullptr;
+    QLabel* prediv1Field = nullptr;
+    QLabel* hseDivCaption = nullptr; // "HSE/1" on the wire after PREDIV1
+    QLabel* xtpreBox = nullptr;      // the PLLXTPRE switch, captioned with its field
+    QRadioButton* xtpreHse = nullptr;
+    QRadioButton* xtpreHalf = nullptr;
+    QRadioButton* pllSrcHsi = nullptr;
+    QRadioButton* pllSrcHse = nullptr;
+    QLabel* pllSrcField = nullptr;
+    QCheckBox* pllOn = nullptr;
+    QComboBox* pllMul = nullptr;
+    QLabel* pllMulField = nullptr;
+    QPlainTextEdit* swBox = nullptr;
+    QRadioButton* swHsi = nullptr;
+    QRadioButton* swPll = nullptr;
+    QRadioButton* swHse = nullptr;
+    QLabel* swField = nullptr;
+    QComboBox* ahb = nullptr;
+    QLabel* ahbField = nullptr;
+    QComboBox* apb1 = nullptr;
+    QLabel* apb1Field = nullptr;
+    QLabel* apb1Timers = nullptr;
+    QComboBox* apb2 = nullptr;
+    QLabel* apb2Field = nullptr;
+    QLabel* apb2Timers = nullptr;
+    QComboBox* adc = nullptr;
+    QLabel* adcField = nullptr;
+    QComboBox* usb = nullptr;
+    QLabel* usbField = nullptr;
+
+    QLabel* pclk1 = nullptr;
+    QLabel* pclk2 = nullptr;
+
+private:
+    struct Readouts {
+        QLabel* hseAtSwitch = nullptr;
+        QLabel* hseIntoPrediv = nullptr;
+        QLabel* hseDivided = nullptr;
+        QLabel* pllInput = nullptr;
+        QLabel* pllClk = nullptr;
+        QLabel* sysClk = nullptr;
+        QLabel* hclk = nullptr;
+        QLabel* sysTimer = nullptr;
+        QLabel* adcClk = nullptr;
+        QLabel* usbClk = nullptr;
+    };
+
+    void buildSources(const Names& names);
+    void buildHsePath(const Names& names);
+    void buildPll(const Names& names);
+    void buildSystemSwitch(const Names& names);
+    void buildBus(const Names& names);
+    void buildUsb();
+
+    QFrame* block(const QRect& rect);
+    QLabel* caption(QWidget* parent, const QRect& rect, const QString& text,
+                    Qt::Alignment align = Qt::AlignLeft);
+    QLabel* field(QWidget* parent, const QRect& rect, const char* name, const QString& text);
+    QLabel* readout(const QRect& rect, const char* name, const QString& text);
+    QComboBox* list(QWidget* parent, const QRect& rect, const char* name,
+                    const std::vector<std::string>& items, int current);
+    QCheckBox* check(QWidget* parent, const QRect& rect, const char* name, const QString& text);
+    QRadioButton* radio(QWidget* parent, const QPoint& at, const char* name);
+    void gate(const QPoint& wireIn);
+    void wire(std::initializer_list<QPoint> points);
+
+    bool m_f103;
+    Readouts m_readouts;
+};

@@ -1,0 +1,118 @@
+#include "clock/ClockTree.h"
+
+#include "clock/ClockFields.h"
+#include "text/NumberText.h"
+
+#include <string_view>
+
+namespace vornesk::clock {
+
+using text::FormatMHz;
+
+namespace {
+
+constexpr std::string_view kHsiHalf = "4MHz";
+constexpr std::string_view kHsi = "8MHz";
+constexpr long double kUsbClock = 48;
+
+// The lists only offer read-out texts, so a text that does not read is an
+// empty read-out; it counts as no clock at all.
+long double MHzOf(std::string_view text) {
+    return text::FreqTextToMHz(text).value_or(0);
+}
+
+// STM32F103xx: PLLXTPRE halves the whole-MHz HSE text ("12MHz" -> "6MHz"),
+// with no five-character cut.
+std::string PllXtpreOutput(const std::string& hseText, bool half) {
+    std::string number = hseText.size() >= 3 ? hseText.substr(0, hseText.size() - 3) : std::string();
+    if (half) {
+        const auto value = text::ParseDecimal(number);
+        number = std::to_string(static_cast<long long>(value.value_or(0)) / 2);
+    }
+    return number + "MHz";
+}
+
+} // namespace
+
+ClockLimits LimitsFor(bool deviceIsF103) {
+    if (deviceIsF103)
+        return {72, 36, 72, 14};
+    return {24, 0, 0, 12};
+}
+
+ClockTree ComputeClockTree(const ClockTreeSettings& s) {
+    ClockTree tree;
+    ClockModel& model = tree.model;
+    const ClockLimits limits = LimitsFor(s.deviceIsF103);
+    model.deviceIsF103 = s.deviceIsF103;
+
+    model.pllSourceHse = s.pllSourceHse;
+    const int ahbDivider = AhbDivider(s.ahbIndex);
+    model.ahbDivText = std::to_string(ahbDivider);
+
+    tree.hseAtSwitch = s.hseText;
+    model.hseFreqText = s.hseText;
+    if (s.deviceIsF103) {
+        tree.hseDivided = PllXtpreOutput(s.hseText, s.pllXtpreHalf);
+        model.hseDivText = s.pllXtpreHalf ? "2" : "1";
+    } else {
+        tree.hseIntoPrediv = s.hseText;
+        const int prediv1 = s.prediv1Index + 1;
+        tree.hseDivided = FormatMHz(MHzOf(s.hseText) / prediv1);
+        model.hseDivText = std::to_string(prediv1);
+    }
+
+    tree.pllInput = s.pllSourceHse ? tree.hseDivided : std::string(kHsiHalf);
+    model.pllMul = s.pllMulIndex + 2;
+    tree.pllClk = FormatMHz(MHzOf(tree.pllInput) * model.pllMul);
+
+    std::string source;
+    switch (s.sysClk) {
+    case SysClkSource::Hsi:
+        source = kHsi;
+        model.clockMode = ClockMode::Hsi;
+        break;
+    case SysClkSource::Hse:
+        source = tree.hseAtSwitch;
+        model.clockMode = ClockMode::Hse;
+        break;
+    case SysClkSource::Pll:
+        source = tree.pllClk;
+        model.clockMode = s.pllSourceHse ? ClockMode::PllFromHse : ClockMode::PllFromHsi;
+        break;
+    }
+    const long double sysClk = MHzOf(source);
+    // The limit is that of SYSCLK itself: the AHB divider does not make a
+    // too fast PLL output legal.
+    tree.sysClk = {source, sysClk > limits.sysClk};
+
+    model.hclkMHz = sysClk / ahbDivider;
+    tree.hclk = FormatMHz(model.hclkMHz);
+    tree.sysTimer = FormatMHz(model.hclkMHz / 8);
+
+    const int apb1Divider = ApbDivider(s.apb1Index);
+    model.apb1DivText = std::to_string(apb1Divider);
+    const long double pclk1 = model.hclkMHz / apb1Divider;
+    tree.pclk1 = {FormatMHz(pclk1), limits.pclk1 > 0 && pclk1 > limits.pclk1};
+
+    const int apb2Divider = ApbDivider(s.apb2Index);
+    model.apb2DivText = std::to_string(apb2Divider);
+    const long double pclk2 = model.hclkMHz / apb2Divider;
+    tree.pclk2 = {FormatMHz(pclk2), limits.pclk2 > 0 && pclk2 > limits.pclk2};
+
+    const int adcDivider = AdcDivider(s.adcIndex);
+    model.adcDivText = std::to_string(adcDivider);
+    const long double adcClk = pclk2 / adcDivider;
+    tree.adcClk = {FormatMHz(adcClk), adcClk > limits.adcClk};
+
+    if (s.deviceIsF103) {
+        long double usbClk = MHzOf(tree.pllClk);
+        if (s.usbIndex == 1)
+            usbClk /= 1.5L;
+        // USB works only at exactly 48 MHz.
+        tree.usbClk = {FormatMHz(usbClk), usbClk != kUsbClock};
+    }
+    return tree;
+}
+
+} // namespace vornesk::clock

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "clock/ClockModel.h"
+
+#include <string>
+
+namespace vornesk::clock {
+
+// The three inputs of the system clock switch, top to bottom as drawn.
+enum class SysClkSource { Hsi, Pll, Hse };
+
+// The control state of one clock diagram: list item indexes, the HSE list's
+// text, the radio choices. Fields that belong to the other device line are
+// ignored.
+struct ClockTreeSettings {
+    bool deviceIsF103 = false;
+    std::string hseText = "8MHz";
+    int prediv1Index = 0;      // STM32F100xx: PREDIV1 divides by index + 1
+    bool pllXtpreHalf = false; // STM32F103xx: HSE/2 into PLLSRC
+    bool pllSourceHse = false; // PLLSRC lower input
+    int pllMulIndex = 0;       // multiplier = index + 2
+    SysClkSource sysClk = SysClkSource::Hsi;
+    int ahbIndex = 0;
+    int apb1Index = 0;
+    int apb2Index = 0;
+    int adcIndex = 0;
+    int usbIndex = 0; // STM32F103xx: 0 divides by 1, 1 by 1.5
+};
+
+struct Readout {
+    std::string text;
+    bool overLimit = false; // drawn red
+};
+
+// Every read-out the diagram shows, and what the InitClk generator needs.
+struct ClockTree {
+    std::string hseAtSwitch;   // HSE into the system clock switch
+    std::string hseIntoPrediv; // STM32F100xx: HSE on the wire into PREDIV1
+    std::string hseDivided;    // after PREDIV1 (F100) or PLLXTPRE (F103)
+    std::string pllInput;
+    std::string pllClk;
+    Readout sysClk;
+    std::string hclk;
+    std::string sysTimer;
+    Readout pclk1;
+    Readout pclk2;
+    Readout adcClk;
+    Readout usbClk; // STM32F103xx only
+    ClockModel model;
+};
+
+// Device limits in MHz; a read-out above its limit is red.
+struct ClockLimits {
+    long double sysClk;
+    long double pclk1; // 0: not checked
+    long double pclk2; // 0: not checked
+    long double adcClk;
+};
+ClockLimits LimitsFor(bool deviceIsF103);
+
+// The whole frequency chain from the oscillators to the bus clocks. Each stage
+// reads the previous stage back from its read-out text, so the five-character
+// cut of one read-out carries into the next, as the user sees it.
+ClockTree ComputeClockTree(const ClockTreeSettings& settings);
+
+} // namespace vornesk::clock

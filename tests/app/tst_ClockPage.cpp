@@ -1,0 +1,590 @@
+#include "app/WindowTest.h"
+
+#include "clock/InitClk.h"
+#include "pages/ClockPage.h"
+#include "pages/clock/ClockDiagram.h"
+
+#include <QLabel>
+#include <QSplitter>
+#include <QToolButton>
+
+namespace {
+
+QLabel* label(const QWidget* root, const char* name) {
+    return ui::find<QLabel>(root, QString::fromLatin1(name));
+}
+
+QString text(const QWidget* root, const char* name) {
+    return label(root, name)->text();
+}
+
+bool isRed(const QWidget* root, const char* name) {
+    return label(root, name)->palette().color(QPalette::WindowText) == QColor(Qt::red);
+}
+
+QComboBox* combo(const QWidget* root, const char* name) {
+    return ui::find<QComboBox>(root, QString::fromLatin1(name));
+}
+
+QAbstractButton* button(const QWidget* root, const char* name) {
+    return ui::find<QAbstractButton>(root, QString::fromLatin1(name));
+}
+
+void pick(const QWidget* root, const char* name, const char* item) {
+    ui::pick(combo(root, name), QString::fromUtf8(item));
+}
+
+void click(const QWidget* root, const char* name) {
+    ui::click(button(root, name));
+}
+
+QString joined(const std::vector<std::string>& lines) {
+    QStringList list;
+    for (const auto& line : lines)
+        list.append(QString::fromStdString(line));
+    return list.join(QLatin1Char('\n'));
+}
+
+QString memo(const QWidget* root) {
+    return ui::memoText(root, QStringLiteral("mmo4"));
+}
+
+ClockPage* page(const QWidget* root) {
+    return ui::find<ClockPage>(root, QStringLiteral("tsCLK"));
+}
+
+QString generated(const QWidget* root) {
+    return joined(vornesk::clock::GenInitClk(page(root)->clockModel()));
+}
+
+void chooseF103(const QWidget* root) {
+    pick(root, "cbb25", "STM32F103xx");
+}
+
+QStringList items(const QComboBox* box) {
+    QStringList list;
+    for (int i = 0; i < box->count(); ++i)
+        list.append(box->itemText(i));
+    return list;
+}
+
+} // namespace
+
+class ClockPageTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void toolBarAndPanelsAtStart() {
+        ui::OpenWindow open;
+        const QWidget* w = &open.window;
+        auto* device = combo(w, "cbb25");
+        QCOMPARE(items(device), (QStringList{QStringLiteral("STM32F100xx"), QStringLiteral("STM32F103xx")}));
+        QCOMPARE(device->currentIndex(), 0);
+        QVERIFY(!device->isEditable());
+        auto* generate = ui::find<QToolButton>(w, QStringLiteral("btn3"));
+        QVERIFY(!generate->icon().isNull());
+        QCOMPARE(generate->toolTip(), QStringLiteral("Генерировать код настройки системы тактирования"));
+        auto* autoGen = ui::find<QCheckBox>(w, QStringLiteral("chk23"));
+        QCOMPARE(autoGen->text(), QStringLiteral("Автогенерация"));
+        QVERIFY(!autoGen->isChecked());
+
+        auto* panel = ui::find<QWidget>(w, QStringLiteral("pnl8"));
+        QCOMPARE(panel->height(), 320);
+        QCOMPARE(panel->palette().color(QPalette::Window), QColor(0xC0, 0xDC, 0xC0));
+        QVERIFY(!ui::find<QWidget>(w, QStringLiteral("pnl1"))->isVisible());
+        QVERIFY(ui::find<QSplitter>(w, QStringLiteral("spl3"))->isVisible());
+        QVERIFY(memo(w).isEmpty());
+        QCOMPARE(ui::find<QPlainTextEdit>(w, QStringLiteral("mmo3"))->toPlainText(),
+                 QStringLiteral("   Выбор\nисточника\n  сигнала"));
+        QCOMPARE(ui::find<QPlainTextEdit>(w, QStringLiteral("mmo6"))->toPlainText(),
+                 QStringLiteral("   Выбор\nисточника\n  сигнала"));
+
+        const ClockReadout& readout = *page(w);
+        QVERIFY(!readout.deviceIsF103());
+        QCOMPARE(readout.pclk1Text(), QStringLiteral("8MHz"));
+        QCOMPARE(readout.pclk2Text(), QStringLiteral("8MHz"));
+    }
+
+    void labelsAndReadoutsAtStart() {
+        ui::OpenWindow open;
+        const QWidget* w = &open.window;
+        const struct {
+            const char* name;
+            const char* caption;
+        } captions[] = {
+            // STM32F100xx read-outs, field labels and boxes
+            {"lbl39", " 8MHz"},
+            {"lbl42", " 8MHz"},
+            {"lbl43", " 8MHz"},
+            {"lbl40", " 4MHz"},
+            {"lbl13", " 8MHz"},
+            {"lbl41", " 8MHz"},
+            {"lbl44", " 8MHz"},
+            {"lbl45", "1MHz"},
+            {"lbl48", "8MHz"},
+            {"lbl49", "8MHz"},
+            {"lbl51", "4MHz"},
+            {"lbl14", " 8MHz"},
+            {"lbl38", "HSE/1"},
+            {"lbl16", "PREDIV1[3:0] = 0000"},
+            {"lbl10", "PLLSRC=0"},
+            {"lbl12", "PLLMUL[3:0] = 0000"},
+            {"lbl20", "SW[1:0]=00"},
+            {"lbl23", "HPRE[3:0]=0000"},
+            {"lbl46", "PPRE1[2:0]=000"},
+            {"lbl47", "PPRE2[2:0]=000"},
+            {"lbl50", "ADCPRE[1:0]=00"},
+            {"pnl17", "x1 "},
+            {"pnl20", "x1 "},
+            // STM32F103xx
+            {"lbl73", " 8MHz"},
+            {"lbl77", " 8MHz"},
+            {"lbl74", " 4MHz"},
+            {"lbl55", " 8MHz"},
+            {"lbl75", " 8MHz"},
+            {"lbl78", " 8MHz"},
+            {"lbl79", "1MHz"},
+            {"lblPCLK1", "8MHz"},
+            {"lblPCLK2", "8MHz"},
+            {"lbl82", "4MHz"},
+            {"lbl99", " 8MHz"},
+            {"lbl56", " 8MHz"},
+            {"pnl30", "PLLXTPRE=0"},
+            {"lbl85", "PLLSRC=0"},
+            {"lbl86", "PLLMUL[3:0] = 0000"},
+            {"lbl87", "SW[1:0]=00"},
+            {"lbl92", "HPRE[3:0]=0000"},
+            {"lbl94", "PPRE1[2:0]=000"},
+            {"lbl96", "PPRE2[2:0]=000"},
+            {"lbl98", "ADCPRE[1:0]=00"},
+            {"lbl90", "USBPRE[0]=0"},
+            {"pnl36", "x1 "},
+            {"pnl39", "x1 "},
+        };
+        for (const auto& c : captions) {
+            QCOMPARE(text(w, c.name), QString::fromUtf8(c.caption));
+            QVERIFY2(!isRed(w, c.name), c.name);
+        }
+
+        const struct {
+            const char* name;
+            int count;
+            const char* current;
+            const char* last;
+        } lists[] = {
+            {"cbb20", 6, "8MHz", "24MHz"},
+            {"cbb28", 4, "8MHz", "16MHz"},
+            {"cbb21", 16, "Делить на 1", "Делить на 16"},
+            {"cbb19", 15, "умножить на 2", "умножить на 16"},
+            {"cbb27", 15, "умножить на 2", "умножить на 16"},
+            {"cbb26", 9, "Делить на 1", "Делить на 512"},
+            {"cbb30", 9, "Делить на 1", "Делить на 512"},
+            {"cbb22", 5, "делить на 1", "делить на 16"},
+            {"cbb31", 5, "делить на 1", "делить на 16"},
+            {"cbb23", 5, "делить на 1", "делить на 16"},
+            {"cbb32", 5, "делить на 1", "делить на 16"},
+            {"cbb24", 4, "делить на 2", "делить на 8"},
+            {"cbb33", 4, "делить на 2", "делить на 8"},
+            {"cbb29", 2, "Делить на 1", "Делить на 1.5"},
+        };
+        for (const auto& l : lists) {
+            QComboBox* box = combo(w, l.name);
+            QCOMPARE(box->count(), l.count);
+            QCOMPARE(box->currentText(), QString::fromUtf8(l.current));
+            QCOMPARE(box->itemText(box->count() - 1), QString::fromUtf8(l.last));
+            QVERIFY2(!box->isEditable(), l.name); // the HSE lists too: typed text has no meaning
+        }
+
+        for (const char* name : {"chk17", "chk18", "chk20", "chk22"}) {
+            QCOMPARE(button(w, name)->text(), QStringLiteral("вкл"));
+            QVERIFY(!button(w, name)->isChecked());
+        }
+        for (const char* name : {"chk19", "chk21"}) {
+            QCOMPARE(button(w, name)->text(), QStringLiteral("вкл умножитель"));
+            QVERIFY(!button(w, name)->isChecked());
+        }
+        for (const char* name : {"rb24", "rb26", "rb29", "rb31", "rb34"})
+            QVERIFY2(button(w, name)->isChecked(), name);
+        for (const char* name : {"rb25", "rb27", "rb28", "rb30", "rb32", "rb33", "rb35"})
+            QVERIFY2(!button(w, name)->isChecked(), name);
+    }
+
+    // Blocks, read-outs and captions lie side by side on the canvas, each
+    // wide enough for its text, and nothing reaches past the panel.
+    void diagramsHaveNoOverlapsOrCutTexts() {
+        ui::OpenWindow open;
+        const QWidget* w = &open.window;
+        chooseF103(w); // both diagrams laid out at full size
+        for (const char* name : {"pnl1", "pnl8"}) {
+            const QWidget* holder = ui::find<QWidget>(w, QString::fromLatin1(name));
+            const ClockDiagram* diagram = qobject_cast<const ClockDiagram*>(holder);
+            if (!diagram)
+                diagram = holder->findChild<ClockDiagram*>(QString(), Qt::FindDirectChildrenOnly);
+            QVERIFY(diagram);
+            QStringList problems;
+            auto describe = [](const QWidget* part) {
+                const auto* label = qobject_cast<const QLabel*>(part);
+                const QString name = label ? label->text() : part->objectName();
+                return u"%1 at %2,%3"_qs.arg(name).arg(part->x()).arg(part->y());
+            };
+            const QList<QWidget*> parts =
+                diagram->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+            for (qsizetype i = 0; i < parts.size(); ++i) {
+                if (!diagram->rect().contains(parts[i]->geometry()))
+                    problems.append(describe(parts[i]) + u" leaves the panel"_qs);
+                for (qsizetype j = i + 1; j < parts.size(); ++j) {
+                    if (parts[i]->geometry().intersects(parts[j]->geometry()))
+                        problems.append(describe(parts[i]) + u" overlaps "_qs + describe(parts[j]));
+                }
+            }
+            // Read-outs after the oscillators may read as long as "27.42MHz".
+            const QStringList hseReadouts{u"lbl14"_qs, u"lbl39"_qs, u"lbl42"_qs,
+                                          u"lbl56"_qs, u"lbl73"_qs, u"lbl77"_qs};
+            for (const QLabel* label : diagram->findChildren<QLabel*>()) {
+                if (!label->wordWrap() && label->sizeHint().width() > label->width() + 1)
+                    problems.append(describe(label) + u" is cut"_qs);
+                const bool readout =
+                    QFontInfo(label->font()).fixedPitch() && !hseReadouts.contains(label->objectName());
+                if (readout && label->fontMetrics().horizontalAdvance(u"27.42MHz"_qs) > label->width())
+                    problems.append(label->objectName() + u" has no room for a long read-out"_qs);
+            }
+            QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u"; "_qs)));
+        }
+        QVERIFY(ui::find<QWidget>(w, QStringLiteral("pnl8"))->width() >=
+                ui::find<QWidget>(w, QStringLiteral("pnl1"))->minimumWidth());
+    }
+
+    // Every kind of control recomputes the tree, except the HSE and HSI boxes;
+    // a recomputed read-out loses the leading blank of its start caption.
+    void recomputesAfterEachKindOfControl_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<bool>("recomputes");
+        QTest::newRow("HSE list") << u"cbb20"_qs << u"8MHz"_qs << true;
+        QTest::newRow("PREDIV1 list") << u"cbb21"_qs << u"Делить на 1"_qs << true;
+        QTest::newRow("PLL list") << u"cbb19"_qs << u"умножить на 2"_qs << true;
+        QTest::newRow("AHB list") << u"cbb26"_qs << u"Делить на 1"_qs << true;
+        QTest::newRow("APB1 list") << u"cbb22"_qs << u"делить на 1"_qs << true;
+        QTest::newRow("APB2 list") << u"cbb23"_qs << u"делить на 1"_qs << true;
+        QTest::newRow("ADC list") << u"cbb24"_qs << u"делить на 2"_qs << true;
+        QTest::newRow("PLLSRC radio") << u"rb25"_qs << QString() << true;
+        QTest::newRow("SW radio") << u"rb28"_qs << QString() << true;
+        QTest::newRow("PLL box") << u"chk19"_qs << QString() << true;
+        QTest::newRow("HSE box") << u"chk17"_qs << QString() << false;
+        QTest::newRow("HSI box") << u"chk18"_qs << QString() << false;
+        QTest::newRow("tool button") << u"btn3"_qs << QString() << true;
+    }
+
+    void recomputesAfterEachKindOfControl() {
+        QFETCH(QString, control);
+        QFETCH(QString, item);
+        QFETCH(bool, recomputes);
+        ui::OpenWindow open;
+        const QWidget* w = &open.window;
+        if (!item.isEmpty())
+            ui::pick(ui::find<QComboBox>(w, control), item);
+        else if (control == u"btn3"_qs)
+            QTest::mouseClick(ui::find<QToolButton>(w, control), Qt::LeftButton);
+        else
+            ui::click(ui::find<QAbstractButton>(w, control));
+        QCOMPARE(text(w, "lbl44"), recomputes ? u"8MHz"_qs : u" 8MHz"_qs);
+        QCOMPARE(text(w, "lbl40").trimmed(), control == u"rb25"_qs ? u"8MHz"_qs : u"4MHz"_qs);
+    }
+
+    void sysclkLimitFollowsSysclkNotHclk() {
+        ui::OpenWindow open;
+        const QWidget* w = &open.window;
+        pick(w, "cbb19", "умножить на 16");
+        click(w, "rb27");
+        QCOMPARE(text(w, "lbl13"), u"64MHz"_qs);
+        QCOMPARE(text(w, "lbl41"), u"64MHz"_qs);
+        QVERIFY(isRed(w, "lbl41"));
+        QVERIFY(isRed(w, "lbl51")); // ADCCLK 32 MHz
+
+        pick(w, "cbb26", "Делить на 4");
+        QCOMPARE(text(w, "lbl44"), u"16MHz"_qs);
+        QCOMPARE(text(w, "lbl45"), u"2MHz"_qs);
+        QVERIFY(isRed(w, "lbl41"));
+        QVERIFY(!isRed(w, "lbl51"));
+
+        click(w, "rb28");
+        pick(w, "cbb20", "24MHz");
+        QCOMPARE(text(w, "lbl41"), u"24MHz"_qs);
+        QVERIFY(!isRed(w, "lbl41"));
+    }
+
+    void predividedHseCarriesTheCutReadout() {
+        ui::OpenWindow open;
+        const QWidget* w = &open.window;
+        pick(w, "cbb20", "12MHz");
+        pick(w, "cbb21", "Делить на 7");
+        click(w, "rb25");
+        pick(w, "cbb19", "умножить на 16");
+        QCOMPARE(text(w, "lbl42"), u"12MHz"_qs);
+        QCOMPARE(text(w, "lbl43"), u"1.714MHz"_qs);
+        QCOMPARE(text(w, "lbl40"), u"1.714MHz"_qs);
+        QCOMPARE(text(w, "lbl13"), u"27.42MHz"_qs);
+        QCOMPARE(text(w, "lbl41"), u"8MHz"_qs); // still HSI
+
+        // A slow chain reads in Hz, not as "0.000MHz".
+        pick(w, "cbb20", "4MHz");
+        pick(w, "cbb21", "Делить на 16");
+        pick(w, "cbb19", "умножить на 2");
+        click(w, "rb27");
+        pick(w, "cbb26", "Делить на 512");
+        pick(w, "cbb23", "делить на 16");
+        pick(w, "cbb24", "делить на 8");
+        QCOMPARE(text(w, "lbl44"), u"976.5Hz"_qs);
+        QCOMPARE(text(w, "lbl45"), u"122.0Hz"_qs);
+        QCOMPARE(text(w, "lbl49"), u"61.03Hz"_qs);
+        QCOMPARE(text(w, "lbl51"), u"7.629Hz"_qs);
+        QCOMPARE(page(w)->pclk2Text(), u"61.03Hz"_qs);
+    }
+
+    void f103LimitsAndReadouts() {
+        ui::OpenWindow open;
+        const QWidget* w = &open.window;
+        chooseF103(w);
+        click(w, "rb30");
+        pick(w, "cbb27", "умножить на 9");
+        click(w, "rb32");
+        QCOMPARE(text(w, "lbl75"), u"72MHz"_qs);
+        QVERIFY(!isRed(w, "lbl75"));
+        QCOMPARE(text(w, "lblPCLK1"), u"72MHz"_qs);
+        QVERIFY(isRed(w, "lblPCLK1"));
+        QCOMPARE(text(w, "lbl99"), u"72MHz"_qs);
+        QVERIFY(isRed(w, "lbl99"));
+        QVERIFY(isRed(w, "lbl82")); // 36 MHz
+
+        pick(w, "cbb31", "делить на 2");
+        QCOMPARE(text(w, "lblPCLK1"), u"36MHz"_qs);
+        QVERIFY(!isRed(w, "lblPCLK1"));
+        QCOMPARE(page(w)->pclk1Text(), u"36MHz"_qs);
+        QCOMPARE(page(w)->pclk2Text(), u"72MHz"_qs);
+        pick(w, "cbb29", "Делить на 1.5");
+        QCOMPARE(text(w, "lbl99"), u"48MHz"_qs);
+        QVERIFY(!isRed(w, "lbl99"));
+        QCOMPARE(text(w, "lbl90"), u"USBPRE[0]=1"_qs);
+        QCOMPARE(memo(w), u"RCC->CFGR |=  RCC_CFGR_USBPRE; //Предделитель для USB равен 1.5"_qs);
+
+        pick(w, "cbb28", "12MHz");
+        click(w, "rb35");
+        QCOMPARE(text(w, "lbl77"), u"6MHz"_qs);
+        QCOMPARE(text(w, "lbl74"), u"6MHz"_qs);
+        QCOMPARE(text(w, "lbl73"), u"12MHz"_qs);
+        QCOMPARE(text(w, "pnl30"), u"PLLXTPRE=1"_qs);
+        QCOMPARE(memo(w), u"RCC->CFGR |=  RCC_CFGR_PLLXTPRE; //Перед подачей на PLL разделить HSE на 2"_qs);
+        QCOMPARE(page(w)->clockModel().hseDivText, std::string("2"));
+        click(w, "rb34");
+        QCOMPARE(text(w, "pnl30"), u"PLLXTPRE=0"_qs);
+        QCOMPARE(text(w, "lbl77"), u"12MHz"_qs);
+
+        // The STM32F100xx diagram kept its own state and read-outs.
+        QCOMPARE(text(w, "lbl41"), u" 8MHz"_qs);
+        QCOMPARE(combo(w, "cbb19")->currentIndex(), 0);
+    }
+
+    void deviceSwitchShowsTheOtherDiagram() {
+        ui::OpenWindow open;
+        const QWidget* w = &open.window;
+        auto* panel = ui::find<QWidget>(w, QStringLiteral("pnl8"));
+        auto* f103 = ui::find<QWidget>(w, QStringLiteral("pnl1"));
+        chooseF103(w);
+        QVERIFY(f103->isVisible());
+        QCOMPARE(panel->height(), 345);
+        QVERIFY(f103->geometry().contains(panel->rect()));
+        QVERIFY(!combo(w, "cbb19")->isVisible()); // the covered tree takes no input
+        QVERIFY(page(w)->deviceIsF103());
+        QVERIFY(page(w)->clockModel().deviceIsF103);
+        QCOMPARE(text(w, "lbl75"), u"8MHz"_qs); // recomputed on the switch
+        QCOMPARE(page(w)->pclk1Text(), text(w, "lblPCLK1"));
+        QVERIFY(memo(w).isEmpty()); // no snippet without "Автогенерация"
+
+        pick(w, "cbb25", "STM32F100xx");
+        QVERIFY(!f103->isVisible());
+        QVERIFY(combo(w, "cbb19")->isVisible());
+        QCOMPARE(panel->height(), 320);
+        QVERIFY(!page(w)->deviceIsF103());
+        QCOMPARE(text(w, "lbl41"), u"8MHz"_qs);
+    }
+
+    void autoGenerationWritesTheFunctionOfTheChosenDevice() {
+        ui::OpenWindow open;
+        const QWidget* w = &open.window;
+        pick(w, "cbb22", "делить на 4");
+        const QString snippet = memo(w);
+        click(w, "chk23");
+        QCOMPARE(memo(w), snippet); // ticking the box alone writes nothing
+
+        // The HSE and HSI boxes neither recompute nor write.
+        click(w, "chk17");
+        click(w, "chk18");
+        QCOMPARE(memo(w), snippet);
+
+        pick(w, "cbb26", "Делить на 512");
+        QCOMPARE(text(w, "lbl23"), u"HPRE[3:0]=1111"_qs);
+        QCOMPARE(page(w)->clockModel().ahbDivText, std::string("512"));
+        QCOMPARE(memo(w), generated(w));
+        QVERIFY(memo(w) != snippet);
+
+        chooseF103(w);
+        QVERIFY(page(w)->clockModel().deviceIsF103);
+        QCOMPARE(page(w)->clockModel().ahbDivText, std::string("1")); // the F103 tree's own state
+        QCOMPARE(memo(w), generated(w));
+
+        // Every recomputing handler rewrites the function, snippets stay out.
+        for (const char* radio : {"rb30", "rb32", "rb35"}) {
+            click(w, radio);
+            QCOMPARE(memo(w), generated(w));
+        }
+        QCOMPARE(text(w, "lbl85"), u"PLLSRC=1"_qs);
+        QCOMPARE(text(w, "pnl30"), u"PLLXTPRE=1"_qs);
+        pick(w, "cbb27", "умножить на 9");
+        QCOMPARE(text(w, "lbl86"), u"PLLMUL[3:0]=0111"_qs);
+        QCOMPARE(text(w, "lbl12"), u"PLLMUL[3:0] = 0000"_qs);
+        QCOMPARE(page(w)->clockModel().pllMul, 9);
+        QCOMPARE(memo(w), generated(w));
+        QCOMPARE(page(w)->clockModel().clockMode, vornesk::clock::ClockMode::PllFromHse);
+    }
+
+    void toolButtonWritesTheFunction() {
+        ui::OpenWindow open;
+        const QWidget* w = &open.window;
+        pick(w, "cbb24", "делить на 6");
+        QTest::mouseClick(ui::find<QToolButton>(w, QStringLiteral("btn3")), Qt::LeftButton);
+        QCOMPARE(memo(w), generated(w));
+        QCOMPARE(page(w)->clockModel().adcDivText, std::string("6"));
+    }
+
+    void snippetsWithoutAutoGeneration() {
+        ui::OpenWindow open;
+        const QWidget* w = &open.window;
+        pick(w, "cbb22", "делить на 4");
+        QCOMPARE(memo(w), u"RCC->CFGR &= ~RCC_CFGR_PPRE1;      //Очистка битов предделителя APB1\n"
+                          u"RCC->CFGR |=  RCC_CFGR_PPRE1_DIV4; //Предделитель APB1 равен 4"_qs);
+        QCOMPARE(text(w, "lbl46"), u"PPRE1[2:0]=101"_qs);
+        QCOMPARE(text(w, "pnl17"), u"x2"_qs);
+        QCOMPARE(text(w, "lbl48"), u"2MHz"_qs);
+
+        pick(w, "cbb21", "Делить на 10");
+        QCOMPARE(memo(w), u"RCC->CFGR2 &= ~RCC_CFGR2_PREDIV1;      // Предочистка делителя HSE\n"
+                          u"RCC->CFGR2 |=  RCC_CFGR2_PREDIV1_DIV10;// Делить частоту HSE на 10"_qs);
+        QCOMPARE(text(w, "lbl38"), u"HSE/10"_qs);
+        QCOMPARE(text(w, "lbl16"), u"PREDIV1[3:0]=1001"_qs);
+        QCOMPARE(text(w, "lbl43"), u"0.8MHz"_qs);
+
+        pick(w, "cbb19", "умножить на 9");
+        QCOMPARE(text(w, "lbl12"), u"PLLMUL[3:0]=0111"_qs);
+        QCOMPARE(page(w)->clockModel().pllMul, 9);
+        QCOMPARE(memo(w), joined(vornesk::clock::GenPllSetup(page(w)->clockModel())));
+
+        click(w, "rb25");
+        QCOMPARE(text(w, "lbl10"), u"PLLSRC=1"_qs);
+        QCOMPARE(memo(w), u"RCC->CFGR  |= RCC_CFGR_PLLSRC; //Источником сигнала для PLL выбран HSE"_qs);
+        click(w, "rb24");
+        QCOMPARE(text(w, "lbl10"), u"PLLSRC=0"_qs);
+        QCOMPARE(
+            memo(w),
+            u"RCC->CFGR  &= ~RCC_CFGR_PLLSRC;//Источником сигнала для PLL выбран HSI с делением на 2"_qs);
+
+        click(w, "chk19");
+        QCOMPARE(memo(w), u" RCC->CR |= RCC_CR_PLLON;   // Включить генератор PLL"_qs);
+        click(w, "chk19");
+        QCOMPARE(memo(w), u" RCC->CR &= ~RCC_CR_PLLON;  // Выключить генератор PLL"_qs);
+
+        // The HSE list has no snippet: the memo keeps the last one.
+        pick(w, "cbb20", "16MHz");
+        QCOMPARE(memo(w), u" RCC->CR &= ~RCC_CR_PLLON;  // Выключить генератор PLL"_qs);
+    }
+
+    // Each enable box shows the line for its own new state; the other
+    // diagram's box plays no part.
+    void enableSnippetsFollowTheClickedBox() {
+        ui::OpenWindow open;
+        const QWidget* w = &open.window;
+        click(w, "chk17");
+        QCOMPARE(memo(w), u" RCC->CR |= RCC_CR_HSEON;   // Включить генератор HSE"_qs);
+        chooseF103(w);
+        click(w, "chk22");
+        QCOMPARE(memo(w), u" RCC->CR |= RCC_CR_HSEON;   // Включить генератор HSE"_qs);
+        click(w, "chk22");
+        QCOMPARE(memo(w), u" RCC->CR &= ~RCC_CR_HSEON;  // Выключить генератор HSE"_qs);
+        click(w, "chk20");
+        QCOMPARE(memo(w), u" RCC->CR |= RCC_CR_HSION;   // Включить генератор HSI"_qs);
+        click(w, "chk20");
+        QCOMPARE(memo(w), u" RCC->CR &= ~RCC_CR_HSION;  // Выключить генератор HSI"_qs);
+    }
+
+    void systemClockFieldOfBothDiagramsChangesTogether() {
+        ui::OpenWindow open;
+        const QWidget* w = &open.window;
+        click(w, "rb27");
+        QCOMPARE(text(w, "lbl20"), u"SW[1:0]=10"_qs);
+        QCOMPARE(text(w, "lbl87"), u"SW[1:0]=10"_qs);
+        QCOMPARE(memo(w),
+                 u"RCC->CFGR &= ~RCC_CFGR_SW;;   //Очистка битов выбора источника тактового сигнала\n"
+                 u"RCC->CFGR |=  RCC_CFGR_SW_PLL;//Выбрать источником тактового сигнала PLL"_qs);
+        QCOMPARE(page(w)->clockModel().clockMode, vornesk::clock::ClockMode::PllFromHsi);
+
+        chooseF103(w);
+        click(w, "rb33");
+        QCOMPARE(text(w, "lbl20"), u"SW[1:0]=01"_qs);
+        QCOMPARE(text(w, "lbl87"), u"SW[1:0]=01"_qs);
+        QCOMPARE(memo(w),
+                 u"RCC->CFGR &= ~RCC_CFGR_SW;    //Очистка битов выбора источника тактового сигнала\n"
+                 u"RCC->CFGR |=  RCC_CFGR_SW_HSE;//Выбрать источником тактового сигнала HSE"_qs);
+        QCOMPARE(page(w)->clockModel().clockMode, vornesk::clock::ClockMode::Hse);
+        click(w, "rb31");
+        QCOMPARE(text(w, "lbl20"), u"SW[1:0]=00"_qs);
+        QCOMPARE(text(w, "lbl87"), u"SW[1:0]=00"_qs);
+    }
+
+    // The prescaler handlers rewrite only the chosen device's label and box.
+    void prescalerFieldsOfTheChosenDevice_data() {
+        QTest::addColumn<bool>("f103");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("fieldText");
+        QTest::addColumn<QString>("otherField");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("boxText");
+        QTest::newRow("F100 AHB 256") << false << u"cbb26"_qs << u"Делить на 256"_qs << u"lbl23"_qs
+                                      << u"HPRE[3:0]=1110"_qs << u"lbl92"_qs << QString() << QString();
+        QTest::newRow("F103 AHB 256") << true << u"cbb30"_qs << u"Делить на 256"_qs << u"lbl92"_qs
+                                      << u"HPRE[3:0]=1110"_qs << u"lbl23"_qs << QString() << QString();
+        QTest::newRow("F100 APB2 16") << false << u"cbb23"_qs << u"делить на 16"_qs << u"lbl47"_qs
+                                      << u"PPRE2[2:0]=111"_qs << u"lbl96"_qs << u"pnl20"_qs << u"x2"_qs;
+        QTest::newRow("F103 APB1 1") << true << u"cbb31"_qs << u"делить на 1"_qs << u"lbl94"_qs
+                                     << u"PPRE1[2:0]=000"_qs << u"lbl46"_qs << u"pnl36"_qs << u"x1"_qs;
+        QTest::newRow("F103 APB2 8") << true << u"cbb32"_qs << u"делить на 8"_qs << u"lbl96"_qs
+                                     << u"PPRE2[2:0]=110"_qs << u"lbl47"_qs << u"pnl39"_qs << u"x2"_qs;
+        QTest::newRow("F103 ADC 6") << true << u"cbb33"_qs << u"делить на 6"_qs << u"lbl98"_qs
+                                    << u"ADCPRE[1:0]=10"_qs << u"lbl50"_qs << QString() << QString();
+    }
+
+    void prescalerFieldsOfTheChosenDevice() {
+        QFETCH(bool, f103);
+        QFETCH(QString, list);
+        QFETCH(QString, item);
+        QFETCH(QString, field);
+        QFETCH(QString, fieldText);
+        QFETCH(QString, otherField);
+        QFETCH(QString, box);
+        QFETCH(QString, boxText);
+        ui::OpenWindow open;
+        const QWidget* w = &open.window;
+        if (f103)
+            chooseF103(w);
+        const QString otherBefore = ui::find<QLabel>(w, otherField)->text();
+        ui::pick(ui::find<QComboBox>(w, list), item);
+        QCOMPARE(ui::find<QLabel>(w, field)->text(), fieldText);
+        QCOMPARE(ui::find<QLabel>(w, otherField)->text(), otherBefore);
+        if (!box.isEmpty())
+            QCOMPARE(ui::find<QLabel>(w, box)->text(), boxText);
+        QCOMPARE(memo(w).count(QLatin1Char('\n')), 1); // the clearing line and the item's line
+    }
+};
+
+VORNESK_WINDOW_TEST_MAIN(ClockPageTest)
+#include "tst_ClockPage.moc"
