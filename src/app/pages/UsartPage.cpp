@@ -26,6 +26,7 @@ using vornesk::usart::WordLength;
 constexpr QSize kDiagramSize(840, 350);
 constexpr int kPinRowHeight = 26;
 constexpr QSize kPinPanelSize(52, 20);
+const QColor kWireColour(0, 128, 0);
 
 QString Name(const char* objectName) {
     return QString::fromLatin1(objectName);
@@ -105,6 +106,7 @@ UsartPage::UsartPage(const ClockReadout& clock, QWidget* parent) : QWidget(paren
 
     auto* canvas = new DiagramCanvas;
     canvas->setFixedSize(kDiagramSize);
+    canvas->setWireColor(kWireColour);
     buildPins(canvas);
     buildUsartBlock(canvas);
     buildClock(canvas);
@@ -179,8 +181,17 @@ void UsartPage::buildPins(DiagramCanvas* canvas) {
         if (on)
             rb37Click();
     });
-    for (int y : {168 + 20, 168 + 46})
-        canvas->addWire(QLine(8 + 60 + kPinPanelSize.width(), y, 210, y));
+    // These wires go with the group, so they are widgets rather than drawing.
+    for (std::size_t i = 0; i < m_remapWires.size(); ++i) {
+        auto* wire = new QWidget(canvas);
+        wire->setAutoFillBackground(true);
+        QPalette palette = wire->palette();
+        palette.setColor(QPalette::Window, kWireColour);
+        wire->setPalette(palette);
+        const int x = 8 + 60 + kPinPanelSize.width();
+        wire->setGeometry(x, 168 + 20 + static_cast<int>(i) * kPinRowHeight, 210 - x, 1);
+        m_remapWires[i] = wire;
+    }
 }
 
 void UsartPage::buildUsartBlock(DiagramCanvas* canvas) {
@@ -248,7 +259,7 @@ void UsartPage::buildBaudRate(DiagramCanvas* canvas) {
     m_baudMessage->setObjectName(QStringLiteral("lblBaudMessage"));
     m_baudMessage->setWordWrap(true);
     m_baudMessage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_baudMessage->setGeometry(342, 250, 490, 44);
+    m_baudMessage->setGeometry(604, 214, 228, 130);
     Colour(m_baudMessage, Qt::red);
     m_baudMessage->hide();
 }
@@ -340,6 +351,8 @@ void UsartPage::cbbUsartNumbChange(int index) {
         m_pinPanels[i]->setText(QString::fromLatin1(kDefaultPins.at(usart)[i]));
     // Only USART1 can be remapped; the others always use their default pins.
     m_remapGroup->setVisible(index == 0);
+    for (QWidget* wire : m_remapWires)
+        wire->setVisible(index == 0);
     if (index != 0) {
         {
             const QSignalBlocker blocker(m_defaultPins);

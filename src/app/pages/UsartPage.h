@@ -56,11 +56,12 @@ private:
     QString m_usartName;
     bool m_usartRemap = false;
 
-    QComboBox* m_usartNumber = nullptr;        // cbbUsartNumb
-    std::array<QLabel*, 4> m_pinPanels{};      // pnl49 TX, pnl48 RX, pnl52 CTS, pnl51 RTS
-    QRadioButton* m_defaultPins = nullptr;     // rb36
-    QFrame* m_remapGroup = nullptr;            // pnl53
-    QRadioButton* m_remapPins = nullptr;       // rb37
+    QComboBox* m_usartNumber = nullptr;    // cbbUsartNumb
+    std::array<QLabel*, 4> m_pinPanels{};  // pnl49 TX, pnl48 RX, pnl52 CTS, pnl51 RTS
+    QRadioButton* m_defaultPins = nullptr; // rb36
+    QFrame* m_remapGroup = nullptr;        // pnl53
+    QRadioButton* m_remapPins = nullptr;   // rb37
+    std::array<QWidget*, 2> m_remapWires{};
     QLabel* m_clockName = nullptr;             // lbl110
     QLabel* m_clockText = nullptr;             // lbl111
     QLabel* m_clockOrigin = nullptr;           // lbl80
