@@ -1,16 +1,441 @@
 #include "pages/UsartPage.h"
 
+#include "ClockReadout.h"
+#include "usart/UsartCode.h"
 #include "widgets/CodeView.h"
+#include "widgets/DiagramCanvas.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <QSplitter>
 #include <QVBoxLayout>
+
+namespace {
+
+using vornesk::usart::StopBits;
+using vornesk::usart::UsartSettings;
+using vornesk::usart::WordLength;
+
+constexpr QSize kDiagramSize(840, 350);
+constexpr int kPinRowHeight = 26;
+constexpr QSize kPinPanelSize(52, 20);
+const QColor kWireColour(0, 128, 0);
+
+QString Name(const char* objectName) {
+    return QString::fromLatin1(objectName);
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QPoint at, bool bold = false) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(Name(name));
+    if (bold) {
+        QFont font = label->font();
+        font.setBold(true);
+        label->setFont(font);
+    }
+    label->adjustSize();
+    label->move(at);
+    return label;
+}
+
+// A small raised panel that shows one pin name.
+QLabel* MakePinPanel(QWidget* parent, const char* name, const QString& pin, QPoint at) {
+    auto* panel = new QLabel(pin, parent);
+    panel->setObjectName(Name(name));
+    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    panel->setLineWidth(1);
+    panel->setAlignment(Qt::AlignCenter);
+    panel->setGeometry(QRect(at, kPinPanelSize));
+    return panel;
+}
+
+template <class Button>
+Button* MakeButton(QWidget* parent, const char* name, const QString& text, QPoint at) {
+    auto* button = new Button(text, parent);
+    button->setObjectName(Name(name));
+    button->adjustSize();
+    button->move(at);
+    return button;
+}
+
+void Colour(QLabel* label, const QColor& colour) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
+
+// rb36 and rb37 sit in different panels, each alone, so nothing makes them
+// exclusive: their handlers clear the other one. A click selects such a button
+// but, as in a group, never clears it.
+class LoneRadioButton : public QRadioButton {
+public:
+    LoneRadioButton(const QString& text, QWidget* parent) : QRadioButton(text, parent) {
+        setAutoExclusive(false);
+    }
+
+protected:
+    void nextCheckState() override {
+        if (!isChecked())
+            setChecked(true);
+    }
+};
+
+void Deselect(QRadioButton* button) {
+    const QSignalBlocker blocker(button);
+    button->setChecked(false);
+}
+
+// The TX, RX, CTS and RTS pins of each USART's default pin group.
+const std::array<std::array<const char*, 4>, 3> kDefaultPins{{
+    {"PA9", "PA10", "PA11", "PA12"},
+    {"PA2", "PA3", "PA0", "PA1"},
+    {"PB10", "PB11", "PB13", "PB14"},
+}};
+
+} // namespace
 
 UsartPage::UsartPage(const ClockReadout& clock, QWidget* parent) : QWidget(parent), m_clock(clock) {
     setObjectName(QStringLiteral("ts6"));
+
+    auto* canvas = new DiagramCanvas;
+    canvas->setFixedSize(kDiagramSize);
+    canvas->setWireColor(kWireColour);
+    buildPins(canvas);
+    buildUsartBlock(canvas);
+    buildClock(canvas);
+    buildBaudRate(canvas);
+    buildFrame(canvas);
+    buildInterrupts(canvas);
+
+    auto* scroll = new QScrollArea;
+    scroll->setWidget(canvas);
+    scroll->setFrameShape(QFrame::NoFrame);
+    m_memo = new CodeView(QStringLiteral("mmo7"));
+    m_memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    splitter->addWidget(scroll);
+    splitter->addWidget(m_memo);
+    splitter->setChildrenCollapsible(false);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({kDiagramSize.height() + 2, 200});
+
     auto* layout = new QVBoxLayout(this);
-    m_memo = new CodeView(QStringLiteral("mmo7"), this);
-    layout->addWidget(m_memo);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(splitter);
 }
 
-void UsartPage::refreshUsartName() {}
+UsartPage::~UsartPage() {
+    // Closing the window takes the focus from the baud-rate box, and an
+    // editable combo then reports its text as picked. By that time the page
+    // is half gone: no regeneration may run.
+    m_baud->disconnect(this);
+    m_baud->lineEdit()->disconnect(this);
+}
 
-void UsartPage::generate() {}
+void UsartPage::buildPins(DiagramCanvas* canvas) {
+    // The default pin group, with "Default" under it.
+    auto* pins = new QFrame(canvas);
+    pins->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    pins->setGeometry(8, 8, 170, 150);
+    const struct {
+        const char* label;
+        const char* panel;
+        const char* signal;
+    } rows[] = {{"lbl102", "pnl49", "TX"},
+                {"lbl101", "pnl48", "RX"},
+                {"lbl104", "pnl52", "CTS"},
+                {"lbl103", "pnl51", "RTS"}};
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        const int y = 10 + static_cast<int>(i) * kPinRowHeight;
+        MakeLabel(pins, rows[i].label, QString::fromLatin1(rows[i].signal), {14, y + 2}, true);
+        m_pinPanels[i] = MakePinPanel(pins, rows[i].panel, QString::fromLatin1(kDefaultPins[0][i]), {60, y});
+        canvas->addWire(QLine(8 + 60 + kPinPanelSize.width(), 8 + y + 10, 210, 8 + y + 10));
+    }
+    m_defaultPins = MakeButton<LoneRadioButton>(pins, "rb36", QStringLiteral("Default"), {14, 118});
+    m_defaultPins->setChecked(true);
+    connect(m_defaultPins, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            rb36Click();
+    });
+
+    // USART1's second pin group; the other USARTs have none.
+    m_remapGroup = new QFrame(canvas);
+    m_remapGroup->setObjectName(QStringLiteral("pnl53"));
+    m_remapGroup->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    m_remapGroup->setGeometry(8, 168, 170, 96);
+    MakeLabel(m_remapGroup, "lbl106", QStringLiteral("TX"), {14, 12}, true);
+    MakePinPanel(m_remapGroup, "pnl55", QStringLiteral("PB6"), {60, 10});
+    MakeLabel(m_remapGroup, "lbl105", QStringLiteral("RX"), {14, 38}, true);
+    MakePinPanel(m_remapGroup, "pnl54", QStringLiteral("PB7"), {60, 36});
+    m_remapPins = MakeButton<LoneRadioButton>(m_remapGroup, "rb37", QStringLiteral("Remap"), {14, 66});
+    connect(m_remapPins, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            rb37Click();
+    });
+    // These wires go with the group, so they are widgets rather than drawing.
+    for (std::size_t i = 0; i < m_remapWires.size(); ++i) {
+        auto* wire = new QWidget(canvas);
+        wire->setAutoFillBackground(true);
+        QPalette palette = wire->palette();
+        palette.setColor(QPalette::Window, kWireColour);
+        wire->setPalette(palette);
+        const int x = 8 + 60 + kPinPanelSize.width();
+        wire->setGeometry(x, 168 + 20 + static_cast<int>(i) * kPinRowHeight, 210 - x, 1);
+        m_remapWires[i] = wire;
+    }
+}
+
+void UsartPage::buildUsartBlock(DiagramCanvas* canvas) {
+    auto* block = new QFrame(canvas);
+    block->setFrameStyle(QFrame::Box | QFrame::Plain);
+    block->setGeometry(210, 8, 120, 256);
+    block->setAutoFillBackground(true);
+    m_usartNumber = new QComboBox(block);
+    m_usartNumber->setObjectName(QStringLiteral("cbbUsartNumb"));
+    m_usartNumber->addItems({QStringLiteral("USART1"), QStringLiteral("USART2"), QStringLiteral("USART3")});
+    m_usartNumber->setCurrentIndex(0);
+    m_usartNumber->setGeometry(10, 10, 100, m_usartNumber->sizeHint().height());
+    connect(m_usartNumber, &QComboBox::activated, this, &UsartPage::cbbUsartNumbChange);
+}
+
+void UsartPage::buildClock(DiagramCanvas* canvas) {
+    m_clockName = MakeLabel(canvas, "lbl110", QStringLiteral("PCLK2"), {352, 12}, true);
+    m_clockText = MakeLabel(canvas, "lbl111", QStringLiteral("8MHz"), {0, 0});
+    m_clockText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_clockText->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    m_clockText->setGeometry(420, 10, 70, 20);
+    m_clockOrigin = MakeLabel(canvas, "lbl80", QStringLiteral("От APB2 Prescaler"), {352, 34});
+    MakeLabel(canvas, "lbl115", QStringLiteral("Задается на вкладке\n     \"Тактирование\""), {352, 54});
+    // The clock enters the block through the clock switch.
+    canvas->addPath({QPoint(352, 20), QPoint(340, 20), QPoint(340, 104), QPoint(330, 104)});
+    canvas->addDot(QPoint(340, 104));
+
+    m_clockOn = MakeButton<QCheckBox>(canvas, "chk24", QStringLiteral("Тактирование USART"), {352, 94});
+    m_clockOn->setChecked(true);
+    connect(m_clockOn, &QCheckBox::toggled, this, &UsartPage::chk24Click);
+    m_enableBitName = MakeLabel(canvas, "lbl112", QStringLiteral("USART1EN[0] ="), {372, 118});
+    m_enableBit = MakeLabel(canvas, "lbl113", QStringLiteral("1"), {480, 118}, true);
+}
+
+void UsartPage::buildBaudRate(DiagramCanvas* canvas) {
+    auto* group = new QGroupBox(QStringLiteral("Скорость обмена"), canvas);
+    group->setObjectName(QStringLiteral("grp10"));
+    group->setGeometry(342, 142, 250, 104);
+
+    m_baud = new QComboBox(group);
+    m_baud->setObjectName(QStringLiteral("cbb34"));
+    m_baud->setEditable(true);
+    // Typed rates are taken as they stand: no completion, no new list rows.
+    m_baud->setCompleter(nullptr);
+    m_baud->setInsertPolicy(QComboBox::NoInsert);
+    m_baud->setMaxVisibleItems(14);
+    for (const char* rate :
+         {"2400", "4800", "9600", "14400", "19200", "28800", "38400", "57600", "76800", "115200"})
+        m_baud->addItem(QString::fromLatin1(rate));
+    m_baud->setCurrentIndex(2);
+    m_baud->setGeometry(10, 24, 100, m_baud->sizeHint().height());
+    connect(m_baud, &QComboBox::activated, this, &UsartPage::cbb34Change);
+    connect(m_baud->lineEdit(), &QLineEdit::textEdited, this, &UsartPage::cbb34Change);
+
+    MakeLabel(group, "lbl107", QStringLiteral("USART_BRR="), {10, 56});
+    m_brr = MakeLabel(group, "lbl108", QStringLiteral("0x0000"), {100, 56}, true);
+    MakeLabel(group, "lbl81", QStringLiteral("Ошибка,%"), {10, 78});
+    m_error = MakeLabel(group, "lbl114", QStringLiteral("0"), {0, 0}, true);
+    m_error->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_error->setGeometry(90, 76, 150, 20);
+
+    canvas->addWire(QLine(330, 194, 342, 194));
+
+    m_baudMessage = new QLabel(canvas);
+    m_baudMessage->setObjectName(QStringLiteral("lblBaudMessage"));
+    m_baudMessage->setWordWrap(true);
+    m_baudMessage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_baudMessage->setGeometry(604, 214, 228, 130);
+    Colour(m_baudMessage, Qt::red);
+    m_baudMessage->hide();
+}
+
+void UsartPage::buildFrame(DiagramCanvas* canvas) {
+    auto* word = new QGroupBox(QStringLiteral("Длина слова"), canvas);
+    word->setObjectName(QStringLiteral("grp11"));
+    word->setGeometry(604, 8, 228, 48);
+    m_eightBits = MakeButton<QRadioButton>(word, "rb38", QStringLiteral("8 бит"), {10, 22});
+    auto* nineBits = MakeButton<QRadioButton>(word, "rb39", QStringLiteral("9 бит"), {110, 22});
+    m_eightBits->setChecked(true);
+    for (QRadioButton* button : {m_eightBits, nineBits})
+        connect(button, &QRadioButton::toggled, this, [this](bool on) {
+            if (on)
+                chk24Click();
+        });
+
+    auto* stop = new QGroupBox(QStringLiteral("Число стоп-битов"), canvas);
+    stop->setObjectName(QStringLiteral("grp12"));
+    stop->setGeometry(604, 62, 228, 48);
+    const struct {
+        const char* name;
+        const char* text;
+    } stopRows[] = {{"rb40", "1"}, {"rb41", "0.5"}, {"rb42", "2"}, {"rb43", "1.5"}};
+    for (std::size_t i = 0; i < std::size(stopRows); ++i)
+        m_stopBits[i] =
+            MakeButton<QRadioButton>(stop, stopRows[i].name, QString::fromLatin1(stopRows[i].text),
+                                     {10 + static_cast<int>(i) * 54, 22});
+    m_stopBits[2]->setChecked(true);
+    for (std::size_t i = 0; i < m_stopBits.size(); ++i) {
+        // "0.5" has always been bound to the baud-rate handler; both regenerate.
+        const bool viaBaudRate = i == 1;
+        connect(m_stopBits[i], &QRadioButton::toggled, this, [this, viaBaudRate](bool on) {
+            if (!on)
+                return;
+            if (viaBaudRate)
+                cbb34Change();
+            else
+                chk24Click();
+        });
+    }
+
+    auto* enable = new QGroupBox(QStringLiteral("Включить"), canvas);
+    enable->setObjectName(QStringLiteral("grp15"));
+    enable->setGeometry(604, 116, 228, 90);
+    m_moduleOn = MakeButton<QCheckBox>(enable, "chk27", QStringLiteral("Модуль USART"), {10, 22});
+    m_transmitterOn = MakeButton<QCheckBox>(enable, "chk28", QStringLiteral("Передатчик"), {10, 44});
+    m_receiverOn = MakeButton<QCheckBox>(enable, "chk29", QStringLiteral("Приемник"), {10, 66});
+    for (QCheckBox* box : {m_moduleOn, m_transmitterOn, m_receiverOn})
+        box->setChecked(true);
+    connect(m_moduleOn, &QCheckBox::toggled, this, &UsartPage::chk24Click);
+    connect(m_transmitterOn, &QCheckBox::toggled, this, &UsartPage::chk24Click);
+    connect(m_receiverOn, &QCheckBox::toggled, this, &UsartPage::cbb34Change);
+
+    // The frame settings act on the block: a bus over the clock read-outs.
+    canvas->addPath({QPoint(604, 32), QPoint(596, 32), QPoint(596, 4), QPoint(300, 4), QPoint(300, 8)});
+    canvas->addWire(QLine(596, 32, 596, 180));
+    canvas->addWire(QLine(596, 86, 604, 86));
+    canvas->addWire(QLine(596, 180, 604, 180));
+    canvas->addDot(QPoint(596, 32));
+    canvas->addDot(QPoint(596, 86));
+}
+
+void UsartPage::buildInterrupts(DiagramCanvas* canvas) {
+    const QString rxneHint =
+        QStringLiteral("Генерируется  прерывание, когда установлен бит ORE в регистре USART_SR");
+    auto* rxnePanel = new QWidget(canvas);
+    rxnePanel->setToolTip(rxneHint);
+    m_rxneInterrupt = MakeButton<QCheckBox>(
+        rxnePanel, "chk26", QStringLiteral("Разрешение прерывания от RXNE (принят байт данных)"), {0, 0});
+    m_rxneInterrupt->setToolTip(rxneHint);
+    rxnePanel->setGeometry(QRect(QPoint(8, 272), m_rxneInterrupt->size()));
+    m_tcInterrupt = MakeButton<QCheckBox>(
+        canvas, "chk25", QStringLiteral("Разрешение прерывания от TC   (передача завершена)"), {8, 296});
+    auto* txeInterrupt = MakeButton<QCheckBox>(
+        canvas, "chk30", QStringLiteral("Разрешение прерывания от TXE (регистр передачи пуст)"), {8, 320});
+    txeInterrupt->setEnabled(false);
+    connect(m_rxneInterrupt, &QCheckBox::toggled, this, &UsartPage::chk24Click);
+    connect(m_tcInterrupt, &QCheckBox::toggled, this, &UsartPage::chk24Click);
+}
+
+void UsartPage::refreshUsartName() {
+    m_usartName = QStringLiteral("USART") + QString::number(m_usartNumber->currentIndex() + 1);
+}
+
+void UsartPage::cbbUsartNumbChange(int index) {
+    const auto usart = static_cast<std::size_t>(index);
+    for (std::size_t i = 0; i < m_pinPanels.size(); ++i)
+        m_pinPanels[i]->setText(QString::fromLatin1(kDefaultPins.at(usart)[i]));
+    // Only USART1 can be remapped; the others always use their default pins.
+    m_remapGroup->setVisible(index == 0);
+    for (QWidget* wire : m_remapWires)
+        wire->setVisible(index == 0);
+    if (index != 0) {
+        {
+            const QSignalBlocker blocker(m_defaultPins);
+            m_defaultPins->setChecked(true);
+        }
+        Deselect(m_remapPins);
+        m_usartRemap = false;
+    }
+    refreshUsartName();
+    generate();
+}
+
+void UsartPage::rb36Click() {
+    Deselect(m_remapPins);
+    m_usartRemap = false;
+    generate();
+}
+
+void UsartPage::rb37Click() {
+    Deselect(m_defaultPins);
+    m_usartRemap = true;
+    generate();
+}
+
+void UsartPage::cbb34Change() {
+    generate();
+}
+
+void UsartPage::chk24Click() {
+    generate();
+}
+
+void UsartPage::ShowUsartClock() {
+    const bool apb2 = m_usartName == QStringLiteral("USART1");
+    m_clockName->setText(apb2 ? QStringLiteral("PCLK2") : QStringLiteral("PCLK1"));
+    m_clockOrigin->setText(apb2 ? QStringLiteral("От APB2 Prescaler") : QStringLiteral("От APB1 Prescaler"));
+    m_clockOrigin->adjustSize();
+    m_clockText->setText(apb2 ? m_clock.pclk2Text() : m_clock.pclk1Text());
+    m_enableBitName->setText(m_usartName + QStringLiteral("EN[0] = "));
+    m_enableBitName->adjustSize();
+}
+
+UsartSettings UsartPage::readSettings() const {
+    UsartSettings settings;
+    settings.usartNumber = m_usartName.back().digitValue();
+    settings.remap = m_usartRemap;
+    settings.clockName = m_clockName->text().toStdString();
+    settings.clockText = m_clockText->text().toStdString();
+    settings.baudText = m_baud->currentText().toStdString();
+    settings.wordLength = m_eightBits->isChecked() ? WordLength::Bits8 : WordLength::Bits9;
+    constexpr std::array<StopBits, 4> kStops{StopBits::One, StopBits::Half, StopBits::Two,
+                                             StopBits::OneAndHalf};
+    for (std::size_t i = 0; i < m_stopBits.size(); ++i)
+        if (m_stopBits[i]->isChecked())
+            settings.stopBits = kStops[i];
+    settings.clockOn = m_clockOn->isChecked();
+    settings.moduleOn = m_moduleOn->isChecked();
+    settings.transmitterOn = m_transmitterOn->isChecked();
+    settings.receiverOn = m_receiverOn->isChecked();
+    settings.tcInterrupt = m_tcInterrupt->isChecked();
+    settings.rxneInterrupt = m_rxneInterrupt->isChecked();
+    return settings;
+}
+
+void UsartPage::generate() {
+    if (m_usartName.isEmpty())
+        m_usartName = QStringLiteral("USART1");
+    ShowUsartClock();
+
+    const vornesk::usart::UsartCode code = vornesk::usart::GenUsartCode(readSettings());
+    if (!code.ok()) {
+        // The register labels keep the last usable rate while the user types.
+        const QString message = QString::fromStdString(code.baudRate.message);
+        m_memo->setCode(message);
+        m_baudMessage->setText(message);
+        m_baudMessage->show();
+        return;
+    }
+    m_baudMessage->clear();
+    m_baudMessage->hide();
+    m_brr->setText(QString::fromStdString(code.baudRate.rate->brrText));
+    m_brr->adjustSize();
+    m_error->setText(QString::fromStdString(code.baudRate.rate->errorText));
+    m_enableBit->setText(m_clockOn->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    m_memo->setLines(code.lines);
+}

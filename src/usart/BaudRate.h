@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vornesk::usart {
+
+// What USART_BRR gets for one baud rate: the divider fPCLK / (16 × baud) as a
+// 12-bit mantissa above a 4-bit fraction, and how far the programmed rate is
+// off the asked one.
+struct BaudRate {
+    unsigned long baud = 0; // the asked rate, leading zeros gone
+    unsigned long brr = 0;  // 0x0010..0xFFFF
+    std::string brrText;    // "0x0341"
+    std::string errorText;  // percent in the general format: "0.04", "-0.16", "0"
+};
+
+// A baud rate, or the Russian sentence that tells the user why there is none.
+struct BaudRateResult {
+    std::optional<BaudRate> rate;
+    std::string message;
+
+    bool ok() const { return rate.has_value(); }
+};
+
+// The register value for the rate typed as `baudText` on the clock whose
+// read-out is `clockText` ("8MHz"); `clockName` ("PCLK1", "PCLK2") names that
+// clock in the message. The text must be digits only and name a rate above 0
+// that the register can hold: 0x0010 <= BRR <= 0xFFFF.
+BaudRateResult ComputeBaudRate(std::string_view clockName, std::string_view clockText,
+                               std::string_view baudText);
+
+} // namespace vornesk::usart

@@ -1,0 +1,309 @@
+#include "usart/UsartCode.h"
+
+#include <array>
+#include <cstddef>
+#include <stdexcept>
+#include <string_view>
+
+namespace vornesk::usart {
+
+namespace {
+
+using text::CodeWriter;
+
+constexpr std::string_view kBodyIndent = "  ";
+// Trailing comments start at this column after the body indentation: one
+// column further left in the send, receive and interrupt functions.
+constexpr std::size_t kInitCommentColumn = 53;
+constexpr std::size_t kDataCommentColumn = 52;
+constexpr std::size_t kBannerWidth = 80;
+
+std::size_t CodePoints(std::string_view utf8) {
+    std::size_t count = 0;
+    for (unsigned char c : utf8)
+        if ((c & 0xC0) != 0x80)
+            ++count;
+    return count;
+}
+
+std::string PadTo(std::string text, std::size_t width) {
+    const std::size_t length = CodePoints(text);
+    if (length < width)
+        text.append(width - length, ' ');
+    return text;
+}
+
+// A statement with its comment in the column; a statement that reaches the
+// column is followed by the comment directly.
+std::string Commented(std::string_view code, std::string_view comment, std::size_t column) {
+    return PadTo(std::string(code), column) + std::string(comment);
+}
+
+std::string Init(std::string_view code, std::string_view comment) {
+    return Commented(code, comment, kInitCommentColumn);
+}
+
+std::string Data(std::string_view code, std::string_view comment) {
+    return Commented(code, comment, kDataCommentColumn);
+}
+
+const std::string kBanner = "//" + std::string(kBannerWidth, '*');
+
+// A description line between two banners: blanks up to the banner's width, then "//".
+std::string BannerText(std::string_view text) {
+    return PadTo(std::string(text), kBannerWidth) + "//";
+}
+
+void AddBanner(CodeWriter& out, std::initializer_list<std::string> descriptions) {
+    out.add(kBanner);
+    for (const auto& description : descriptions)
+        out.add(BannerText(description));
+    out.add(kBanner);
+}
+
+void OpenBody(CodeWriter& out, std::string_view signature) {
+    out.add(signature);
+    out.add("{");
+    out.setIndent(kBodyIndent);
+}
+
+void CloseBody(CodeWriter& out) {
+    out.setIndent("");
+    out.add("}");
+}
+
+bool UsesRemap(const UsartSettings& settings) {
+    return settings.usartNumber == 1 && settings.remap;
+}
+
+// The TX and RX pins of one USART pin group and the configuration register
+// (CRL for pins 0..7, CRH for 8..15) that holds both.
+struct PinGroup {
+    char port;
+    const char* reg;
+    int tx;
+    int rx;
+};
+
+PinGroup PinsOf(const UsartSettings& settings) {
+    if (UsesRemap(settings))
+        return {'B', "CRL", 6, 7};
+    static constexpr std::array<PinGroup, 3> kDefaultPins{
+        {{'A', "CRH", 9, 10}, {'A', "CRL", 2, 3}, {'B', "CRH", 10, 11}}};
+    return kDefaultPins.at(static_cast<std::size_t>(settings.usartNumber - 1));
+}
+
+void GenClockEnable(CodeWriter& out, const UsartSettings& settings) {
+    const std::string name = UsartName(settings.usartNumber);
+    const char* portBit = PinsOf(settings).port == 'B' ? "RCC_APB2ENR_IOPBEN" : "RCC_APB2ENR_IOPAEN";
+    const std::string bus = OnApb2(settings.usartNumber) ? "APB2" : "APB1";
+    out.add("//Включение тактирования");
+    out.add(Init(std::string("RCC->APB2ENR |=   ") + portBit + ";", "//Тактирование GPIO"));
+    out.add(Init("RCC->APB2ENR |=   RCC_APB2ENR_AFIOEN;", "//Тактирование альтернативных функций GPIO"));
+    out.add(Init("RCC->" + bus + "ENR |=   RCC_" + bus + "ENR_" + name + "EN;", "//Тактирование " + name));
+    if (UsesRemap(settings))
+        out.add(Init("AFIO->MAPR   |=   AFIO_MAPR_USART1_REMAP;",
+                     "//Подключиться ко второй группе выводов (выполнить \"ремапинг\")"));
+}
+
+// TX: alternate-function push-pull output at 50 MHz; RX: floating input.
+void GenPins(CodeWriter& out, const UsartSettings& settings) {
+    const PinGroup pins = PinsOf(settings);
+    const std::string port = std::string("PORT") + pins.port + ".";
+    const std::string gpio = std::string("GPIO") + pins.port + "->" + pins.reg + "   ";
+    const std::string field = std::string("GPIO_") + pins.reg + "_";
+    const std::string tx = std::to_string(pins.tx);
+    const std::string rx = std::to_string(pins.rx);
+    out.add("//Конфигурирование " + port + tx + " для TX; " + port + rx + " для RX ");
+    out.add(Init(gpio + "&= ~(" + field + "MODE" + tx + " | " + field + "CNF" + tx + ");",
+                 "//Предочистка MODE и CNF"));
+    out.add(Init(gpio + "|=   " + field + "MODE" + tx + " | " + field + "CNF" + tx + "_1;",
+                 "//Двухтактный выход с альтернативной ф-ей, 50MHz"));
+    out.add(Init(gpio + "&= ~(" + field + "MODE" + rx + " | " + field + "CNF" + rx + ");",
+                 "//Предочистка MODE и CNF"));
+    out.add(Init(gpio + "|=   " + field + "CNF" + rx + "_0;", "//Вход, третье состояние"));
+}
+
+void GenControl(CodeWriter& out, const UsartSettings& settings) {
+    const std::string name = UsartName(settings.usartNumber);
+    const struct {
+        bool on;
+        const char* bit;
+        std::string enable;
+        std::string disable;
+    } rows[] = {
+        {settings.moduleOn, "UE", "//Включение модуля " + name, "//Отключить модуль " + name},
+        {settings.transmitterOn, "TE", "//Включение передатчика", "//Отключить передатчик"},
+        {settings.receiverOn, "RE", "//Включение приемника", "//Отключить приемник"},
+    };
+    for (const auto& row : rows) {
+        if (row.on)
+            out.add(Init(name + "->CR1  |=   USART_CR1_" + row.bit + ";", row.enable));
+        else
+            out.add(Init(name + "->CR1  &=  ~USART_CR1_" + row.bit + ";", row.disable));
+    }
+}
+
+void GenInterrupts(CodeWriter& out, const UsartSettings& settings) {
+    const std::string name = UsartName(settings.usartNumber);
+    out.add("//Разрешить прерывания");
+    out.add(Init("NVIC_EnableIRQ (" + name + "_IRQn);", "//Прерывания " + name));
+    if (settings.tcInterrupt)
+        out.add(Init(name + "->CR1  |= USART_CR1_TCIE;", "//Прерывание по завершении передачи"));
+    if (settings.rxneInterrupt)
+        out.add(Init(name + "->CR1  |= USART_CR1_RXNEIE;", "//Прерывание по завершении приема"));
+}
+
+std::string DataText(WordLength length) {
+    return length == WordLength::Bits8 ? " 8 бит данных; " : " 9 бит данных; ";
+}
+
+// 46 characters, so that the head line closes with "//" at its usual column.
+std::string StopText(StopBits stop) {
+    static constexpr std::array<std::string_view, 4> kCounts{"1 стоп-бит", "0.5 стоп-бита", "2 стоп-бита",
+                                                             "1.5 стоп-бита"};
+    return PadTo(std::string(kCounts.at(static_cast<std::size_t>(stop))), 44) + "//";
+}
+
+} // namespace
+
+std::string UsartName(int usartNumber) {
+    if (usartNumber < 1 || usartNumber > 3)
+        throw std::out_of_range("USART number outside 1..3");
+    return "USART" + std::to_string(usartNumber);
+}
+
+bool OnApb2(int usartNumber) {
+    return usartNumber == 1;
+}
+
+void GenUsartBaudRate(CodeWriter& out, const std::string& usartName, const BaudRate& rate) {
+    out.add("//Задание режима работы");
+    out.add(Init(usartName + "->BRR   =   " + rate.brrText + ";",
+                 "//Cкорость обмена " + std::to_string(rate.baud) + " бод"));
+}
+
+void GenUsartMode(CodeWriter& out, const UsartSettings& settings) {
+    const std::string name = UsartName(settings.usartNumber);
+    if (settings.wordLength == WordLength::Bits8)
+        out.add(Init(name + "->CR1  &=  ~USART_CR1_M;", "//8 бит данных"));
+    else
+        out.add(Init(name + "->CR1  |=   USART_CR1_M;", "//9 бит данных"));
+
+    if (settings.stopBits == StopBits::One) {
+        out.add(Init(name + "->CR2  &=  ~USART_CR2_STOP;", "//Количество стоп-битов: 1"));
+        return;
+    }
+    out.add(Init(name + "->CR2  &=  ~USART_CR2_STOP;", "//Предочистка числа стоп-битов"));
+    switch (settings.stopBits) {
+    case StopBits::Half:
+        out.add(Init(name + "->CR2  |=   USART_CR2_STOP_0;", "//Количество стоп-битов: 0.5"));
+        break;
+    case StopBits::Two:
+        out.add(Init(name + "->CR2  |=   USART_CR2_STOP_1;", "//Количество стоп-битов: 2"));
+        break;
+    case StopBits::OneAndHalf:
+        out.add(
+            Init(name + "->CR2  |=   USART_CR2_STOP_0|USART_CR2_STOP_1;", "//Количество стоп-битов: 1.5"));
+        break;
+    case StopBits::One:
+        break;
+    }
+}
+
+void GenUsartClockSwitch(CodeWriter& out, const UsartSettings& settings) {
+    if (settings.clockOn)
+        return;
+    const std::string name = UsartName(settings.usartNumber);
+    const std::string bus = OnApb2(settings.usartNumber) ? "APB2" : "APB1";
+    out.add(Init("RCC->" + bus + "ENR &=  ~RCC_" + bus + "ENR_" + name + "EN;",
+                 "//Отключить тактирование " + name));
+}
+
+void GenUsartSendData(CodeWriter& out, const std::string& usartName) {
+    AddBanner(out, {"//Function: " + usartName + " - передача байта", "//Argument: передаваемый байт"});
+    OpenBody(out, "void " + usartName + "_SendData(unsigned char data)");
+    out.add(Data(usartName + "->DR  =  data;", "//запустить процесс передачи"));
+    out.add(Data("while((" + usartName + "->SR & USART_SR_TC)==0) {}", "//ожидание передачи байта"));
+    out.add(Data(usartName + "->SR &=  ~USART_SR_TC;", "//очистить флаг"));
+    CloseBody(out);
+}
+
+void GenUsartReceiveData(CodeWriter& out, const std::string& usartName) {
+    AddBanner(out, {"//Function: " + usartName + " - прием байта", "//Result:   принятый байт"});
+    OpenBody(out, "unsigned char " + usartName + "_ReceiveData(void)");
+    out.add(Data("while((" + usartName + "->SR & USART_SR_RXNE)==0) {}", "//ожидание приема байта"));
+    out.add(Data("return   " + usartName + "->DR;", "//прочитать принятый байт "));
+    CloseBody(out);
+}
+
+void GenUsartIrqHandler(CodeWriter& out, const UsartSettings& settings) {
+    if (!settings.tcInterrupt && !settings.rxneInterrupt)
+        return;
+    const std::string name = UsartName(settings.usartNumber);
+    AddBanner(out, {"//Function: Прерывание, генерируемое " + name});
+    OpenBody(out, "void " + name + "_IRQHandler(void)");
+    // The blank-looking lines of the branches hold one blank after the indentation.
+    if (settings.rxneInterrupt) {
+        out.add(Data("unsigned char tmp;", "//для временного хранения "));
+        out.add(" ");
+        out.add("//Если причина прерывания окончание приема байта");
+        out.add("if((" + name + "->SR & USART_SR_RXNE)!=0) ");
+        out.add("{");
+        out.add(Data("  tmp = " + name + "->DR;", "//прочитать принятый байт "));
+        out.add("  //можно выполнить другие действия");
+        out.add("}");
+        out.add(" ");
+    }
+    if (settings.tcInterrupt) {
+        out.add("//Если причина прерывания окончание передачи байта");
+        out.add("if((" + name + "->SR & USART_SR_TC)!=0) ");
+        out.add("{");
+        out.add(Data("  " + name + "->SR &=  ~USART_SR_TC;", "//очистить флаг"));
+        out.add("  //выполнить какие-то действия");
+        out.add("}");
+        out.add(" ");
+    }
+    CloseBody(out);
+}
+
+UsartCode GenUsartCode(const UsartSettings& settings) {
+    UsartCode code;
+    code.baudRate = ComputeBaudRate(settings.clockName, settings.clockText, settings.baudText);
+    if (!code.ok())
+        return code;
+
+    const std::string name = UsartName(settings.usartNumber);
+    CodeWriter out;
+    out.add(kBanner);
+    out.add(BannerText("//Function: инициализация модуля " + name));
+    // Not padded: the line is as long as the typed rate makes it.
+    out.add("//          " + settings.baudText + " бод;" + DataText(settings.wordLength) +
+            StopText(settings.stopBits));
+    out.add(kBanner);
+    OpenBody(out, "void " + name + "_Init(void)");
+    GenClockEnable(out, settings);
+    GenPins(out, settings);
+    GenUsartBaudRate(out, name, *code.baudRate.rate);
+    GenUsartMode(out, settings);
+    out.add("//Управление работой");
+    GenUsartClockSwitch(out, settings);
+    GenControl(out, settings);
+
+    const bool interrupts = settings.tcInterrupt || settings.rxneInterrupt;
+    if (interrupts)
+        GenInterrupts(out, settings);
+    CloseBody(out);
+    out.add(" ");
+    if (interrupts) {
+        GenUsartIrqHandler(out, settings);
+    } else {
+        GenUsartSendData(out, name);
+        out.add(" ");
+        GenUsartReceiveData(out, name);
+    }
+    code.lines = out.takeLines();
+    return code;
+}
+
+} // namespace vornesk::usart

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "text/CodeWriter.h"
+#include "usart/BaudRate.h"
+
+#include <string>
+#include <vector>
+
+namespace vornesk::usart {
+
+enum class WordLength { Bits8, Bits9 };
+// The four values of the STOP field of USART_CR2, in register order.
+enum class StopBits { One, Half, Two, OneAndHalf };
+
+struct UsartSettings {
+    int usartNumber = 1; // 1..3 for USART1..USART3
+    bool remap = false;  // UsartRemap: USART1 on PB6/PB7; ignored for USART2 and USART3
+    std::string clockName = "PCLK2";
+    std::string clockText = "8MHz"; // read-out of the PCLK that feeds the USART
+    std::string baudText = "9600";  // as typed; written unchanged in the head comment
+    WordLength wordLength = WordLength::Bits8;
+    StopBits stopBits = StopBits::Two;
+    bool clockOn = true; // "Тактирование USART"
+    bool moduleOn = true;
+    bool transmitterOn = true;
+    bool receiverOn = true;
+    bool tcInterrupt = false;
+    bool rxneInterrupt = false;
+};
+
+// One run of the generator: the whole driver text, or (rate not usable) no
+// lines and the message in `baudRate`.
+struct UsartCode {
+    std::vector<std::string> lines;
+    BaudRateResult baudRate;
+
+    bool ok() const { return baudRate.ok(); }
+};
+
+// "USART1".."USART3".
+std::string UsartName(int usartNumber);
+
+// USART1 sits on APB2 (PCLK2), USART2 and USART3 on APB1 (PCLK1).
+bool OnApb2(int usartNumber);
+
+// The initialisation function, then either the polled send and receive
+// functions or, with an interrupt enabled, the interrupt handler.
+UsartCode GenUsartCode(const UsartSettings& settings);
+
+// The parts of the driver, each appending to `out` with its current indentation.
+void GenUsartBaudRate(text::CodeWriter& out, const std::string& usartName, const BaudRate& rate);
+void GenUsartMode(text::CodeWriter& out, const UsartSettings& settings);
+void GenUsartClockSwitch(text::CodeWriter& out, const UsartSettings& settings);
+void GenUsartSendData(text::CodeWriter& out, const std::string& usartName);
+void GenUsartReceiveData(text::CodeWriter& out, const std::string& usartName);
+void GenUsartIrqHandler(text::CodeWriter& out, const UsartSettings& settings);
+
+} // namespace vornesk::usart

@@ -1,0 +1,403 @@
+#include "app/WindowTest.h"
+
+#include "ClockReadout.h"
+#include "pages/UsartPage.h"
+
+#include <QGroupBox>
+#include <QLabel>
+
+namespace {
+
+// A clock page stand-in whose read-outs the test sets.
+class FakeClock : public ClockReadout {
+public:
+    bool deviceIsF103() const override { return f103; }
+    QString pclk1Text() const override { return pclk1; }
+    QString pclk2Text() const override { return pclk2; }
+
+    bool f103 = true;
+    QString pclk1 = QStringLiteral("36MHz");
+    QString pclk2 = QStringLiteral("72MHz");
+};
+
+// A USART page on its own, fed by the fake clock, shown as the main window
+// shows it: switching to it regenerates it.
+struct OpenPage {
+    FakeClock clock;
+    UsartPage page{clock};
+    OpenPage() {
+        page.resize(855, 565);
+        page.show();
+        if (!QTest::qWaitForWindowExposed(&page))
+            qFatal("page not exposed");
+        switchTo();
+    }
+    void switchTo() {
+        page.refreshUsartName();
+        page.generate();
+    }
+    QString text(const char* label) const {
+        return ui::find<QLabel>(&page, QString::fromLatin1(label))->text();
+    }
+    QString memo() const { return ui::memoText(&page, QStringLiteral("mmo7")); }
+    QAbstractButton* button(const char* name) const {
+        return ui::find<QAbstractButton>(&page, QString::fromLatin1(name));
+    }
+    QComboBox* combo(const char* name) const { return ui::find<QComboBox>(&page, QString::fromLatin1(name)); }
+};
+
+QString S(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+} // namespace
+
+class UsartPageTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void controlsStartWithTheirDefaults() {
+        ui::OpenWindow open;
+        const QWidget* page = ui::find<QWidget>(&open.window, QStringLiteral("ts6"));
+
+        const struct {
+            const char* name;
+            const char* text;
+        } labels[] = {
+            {"lbl102", "TX"},
+            {"lbl101", "RX"},
+            {"lbl104", "CTS"},
+            {"lbl103", "RTS"},
+            {"pnl49", "PA9"},
+            {"pnl48", "PA10"},
+            {"pnl52", "PA11"},
+            {"pnl51", "PA12"},
+            {"lbl106", "TX"},
+            {"lbl105", "RX"},
+            {"pnl55", "PB6"},
+            {"pnl54", "PB7"},
+            {"lbl110", "PCLK2"},
+            {"lbl111", "8MHz"},
+            {"lbl80", "От APB2 Prescaler"},
+            {"lbl115", "Задается на вкладке\n     \"Тактирование\""},
+            {"lbl112", "USART1EN[0] ="},
+            {"lbl113", "1"},
+            {"lbl107", "USART_BRR="},
+            {"lbl108", "0x0000"},
+            {"lbl81", "Ошибка,%"},
+            {"lbl114", "0"},
+        };
+        for (const auto& l : labels)
+            QCOMPARE(ui::find<QLabel>(page, QString::fromLatin1(l.name))->text(), S(l.text));
+        for (const char* bold : {"lbl102", "lbl101", "lbl104", "lbl103"})
+            QVERIFY2(ui::find<QLabel>(page, QString::fromLatin1(bold))->font().bold(), bold);
+        for (const char* right : {"lbl111", "lbl114"})
+            QVERIFY2(ui::find<QLabel>(page, QString::fromLatin1(right))->alignment() & Qt::AlignRight, right);
+
+        const struct {
+            const char* name;
+            const char* text;
+            bool checked;
+            bool enabled;
+        } buttons[] = {
+            {"rb36", "Default", true, true},
+            {"rb37", "Remap", false, true},
+            {"chk24", "Тактирование USART", true, true},
+            {"rb38", "8 бит", true, true},
+            {"rb39", "9 бит", false, true},
+            {"rb40", "1", false, true},
+            {"rb41", "0.5", false, true},
+            {"rb42", "2", true, true},
+            {"rb43", "1.5", false, true},
+            {"chk27", "Модуль USART", true, true},
+            {"chk28", "Передатчик", true, true},
+            {"chk29", "Приемник", true, true},
+            {"chk26", "Разрешение прерывания от RXNE (принят байт данных)", false, true},
+            {"chk25", "Разрешение прерывания от TC   (передача завершена)", false, true},
+            {"chk30", "Разрешение прерывания от TXE (регистр передачи пуст)", false, false},
+        };
+        for (const auto& b : buttons) {
+            auto* button = ui::find<QAbstractButton>(page, QString::fromLatin1(b.name));
+            QCOMPARE(button->text(), S(b.text));
+            QVERIFY2(button->isChecked() == b.checked, b.name);
+            QVERIFY2(button->isEnabled() == b.enabled, b.name);
+        }
+        QCOMPARE(ui::find<QWidget>(page, QStringLiteral("chk26"))->toolTip(),
+                 S("Генерируется  прерывание, когда установлен бит ORE в регистре USART_SR"));
+
+        const struct {
+            const char* name;
+            const char* title;
+        } groups[] = {{"grp10", "Скорость обмена"},
+                      {"grp11", "Длина слова"},
+                      {"grp12", "Число стоп-битов"},
+                      {"grp15", "Включить"}};
+        for (const auto& g : groups)
+            QCOMPARE(ui::find<QGroupBox>(page, QString::fromLatin1(g.name))->title(), S(g.title));
+
+        auto* usart = ui::find<QComboBox>(page, QStringLiteral("cbbUsartNumb"));
+        QCOMPARE(usart->count(), 3);
+        QCOMPARE(usart->currentText(), QStringLiteral("USART1"));
+        QCOMPARE(usart->itemText(2), QStringLiteral("USART3"));
+        QVERIFY(!usart->isEditable());
+
+        auto* baud = ui::find<QComboBox>(page, QStringLiteral("cbb34"));
+        QStringList rates;
+        for (int i = 0; i < baud->count(); ++i)
+            rates << baud->itemText(i);
+        QCOMPARE(
+            rates,
+            QString::fromLatin1("2400 4800 9600 14400 19200 28800 38400 57600 76800 115200").split(u' '));
+        QCOMPARE(baud->currentIndex(), 2);
+        QVERIFY(baud->isEditable());
+        QCOMPARE(baud->maxVisibleItems(), 14);
+
+        QVERIFY(!ui::find<QWidget>(page, QStringLiteral("pnl53"))->isHidden());
+        QVERIFY(ui::memoText(page, QStringLiteral("mmo7")).isEmpty());
+    }
+
+    void showingThePageWritesTheDriverForTheCurrentClock() {
+        ui::OpenWindow open;
+        ui::showPage(open.window, QStringLiteral("ts6"));
+        const QWidget* page = ui::find<QWidget>(&open.window, QStringLiteral("ts6"));
+        QCOMPARE(ui::memoText(page, QStringLiteral("mmo7")),
+                 ui::fixtureAsMemo(QStringLiteral("usart/defaults_usart1_8mhz.txt")));
+        const struct {
+            const char* name;
+            const char* text;
+        } labels[] = {{"lbl110", "PCLK2"},
+                      {"lbl111", "8MHz"},
+                      {"lbl80", "От APB2 Prescaler"},
+                      {"lbl112", "USART1EN[0] = "},
+                      {"lbl113", "1"},
+                      {"lbl108", "0x0341"},
+                      {"lbl114", "0.04"}};
+        for (const auto& l : labels)
+            QCOMPARE(ui::find<QLabel>(page, QString::fromLatin1(l.name))->text(), S(l.text));
+
+        // The USART number chosen on the page names the USART after any page switch.
+        auto* pageObject = qobject_cast<const UsartPage*>(page);
+        QVERIFY(pageObject);
+        ui::pick(ui::find<QComboBox>(page, QStringLiteral("cbbUsartNumb")), 2);
+        ui::showPage(open.window, QStringLiteral("tsCLK"));
+        QCOMPARE(pageObject->usartName(), QStringLiteral("USART3"));
+        ui::showPage(open.window, QStringLiteral("ts6"));
+        QVERIFY(
+            ui::memoText(page, QStringLiteral("mmo7")).contains(QStringLiteral("void USART3_Init(void)")));
+    }
+
+    void clockIsReadWhenThePageIsShown() {
+        OpenPage p;
+        QCOMPARE(p.text("lbl111"), QStringLiteral("72MHz"));
+        QCOMPARE(p.text("lbl108"), QStringLiteral("0x1D4C"));
+        QCOMPARE(p.text("lbl114"), QStringLiteral("0"));
+
+        p.clock.pclk2 = QStringLiteral("27MHz");
+        QCOMPARE(p.text("lbl111"), QStringLiteral("72MHz"));
+        p.switchTo();
+        QCOMPARE(p.text("lbl111"), QStringLiteral("27MHz"));
+        QCOMPARE(p.text("lbl108"), QStringLiteral("0x0AFD"));
+    }
+
+    void usart2And3UsePclk1AndTheirOwnPinsOnly() {
+        OpenPage p;
+        ui::click(p.button("rb37"));
+        QVERIFY(p.page.usartRemap());
+        QVERIFY(!p.button("rb36")->isChecked());
+
+        const struct {
+            int index;
+            const char* clock;
+            const char* origin;
+            const char* frequency;
+            const char* pins[4];
+            const char* init;
+        } cases[] = {
+            {1,
+             "PCLK1",
+             "От APB1 Prescaler",
+             "36MHz",
+             {"PA2", "PA3", "PA0", "PA1"},
+             "void USART2_Init(void)"},
+            {2,
+             "PCLK1",
+             "От APB1 Prescaler",
+             "36MHz",
+             {"PB10", "PB11", "PB13", "PB14"},
+             "void USART3_Init(void)"},
+            {0,
+             "PCLK2",
+             "От APB2 Prescaler",
+             "72MHz",
+             {"PA9", "PA10", "PA11", "PA12"},
+             "void USART1_Init(void)"},
+        };
+        for (const auto& c : cases) {
+            ui::pick(p.combo("cbbUsartNumb"), c.index);
+            QCOMPARE(p.text("lbl110"), QString::fromLatin1(c.clock));
+            QCOMPARE(p.text("lbl80"), S(c.origin));
+            QCOMPARE(p.text("lbl111"), QString::fromLatin1(c.frequency));
+            QCOMPARE(p.text("lbl112"), QStringLiteral("USART%1EN[0] = ").arg(c.index + 1));
+            const char* panels[] = {"pnl49", "pnl48", "pnl52", "pnl51"};
+            for (int i = 0; i < 4; ++i)
+                QCOMPARE(p.text(panels[i]), QString::fromLatin1(c.pins[i]));
+            QCOMPARE(ui::find<QWidget>(&p.page, QStringLiteral("pnl53"))->isVisible(), c.index == 0);
+            // "Remap" was selected before USART2; from then on "Default" holds.
+            QVERIFY(p.button("rb36")->isChecked());
+            QVERIFY(!p.button("rb37")->isChecked());
+            QVERIFY(!p.page.usartRemap());
+            QVERIFY(p.memo().contains(QString::fromLatin1(c.init)));
+            QVERIFY(!p.memo().contains(QStringLiteral("AFIO_MAPR_USART1_REMAP")));
+        }
+    }
+
+    void defaultAndRemapDeselectEachOther() {
+        OpenPage p;
+        const QString remapLine = QStringLiteral("AFIO->MAPR   |=   AFIO_MAPR_USART1_REMAP;");
+        ui::click(p.button("rb37"));
+        QVERIFY(p.button("rb37")->isChecked());
+        QVERIFY(!p.button("rb36")->isChecked());
+        QVERIFY(p.memo().contains(remapLine));
+        QVERIFY(p.memo().contains(QStringLiteral("//Конфигурирование PORTB.6 для TX; PORTB.7 для RX ")));
+
+        // A click on the selected button changes nothing.
+        ui::click(p.button("rb37"));
+        QVERIFY(p.button("rb37")->isChecked());
+        QVERIFY(p.page.usartRemap());
+
+        // USART1 chosen again keeps the remapped pins.
+        ui::pick(p.combo("cbbUsartNumb"), 0);
+        QVERIFY(p.button("rb37")->isChecked());
+        QVERIFY(p.memo().contains(remapLine));
+
+        ui::click(p.button("rb36"));
+        QVERIFY(p.button("rb36")->isChecked());
+        QVERIFY(!p.button("rb37")->isChecked());
+        QVERIFY(!p.memo().contains(remapLine));
+        QVERIFY(!p.page.usartRemap());
+    }
+
+    void clockCheckBoxSwitchesTheEnableBitAndTheDisableLine() {
+        OpenPage p;
+        const QString disable = QStringLiteral("  RCC->APB2ENR &=  ~RCC_APB2ENR_USART1EN;              "
+                                               "//Отключить тактирование USART1");
+        ui::click(p.button("chk24"));
+        QCOMPARE(p.text("lbl113"), QStringLiteral("0"));
+        QVERIFY(p.memo().contains(disable + QLatin1Char('\n')));
+        ui::click(p.button("chk24"));
+        QCOMPARE(p.text("lbl113"), QStringLiteral("1"));
+        QVERIFY(!p.memo().contains(disable));
+    }
+
+    void everyFrameControlRegenerates_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("line");
+        const struct {
+            const char* control;
+            const char* line;
+        } rows[] = {
+            {"rb39", "USART1->CR1  |=   USART_CR1_M;"},
+            {"rb40", "USART1->CR2  &=  ~USART_CR2_STOP;                    //Количество стоп-битов: 1"},
+            {"rb41", "USART1->CR2  |=   USART_CR2_STOP_0;"},
+            {"rb43", "USART1->CR2  |=   USART_CR2_STOP_0|USART_CR2_STOP_1;"},
+            {"chk27", "USART1->CR1  &=  ~USART_CR1_UE;"},
+            {"chk28", "USART1->CR1  &=  ~USART_CR1_TE;"},
+            {"chk29", "USART1->CR1  &=  ~USART_CR1_RE;"},
+            {"chk25", "USART1->CR1  |= USART_CR1_TCIE;"},
+            {"chk26", "USART1->CR1  |= USART_CR1_RXNEIE;"},
+        };
+        for (const auto& r : rows)
+            QTest::newRow(r.control) << QString::fromLatin1(r.control) << S(r.line);
+    }
+
+    void everyFrameControlRegenerates() {
+        QFETCH(QString, control);
+        QFETCH(QString, line);
+        OpenPage p;
+        QVERIFY(!p.memo().contains(line));
+        ui::click(ui::find<QAbstractButton>(&p.page, control));
+        QVERIFY2(p.memo().contains(line), qPrintable(p.memo()));
+    }
+
+    void secondPinGroupAndInterruptsThroughTheControls() {
+        OpenPage p;
+        ui::pick(p.combo("cbbUsartNumb"), QStringLiteral("USART2"));
+        ui::pick(p.combo("cbb34"), QStringLiteral("115200"));
+        for (const char* name : {"rb39", "rb40", "chk24", "chk29", "chk25", "chk26"})
+            ui::click(p.button(name));
+        QCOMPARE(p.memo(), ui::fixtureAsMemo(QStringLiteral("usart/usart2_36mhz_interrupts.txt")));
+        QCOMPARE(p.text("lbl108"), QStringLiteral("0x0139"));
+        QCOMPARE(p.text("lbl114"), QStringLiteral("-0.16"));
+        QCOMPARE(p.text("lbl113"), QStringLiteral("0"));
+    }
+
+    void typedRatesOutsideTheListAreUsed() {
+        OpenPage p;
+        ui::typeInto(p.combo("cbb34"), QStringLiteral("250000"));
+        QCOMPARE(p.text("lbl108"), QStringLiteral("0x0120"));
+        QCOMPARE(p.text("lbl114"), QStringLiteral("0"));
+        QCOMPARE(p.combo("cbb34")->count(), 10);
+
+        ui::typeInto(p.combo("cbb34"), QStringLiteral("09600"));
+        QVERIFY(p.memo().contains(S("//          09600 бод; 8 бит данных;")));
+        QVERIFY(p.memo().contains(S("0x1D4C;                            //Cкорость обмена 9600 бод")));
+    }
+
+    void unusableRateShowsWhyAndKeepsTheRegisterLabels_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("saying");
+        QTest::newRow("empty") << QString() << S("не задана");
+        QTest::newRow("letters") << QStringLiteral("abc") << S("не целое число");
+        QTest::newRow("zero") << QStringLiteral("0") << S("не может быть равна 0");
+        QTest::newRow("negative") << QStringLiteral("-5") << S("меньше 0");
+        QTest::newRow("fraction") << QStringLiteral("1.5") << S("не целое число");
+        QTest::newRow("too fast") << QStringLiteral("9000000") << S("недостижима при PCLK2 = 72MHz");
+        QTest::newRow("too slow") << QStringLiteral("100") << S("недостижима при PCLK2 = 72MHz");
+    }
+
+    void unusableRateShowsWhyAndKeepsTheRegisterLabels() {
+        QFETCH(QString, typed);
+        QFETCH(QString, saying);
+        OpenPage p;
+        ui::click(p.button("chk24"));
+        QCOMPARE(p.text("lbl113"), QStringLiteral("0"));
+
+        // Typed key by key, a prefix can be a usable rate: the labels must
+        // keep what they showed before the last key.
+        auto* baud = p.combo("cbb34");
+        ui::typeInto(baud, typed.chopped(typed.isEmpty() ? 0 : 1));
+        const QString brr = p.text("lbl108");
+        const QString error = p.text("lbl114");
+        if (typed.isEmpty())
+            QVERIFY(baud->currentText().isEmpty());
+        else
+            QTest::keyClick(baud->lineEdit(), typed.back().toLatin1());
+        QCOMPARE(baud->currentText(), typed);
+
+        auto* message = ui::find<QLabel>(&p.page, QStringLiteral("lblBaudMessage"));
+        QVERIFY(message->isVisible());
+        QVERIFY2(message->text().contains(saying), qPrintable(message->text()));
+        QCOMPARE(message->palette().color(QPalette::WindowText), QColor(Qt::red));
+        QCOMPARE(p.memo(), message->text());
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        QCOMPARE(p.text("lbl108"), brr);
+        QCOMPARE(p.text("lbl114"), error);
+
+        // Still no usable rate: the enable bit is not recomputed either.
+        ui::click(p.button("chk24"));
+        QCOMPARE(p.text("lbl113"), QStringLiteral("0"));
+        QCOMPARE(p.text("lbl108"), brr);
+        QCOMPARE(p.memo(), message->text());
+
+        ui::typeInto(p.combo("cbb34"), QStringLiteral("76800"));
+        QVERIFY(!message->isVisible());
+        QCOMPARE(p.text("lbl108"), QStringLiteral("0x03AA"));
+        QCOMPARE(p.text("lbl114"), QStringLiteral("-0.0533333333333333"));
+        QCOMPARE(p.text("lbl113"), QStringLiteral("1"));
+        QVERIFY(p.memo().startsWith(QStringLiteral("//*****")));
+        QVERIFY(p.memo().contains(S("//Cкорость обмена 76800 бод")));
+    }
+};
+
+VORNESK_WINDOW_TEST_MAIN(UsartPageTest)
+#include "tst_UsartPage.moc"

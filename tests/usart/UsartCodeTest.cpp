@@ -1,0 +1,308 @@
+#include "usart/UsartCode.h"
+
+#include "support/Golden.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+using namespace vornesk::usart;
+using vornesk::testing::MatchesFixture;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+Lines Generate(const UsartSettings& settings) {
+    const UsartCode code = GenUsartCode(settings);
+    EXPECT_TRUE(code.ok()) << code.baudRate.message;
+    return code.lines;
+}
+
+// The lines from the one equal to `first` up to, not including, the one equal to `end`.
+Lines Section(const Lines& lines, const std::string& first, const std::string& end) {
+    const auto from = std::find(lines.begin(), lines.end(), first);
+    const auto to = std::find(from, lines.end(), end);
+    EXPECT_NE(from, lines.end()) << "no line " << first;
+    EXPECT_NE(to, lines.end()) << "no line " << end;
+    return Lines(from, to);
+}
+
+bool Contains(const Lines& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+bool ContainsText(const Lines& lines, const std::string& part) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&](const std::string& line) { return line.find(part) != std::string::npos; });
+}
+
+// Lines of `changed` that `base` does not have at the same place, as "index: text".
+Lines Differences(const Lines& base, const Lines& changed) {
+    Lines differences;
+    EXPECT_EQ(base.size(), changed.size());
+    for (std::size_t i = 0; i < std::min(base.size(), changed.size()); ++i)
+        if (base[i] != changed[i])
+            differences.push_back(changed[i]);
+    return differences;
+}
+
+} // namespace
+
+TEST(GenUsartCode, DefaultsWriteInitSendAndReceive) {
+    EXPECT_TRUE(MatchesFixture(Generate(UsartSettings{}), "usart/defaults_usart1_8mhz.txt"));
+}
+
+TEST(GenUsartCode, Usart2WithBothInterruptsWritesTheHandlerInsteadOfPolling) {
+    UsartSettings s;
+    s.usartNumber = 2;
+    s.clockName = "PCLK1";
+    s.clockText = "36MHz";
+    s.baudText = "115200";
+    s.wordLength = WordLength::Bits9;
+    s.stopBits = StopBits::One;
+    s.clockOn = false;
+    s.receiverOn = false;
+    s.tcInterrupt = true;
+    s.rxneInterrupt = true;
+    EXPECT_TRUE(MatchesFixture(Generate(s), "usart/usart2_36mhz_interrupts.txt"));
+}
+
+TEST(GenUsartCode, ClockLinesAndPinBlockFollowTheUsartAndPinGroup) {
+    const struct {
+        const char* name;
+        int usart;
+        bool remap;
+        Lines expected;
+    } cases[] = {
+        {"USART1 remapped",
+         1,
+         true,
+         {"  //Включение тактирования",
+          "  RCC->APB2ENR |=   RCC_APB2ENR_IOPBEN;                //Тактирование GPIO",
+          "  RCC->APB2ENR |=   RCC_APB2ENR_AFIOEN;                //Тактирование альтернативных функций GPIO",
+          "  RCC->APB2ENR |=   RCC_APB2ENR_USART1EN;              //Тактирование USART1",
+          "  AFIO->MAPR   |=   AFIO_MAPR_USART1_REMAP;            //Подключиться ко второй группе выводов "
+          "(выполнить \"ремапинг\")",
+          "  //Конфигурирование PORTB.6 для TX; PORTB.7 для RX ",
+          "  GPIOB->CRL   &= ~(GPIO_CRL_MODE6 | GPIO_CRL_CNF6);   //Предочистка MODE и CNF",
+          "  GPIOB->CRL   |=   GPIO_CRL_MODE6 | GPIO_CRL_CNF6_1;  //Двухтактный выход с альтернативной ф-ей, "
+          "50MHz",
+          "  GPIOB->CRL   &= ~(GPIO_CRL_MODE7 | GPIO_CRL_CNF7);   //Предочистка MODE и CNF",
+          "  GPIOB->CRL   |=   GPIO_CRL_CNF7_0;                   //Вход, третье состояние"}},
+        {"USART3",
+         3,
+         false,
+         {"  //Включение тактирования",
+          "  RCC->APB2ENR |=   RCC_APB2ENR_IOPBEN;                //Тактирование GPIO",
+          "  RCC->APB2ENR |=   RCC_APB2ENR_AFIOEN;                //Тактирование альтернативных функций GPIO",
+          "  RCC->APB1ENR |=   RCC_APB1ENR_USART3EN;              //Тактирование USART3",
+          "  //Конфигурирование PORTB.10 для TX; PORTB.11 для RX ",
+          "  GPIOB->CRH   &= ~(GPIO_CRH_MODE10 | GPIO_CRH_CNF10); //Предочистка MODE и CNF",
+          "  GPIOB->CRH   |=   GPIO_CRH_MODE10 | GPIO_CRH_CNF10_1;//Двухтактный выход с альтернативной ф-ей, "
+          "50MHz",
+          "  GPIOB->CRH   &= ~(GPIO_CRH_MODE11 | GPIO_CRH_CNF11); //Предочистка MODE и CNF",
+          "  GPIOB->CRH   |=   GPIO_CRH_CNF11_0;                  //Вход, третье состояние"}},
+        // Only USART1 has a second pin group: a stray remap flag changes nothing.
+        {"USART2 with remap flag",
+         2,
+         true,
+         {"  //Включение тактирования",
+          "  RCC->APB2ENR |=   RCC_APB2ENR_IOPAEN;                //Тактирование GPIO",
+          "  RCC->APB2ENR |=   RCC_APB2ENR_AFIOEN;                //Тактирование альтернативных функций GPIO",
+          "  RCC->APB1ENR |=   RCC_APB1ENR_USART2EN;              //Тактирование USART2",
+          "  //Конфигурирование PORTA.2 для TX; PORTA.3 для RX ",
+          "  GPIOA->CRL   &= ~(GPIO_CRL_MODE2 | GPIO_CRL_CNF2);   //Предочистка MODE и CNF",
+          "  GPIOA->CRL   |=   GPIO_CRL_MODE2 | GPIO_CRL_CNF2_1;  //Двухтактный выход с альтернативной ф-ей, "
+          "50MHz",
+          "  GPIOA->CRL   &= ~(GPIO_CRL_MODE3 | GPIO_CRL_CNF3);   //Предочистка MODE и CNF",
+          "  GPIOA->CRL   |=   GPIO_CRL_CNF3_0;                   //Вход, третье состояние"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UsartSettings s;
+        s.usartNumber = c.usart;
+        s.remap = c.remap;
+        const Lines lines = Generate(s);
+        EXPECT_EQ(Section(lines, "  //Включение тактирования", "  //Задание режима работы"), c.expected);
+        const std::string name = UsartName(c.usart);
+        EXPECT_TRUE(Contains(lines, "void " + name + "_Init(void)"));
+        EXPECT_TRUE(ContainsText(lines, "  " + name + "->BRR   =   0x0341;"));
+    }
+}
+
+TEST(GenUsartCode, StopBitsWriteOneOrTwoCr2Lines) {
+    const struct {
+        StopBits stop;
+        const char* head;
+        Lines cr2;
+    } cases[] = {
+        {StopBits::One,
+         "//          9600 бод; 8 бит данных; 1 стоп-бит                                  //",
+         {"  USART3->CR2  &=  ~USART_CR2_STOP;                    //Количество стоп-битов: 1"}},
+        {StopBits::Half,
+         "//          9600 бод; 8 бит данных; 0.5 стоп-бита                               //",
+         {"  USART3->CR2  &=  ~USART_CR2_STOP;                    //Предочистка числа стоп-битов",
+          "  USART3->CR2  |=   USART_CR2_STOP_0;                  //Количество стоп-битов: 0.5"}},
+        {StopBits::Two,
+         "//          9600 бод; 8 бит данных; 2 стоп-бита                                 //",
+         {"  USART3->CR2  &=  ~USART_CR2_STOP;                    //Предочистка числа стоп-битов",
+          "  USART3->CR2  |=   USART_CR2_STOP_1;                  //Количество стоп-битов: 2"}},
+        {StopBits::OneAndHalf,
+         "//          9600 бод; 8 бит данных; 1.5 стоп-бита                               //",
+         {"  USART3->CR2  &=  ~USART_CR2_STOP;                    //Предочистка числа стоп-битов",
+          "  USART3->CR2  |=   USART_CR2_STOP_0|USART_CR2_STOP_1; //Количество стоп-битов: 1.5"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.head);
+        UsartSettings s;
+        s.usartNumber = 3;
+        s.stopBits = c.stop;
+        const Lines lines = Generate(s);
+        EXPECT_EQ(lines.at(2), c.head);
+        Lines expected{"  USART3->CR1  &=  ~USART_CR1_M;                       //8 бит данных"};
+        expected.insert(expected.end(), c.cr2.begin(), c.cr2.end());
+        expected.push_back("  //Управление работой");
+        EXPECT_EQ(Section(lines, expected.front(),
+                          "  USART3->CR1  |=   USART_CR1_UE;                      "
+                          "//Включение модуля USART3"),
+                  expected);
+    }
+}
+
+TEST(GenUsartCode, SwitchingSomethingOffChangesOnlyItsOwnLine) {
+    const Lines base = Generate(UsartSettings{});
+    const struct {
+        const char* name;
+        bool UsartSettings::*flag;
+        Lines changed;
+    } cases[] = {
+        {"module",
+         &UsartSettings::moduleOn,
+         {"  USART1->CR1  &=  ~USART_CR1_UE;                      //Отключить модуль USART1"}},
+        {"transmitter",
+         &UsartSettings::transmitterOn,
+         {"  USART1->CR1  &=  ~USART_CR1_TE;                      //Отключить передатчик"}},
+        {"receiver",
+         &UsartSettings::receiverOn,
+         {"  USART1->CR1  &=  ~USART_CR1_RE;                      //Отключить приемник"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UsartSettings s;
+        s.*c.flag = false;
+        EXPECT_EQ(Differences(base, Generate(s)), c.changed);
+    }
+}
+
+TEST(GenUsartCode, ClockOffAddsTheDisableLineUnderTheControlComment) {
+    const struct {
+        int usart;
+        const char* line;
+    } cases[] = {
+        {1, "  RCC->APB2ENR &=  ~RCC_APB2ENR_USART1EN;              //Отключить тактирование USART1"},
+        {2, "  RCC->APB1ENR &=  ~RCC_APB1ENR_USART2EN;              //Отключить тактирование USART2"},
+        {3, "  RCC->APB1ENR &=  ~RCC_APB1ENR_USART3EN;              //Отключить тактирование USART3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.usart);
+        UsartSettings s;
+        s.usartNumber = c.usart;
+        const Lines on = Generate(s);
+        s.clockOn = false;
+        Lines off = Generate(s);
+        const auto control = std::find(off.begin(), off.end(), "  //Управление работой");
+        ASSERT_NE(control, off.end());
+        ASSERT_EQ(*(control + 1), c.line);
+        // The enable line at the top stays: the code enables the clock, then disables it.
+        EXPECT_TRUE(ContainsText(off, "|=   RCC_APB" + std::string(c.usart == 1 ? "2" : "1") + "ENR_USART"));
+        off.erase(control + 1);
+        EXPECT_EQ(off, on);
+    }
+}
+
+TEST(GenUsartCode, OneInterruptWritesOnlyItsEnableAndItsBranch) {
+    const std::string banner =
+        "//********************************************************************************";
+    const struct {
+        const char* name;
+        bool tc;
+        bool rxne;
+        Lines enables;
+        Lines handlerBody;
+    } cases[] = {
+        {"TC only",
+         true,
+         false,
+         {"  USART1->CR1  |= USART_CR1_TCIE;                      //Прерывание по завершении передачи"},
+         {"  //Если причина прерывания окончание передачи байта", "  if((USART1->SR & USART_SR_TC)!=0) ",
+          "  {", "    USART1->SR &=  ~USART_SR_TC;                      //очистить флаг",
+          "    //выполнить какие-то действия", "  }", "   "}},
+        {"RXNE only",
+         false,
+         true,
+         {"  USART1->CR1  |= USART_CR1_RXNEIE;                    //Прерывание по завершении приема"},
+         {"  unsigned char tmp;                                  //для временного хранения ", "   ",
+          "  //Если причина прерывания окончание приема байта", "  if((USART1->SR & USART_SR_RXNE)!=0) ",
+          "  {", "    tmp = USART1->DR;                                 //прочитать принятый байт ",
+          "    //можно выполнить другие действия", "  }", "   "}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UsartSettings s;
+        s.tcInterrupt = c.tc;
+        s.rxneInterrupt = c.rxne;
+        const Lines lines = Generate(s);
+
+        Lines enables{"  //Разрешить прерывания",
+                      "  NVIC_EnableIRQ (USART1_IRQn);                        //Прерывания USART1"};
+        enables.insert(enables.end(), c.enables.begin(), c.enables.end());
+        EXPECT_EQ(Section(lines, enables.front(), "}"), enables);
+
+        Lines handler{banner,
+                      "//Function: Прерывание, генерируемое USART1                                     //",
+                      banner, "void USART1_IRQHandler(void)", "{"};
+        handler.insert(handler.end(), c.handlerBody.begin(), c.handlerBody.end());
+        handler.push_back("}");
+        const auto init = std::find(lines.begin(), lines.end(), "}");
+        ASSERT_NE(init, lines.end());
+        EXPECT_EQ(*(init + 1), " ");
+        EXPECT_EQ(Lines(init + 2, lines.end()), handler);
+    }
+}
+
+TEST(GenUsartCode, TypedRateKeepsItsTextInTheHeadAndItsNumberInTheRegisterLine) {
+    UsartSettings s;
+    s.baudText = "09600";
+    const Lines lines = Generate(s);
+    EXPECT_EQ(lines.at(2),
+              "//          09600 бод; 8 бит данных; 2 стоп-бита                                 //");
+    EXPECT_TRUE(
+        Contains(lines, "  USART1->BRR   =   0x0341;                            //Cкорость обмена 9600 бод"));
+
+    s.baudText = "250000";
+    s.clockText = "72MHz";
+    const Lines fast = Generate(s);
+    EXPECT_EQ(fast.at(2),
+              "//          250000 бод; 8 бит данных; 2 стоп-бита                                 //");
+    EXPECT_TRUE(Contains(
+        fast, "  USART1->BRR   =   0x0120;                            //Cкорость обмена 250000 бод"));
+}
+
+TEST(GenUsartCode, UnusableRateWritesNoCodeAndSaysWhy) {
+    for (const char* baud : {"", "abc", "0", "-5", "1.5", "576000"}) {
+        SCOPED_TRACE(baud);
+        UsartSettings s;
+        s.baudText = baud;
+        const UsartCode code = GenUsartCode(s);
+        EXPECT_FALSE(code.ok());
+        EXPECT_TRUE(code.lines.empty());
+        EXPECT_FALSE(code.baudRate.message.empty());
+    }
+    UsartSettings slow;
+    slow.usartNumber = 2;
+    slow.clockName = "PCLK1";
+    slow.clockText = "72MHz";
+    slow.baudText = "100";
+    const UsartCode code = GenUsartCode(slow);
+    EXPECT_TRUE(code.lines.empty());
+    EXPECT_NE(code.baudRate.message.find("PCLK1 = 72MHz"), std::string::npos) << code.baudRate.message;
+}
