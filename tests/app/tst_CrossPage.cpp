@@ -30,6 +30,37 @@ private slots:
         QCOMPARE(ui::memoText(&open.window, QStringLiteral("mmo4")),
                  ui::fixtureAsMemo(QStringLiteral("clock/initclk_f100_hsi.txt")));
     }
+
+    // The USART page takes its clock from the read-out of the chosen clock
+    // diagram each time it regenerates: PCLK2 for USART1, PCLK1 for the others.
+    void usartPageReadsTheChosenClockDiagram() {
+        ui::OpenWindow open;
+        MainWindow& w = open.window;
+        auto label = [&w](const char* name) { return ui::find<QLabel>(&w, QString::fromLatin1(name))->text(); };
+
+        ui::showPage(w, QStringLiteral("ts6"));
+        QCOMPARE(label("lbl111"), QStringLiteral("8MHz"));
+        QCOMPARE(label("lbl108"), QStringLiteral("0x0341"));
+        QCOMPARE(label("lbl114"), QStringLiteral("0.04"));
+
+        ui::showPage(w, QStringLiteral("tsCLK"));
+        ui::pick(ui::find<QComboBox>(&w, QStringLiteral("cbb23")), QStringLiteral("делить на 2"));
+        QCOMPARE(label("lbl49"), QStringLiteral("4MHz"));
+        ui::showPage(w, QStringLiteral("ts6"));
+        QCOMPARE(label("lbl111"), QStringLiteral("4MHz"));
+        QCOMPARE(label("lbl108"), QStringLiteral("0x01A1"));
+        QVERIFY(ui::memoText(&w, QStringLiteral("mmo7")).contains(QStringLiteral("USART1->BRR")));
+
+        ui::showPage(w, QStringLiteral("tsCLK"));
+        ui::pick(ui::find<QComboBox>(&w, QStringLiteral("cbb25")), 1); // STM32F103xx
+        ui::pick(ui::find<QComboBox>(&w, QStringLiteral("cbb31")), QStringLiteral("делить на 4"));
+        QCOMPARE(label("lblPCLK1"), QStringLiteral("2MHz"));
+        ui::showPage(w, QStringLiteral("ts6"));
+        QCOMPARE(label("lbl111"), QStringLiteral("8MHz")); // PCLK2 of the STM32F103xx diagram
+        ui::pick(ui::find<QComboBox>(&w, QStringLiteral("cbbUsartNumb")), 1);
+        QCOMPARE(label("lbl111"), QStringLiteral("2MHz"));
+        QVERIFY(ui::memoText(&w, QStringLiteral("mmo7")).contains(QStringLiteral("USART2->BRR")));
+    }
 };
 
 VORNESK_WINDOW_TEST_MAIN(CrossPageTest)
