@@ -10,6 +10,7 @@
 #include <regex>
 #include <sstream>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace vornesk::device {
 
@@ -82,6 +83,18 @@ std::vector<std::string> SplitLines(const std::string& text) {
     while (std::getline(in, line))
         lines.push_back(line);
     return lines;
+}
+
+// Whether `target` exists and is newer than every one of `sources`.
+bool UpToDate(const std::string& target, const std::vector<std::string>& sources) {
+    std::error_code error;
+    const auto built = std::filesystem::last_write_time(target, error);
+    if (error)
+        return false;
+    for (const auto& source : sources)
+        if (std::filesystem::last_write_time(source, error) > built || error)
+            return false;
+    return true;
 }
 
 // A run's report without the register dump, for messages.
@@ -196,11 +209,16 @@ void DeviceBatch::compile() {
     const std::string hostRun = " -O2 -fsanitize=undefined -fno-sanitize-recover=undefined -no-pie";
     const std::string cc = VORNESK_HOST_CC, cxx = VORNESK_HOST_CXX, arm = VORNESK_ARM_CC;
 
-    const std::string runtime = Quote(m_dir + "/HostHardware.o");
+    // The model's object file is shared by all batches of a device line; a
+    // test process builds it under its own name and renames it into place.
+    const std::string runtimePath =
+        std::string(VORNESK_DEVICE_WORK_DIR) + "/model_" + LineDefine(m_line) + ".o";
+    const std::string runtimeTmp = runtimePath + "." + std::to_string(getpid());
+    const std::string runtime = Quote(runtimePath);
     const std::vector<CompileStep> steps = {
         {cc, "register model",
          cc + " -std=gnu11 -O1" + common + " -Werror -c " + Quote(model + "/HostHardware.c") + " -o " +
-             runtime},
+             Quote(runtimeTmp) + " && mv -f " + Quote(runtimeTmp) + " " + runtime},
         {cc, "host C11",
          cc + " -std=c11" + common + noErrorForAllowed + " -Wno-error=pointer-to-int-cast" + hostRun + " " +
              source + " " + runtime + " -o " + Quote(m_dir + "/run_c")},
@@ -217,7 +235,10 @@ void DeviceBatch::compile() {
     // The device check needs nothing else; the two host programs need the
     // model's object file first. Independent steps run side by side.
     auto armProblems = std::async(std::launch::async, [&] { return checkStep(steps[3]); });
-    std::vector<std::string> problems = checkStep(steps[0]);
+    std::vector<std::string> problems;
+    if (!UpToDate(runtimePath,
+                  {model + "/HostHardware.c", model + "/HostHardware.h", model + "/stm32f10x_model.h"}))
+        problems = checkStep(steps[0]);
     if (problems.empty()) {
         auto cProblems = std::async(std::launch::async, [&] { return checkStep(steps[1]); });
         std::vector<std::string> cxxProblems = checkStep(steps[2]);
