@@ -19,6 +19,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/mman.h>
+#include <sys/personality.h>
 #include <sys/time.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -175,13 +176,27 @@ static void close_window(void) {
     }
 }
 
-static void map_at(uintptr_t base, size_t size) {
+static int map_at(uintptr_t base, size_t size) {
     void* p = mmap((void*)base, size, PROT_READ | PROT_WRITE,
                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
-    if (p != (void*)base) {
-        fprintf(stderr, "register model: cannot map host memory at 0x%lx\n", (unsigned long)base);
-        exit(2);
-    }
+    if (p == (void*)base)
+        return 1;
+    if (p != MAP_FAILED)
+        munmap(p, size);
+    return 0;
+}
+
+/* The peripherals live at their real addresses. Now and then address space
+ * randomisation puts a library or the sanitizer's runtime there; the program
+ * then starts itself once more with randomisation off. */
+static void map_peripherals(char** argv) {
+    if (map_at(WINDOW_BASE, WINDOW_SIZE) && map_at(NVIC_PAGE, 0x1000))
+        return;
+    const int current = personality(0xffffffff);
+    if (current != -1 && !(current & ADDR_NO_RANDOMIZE) && personality(current | ADDR_NO_RANDOMIZE) != -1)
+        execv("/proc/self/exe", argv);
+    fprintf(stderr, "register model: cannot map host memory at 0x%lx\n", (unsigned long)WINDOW_BASE);
+    exit(2);
 }
 
 /* ---- clocks ---- */
@@ -805,8 +820,7 @@ int hw_main(int argc, char** argv, const hw_case* cases, int count) {
         fprintf(stderr, "usage: %s <case 0..%d>\n", argv[0], count - 1);
         return 2;
     }
-    map_at(WINDOW_BASE, WINDOW_SIZE);
-    map_at(NVIC_PAGE, 0x1000);
+    map_peripherals(argv);
     build_reg_table();
     reset_registers();
     /* A wait that never ends spins; measured in CPU time, a busy machine does
