@@ -317,6 +317,27 @@ private slots:
         QCOMPARE(p.memo(), pinConfigText(3, 6, 'A', false, 1U << 14));
     }
 
+    // With an output mode the input group lies under the output group; the
+    // keyboard must not reach it there and change the input choice unseen.
+    void keyboardPassesOverTheCoveredInputGroup() {
+        PortsPage p;
+        p.open.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&p.open.window));
+        p.click(pinBox(2));
+        p.click(QStringLiteral("rbPinModeOut2"));
+        QCOMPARE(QApplication::focusWidget(), p.get(QStringLiteral("rbPinModeOut2")));
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), p.get(QStringLiteral("rb16")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QVERIFY(p.get(QStringLiteral("rb17"))->isChecked());
+        QCOMPARE(p.memo(), pinConfigText(1, 5, 'A', false, 1U << 2));
+
+        p.click(QStringLiteral("rbPinModeInput"));
+        QVERIFY(p.get(QStringLiteral("rb13"))->isChecked());
+        QCOMPARE(p.memo(), pinConfigText(0, 1, 'A', false, 1U << 2));
+    }
+
     void otherSubPagesKeepThePinMaskWithoutWriting() {
         PortsPage p;
         p.click(pinBox(0));

@@ -79,23 +79,25 @@ PinConfigTab::PinConfigTab(QWidget* parent) : QWidget(parent) {
     m_lock = new QButtonGroup(this);
 
     auto* modeGroup = radioGroup(QStringLiteral("Режим работы"), kModes, m_modes, this);
-    auto* inputGroup = radioGroup(QStringLiteral("Настройка входа"), kInputConfigs, m_inputConfigs, this);
-    inputGroup->setObjectName(QStringLiteral("grpPinInTools"));
+    m_inputGroup = radioGroup(QStringLiteral("Настройка входа"), kInputConfigs, m_inputConfigs, this);
+    m_inputGroup->setObjectName(QStringLiteral("grpPinInTools"));
     m_outputGroup = radioGroup(QStringLiteral("Настройка выхода"), kOutputConfigs, m_outputConfigs, this);
     m_outputGroup->setObjectName(QStringLiteral("grpPinOutTools"));
     auto* lockGroup = radioGroup(QStringLiteral("Защита настроек"), kLock, m_lock, this);
 
     // Both configuration groups share one cell; the output group, when shown,
     // lies over the input group and hides it completely.
-    // The cell keeps the output group's room while it is hidden, so that the
+    // The cell keeps the room of both groups while either is hidden, so that the
     // lock group does not jump sideways when the mode changes.
     m_outputGroup->setAutoFillBackground(true);
-    QSizePolicy keepRoom = m_outputGroup->sizePolicy();
-    keepRoom.setRetainSizeWhenHidden(true);
-    m_outputGroup->setSizePolicy(keepRoom);
+    for (QGroupBox* group : {m_inputGroup, m_outputGroup}) {
+        QSizePolicy keepRoom = group->sizePolicy();
+        keepRoom.setRetainSizeWhenHidden(true);
+        group->setSizePolicy(keepRoom);
+    }
     m_outputGroup->hide();
     auto* configCell = new QGridLayout;
-    configCell->addWidget(inputGroup, 0, 0);
+    configCell->addWidget(m_inputGroup, 0, 0);
     configCell->addWidget(m_outputGroup, 0, 0);
     m_outputGroup->raise();
 
@@ -123,5 +125,9 @@ bool PinConfigTab::lockOn() const {
 }
 
 void PinConfigTab::showConfigurationOfMode() {
-    m_outputGroup->setVisible(pinModeCode() != 0);
+    const bool output = pinModeCode() != 0;
+    m_outputGroup->setVisible(output);
+    // The covered group is hidden as well: otherwise the keyboard would still
+    // reach its buttons under the output group and change the input choice unseen.
+    m_inputGroup->setVisible(!output);
 }

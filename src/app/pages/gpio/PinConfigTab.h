@@ -35,5 +35,6 @@ private:
     QButtonGroup* m_inputConfigs = nullptr;
     QButtonGroup* m_outputConfigs = nullptr;
     QButtonGroup* m_lock = nullptr;
+    QGroupBox* m_inputGroup = nullptr;
     QGroupBox* m_outputGroup = nullptr;
 };
