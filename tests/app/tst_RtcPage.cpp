@@ -1,5 +1,7 @@
 #include "app/WindowTest.h"
 
+#include "widgets/DiagramCanvas.h"
+
 #include <QLabel>
 #include <QSpinBox>
 
@@ -287,6 +289,51 @@ private slots:
         ui::showPage(open.window, kPage);
         QCOMPARE(memo(&open.window), code);
         QCOMPARE(clockLabels(&open.window), QStringLiteral("31250 /31250 488"));
+    }
+
+    // For every clock choice, with the widest read-outs it brings, the parts of
+    // the diagram lie side by side, no caption is cut and no read-out's text
+    // runs into a wire.
+    void diagramKeepsItsPartsApartForEveryClock() {
+        ui::OpenWindow open;
+        ui::showPage(open.window, kPage);
+        const auto* diagram = ui::find<DiagramCanvas>(&open.window, QStringLiteral("rtcDiagram"));
+        const QList<QWidget*> parts = diagram->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        const struct {
+            const char* source;
+            int hseItem;
+        } choices[] = {{"rb54", -1}, {"rb53", -1}, {"rb55", 0}, {"rb55", 1}, {"rb55", 2}, {"rb55", 3}};
+        for (const auto& choice : choices) {
+            ui::click(radio(&open.window, choice.source));
+            if (choice.hseItem >= 0)
+                ui::pick(hseList(&open.window), choice.hseItem);
+            QStringList problems;
+            for (qsizetype i = 0; i < parts.size(); ++i) {
+                if (!diagram->rect().contains(parts[i]->geometry()))
+                    problems.append(parts[i]->objectName() + QStringLiteral(" leaves the diagram"));
+                for (qsizetype j = i + 1; j < parts.size(); ++j)
+                    if (parts[i]->geometry().intersects(parts[j]->geometry()))
+                        problems.append(parts[i]->objectName() + QStringLiteral(" overlaps ") +
+                                        parts[j]->objectName());
+            }
+            for (const QLabel* label : diagram->findChildren<QLabel*>()) {
+                if (label->sizeHint().width() > label->width() + 1)
+                    problems.append(label->objectName() + QStringLiteral(" is cut"));
+            }
+            for (const char* name : {"lbl128", "lbl129"}) {
+                const auto* label = ui::find<QLabel>(diagram, QString::fromLatin1(name));
+                QRect textRect = label->fontMetrics().boundingRect(label->text());
+                textRect.moveRight(label->geometry().right());
+                textRect.moveTop(label->y());
+                // A pixel of air on either side, so the digits do not touch a wire.
+                textRect.adjust(-1, 0, 1, 0);
+                for (const QLine& wire : diagram->wires())
+                    if (textRect.intersects(QRect(wire.p1(), wire.p2()).normalized()))
+                        problems.append(label->text() + QStringLiteral(" touches a wire"));
+            }
+            QVERIFY2(problems.isEmpty(), qPrintable(QString::fromLatin1(choice.source) + QStringLiteral(" ") +
+                                                    problems.join(QStringLiteral("; "))));
+        }
     }
 
     void tamperAndCalibrationCannotBeSwitchedOn() {

@@ -232,7 +232,8 @@ void RtcDiagram::drawWires() {
     addWire({226, kHseY, selectorIn, kHseY});
 
     // Selector to the prescaler, and the branch up to the "/64" divider.
-    constexpr int branchX = 270;
+    // Close to the selector, so that a six-digit clock read-out stays clear of it.
+    constexpr int branchX = 262;
     addWire({selectorOut, kClockY, 346, kClockY});
     addDot({branchX, kClockY});
     addPath({{branchX, kClockY}, {branchX, kCalibrationY}, {300, kCalibrationY}});
