@@ -343,6 +343,38 @@ private slots:
         QVERIFY(p.memo().contains(S("0x1D4C;                            //Cкорость обмена 9600 бод")));
     }
 
+    // The read-outs must show their whole text: a right-aligned number cut at
+    // its left edge reads as another number ("-0.0002" as "0002").
+    void readOutsShowTheirWholeText_data() {
+        QTest::addColumn<int>("usart");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("error near the top rate") << 0 << QStringLiteral("4500001") << S("-0.0000222222222222221");
+        QTest::newRow("APB1 clock") << 1 << QStringLiteral("115200") << S("-0.16");
+    }
+
+    void readOutsShowTheirWholeText() {
+        QFETCH(int, usart);
+        QFETCH(QString, typed);
+        QFETCH(QString, error);
+        OpenPage p;
+        ui::pick(p.combo("cbbUsartNumb"), usart);
+        ui::typeInto(p.combo("cbb34"), typed);
+        if (!error.isEmpty())
+            QCOMPARE(p.text("lbl114"), error);
+        for (const char* name : {"lbl108", "lbl114", "lbl110", "lbl111", "lbl80", "lbl112", "lbl113"}) {
+            auto* label = ui::find<QLabel>(&p.page, QString::fromLatin1(name));
+            const int needed = label->fontMetrics().horizontalAdvance(label->text());
+            QVERIFY2(needed <= label->contentsRect().width(),
+                     qPrintable(QStringLiteral("%1 \"%2\" needs %3 px, has %4")
+                                    .arg(QString::fromLatin1(name), label->text())
+                                    .arg(needed)
+                                    .arg(label->contentsRect().width())));
+            const QWidget* parent = label->parentWidget();
+            QVERIFY2(parent->rect().contains(label->geometry()), name);
+        }
+    }
+
     void unusableRateShowsWhyAndKeepsTheRegisterLabels_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("saying");

@@ -229,7 +229,7 @@ void UsartPage::buildClock(DiagramCanvas* canvas) {
 void UsartPage::buildBaudRate(DiagramCanvas* canvas) {
     auto* group = new QGroupBox(QStringLiteral("Скорость обмена"), canvas);
     group->setObjectName(QStringLiteral("grp10"));
-    group->setGeometry(342, 142, 250, 104);
+    group->setGeometry(342, 142, 250, 120);
 
     m_baud = new QComboBox(group);
     m_baud->setObjectName(QStringLiteral("cbb34"));
@@ -249,9 +249,11 @@ void UsartPage::buildBaudRate(DiagramCanvas* canvas) {
     MakeLabel(group, "lbl107", QStringLiteral("USART_BRR="), {10, 56});
     m_brr = MakeLabel(group, "lbl108", QStringLiteral("0x0000"), {100, 56}, true);
     MakeLabel(group, "lbl81", QStringLiteral("Ошибка,%"), {10, 78});
+    // The error can take 22 characters ("-0.0000222222222222221"): it gets a
+    // row of its own, right-aligned under its caption.
     m_error = MakeLabel(group, "lbl114", QStringLiteral("0"), {0, 0}, true);
     m_error->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_error->setGeometry(90, 76, 150, 20);
+    m_error->setGeometry(10, 96, 230, 20);
 
     canvas->addWire(QLine(330, 194, 342, 194));
 
