@@ -129,7 +129,7 @@ void AddGetter(CodeWriter& out, const RegisterPair& r) {
     out.add(Join({"uint32_t RTC_Get", r.suffix, " (void)"}));
     out.add("{");
     out.setIndent(kBody);
-    out.add(Join({"return  (uint32_t)((RTC->", r.reg, "H << 16) | RTC->", r.reg, "L);"}));
+    out.add(Join({"return  (uint32_t)(((uint32_t)RTC->", r.reg, "H << 16) | RTC->", r.reg, "L);"}));
     out.setIndent("");
     out.add("}");
     out.add(kSeparator);
@@ -166,6 +166,13 @@ std::vector<std::string> GenRtcInit(const RtcSettings& settings) {
     out.add("RCC->APB1ENR |= RCC_APB1ENR_PWREN | RCC_APB1ENR_BKPEN;");
     out.add("//разрешить доступ к области резервных данных");
     out.add("PWR->CR |= PWR_CR_DBP;");
+    if (settings.source == RtcSource::Lsi) {
+        // The LSI is not part of the backup domain: every reset switches it
+        // off, so it is started on every call, not only on the first set-up.
+        out.add("//включить внутренний RC-генератор 40 kHz и дождаться его пуска");
+        out.add("RCC->CSR |= RCC_CSR_LSION;");
+        out.add("while ((RCC->CSR & RCC_CSR_LSIRDY) != RCC_CSR_LSIRDY){}");
+    }
     out.add("//если часы выключены - инициализировать их");
     out.add("if ((RCC->BDCR & RCC_BDCR_RTCEN) != RCC_BDCR_RTCEN)");
     out.add("{");

@@ -30,7 +30,8 @@ rtc::RtcSettings SettingsOf(const RtcCase& c) {
 }
 
 // Start conditions the RTC page takes for granted: the HSE that the clock set-up
-// started, and the LSI, which the generated RtcInit uses without starting it.
+// started. The LSI the generated RtcInit starts itself; the table starts it too,
+// as a running LSI is what a warm reset leaves on the real chip.
 std::string SetupOf(const RtcCase& c) {
     switch (c.source) {
     case RtcSource::Lse:
@@ -99,12 +100,12 @@ TEST(RtcDevice, InitPrescalerInterruptsAndAccessFunctions) {
     });
 }
 
-// Faults this harness found in the generated text; each test is enabled once
-// the generator is mended.
+// Faults this harness once found in the generated text.
 
-// RtcInit selects the LSI but never switches it on (RCC_CSR_LSION); the LSI is
-// off after a reset, so the RTC gets no clock and the wait for RSF never ends.
-TEST(RtcDevice, DISABLED_InitStartsTheLsiItSelects) {
+// The LSI is off after every reset; an RtcInit that selects it without
+// switching it on (RCC_CSR_LSION) leaves the RTC without a clock, and the wait
+// for RSF never ends.
+TEST(RtcDevice, InitStartsTheLsiItSelects) {
     const RtcCase lsi{RtcSource::Lsi, 1, false, false, false};
     DeviceBatch batch("rtc_lsi", Line::F103,
                       {{"LSI after a reset",
@@ -118,10 +119,10 @@ TEST(RtcDevice, DISABLED_InitStartsTheLsiItSelects) {
     });
 }
 
-// RTC_GetCounter and RTC_GetAlarm shift the 16-bit high half, promoted to int,
-// by 16: from 0x80000000 on (a Unix time after January 2038) that overflows
-// int, which is undefined in C on the device as on the host.
-TEST(RtcDevice, DISABLED_AccessFunctionsReadTheWholeCounter) {
+// RTC_GetCounter and RTC_GetAlarm must widen the 16-bit high half before the
+// shift: promoted to int, from 0x80000000 on (a Unix time after January 2038)
+// it overflows, which is undefined in C on the device as on the host.
+TEST(RtcDevice, AccessFunctionsReadTheWholeCounter) {
     DeviceBatch batch(
         "rtc_counter", Line::F103,
         {{"counter and alarm above 0x7FFFFFFF",

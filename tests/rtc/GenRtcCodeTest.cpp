@@ -207,3 +207,20 @@ TEST(GenRtcCode, SeparatorLinesTakeTheIndentationOfTheirPlace) {
         EXPECT_EQ(blanks, c.blanks);
     }
 }
+
+// The LSI sits outside the backup domain and is off after every reset, so
+// RtcInit starts it on every call, before it asks whether the RTC already runs.
+TEST(GenRtcCode, LsiIsStartedOnEveryCall) {
+    const Lines lsiStart{"  //включить внутренний RC-генератор 40 kHz и дождаться его пуска",
+                         "  RCC->CSR |= RCC_CSR_LSION;",
+                         "  while ((RCC->CSR & RCC_CSR_LSIRDY) != RCC_CSR_LSIRDY){}",
+                         "  //если часы выключены - инициализировать их"};
+    for (const RtcSource source : {RtcSource::Lse, RtcSource::Lsi, RtcSource::HseDiv128}) {
+        RtcSettings settings;
+        settings.source = source;
+        const Lines init = GenRtcInit(settings);
+        const bool started = std::search(init.begin(), init.end(), lsiStart.begin(), lsiStart.end()) != init.end();
+        EXPECT_EQ(started, source == RtcSource::Lsi) << static_cast<int>(source);
+        EXPECT_EQ(std::count(init.begin(), init.end(), lsiStart[1]), source == RtcSource::Lsi ? 1 : 0);
+    }
+}
