@@ -253,10 +253,14 @@ TEST_P(ClockDevice, InitClkLeavesTheDiagramsClockTree) {
     RunEach(batch, [&](std::size_t i, const DeviceRun& run) { CheckClockRun(table[i], run); });
 }
 
-// Found by this harness, waiting for a fix of the generator: InitClk never
-// writes USBPRE, so the USB divider picked on the diagram is not applied; after
-// a reset USBPRE divides by 1.5, and a 48 MHz PLL meant for USB undivided gives
-// the USB 32 MHz.
+// Found by this harness and kept open: InitClk never writes USBPRE, so the USB
+// divider picked on the diagram is not applied; after a reset USBPRE divides by
+// 1.5, and a 48 MHz PLL meant for USB undivided gives the USB 32 MHz. The USB
+// list's own snippet writes the bit. Writing it in InitClk would change every
+// STM32F103xx PLL text, and with the list at its first item the 72 MHz set-up
+// would then clock the USB at 72 MHz instead of the 48 MHz it gets today, so
+// the change waits for a decision on the USB default. Run it with
+// --gtest_also_run_disabled_tests.
 TEST(ClockDeviceUsb, DISABLED_InitClkAppliesTheUsbDivider) {
     const ClockTreeSettings settings{.deviceIsF103 = true,
                                      .hseText = "8MHz",
