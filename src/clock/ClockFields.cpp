@@ -1,4 +1,5 @@
 #include "clock/ClockFields.h"
+#include "text/Banner.h"
 
 #include <array>
 #include <cstddef>
@@ -38,13 +39,6 @@ constexpr std::array<const char*, 9> kHpreCodes{"0000", "1000", "1001", "1010", 
                                                 "1100", "1101", "1110", "1111"};
 constexpr std::array<const char*, 5> kPpreCodes{"000", "100", "101", "110", "111"};
 constexpr std::array<const char*, 4> kAdcpreCodes{"00", "01", "10", "11"};
-
-// The blanks after each item line's register name keep the "//" in one column.
-std::string Padded(std::string text, std::size_t width) {
-    if (text.size() < width)
-        text.append(width - text.size(), ' ');
-    return text;
-}
 
 template <std::size_t N> const char* Code(const std::array<const char*, N>& codes, int index) {
     if (index < 0 || static_cast<std::size_t>(index) >= N)
@@ -204,19 +198,19 @@ std::string PrescalerItemLine(Prescaler prescaler, int index) {
     switch (prescaler) {
     case Prescaler::Ahb: {
         const std::string n = std::to_string(AhbDivider(index));
-        return Padded("RCC->CFGR |=  RCC_CFGR_HPRE_DIV" + n + ";", 37) +
+        return text::PadTo("RCC->CFGR |=  RCC_CFGR_HPRE_DIV" + n + ";", 37) +
                "//Установить \"AHB Prescaler\" равным " + n;
     }
     case Prescaler::Apb1:
     case Prescaler::Apb2: {
         const std::string bus = prescaler == Prescaler::Apb1 ? "1" : "2";
         const std::string n = std::to_string(ApbDivider(index));
-        return Padded("RCC->CFGR |=  RCC_CFGR_PPRE" + bus + "_DIV" + n + ";", 35) + "//Предделитель APB" +
+        return text::PadTo("RCC->CFGR |=  RCC_CFGR_PPRE" + bus + "_DIV" + n + ";", 35) + "//Предделитель APB" +
                bus + " равен " + n;
     }
     case Prescaler::Adc: {
         const std::string n = std::to_string(AdcDivider(index));
-        return Padded("RCC->CFGR |=  RCC_CFGR_ADCPRE_DIV" + n + ";", 37) +
+        return text::PadTo("RCC->CFGR |=  RCC_CFGR_ADCPRE_DIV" + n + ";", 37) +
                "//Установить \"ADC Prescaler\" равным " + n;
     }
     }

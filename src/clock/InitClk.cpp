@@ -1,4 +1,5 @@
 #include "clock/InitClk.h"
+#include "text/Banner.h"
 
 #include "text/CodeWriter.h"
 #include "text/NumberText.h"
@@ -12,8 +13,7 @@ namespace {
 using text::CodeWriter;
 
 constexpr std::string_view kBodyIndent = "  ";
-constexpr std::string_view kBanner =
-    "//********************************************************************************";
+using text::kBannerRule;
 
 // Above this SYSCLK the flash needs the prefetch buffer and one wait state,
 // above the second one two wait states.
@@ -53,13 +53,13 @@ long double SysclkMHz(const ClockModel& model) {
 }
 
 void AddHeader(CodeWriter& out, const ClockModel& model, std::string_view sourceLine, bool returnsStatus) {
-    out.add(kBanner);
+    out.add(kBannerRule);
     out.add("//Function: настройкa системы тактирования контроллера " + DeviceText(model) +
             "              //");
     out.add(sourceLine);
     if (returnsStatus)
         out.add("//return:   0 - ok; 1 - генератор HSE не запустился                             //");
-    out.add(kBanner);
+    out.add(kBannerRule);
 }
 
 // The PLL is fed from HSE either divided by PREDIV1 (value line) or, on the
@@ -257,9 +257,9 @@ std::vector<std::string> GenBusPrescalers(const ClockModel& model) {
 
 std::vector<std::string> GenNmiHandler() {
     CodeWriter out;
-    out.add(kBanner);
+    out.add(kBannerRule);
     out.add("//Function: обработчик прерывания при сбое генератора HSE                       //");
-    out.add(kBanner);
+    out.add(kBannerRule);
     out.add("void NMI_Handler(void)");
     out.add("{");
     BodyWriter body;
@@ -270,7 +270,7 @@ std::vector<std::string> GenNmiHandler() {
     body.add("//Что-то можно предпринять: перезапустить генератор, дать сигнал аврии и т.п.");
     out.addAll(body.takeLines());
     out.add("}");
-    out.add(kBanner);
+    out.add(kBannerRule);
     return out.takeLines();
 }
 

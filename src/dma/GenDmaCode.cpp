@@ -1,4 +1,5 @@
 #include "dma/GenDmaCode.h"
+#include "text/Banner.h"
 
 #include "dma/DmaRequests.h"
 
@@ -13,8 +14,7 @@ using text::CodeWriter;
 
 constexpr long kMaxTransfers = 65535; // CNDTR is a 16-bit counter
 constexpr std::string_view kBody = "  ";
-const std::string kBanner =
-    "//********************************************************************************";
+using text::kBannerRule;
 
 // The trailing comments of the configuration lines start in this column
 // (counted after the body indentation).
@@ -86,8 +86,8 @@ CcrBit Increment(std::string_view suffix, bool on) {
 
 void GenStartFunction(CodeWriter& code, std::string_view n) {
     AddAll(code,
-           {kBanner, "//Function: старт обмена в канале №{n}                                            //",
-            "//Argument: количество данных к обмену                                          //", kBanner,
+           {kBannerRule, "//Function: старт обмена в канале №{n}                                            //",
+            "//Argument: количество данных к обмену                                          //", kBannerRule,
             // Declared void: it returns nothing a caller could read.
             "void StartDMAChannel{n}(unsigned int LengthBufer)", "{"},
            n);
@@ -106,8 +106,8 @@ void GenStartFunction(CodeWriter& code, std::string_view n) {
 // user finds a place for each event.
 void GenInterruptHandler(CodeWriter& code, std::string_view n) {
     AddAll(code,
-           {"  ", kBanner,
-            "//Function: обработчик прерывания по событию в канале №{n}                        //", kBanner,
+           {"  ", kBannerRule,
+            "//Function: обработчик прерывания по событию в канале №{n}                        //", kBannerRule,
             "void DMA1_Channel{n}_IRQHandler (void) ", "{"},
            n);
     code.setIndent(kBody);
@@ -126,8 +126,8 @@ void GenInterruptHandler(CodeWriter& code, std::string_view n) {
 
 void GenStateFunction(CodeWriter& code, std::string_view n) {
     AddAll(code,
-           {kBanner, "//Function: проверка флага окончания обмена в канале №{n}                         //",
-            "//Result  : 0 - обмен не закончен; 1 - обмен закончен;                          //", kBanner,
+           {kBannerRule, "//Function: проверка флага окончания обмена в канале №{n}                         //",
+            "//Result  : 0 - обмен не закончен; 1 - обмен закончен;                          //", kBannerRule,
             "unsigned char GetStateDMAChannel{n}(void)", "{"},
            n);
     code.setIndent(kBody);
@@ -217,12 +217,12 @@ void GenDmaUsartInit(CodeWriter& code, const DmaSettings& settings, DmaCode& res
     code.setIndent("");
     code.add(BufferElementType(settings.memorySize) + " " + caption +
              (transmit ? ";      //буфер передатчика" : ";      //буфер приемника"));
-    code.add(kBanner);
+    code.add(kBannerRule);
     code.add(Fill(
         transmit ? "//Function: инициализация DMA1 для работы с {periph} (передача данных)            //"
                  : "//Function: инициализация DMA1 для работы с {periph} (прием данных)               //",
         "periph", periph));
-    code.add(kBanner);
+    code.add(kBannerRule);
     code.add("void " + settings.request + "_DMA_Init(void)");
     code.add("{");
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "text/Banner.h"
+
 #include <string>
 #include <string_view>
 
@@ -10,11 +12,8 @@ namespace vornesk::gpio {
 inline constexpr std::size_t kCommentColumn = 38;
 
 // `code` filled with blanks up to the comment column, then `comment`.
-inline std::string Commented(std::string code, std::string_view comment) {
-    if (code.size() < kCommentColumn)
-        code.resize(kCommentColumn, ' ');
-    code.append(comment);
-    return code;
+inline std::string Commented(std::string_view code, std::string_view comment) {
+    return text::PadTo(code, kCommentColumn).append(comment);
 }
 
 } // namespace vornesk::gpio

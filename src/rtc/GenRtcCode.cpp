@@ -1,5 +1,7 @@
 #include "rtc/GenRtcCode.h"
 
+#include "text/Banner.h"
+
 #include "text/CodeWriter.h"
 #include "text/NumberText.h"
 
@@ -19,28 +21,9 @@ constexpr std::string_view kNested = "    ";
 // One blank: with the indentation in front it becomes a line of 1, 3 or 5 blanks.
 constexpr std::string_view kSeparator = " ";
 
-const std::string kBannerRule = "//" + std::string(80, '*');
-
-std::size_t CodePoints(std::string_view utf8) {
-    std::size_t count = 0;
-    for (const char c : utf8)
-        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    return count;
-}
-
-// A description line of a banner, closed by "//" in columns 81 and 82.
-std::string BannerLine(std::string_view text) {
-    std::string line(text);
-    line.append(80 - CodePoints(text), ' ');
-    return line + "//";
-}
-
-void AddBanner(CodeWriter& out, std::initializer_list<std::string_view> description) {
+void AddUnindentedBanner(CodeWriter& out, std::initializer_list<std::string_view> description) {
     out.setIndent("");
-    out.add(kBannerRule);
-    for (const std::string_view line : description)
-        out.add(BannerLine(line));
-    out.add(kBannerRule);
+    text::AddBanner(out, description);
 }
 
 // The clock rates the page can produce; the prescaler is loaded with the rate
@@ -124,7 +107,7 @@ std::string Join(std::initializer_list<std::string_view> parts) {
 }
 
 void AddGetter(CodeWriter& out, const RegisterPair& r) {
-    AddBanner(out, {Join({"//function читает ", r.adjective, " регистр RTC"}), "//argument none",
+    AddUnindentedBanner(out, {Join({"//function читает ", r.adjective, " регистр RTC"}), "//argument none",
                     Join({"//return   содержимое ", r.genitive, " регистра"})});
     out.add(Join({"uint32_t RTC_Get", r.suffix, " (void)"}));
     out.add("{");
@@ -136,7 +119,7 @@ void AddGetter(CodeWriter& out, const RegisterPair& r) {
 }
 
 void AddSetter(CodeWriter& out, const RegisterPair& r) {
-    AddBanner(out, {Join({"//function записывает данные в ", r.adjective, " регистр RTC"}),
+    AddUnindentedBanner(out, {Join({"//function записывает данные в ", r.adjective, " регистр RTC"}),
                     "//argument записываемые данные", "//return   none"});
     out.add(Join({"void RTC_Set", r.suffix, " (uint32_t value)"}));
     out.add("{");
@@ -155,7 +138,7 @@ void AddSetter(CodeWriter& out, const RegisterPair& r) {
 
 std::vector<std::string> GenRtcInit(const RtcSettings& settings) {
     CodeWriter out;
-    AddBanner(out, {"//function инициализация RTC", "//argument none",
+    AddUnindentedBanner(out, {"//function инициализация RTC", "//argument none",
                     "//return   0 - часы уже были иницализированы, 1 - инициализация выполнена"});
     out.add("uint8_t RtcInit (void)");
     out.add("{");
@@ -217,7 +200,7 @@ std::vector<std::string> GenRtcInit(const RtcSettings& settings) {
 
 std::vector<std::string> GenRtcIrqHandler(const RtcSettings& settings) {
     CodeWriter out;
-    AddBanner(out, {"//function обработчик прерывания RTC (в некоторых случаях RTCAlarm_IRQHandler)"});
+    AddUnindentedBanner(out, {"//function обработчик прерывания RTC (в некоторых случаях RTCAlarm_IRQHandler)"});
     out.add("void RTC_IRQHandler (void)");
     out.add("{");
     for (const Interrupt& irq : kInterrupts) {

@@ -1,5 +1,7 @@
 #include "usart/UsartCode.h"
 
+#include "text/Banner.h"
+
 #include <array>
 #include <cstddef>
 #include <stdexcept>
@@ -9,34 +11,20 @@ namespace vornesk::usart {
 
 namespace {
 
+using text::AddBanner;
 using text::CodeWriter;
+using text::PadTo;
 
 constexpr std::string_view kBodyIndent = "  ";
 // Trailing comments start at this column after the body indentation: one
 // column further left in the send, receive and interrupt functions.
 constexpr std::size_t kInitCommentColumn = 53;
 constexpr std::size_t kDataCommentColumn = 52;
-constexpr std::size_t kBannerWidth = 80;
-
-std::size_t CodePoints(std::string_view utf8) {
-    std::size_t count = 0;
-    for (unsigned char c : utf8)
-        if ((c & 0xC0) != 0x80)
-            ++count;
-    return count;
-}
-
-std::string PadTo(std::string text, std::size_t width) {
-    const std::size_t length = CodePoints(text);
-    if (length < width)
-        text.append(width - length, ' ');
-    return text;
-}
 
 // A statement with its comment in the column; a statement that reaches the
 // column is followed by the comment directly.
 std::string Commented(std::string_view code, std::string_view comment, std::size_t column) {
-    return PadTo(std::string(code), column) + std::string(comment);
+    return PadTo(code, column) + std::string(comment);
 }
 
 std::string Init(std::string_view code, std::string_view comment) {
@@ -45,20 +33,6 @@ std::string Init(std::string_view code, std::string_view comment) {
 
 std::string Data(std::string_view code, std::string_view comment) {
     return Commented(code, comment, kDataCommentColumn);
-}
-
-const std::string kBanner = "//" + std::string(kBannerWidth, '*');
-
-// A description line between two banners: blanks up to the banner's width, then "//".
-std::string BannerText(std::string_view text) {
-    return PadTo(std::string(text), kBannerWidth) + "//";
-}
-
-void AddBanner(CodeWriter& out, std::initializer_list<std::string> descriptions) {
-    out.add(kBanner);
-    for (const auto& description : descriptions)
-        out.add(BannerText(description));
-    out.add(kBanner);
 }
 
 void OpenBody(CodeWriter& out, std::string_view signature) {
@@ -162,7 +136,7 @@ std::string DataText(WordLength length) {
 std::string StopText(StopBits stop) {
     static constexpr std::array<std::string_view, 4> kCounts{"1 стоп-бит", "0.5 стоп-бита", "2 стоп-бита",
                                                              "1.5 стоп-бита"};
-    return PadTo(std::string(kCounts.at(static_cast<std::size_t>(stop))), 44) + "//";
+    return PadTo(kCounts.at(static_cast<std::size_t>(stop)), 44) + "//";
 }
 
 } // namespace
@@ -275,12 +249,12 @@ UsartCode GenUsartCode(const UsartSettings& settings) {
 
     const std::string name = UsartName(settings.usartNumber);
     CodeWriter out;
-    out.add(kBanner);
-    out.add(BannerText("//Function: инициализация модуля " + name));
+    out.add(text::kBannerRule);
+    out.add(text::BannerLine("//Function: инициализация модуля " + name));
     // Not padded: the line is as long as the typed rate makes it.
     out.add("//          " + settings.baudText + " бод;" + DataText(settings.wordLength) +
             StopText(settings.stopBits));
-    out.add(kBanner);
+    out.add(text::kBannerRule);
     OpenBody(out, "void " + name + "_Init(void)");
     GenClockEnable(out, settings);
     GenPins(out, settings);

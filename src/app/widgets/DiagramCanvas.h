@@ -27,7 +27,6 @@ public:
     void clearDrawing();
 
     const QVector<QLine>& wires() const { return m_wires; }
-    const QVector<QPoint>& dots() const { return m_dots; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,0 +1,35 @@
+#include "text/Banner.h"
+
+namespace vornesk::text {
+
+namespace {
+constexpr std::size_t kBannerWidth = 80;
+}
+
+std::size_t CodePoints(std::string_view utf8) {
+    std::size_t count = 0;
+    for (const char c : utf8)
+        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return count;
+}
+
+std::string PadTo(std::string_view text, std::size_t width) {
+    std::string padded(text);
+    const std::size_t length = CodePoints(text);
+    if (length < width)
+        padded.append(width - length, ' ');
+    return padded;
+}
+
+std::string BannerLine(std::string_view text) {
+    return PadTo(text, kBannerWidth) + "//";
+}
+
+void AddBanner(CodeWriter& out, std::initializer_list<std::string_view> description) {
+    out.add(kBannerRule);
+    for (const std::string_view line : description)
+        out.add(BannerLine(line));
+    out.add(kBannerRule);
+}
+
+} // namespace vornesk::text
