@@ -1,11 +1,14 @@
 // Builds a window, shows it, waits for its first paint and exits.
 //   vornesk_startup_probe main    the program's MainWindow
 //   vornesk_startup_probe empty   an empty QMainWindow of the same size (the baseline)
+//   vornesk_startup_probe label   the same with one line of Cyrillic text: the
+//                                 least any window that shows text pays for fonts
 // Run under /usr/bin/time -v to compare wall time and peak RSS of the two.
 
 #include "MainWindow.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QTimer>
 
 #include <cstring>
@@ -33,9 +36,17 @@ private:
 } // namespace
 
 int main(int argc, char* argv[]) {
-    const bool empty = argc > 1 && std::strcmp(argv[1], "empty") == 0;
+    const char* kind = argc > 1 ? argv[1] : "main";
     QApplication app(argc, argv);
-    std::unique_ptr<QMainWindow> window = empty ? std::make_unique<QMainWindow>() : std::make_unique<MainWindow>();
+    std::unique_ptr<QMainWindow> window;
+    if (std::strcmp(kind, "empty") == 0) {
+        window = std::make_unique<QMainWindow>();
+    } else if (std::strcmp(kind, "label") == 0) {
+        window = std::make_unique<QMainWindow>();
+        window->setCentralWidget(new QLabel(QStringLiteral("Тактирование"), window.get()));
+    } else {
+        window = std::make_unique<MainWindow>();
+    }
     window->setGeometry(142, 19, 861, 620);
     FirstPaintWatcher watcher;
     window->installEventFilter(&watcher);

@@ -3,7 +3,9 @@
 #include "widgets/CodeView.h"
 
 #include <QClipboard>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTextDocument>
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -57,6 +59,77 @@ private slots:
         QString error;
         QVERIFY(!memo->saveTo(dir.filePath(QStringLiteral("missing/dir/init.c")), &error));
         QVERIFY(!error.isEmpty());
+    }
+
+    // The memo replaces only the span that changed; whatever the change, it
+    // must end holding exactly the new text, with no undo step to bring the
+    // old one back.
+    void memoHoldsExactlyEachNewText_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80"); // U+1F600
+        const QString grin = QString::fromUtf8("\xF0\x9F\x98\x81");  // same high surrogate
+        QTest::newRow("first text") << QString() << QStringLiteral("a\nб\nc");
+        QTest::newRow("line added at the end") << QStringLiteral("a\nb") << QStringLiteral("a\nb\nc");
+        QTest::newRow("last line removed") << QStringLiteral("a\nb\nc") << QStringLiteral("a\nb");
+        QTest::newRow("middle line removed") << QStringLiteral("a\nb\nc") << QStringLiteral("a\nc");
+        QTest::newRow("line added in the middle") << QStringLiteral("a\nc") << QStringLiteral("a\nb\nc");
+        QTest::newRow("word changed") << QStringLiteral("x = 1; // да\ny") << QStringLiteral("x = 2; // нет\ny");
+        QTest::newRow("blank line doubled") << QStringLiteral("a\n\nb") << QStringLiteral("a\n\n\nb");
+        QTest::newRow("same text") << QStringLiteral("a\nb") << QStringLiteral("a\nb");
+        QTest::newRow("emptied") << QStringLiteral("a\nb") << QString();
+        QTest::newRow("all new") << QStringLiteral("abc") << QStringLiteral("xyz");
+        QTest::newRow("surrogate pair kept whole") << (u'x' + smile + u'y') << (u'x' + grin + u'y');
+    }
+
+    void memoHoldsExactlyEachNewText() {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        CodeView memo(QStringLiteral("mmoTest"));
+        memo.setCode(before);
+        QCOMPARE(memo.toPlainText(), before);
+        memo.setCode(after);
+        QCOMPARE(memo.toPlainText(), after);
+        QVERIFY(!memo.document()->isUndoAvailable());
+    }
+
+    void memoUndoesTheUsersTypingOnRegeneration() {
+        CodeView memo(QStringLiteral("mmoTest"));
+        memo.show();
+        const QString code = QStringLiteral("void f(void)\n{\n}");
+        memo.setCode(code);
+        memo.setFocus();
+        memo.moveCursor(QTextCursor::End);
+        QTest::keyClick(&memo, Qt::Key_Return, Qt::ShiftModifier); // a line separator inside a block
+        ui::typeKeys(&memo, QStringLiteral("// мой"));
+        QVERIFY(memo.toPlainText() != code);
+        memo.setCode(code);
+        QCOMPARE(memo.toPlainText(), code);
+        QCOMPARE(memo.document()->blockCount(), 3);
+    }
+
+    // A regenerated text that changes a line or two stays where the reader
+    // had scrolled to; a new text altogether is shown from its top.
+    void memoKeepsTheReadersPlaceOnASmallChange() {
+        ui::OpenWindow open;
+        auto* memo = ui::find<CodeView>(&open.window, QStringLiteral("mmo4"));
+        QStringList lines;
+        for (int i = 0; i < 300; ++i)
+            lines.append(QStringLiteral("  RCC->CR = %1;   //строка").arg(i));
+        memo->setCode(lines.join(u'\n'));
+        QScrollBar* scroll = memo->verticalScrollBar();
+        QVERIFY(scroll->maximum() > 0);
+        scroll->setValue(scroll->maximum() / 2);
+        const int place = scroll->value();
+
+        lines[150] = QStringLiteral("  RCC->CR = 0;   //изменено");
+        memo->setCode(lines.join(u'\n'));
+        QCOMPARE(scroll->value(), place);
+
+        memo->setCode(QStringLiteral("новый текст\n") + lines.join(u'\n'));
+        QCOMPARE(scroll->value(), place);
+        memo->setCode(QStringLiteral("другой"));
+        QCOMPARE(scroll->value(), 0);
     }
 
     void memoUsesAFixedPitchFont() {

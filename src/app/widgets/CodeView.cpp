@@ -8,7 +8,12 @@
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QSaveFile>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 constexpr int kBarHeight = 24;
@@ -66,7 +71,41 @@ void CodeView::setLines(const std::vector<std::string>& lines) {
 }
 
 void CodeView::setCode(const QString& text) {
-    setPlainText(text);
+    // A change of one control usually changes a few lines of a long text.
+    // Replacing only the span that differs keeps the layout of every other
+    // line, which is most of the cost of showing a new text, and leaves the
+    // reader's place in the text where it was.
+    QTextDocument* doc = document();
+    QString old = doc->toRawText();
+    old.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    const qsizetype shorter = std::min(old.size(), text.size());
+    qsizetype head = 0;
+    while (head < shorter && old[head] == text[head])
+        ++head;
+    if (head == old.size() && head == text.size())
+        return;
+    qsizetype tail = 0;
+    while (tail < shorter - head && old[old.size() - 1 - tail] == text[text.size() - 1 - tail])
+        ++tail;
+    // Never cut a surrogate pair in two.
+    if (head > 0 && text[head - 1].isHighSurrogate())
+        --head;
+    if (tail > 0 && text[text.size() - tail].isLowSurrogate())
+        --tail;
+    if (head == 0 && tail == 0) {
+        setPlainText(text); // a new text altogether: shown from its top
+        return;
+    }
+
+    // Program text, not the user's typing: it joins no undo history, as
+    // with a whole new text.
+    const bool undo = doc->isUndoRedoEnabled();
+    doc->setUndoRedoEnabled(false);
+    QTextCursor cursor(doc);
+    cursor.setPosition(static_cast<int>(head));
+    cursor.setPosition(static_cast<int>(old.size() - tail), QTextCursor::KeepAnchor);
+    cursor.insertText(text.mid(head, text.size() - tail - head));
+    doc->setUndoRedoEnabled(undo);
 }
 
 void CodeView::copyAll() {

@@ -54,16 +54,27 @@ CaptionedRow::CaptionedRow(const QString& caption, QWidget* parent) : QWidget(pa
 }
 
 void CaptionedRow::addControl(QWidget* control) {
-    Q_ASSERT(m_controls.size() < wordCentres(m_caption->text(), m_caption->fontMetrics()).size());
     control->setParent(this);
     m_controls.push_back(control);
-    updateGeometry();
-    placeControls();
+    invalidatePlacement();
+    Q_ASSERT(placement().controls.size() == m_controls.size());
+    // A row that is not on screen yet is placed by its first resize event.
+    if (isVisible())
+        placeControls();
 }
 
-CaptionedRow::Placement CaptionedRow::placement() const {
-    Placement result;
-    const std::vector<int> centres = wordCentres(m_caption->text(), m_caption->fontMetrics());
+void CaptionedRow::invalidatePlacement() {
+    m_placement.reset();
+    updateGeometry();
+}
+
+const CaptionedRow::Placement& CaptionedRow::placement() const {
+    if (m_placement)
+        return *m_placement;
+    if (!m_wordCentres)
+        m_wordCentres = wordCentres(m_caption->text(), m_caption->fontMetrics());
+    const std::vector<int>& centres = *m_wordCentres;
+    Placement& result = m_placement.emplace();
     const std::size_t count = std::min(centres.size(), m_controls.size());
 
     // A control never grows wider than the room between its word and the
@@ -100,7 +111,7 @@ CaptionedRow::Placement CaptionedRow::placement() const {
 }
 
 void CaptionedRow::placeControls() {
-    const Placement where = placement();
+    const Placement& where = placement();
     m_caption->setGeometry(QRect(QPoint(where.captionX, 0), m_caption->sizeHint()));
     for (std::size_t i = 0; i < where.controls.size(); ++i)
         m_controls[i]->setGeometry(where.controls[i]);
@@ -122,7 +133,8 @@ void CaptionedRow::resizeEvent(QResizeEvent* event) {
 void CaptionedRow::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
-        updateGeometry();
+        m_wordCentres.reset();
+        invalidatePlacement();
         placeControls();
     }
 }

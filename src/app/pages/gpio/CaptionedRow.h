@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -32,9 +33,14 @@ private:
         std::vector<QRect> controls;
         QSize size;
     };
-    Placement placement() const;
+    const Placement& placement() const;
+    void invalidatePlacement();
     void placeControls();
 
     QLabel* m_caption = nullptr;
     std::vector<QWidget*> m_controls;
+    // Worked out on demand and kept until a control, the font or the style
+    // changes: measuring the caption is the costly part.
+    mutable std::optional<std::vector<int>> m_wordCentres;
+    mutable std::optional<Placement> m_placement;
 };
