@@ -1,11 +1,13 @@
 // Each page's whole text, generated from its settings: what one control event
 // costs the core.
 
+#include "clock/ClockTree.h"
 #include "clock/InitClk.h"
 #include "dma/GenDmaCode.h"
 #include "gpio/PinConfig.h"
 #include "reference/PinoutTables.h"
 #include "rtc/GenRtcCode.h"
+#include "usart/UsartCode.h"
 
 #include <benchmark/benchmark.h>
 
@@ -38,6 +40,34 @@ void ClockInitPllFromHse(benchmark::State& state) {
         benchmark::DoNotOptimize(clock::GenInitClk(model));
 }
 BENCHMARK(ClockInitPllFromHse);
+
+// What every control of a clock diagram recomputes: the read-outs from the
+// oscillators down to the bus clocks, HSE through the PLL to 72 MHz.
+void ClockTreeAt72MHz(benchmark::State& state) {
+    clock::ClockTreeSettings settings;
+    settings.deviceIsF103 = true;
+    settings.pllSourceHse = true;
+    settings.pllMulIndex = 7;
+    settings.sysClk = clock::SysClkSource::Pll;
+    settings.apb1Index = 1;
+    settings.adcIndex = 2;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(clock::ComputeClockTree(settings));
+}
+BENCHMARK(ClockTreeAt72MHz);
+
+// Polled driver (arg 0) or the interrupt handler with both interrupts (arg 1).
+void UsartDriver(benchmark::State& state) {
+    usart::UsartSettings settings;
+    settings.usartNumber = 2;
+    settings.clockName = "PCLK1";
+    settings.clockText = "36MHz";
+    settings.baudText = "115200";
+    settings.tcInterrupt = settings.rxneInterrupt = state.range(0) != 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(usart::GenUsartCode(settings));
+}
+BENCHMARK(UsartDriver)->Arg(0)->Arg(1);
 
 void DmaWithInterrupts(benchmark::State& state) {
     dma::DmaSettings settings;

@@ -54,7 +54,7 @@ ClockTree ComputeClockTree(const ClockTreeSettings& s) {
     model.hseFreqText = s.hseText;
     if (s.deviceIsF103) {
         tree.hseDivided = PllXtpreOutput(s.hseText, s.pllXtpreHalf);
-        model.hseDivText = s.pllXtpreHalf ? "2" : "1";
+        model.hseDivText.assign(1, s.pllXtpreHalf ? '2' : '1');
     } else {
         tree.hseIntoPrediv = s.hseText;
         const int prediv1 = s.prediv1Index + 1;

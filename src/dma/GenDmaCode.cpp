@@ -23,7 +23,9 @@ constexpr std::size_t kCommentColumn = 53;
 // Replaces every "{key}" in the pattern by the value.
 std::string Fill(std::string_view pattern, std::string_view key, std::string_view value) {
     std::string out(pattern);
-    const std::string token = "{" + std::string(key) + "}";
+    std::string token;
+    token.reserve(key.size() + 2);
+    token.append("{").append(key).append("}");
     for (std::size_t at = out.find(token); at != std::string::npos; at = out.find(token, at + value.size()))
         out.replace(at, token.size(), value);
     return out;

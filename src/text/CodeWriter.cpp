@@ -11,6 +11,12 @@ void CodeWriter::add(std::string_view line) {
     m_lines.push_back(std::move(full));
 }
 
+void CodeWriter::add(std::string&& line) {
+    if (!m_indent.empty())
+        line.insert(0, m_indent);
+    m_lines.push_back(std::move(line));
+}
+
 void CodeWriter::addAll(const std::vector<std::string>& lines) {
     for (const auto& line : lines)
         add(line);

@@ -15,6 +15,10 @@ public:
     const std::string& indent() const { return m_indent; }
 
     void add(std::string_view line);
+    // A line built for the occasion is moved in, not copied.
+    void add(std::string&& line);
+    void add(const char* line) { add(std::string_view(line)); }
+    void add(const std::string& line) { add(std::string_view(line)); }
     void addAll(const std::vector<std::string>& lines);
     void clear() { m_lines.clear(); }
 

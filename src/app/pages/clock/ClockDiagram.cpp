@@ -1,6 +1,7 @@
 #include "pages/clock/ClockDiagram.h"
 
 #include "clock/ClockFields.h"
+#include "widgets/WideListComboBox.h"
 
 #include <QAbstractItemView>
 #include <QButtonGroup>
@@ -228,18 +229,22 @@ QLabel* ClockDiagram::readout(const QRect& rect, const char* name, const QString
 
 QComboBox* ClockDiagram::list(QWidget* parent, const QRect& rect, const char* name,
                               const std::vector<std::string>& items, int current) {
-    auto* combo = new QComboBox(parent);
+    // The lists are set a size smaller than the captions. The box takes that
+    // font from a holder of its own size: set on the box itself, a font
+    // builds the box's popup at once, for every list of the diagram at start.
+    auto* holder = new QWidget(parent);
+    QFont font = holder->font();
+    font.setPixelSize(10);
+    holder->setFont(font);
+    holder->setGeometry(rect);
+    // The drop-down shows whole item texts even where the block is narrow.
+    auto* combo = new WideListComboBox(holder, 24);
     combo->setObjectName(QString::fromLatin1(name));
     for (const auto& item : items)
         combo->addItem(Q(item));
     combo->setCurrentIndex(current);
-    combo->setGeometry(rect);
+    combo->setGeometry(holder->rect());
     combo->setMaxVisibleItems(16);
-    QFont font = combo->font();
-    font.setPixelSize(10);
-    combo->setFont(font);
-    // The drop-down shows whole item texts even where the block is narrow.
-    combo->view()->setMinimumWidth(combo->view()->sizeHintForColumn(0) + 24);
     return combo;
 }
 

@@ -1,6 +1,7 @@
 #include "pages/gpio/PortOutputTab.h"
 
 #include "pages/gpio/CaptionedRow.h"
+#include "widgets/WideListComboBox.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -31,13 +32,12 @@ PortOutputTab::PortOutputTab(QWidget* parent) : QWidget(parent) {
         auto* line = new CaptionedRow(captions[row], boxGroup);
         for (int column = 0; column < 8; ++column) {
             const int number = row * 8 + column + 1;
-            auto* box = new QComboBox(line);
-            box->setObjectName(QStringLiteral("cbb%1").arg(number));
-            box->addItems({QStringLiteral("     "), QStringLiteral("SET"), QStringLiteral("RES")});
             // The boxes are narrower than the items of their drop-down list
             // (the style gives list items a minimum width); the list opens
             // wide enough to show its items whole.
-            box->view()->setMinimumWidth(box->view()->sizeHintForColumn(0));
+            auto* box = new WideListComboBox(line);
+            box->setObjectName(QStringLiteral("cbb%1").arg(number));
+            box->addItems({QStringLiteral("     "), QStringLiteral("SET"), QStringLiteral("RES")});
             m_boxes[static_cast<std::size_t>(16 - number)] = box;
             line->addControl(box);
             connect(box, &QComboBox::activated, this, &PortOutputTab::boxPicked);
