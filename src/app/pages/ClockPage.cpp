@@ -15,6 +15,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 using namespace vornesk::clock;
 
 namespace {
@@ -190,8 +192,10 @@ void ClockPage::addClockLine(const std::string& line) {
     m_memo->setLines(m_memoLines);
 }
 
-void ClockPage::addClockLines(const std::vector<std::string>& lines) {
-    m_memoLines.insert(m_memoLines.end(), lines.begin(), lines.end());
+// The memo's whole text becomes `lines`, in one step: the memo then redraws
+// only what differs from the text before.
+void ClockPage::showClockLines(std::vector<std::string> lines) {
+    m_memoLines = std::move(lines);
     m_memo->setLines(m_memoLines);
 }
 
@@ -205,11 +209,6 @@ void ClockPage::showClockSnippet(const std::string& line) {
         return;
     m_memoLines = {line};
     m_memo->setLines(m_memoLines);
-}
-
-void ClockPage::clearMemo() {
-    m_memoLines.clear();
-    m_memo->clear();
 }
 
 void ClockPage::setClk() {
@@ -227,8 +226,7 @@ void ClockPage::genInitClk() {
     // With "Автогенерация" ticked every change has already recomputed the model.
     if (!autoGenerate())
         setClk();
-    clearMemo();
-    addClockLines(GenInitClk(m_model));
+    showClockLines(GenInitClk(m_model));
 }
 
 void ClockPage::deviceChanged(int index) {
@@ -259,8 +257,7 @@ void ClockPage::pllMulChanged(ClockDiagram* d) {
     d->pllMulField->setText(Q(PllMulFieldText(d->pllMul->currentIndex())));
     setClk();
     if (!autoGenerate()) {
-        clearMemo();
-        addClockLines(GenPllSetup(m_model));
+        showClockLines(GenPllSetup(m_model));
     }
 }
 
@@ -269,9 +266,7 @@ void ClockPage::prediv1Changed(ClockDiagram* d) {
     d->prediv1Field->setText(Q(Prediv1FieldText(index)));
     d->hseDivCaption->setText(Q(HseDividerCaption(index)));
     if (!autoGenerate())
-        clearMemo();
-    for (const auto& line : Prediv1Snippet(index))
-        addClockSnippetLine(line);
+        showClockLines(Prediv1Snippet(index));
     setClk();
 }
 

@@ -46,10 +46,9 @@ private:
 
     // The three ways into the memo.
     void addClockLine(const std::string& line);
-    void addClockLines(const std::vector<std::string>& lines);
+    void showClockLines(std::vector<std::string> lines);
     void addClockSnippetLine(const std::string& line);
     void showClockSnippet(const std::string& line);
-    void clearMemo();
 
     void deviceChanged(int index);
     void pllSourceChosen(ClockDiagram* d, bool hse);
