@@ -132,6 +132,39 @@ private slots:
         QCOMPARE(scroll->value(), 0);
     }
 
+    // Boxes drawn narrower than their items open a list that shows every
+    // item whole.
+    void narrowListsOpenWideEnoughForTheirItems_data() {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<int>("subPage"); // of pgc1 on the ports page; -1: none
+        QTest::addColumn<QString>("list");
+        QTest::newRow("PLL multiplier") << QStringLiteral("tsCLK") << -1 << QStringLiteral("cbb26");
+        QTest::newRow("APB2 prescaler") << QStringLiteral("tsCLK") << -1 << QStringLiteral("cbb23");
+        QTest::newRow("port output box") << QStringLiteral("TabSheet1") << 1 << QStringLiteral("cbb1");
+    }
+
+    void narrowListsOpenWideEnoughForTheirItems() {
+        QFETCH(QString, page);
+        QFETCH(int, subPage);
+        QFETCH(QString, list);
+        ui::OpenWindow open;
+        ui::showPage(open.window, page);
+        if (subPage >= 0)
+            ui::showTab(ui::find<QTabWidget>(&open.window, QStringLiteral("pgc1")), subPage);
+        auto* combo = ui::find<QComboBox>(&open.window, list);
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_Down, Qt::AltModifier);
+        QAbstractItemView* view = combo->view();
+        QVERIFY(view->isVisible());
+        for (int row = 0; row < combo->count(); ++row) {
+            const int needed = view->fontMetrics().horizontalAdvance(combo->itemText(row));
+            QVERIFY2(view->visualRect(combo->model()->index(row, 0)).width() >= needed,
+                     qPrintable(combo->itemText(row)));
+        }
+        QVERIFY(view->width() > combo->width());
+        QTest::keyClick(view, Qt::Key_Escape);
+    }
+
     void memoUsesAFixedPitchFont() {
         ui::OpenWindow open;
         auto* memo = ui::find<CodeView>(&open.window, QStringLiteral("mmo4"));
