@@ -13,9 +13,11 @@
 
 #include <QAbstractSpinBox>
 #include <QLabel>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSpinBox>
 
+#include <functional>
 #include <random>
 
 namespace soak {
@@ -26,7 +28,15 @@ struct Failure {
 
 class Walker {
 public:
-    Walker(MainWindow& window, std::uint32_t seed) : m_window(window), m_rng(seed) {}
+    Walker(MainWindow& window, std::uint32_t seed) : m_window(window), m_rng(seed) {
+        // Ticking "Автогенерация" writes nothing; the clock memo follows the
+        // diagram again from the next generation on.
+        m_autoGenerateToggled = QObject::connect(ui::find<QAbstractButton>(&m_window, QStringLiteral("chk23")),
+                                                 &QAbstractButton::toggled, [this] { m_clockMemoFollows = false; });
+    }
+    ~Walker() { QObject::disconnect(m_autoGenerateToggled); }
+    Walker(const Walker&) = delete;
+    Walker& operator=(const Walker&) = delete;
 
     // Runs `actions` steps; returns the first broken check, or nothing.
     std::optional<Failure> run(int actions) {
@@ -39,6 +49,14 @@ public:
     }
 
     const QStringList& log() const { return m_log; }
+
+    // How many actions of each kind the walk made, as "click 1200, pick 900, ...".
+    QString tally() const {
+        QStringList parts;
+        for (auto it = m_tally.cbegin(); it != m_tally.cend(); ++it)
+            parts.append(QStringLiteral("%1 %2").arg(it.key()).arg(it.value()));
+        return parts.join(QStringLiteral(", "));
+    }
 
 private:
     template <class T> QList<T*> reachable() const {
@@ -67,6 +85,7 @@ private:
     int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_rng); }
 
     void note(const QString& action) {
+        ++m_tally[action.section(u' ', 0, 0)];
         m_log.append(QStringLiteral("%1: %2").arg(m_step).arg(action));
         if (m_log.size() > 40)
             m_log.removeFirst();
@@ -175,20 +194,40 @@ private:
         return std::nullopt;
     }
 
-    // The USART and RTC pages rewrite their code whenever they are shown; the
-    // text must then be the one that was already there.
+    // A memo that follows every change must already hold the text a fresh
+    // generation gives: the USART and RTC pages rewrite their code whenever
+    // they are shown, and with "Автогенерация" ticked (once a generation has
+    // run since) the clock page's button writes the same InitClk that every
+    // change has written.
     std::optional<Failure> checkRegeneratesToTheSameText() {
-        QWidget* page = pages()->currentWidget();
-        const QString name = page->objectName();
-        const QString memoName = name == QStringLiteral("ts6")   ? QStringLiteral("mmo7")
-                                 : name == QStringLiteral("ts3") ? QStringLiteral("mmo8")
-                                                                 : QString();
-        if (memoName.isEmpty() || below(10) != 0)
+        if (below(10) != 0)
             return std::nullopt;
+        const QString name = pages()->currentWidget()->objectName();
+        QString memoName;
+        std::function<void()> regenerate;
+        if (name == QStringLiteral("ts6") || name == QStringLiteral("ts3")) {
+            memoName = name == QStringLiteral("ts6") ? QStringLiteral("mmo7") : QStringLiteral("mmo8");
+            regenerate = [this] {
+                const int here = pages()->currentIndex();
+                ui::showTab(pages(), here == 0 ? 1 : 0);
+                ui::showTab(pages(), here);
+            };
+        } else if (name == QStringLiteral("tsCLK") &&
+                   ui::find<QAbstractButton>(&m_window, QStringLiteral("chk23"))->isChecked()) {
+            memoName = QStringLiteral("mmo4");
+            regenerate = [this] {
+                QTest::mouseClick(ui::find<QAbstractButton>(&m_window, QStringLiteral("btn3")), Qt::LeftButton);
+            };
+            if (!m_clockMemoFollows) {
+                regenerate();
+                m_clockMemoFollows = true;
+                return std::nullopt;
+            }
+        } else {
+            return std::nullopt;
+        }
         const QString before = ui::memoText(&m_window, memoName);
-        const int here = pages()->currentIndex();
-        ui::showTab(pages(), here == 0 ? 1 : 0);
-        ui::showTab(pages(), here);
+        regenerate();
         const QString after = ui::memoText(&m_window, memoName);
         if (before != after)
             return fail(QStringLiteral("%1 changed on showing the page again:\n--- before\n%2\n--- after\n%3")
@@ -200,6 +239,9 @@ private:
     std::mt19937 m_rng;
     int m_step = 0;
     QStringList m_log;
+    QMap<QString, int> m_tally;
+    bool m_clockMemoFollows = false;
+    QMetaObject::Connection m_autoGenerateToggled;
 };
 
 } // namespace soak
