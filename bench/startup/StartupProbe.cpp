@@ -3,7 +3,7 @@
 //   vornesk_startup_probe empty   an empty QMainWindow of the same size (the baseline)
 //   vornesk_startup_probe label   the same with one line of Cyrillic text: the
 //                                 least any window that shows text pays for fonts
-// Run under /usr/bin/time -v to compare wall time and peak RSS of the two.
+// bench/run times each of the three and takes its peak RSS from /usr/bin/time.
 
 #include "MainWindow.h"
 

@@ -230,7 +230,7 @@ private:
         regenerate();
         const QString after = ui::memoText(&m_window, memoName);
         if (before != after)
-            return fail(QStringLiteral("%1 changed on showing the page again:\n--- before\n%2\n--- after\n%3")
+            return fail(QStringLiteral("%1 changed when generated again:\n--- before\n%2\n--- after\n%3")
                             .arg(memoName, before, after));
         return std::nullopt;
     }

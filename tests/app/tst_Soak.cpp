@@ -1,7 +1,5 @@
 #include "app/SoakWalker.h"
 
-// A short walk for every test run; `make soak` runs a long one. The seed and
-// the number of actions come from VORNESK_SOAK_SEED and VORNESK_SOAK_ACTIONS.
 namespace {
 
 QtMessageHandler g_testLog = nullptr;
@@ -17,6 +15,8 @@ void dropOffscreenNotices(QtMsgType type, const QMessageLogContext& context, con
 
 } // namespace
 
+// A short walk for every test run; `make soak` runs a long one. The seed and
+// the number of actions come from VORNESK_SOAK_SEED and VORNESK_SOAK_ACTIONS.
 class SoakTest : public QObject {
     Q_OBJECT
 

@@ -44,7 +44,7 @@ private:
     ClockDiagram* chosen() const;
     bool autoGenerate() const;
 
-    // The three ways into the memo.
+    // The ways into the memo: a whole new text, or snippet lines.
     void addClockLine(const std::string& line);
     void showClockLines(std::vector<std::string> lines);
     void addClockSnippetLine(const std::string& line);

@@ -3,7 +3,6 @@
 #include "clock/ClockFields.h"
 #include "widgets/WideListComboBox.h"
 
-#include <QAbstractItemView>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>

@@ -3,7 +3,6 @@
 #include "pages/gpio/CaptionedRow.h"
 #include "widgets/WideListComboBox.h"
 
-#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
