@@ -6,12 +6,51 @@
 #include "pages/ReferencePage.h"
 #include "pages/RtcPage.h"
 #include "pages/UsartPage.h"
+#include "project/ProjectFile.h"
+#include "project/ProjectTexts.h"
+#include "widgets/Widgets.h"
 
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QSettings>
+#include <QStatusBar>
 #include <QTabWidget>
+
+using vornesk::project::Project;
+
+namespace {
+
+constexpr int kRecentCount = 5;
+const QString kTitle = QStringLiteral("STM32 Ворнеск");
+const QString kFileFilter = QStringLiteral("Проекты Ворнеск (*.vornesk)");
+
+std::string LocalPath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+// Writes through a temporary file that replaces the old one only when
+// everything is written; the reason when it fails.
+QString WriteWhole(const QString& path, const std::string& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()))
+        return file.errorString();
+    if (!file.commit())
+        return file.errorString();
+    return {};
+}
+
+} // namespace
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("STM32 Ворнеск"));
     setGeometry(142, 19, 861, 620);
 
     m_pages = new QTabWidget(this);
@@ -20,7 +59,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 
     m_gpioPage = new GpioPage(m_pages);
     m_clockPage = new ClockPage(m_pages);
-    m_usartPage = new UsartPage(*m_clockPage, m_pages);
+    m_usartPage = new UsartPage(m_project, m_pages);
     m_dmaPage = new DmaPage(m_pages);
     m_rtcPage = new RtcPage(m_pages);
     m_referencePage = new ReferencePage(m_pages);
@@ -39,15 +78,244 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 
     m_pages->setCurrentWidget(m_clockPage);
     connect(m_pages, &QTabWidget::currentChanged, this, &MainWindow::onPageChanged);
+    connect(m_gpioPage, &GpioPage::settingsChanged, this, &MainWindow::onSettingsChanged);
+    connect(m_clockPage, &ClockPage::settingsChanged, this, &MainWindow::onSettingsChanged);
+    connect(m_usartPage, &UsartPage::settingsChanged, this, &MainWindow::onSettingsChanged);
+    connect(m_dmaPage, &DmaPage::settingsChanged, this, &MainWindow::onSettingsChanged);
+    connect(m_rtcPage, &RtcPage::settingsChanged, this, &MainWindow::onSettingsChanged);
+
+    buildMenus();
+    showProjectName();
 }
 
 MainWindow::~MainWindow() = default;
 
+void MainWindow::buildMenus() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&Файл"));
+    file->setObjectName(QStringLiteral("menuFile"));
+    const auto add = [this, file](const char* name, const QString& text, QKeySequence keys, auto slot) {
+        QAction* action = named(file->addAction(text), name);
+        action->setShortcut(keys);
+        connect(action, &QAction::triggered, this, slot);
+        return action;
+    };
+    add("actNew", QStringLiteral("&Новый"), QKeySequence::New, &MainWindow::newProject);
+    add("actOpen", QStringLiteral("&Открыть…"), QKeySequence::Open, &MainWindow::openProjectDialog);
+    add("actSave", QStringLiteral("&Сохранить"), QKeySequence::Save, &MainWindow::save);
+    add("actSaveAs", QStringLiteral("Сохранить &как…"), QKeySequence(QStringLiteral("Ctrl+Shift+S")),
+        &MainWindow::saveAsDialog);
+    add("actExport", QStringLiteral("&Экспорт кода…"), QKeySequence(), &MainWindow::exportCodeDialog);
+    file->addSeparator();
+    m_recentMenu = named(file->addMenu(QStringLiteral("&Последние проекты")), "menuRecent");
+    file->addSeparator();
+    add("actQuit", QStringLiteral("В&ыход"), QKeySequence(QStringLiteral("Ctrl+Q")), &MainWindow::close);
+    fillRecentMenu();
+}
+
 void MainWindow::onPageChanged(int index) {
-    m_usartPage->refreshUsartName();
     const QString caption = m_pages->tabText(index);
     if (caption == QStringLiteral("USART"))
         m_usartPage->generate();
     if (caption == QStringLiteral("RTC"))
         m_rtcPage->generate();
+}
+
+void MainWindow::onSettingsChanged() {
+    m_project.gpio = m_gpioPage->settings();
+    m_project.clock = m_clockPage->settings();
+    m_project.usart = m_usartPage->settings();
+    m_project.dma = m_dmaPage->settings();
+    m_project.rtc = m_rtcPage->settings();
+    showProjectName();
+}
+
+void MainWindow::setProject(const Project& project) {
+    m_project = project;
+    // The clock first: the USART page reads its PCLK from the project.
+    m_clockPage->setSettings(project.clock);
+    m_gpioPage->setSettings(project.gpio);
+    m_usartPage->setSettings(project.usart);
+    m_dmaPage->setSettings(project.dma);
+    m_rtcPage->setSettings(project.rtc);
+    m_savedProject = project;
+    showProjectName();
+}
+
+void MainWindow::showProjectName() {
+    const bool modified = m_project != m_savedProject;
+    if (m_projectPath.isEmpty() && !modified) {
+        setWindowTitle(kTitle);
+    } else {
+        const QString name =
+            m_projectPath.isEmpty() ? QStringLiteral("Без имени") : QFileInfo(m_projectPath).fileName();
+        setWindowTitle(kTitle + QStringLiteral(" — ") + name + QStringLiteral("[*]"));
+    }
+    setWindowModified(modified);
+}
+
+bool MainWindow::openProject(const QString& path) {
+    const auto project = vornesk::project::LoadProject(LocalPath(path));
+    if (!project) {
+        QMessageBox::warning(this, QStringLiteral("Проект не открыт"), toQString(project.error()));
+        return false;
+    }
+    m_projectPath = path;
+    setProject(*project);
+    rememberRecent(path);
+    return true;
+}
+
+bool MainWindow::saveProjectAs(const QString& path) {
+    const auto text = vornesk::project::ProjectToJson(m_project);
+    const QString error = text ? WriteWhole(path, *text) : toQString(text.error());
+    if (!error.isEmpty()) {
+        QMessageBox::warning(this, QStringLiteral("Проект не сохранён"), path + QStringLiteral(": ") + error);
+        return false;
+    }
+    m_projectPath = path;
+    m_savedProject = m_project;
+    showProjectName();
+    rememberRecent(path);
+    statusBar()->showMessage(QStringLiteral("Проект сохранён: ") + path, 5000);
+    return true;
+}
+
+bool MainWindow::exportCode(const QString& folder) {
+    const QString projectName =
+        m_projectPath.isEmpty() ? QStringLiteral("Без имени") : QFileInfo(m_projectPath).fileName();
+    const auto files = vornesk::project::ProjectFiles(vornesk::project::GenerateProject(m_project));
+    for (const auto& file : files) {
+        if (!file.lines) {
+            QMessageBox::warning(this, QStringLiteral("Код не записан"),
+                                 toQString(file.name) + QStringLiteral(": ") + toQString(file.lines.error()));
+            return false;
+        }
+    }
+    for (const auto& file : files) {
+        const QString path = QDir(folder).filePath(toQString(file.name));
+        const QString error =
+            WriteWhole(path, vornesk::project::FileBytes(projectName.toStdString(), *file.lines));
+        if (!error.isEmpty()) {
+            QMessageBox::warning(this, QStringLiteral("Код не записан"), path + QStringLiteral(": ") + error);
+            return false;
+        }
+    }
+    statusBar()->showMessage(QStringLiteral("Код записан в ") + folder, 5000);
+    return true;
+}
+
+void MainWindow::newProject() {
+    if (!maybeSave())
+        return;
+    m_projectPath.clear();
+    setProject(Project{});
+}
+
+void MainWindow::openProjectDialog() {
+    if (!maybeSave())
+        return;
+    const QString path =
+        QFileDialog::getOpenFileName(this, QStringLiteral("Открыть проект"), lastFolder(), kFileFilter);
+    if (path.isEmpty())
+        return;
+    m_lastFolder = QFileInfo(path).absolutePath();
+    openProject(path);
+}
+
+bool MainWindow::save() {
+    if (m_projectPath.isEmpty())
+        return saveAsDialog();
+    return saveProjectAs(m_projectPath);
+}
+
+bool MainWindow::saveAsDialog() {
+    const QString suggested = m_projectPath.isEmpty() ? QDir(lastFolder()).filePath(QStringLiteral("проект.vornesk"))
+                                                      : m_projectPath;
+    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить проект"), suggested, kFileFilter);
+    if (path.isEmpty())
+        return false;
+    if (!path.endsWith(QStringLiteral(".vornesk")))
+        path += QStringLiteral(".vornesk");
+    m_lastFolder = QFileInfo(path).absolutePath();
+    return saveProjectAs(path);
+}
+
+void MainWindow::exportCodeDialog() {
+    const QString folder =
+        QFileDialog::getExistingDirectory(this, QStringLiteral("Папка для файлов кода"), lastFolder());
+    if (folder.isEmpty())
+        return;
+    m_lastFolder = folder;
+    exportCode(folder);
+}
+
+bool MainWindow::maybeSave() {
+    if (m_project == m_savedProject)
+        return true;
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Несохранённые изменения"),
+                    QStringLiteral("Проект изменён. Сохранить изменения?"), QMessageBox::NoButton, this);
+    box.setObjectName(QStringLiteral("askSave"));
+    QPushButton* saveButton = box.addButton(QStringLiteral("Сохранить"), QMessageBox::AcceptRole);
+    box.addButton(QStringLiteral("Не сохранять"), QMessageBox::DestructiveRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
+    box.setDefaultButton(saveButton);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == cancel)
+        return false;
+    if (box.clickedButton() == saveButton)
+        return save();
+    return true;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (!maybeSave()) {
+        event->ignore();
+        return;
+    }
+    if (m_keepsSession) {
+        QSettings settings;
+        settings.setValue(QStringLiteral("window/geometry"), saveGeometry());
+        settings.setValue(QStringLiteral("lastFolder"), m_lastFolder);
+        settings.setValue(QStringLiteral("recentProjects"), m_recent);
+    }
+    event->accept();
+}
+
+void MainWindow::restoreSession() {
+    m_keepsSession = true;
+    QSettings settings;
+    restoreGeometry(settings.value(QStringLiteral("window/geometry")).toByteArray());
+    m_lastFolder = settings.value(QStringLiteral("lastFolder")).toString();
+    m_recent = settings.value(QStringLiteral("recentProjects")).toStringList().mid(0, kRecentCount);
+    fillRecentMenu();
+}
+
+void MainWindow::rememberRecent(const QString& path) {
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    m_recent.removeAll(absolute);
+    m_recent.prepend(absolute);
+    m_recent = m_recent.mid(0, kRecentCount);
+    m_lastFolder = QFileInfo(absolute).absolutePath();
+    if (m_keepsSession)
+        QSettings().setValue(QStringLiteral("recentProjects"), m_recent);
+    fillRecentMenu();
+}
+
+void MainWindow::fillRecentMenu() {
+    m_recentMenu->clear();
+    for (int i = 0; i < m_recent.size(); ++i) {
+        const QString path = m_recent.at(i);
+        QAction* action = m_recentMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(path).fileName()));
+        action->setToolTip(path);
+        connect(action, &QAction::triggered, this, [this, path] {
+            if (maybeSave())
+                openProject(path);
+        });
+    }
+    m_recentMenu->setEnabled(!m_recent.isEmpty());
+}
+
+QString MainWindow::lastFolder() const {
+    return m_lastFolder.isEmpty() ? QDir::homePath() : m_lastFolder;
 }

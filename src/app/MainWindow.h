@@ -1,7 +1,11 @@
 #pragma once
 
-#include <QMainWindow>
+#include "project/Project.h"
 
+#include <QMainWindow>
+#include <QString>
+
+class QMenu;
 class QTabWidget;
 class GpioPage;
 class ClockPage;
@@ -10,9 +14,9 @@ class DmaPage;
 class RtcPage;
 class ReferencePage;
 
-// The one window: a tab per subject. It owns the pages, connects the one page
-// that reads another (USART reads the clock page) and decides what runs when
-// the user switches pages.
+// The one window: a tab per subject and the "Файл" menu. It owns the project
+// (the settings of every page as values): a change of a control updates it,
+// opening a project file shows it on every page, saving writes it.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
@@ -20,8 +24,46 @@ public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
+    const vornesk::project::Project& project() const { return m_project; }
+    // Shows the project on every page and regenerates each page once.
+    void setProject(const vornesk::project::Project& project);
+    // The project file shown, empty while the project has never been saved.
+    const QString& projectPath() const { return m_projectPath; }
+
+    // Reads a project file and shows it; a bad file changes nothing and says
+    // why in a message box. The caller has asked about unsaved changes.
+    bool openProject(const QString& path);
+    // Writes the project to `path` (atomically); says why in a message box
+    // when it cannot.
+    bool saveProjectAs(const QString& path);
+    // Writes every generated file into the folder, as `vornesk generate` does.
+    bool exportCode(const QString& folder);
+
+    // Geometry, the last folder and the recent projects from the user's
+    // settings, kept there from now on. The program calls it; tests need not.
+    void restoreSession();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    void buildMenus();
     void onPageChanged(int index);
+    void onSettingsChanged();
+    void showProjectName();
+
+    // The "Файл" menu's actions.
+    void newProject();
+    void openProjectDialog();
+    bool save();
+    bool saveAsDialog();
+    void exportCodeDialog();
+    // Asks what to do with unsaved changes; false when the user cancels.
+    bool maybeSave();
+
+    void rememberRecent(const QString& path);
+    void fillRecentMenu();
+    QString lastFolder() const;
 
     QTabWidget* m_pages = nullptr;
     GpioPage* m_gpioPage = nullptr;
@@ -30,4 +72,13 @@ private:
     DmaPage* m_dmaPage = nullptr;
     RtcPage* m_rtcPage = nullptr;
     ReferencePage* m_referencePage = nullptr;
+    QMenu* m_recentMenu = nullptr;
+
+    vornesk::project::Project m_project;
+    // The project as last opened or saved: the window is modified while they differ.
+    vornesk::project::Project m_savedProject;
+    QString m_projectPath;
+    QStringList m_recent;
+    QString m_lastFolder;
+    bool m_keepsSession = false;
 };

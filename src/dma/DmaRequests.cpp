@@ -32,6 +32,13 @@ const ChannelRequests& DmaRequestsOf(int channel) {
     return kRequests.at(static_cast<std::size_t>(channel - 1));
 }
 
+bool IsRequestOf(int channel, std::string_view request) {
+    if (channel < 1 || channel > kDmaChannelCount || request.empty())
+        return false;
+    const ChannelRequests& requests = DmaRequestsOf(channel);
+    return std::find(requests.begin(), requests.end(), request) != requests.end();
+}
+
 bool IsUsartRequest(std::string_view request) {
     return OneOf(request, kTransmitRequests) || OneOf(request, kReceiveRequests);
 }

@@ -18,6 +18,9 @@ using ChannelRequests = std::array<std::string_view, kRequestSlots>;
 // The requests of channel 1..7.
 const ChannelRequests& DmaRequestsOf(int channel);
 
+// Whether DMA1 routes this request to the channel (1..7; any other number has none).
+bool IsRequestOf(int channel, std::string_view request);
+
 // Requests of the three USARTs: only these get a complete initialisation.
 bool IsUsartRequest(std::string_view request);
 // A USART transmit request moves data from memory to the peripheral.

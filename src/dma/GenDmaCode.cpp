@@ -144,10 +144,11 @@ void GenStateFunction(CodeWriter& code, std::string_view n) {
 
 } // namespace
 
-std::optional<std::string> BufferSizeError(std::string_view text) {
+Result<int> ParseBufferSize(std::string_view text) {
+    using Failure = Result<int>;
     const std::string range = "от 1 до " + std::to_string(kMaxTransfers);
     if (text.empty())
-        return "Размер буфера не задан: нужно целое число " + range + ".";
+        return Failure::failure("Размер буфера не задан: нужно целое число " + range + ".");
 
     const std::string shown(text);
     const bool sign = text.front() == '-' || text.front() == '+';
@@ -155,27 +156,47 @@ std::optional<std::string> BufferSizeError(std::string_view text) {
     const bool allDigits =
         !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
     if (!allDigits)
-        return "Размер буфера «" + shown + "» — не целое число: нужно " + range + ".";
+        return Failure::failure("Размер буфера «" + shown + "» — не целое число: нужно " + range + ".");
 
     long value = 0;
     const auto [end, status] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     const bool tooLarge = status == std::errc::result_out_of_range || end != digits.data() + digits.size() ||
                           value > kMaxTransfers;
     if (tooLarge || value < 1 || text.front() == '-')
-        return "Размер буфера " + shown + " вне пределов: CNDTR считает " + range + ".";
+        return Failure::failure("Размер буфера " + shown + " вне пределов: CNDTR считает " + range + ".");
     if (sign)
-        return "Размер буфера «" + shown + "» — со знаком: нужно число без знака " + range + ".";
+        return Failure::failure("Размер буфера «" + shown + "» — со знаком: нужно число без знака " + range + ".");
     if (digits.front() == '0')
-        return "Размер буфера " + shown + " — с нулём впереди: в C это восьмеричное число.";
-    return std::nullopt;
+        return Failure::failure("Размер буфера " + shown + " — с нулём впереди: в C это восьмеричное число.");
+    return static_cast<int>(value);
 }
 
-DmaCode GenDmaCode(const DmaSettings& settings) {
-    DmaCode result;
-    if (auto error = BufferSizeError(settings.bufferSize)) {
-        result.error = std::move(*error);
-        return result;
+DmaSettings SetUpForRequest(DmaSettings settings) {
+    settings.peripheralIncrement = false;
+    settings.memoryIncrement = true;
+    settings.priority = 0;
+    // Only a USART request knows its direction; any other request keeps the
+    // sizes, direction and circular mode that were set.
+    if (IsUsartRequest(settings.request)) {
+        settings.peripheralSize = 0;
+        settings.memorySize = 0;
+        settings.circular = false;
+        settings.readFromMemory = IsTransmitRequest(settings.request);
     }
+    return settings;
+}
+
+Result<DmaCode> GenDmaCode(const DmaSettings& settings) {
+    if (settings.channel < 1 || settings.channel > kDmaChannelCount)
+        return Result<DmaCode>::failure("Канала " + std::to_string(settings.channel) +
+                                        " у DMA1 нет: каналы от 1 до 7.");
+    if (!IsRequestOf(settings.channel, settings.request))
+        return Result<DmaCode>::failure("Запроса «" + settings.request + "» у канала " +
+                                        std::to_string(settings.channel) + " DMA1 нет.");
+    if (Result<int> size = ParseBufferSize(settings.bufferSize); !size)
+        return Result<DmaCode>::failure(size.error());
+
+    DmaCode result;
 
     CodeWriter code;
     const std::string n = std::to_string(settings.channel);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/Result.h"
 #include "text/CodeWriter.h"
 
 #include <optional>
@@ -29,33 +30,35 @@ struct DmaSettings {
     bool anyInterrupt() const {
         return halfTransferInterrupt || transferCompleteInterrupt || transferErrorInterrupt;
     }
+    bool operator==(const DmaSettings&) const = default;
 };
 
-// What one run produces: the memo text, or the reason no code was written,
-// plus the page changes that come with it.
+// What one run produces: the memo text plus the page changes that come with it.
 struct DmaCode {
     std::vector<std::string> lines;
-    // Non-empty when the buffer size was rejected; then `lines` is empty and
-    // the page keeps its other state.
-    std::string error;
     // New caption of the memory panel ("BuffTxd[32]"); set for USART requests.
     std::optional<std::string> bufferCaption;
     // Whether the priority list is offered; set whenever the initialisation
     // function was written.
     std::optional<bool> priorityEnabled;
-
-    bool ok() const { return error.empty(); }
 };
 
-// Why a buffer-size text cannot be used, or nothing when it can: CNDTR counts
-// 1..65535 transfers, and the text goes into the C code as it stands, so it
-// must be a plain decimal number (a leading zero would make it octal in C).
-std::optional<std::string> BufferSizeError(std::string_view text);
+// The transfer count of a buffer-size text, or why it cannot be used: CNDTR
+// counts 1..65535 transfers, and the text goes into the C code as it stands,
+// so it must be a plain decimal number (a leading zero would make it octal in C).
+Result<int> ParseBufferSize(std::string_view text);
+
+// The channel settings right after the channel or its request is chosen: the
+// pointer increments and the priority start over, and a USART request also
+// gets byte transfers, no circular mode and the direction of its data.
+DmaSettings SetUpForRequest(DmaSettings settings);
 
 // The whole text for the chosen channel and request: for a USART request the
 // buffer and the initialisation function, then for every request the start
 // function and either the interrupt handler or the flag-polling function.
-DmaCode GenDmaCode(const DmaSettings& settings);
+// The page's reason for writing nothing when the buffer size, the channel or
+// its request cannot be used.
+Result<DmaCode> GenDmaCode(const DmaSettings& settings);
 
 // The buffer declaration and the <request>_DMA_Init function of a USART
 // request; records the memory panel's caption and the priority list's state.

@@ -41,7 +41,7 @@ std::string_view Trimmed(std::string_view text) {
 }
 
 BaudRateResult Failure(std::string message) {
-    return BaudRateResult{std::nullopt, std::move(message)};
+    return BaudRateResult::failure(std::move(message));
 }
 
 // The whole rates the register can reach on this clock. BRR >= 0x0010 needs a
@@ -108,7 +108,7 @@ BaudRateResult ComputeBaudRate(std::string_view clockName, std::string_view cloc
     rate.brrText = "0x" + text::Hex(rate.brr, 4);
     const long double programmed = static_cast<long double>(rate.brr >> 4) + (rate.brr & 15) / 16.0L;
     rate.errorText = text::FormatGeneral(100 - programmed * 100 / divider);
-    return BaudRateResult{std::move(rate), {}};
+    return rate;
 }
 
 } // namespace vornesk::usart

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <optional>
+#include "base/Result.h"
+
 #include <string>
 #include <string_view>
 
@@ -17,12 +18,7 @@ struct BaudRate {
 };
 
 // A baud rate, or the Russian sentence that tells the user why there is none.
-struct BaudRateResult {
-    std::optional<BaudRate> rate;
-    std::string message;
-
-    bool ok() const { return rate.has_value(); }
-};
+using BaudRateResult = Result<BaudRate>;
 
 // The register value for the rate typed as `baudText` on the clock whose
 // read-out is `clockText` ("8MHz"); `clockName` ("PCLK1", "PCLK2") names that

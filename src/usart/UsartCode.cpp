@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstddef>
-#include <stdexcept>
 #include <string_view>
 
 namespace vornesk::usart {
@@ -60,11 +59,8 @@ struct PinGroup {
 };
 
 PinGroup PinsOf(const UsartSettings& settings) {
-    if (UsesRemap(settings))
-        return {'B', "CRL", 6, 7};
-    static constexpr std::array<PinGroup, 3> kDefaultPins{
-        {{'A', "CRH", 9, 10}, {'A', "CRL", 2, 3}, {'B', "CRH", 10, 11}}};
-    return kDefaultPins.at(static_cast<std::size_t>(settings.usartNumber - 1));
+    const UsartPinGroup& pins = UsartPins(settings.usartNumber, UsesRemap(settings));
+    return {pins.tx.port, pins.tx.number < 8 ? "CRL" : "CRH", pins.tx.number, pins.rx.number};
 }
 
 void GenClockEnable(CodeWriter& out, const UsartSettings& settings) {
@@ -141,9 +137,25 @@ std::string StopText(StopBits stop) {
 
 } // namespace
 
+std::string UsartPin::name() const {
+    return std::string("P") + port + std::to_string(number);
+}
+
+const UsartPinGroup& UsartPins(int usartNumber, bool remap) {
+    static constexpr std::array<UsartPinGroup, kUsartCount> kDefaultPins{{
+        {{'A', 9}, {'A', 10}, {'A', 11}, {'A', 12}},
+        {{'A', 2}, {'A', 3}, {'A', 0}, {'A', 1}},
+        {{'B', 10}, {'B', 11}, {'B', 13}, {'B', 14}},
+    }};
+    // USART1's second group moves TX and RX to port B; CTS and RTS stay.
+    static constexpr UsartPinGroup kUsart1Remap{{'B', 6}, {'B', 7}, {'A', 11}, {'A', 12}};
+    const int usart = usartNumber >= 1 && usartNumber <= kUsartCount ? usartNumber : 1;
+    if (usart == 1 && remap)
+        return kUsart1Remap;
+    return kDefaultPins[static_cast<std::size_t>(usart - 1)];
+}
+
 std::string UsartName(int usartNumber) {
-    if (usartNumber < 1 || usartNumber > 3)
-        throw std::out_of_range("USART number outside 1..3");
     return "USART" + std::to_string(usartNumber);
 }
 
@@ -241,11 +253,15 @@ void GenUsartIrqHandler(CodeWriter& out, const UsartSettings& settings) {
     CloseBody(out);
 }
 
-UsartCode GenUsartCode(const UsartSettings& settings) {
+Result<UsartCode> GenUsartCode(const UsartSettings& settings) {
+    if (settings.usartNumber < 1 || settings.usartNumber > kUsartCount)
+        return Result<UsartCode>::failure("USART" + std::to_string(settings.usartNumber) +
+                                          " нет: у STM32F10x есть USART1, USART2 и USART3.");
+    BaudRateResult rate = ComputeBaudRate(settings.clockName, settings.clockText, settings.baudText);
+    if (!rate)
+        return Result<UsartCode>::failure(rate.error());
     UsartCode code;
-    code.baudRate = ComputeBaudRate(settings.clockName, settings.clockText, settings.baudText);
-    if (!code.ok())
-        return code;
+    code.baudRate = std::move(rate).value();
 
     const std::string name = UsartName(settings.usartNumber);
     CodeWriter out;
@@ -258,7 +274,7 @@ UsartCode GenUsartCode(const UsartSettings& settings) {
     OpenBody(out, "void " + name + "_Init(void)");
     GenClockEnable(out, settings);
     GenPins(out, settings);
-    GenUsartBaudRate(out, name, *code.baudRate.rate);
+    GenUsartBaudRate(out, name, code.baudRate);
     GenUsartMode(out, settings);
     out.add("//Управление работой");
     GenUsartClockSwitch(out, settings);

@@ -28,24 +28,41 @@ struct UsartSettings {
     bool rxneInterrupt = false;
 };
 
-// One run of the generator: the whole driver text, or (rate not usable) no
-// lines and the message in `baudRate`.
+// One run of the generator: the whole driver text and the register value of
+// its baud rate.
 struct UsartCode {
     std::vector<std::string> lines;
-    BaudRateResult baudRate;
-
-    bool ok() const { return baudRate.ok(); }
+    BaudRate baudRate;
 };
 
-// "USART1".."USART3".
+inline constexpr int kUsartCount = 3;
+
+// "USART1".."USART3" for 1..3.
 std::string UsartName(int usartNumber);
+
+struct UsartPin {
+    char port;
+    int number;
+    std::string name() const; // "PA9"
+};
+
+struct UsartPinGroup {
+    UsartPin tx;
+    UsartPin rx;
+    UsartPin cts;
+    UsartPin rts;
+};
+
+// The pins of USART1..USART3, default or (USART1 only) remapped.
+const UsartPinGroup& UsartPins(int usartNumber, bool remap);
 
 // USART1 sits on APB2 (PCLK2), USART2 and USART3 on APB1 (PCLK1).
 bool OnApb2(int usartNumber);
 
 // The initialisation function, then either the polled send and receive
-// functions or, with an interrupt enabled, the interrupt handler.
-UsartCode GenUsartCode(const UsartSettings& settings);
+// functions or, with an interrupt enabled, the interrupt handler; or why
+// there is none (a rate the register cannot take, a USART that does not exist).
+Result<UsartCode> GenUsartCode(const UsartSettings& settings);
 
 // The parts of the driver, each appending to `out` with its current indentation.
 void GenUsartBaudRate(text::CodeWriter& out, const std::string& usartName, const BaudRate& rate);

@@ -99,10 +99,10 @@ private slots:
         QCOMPARE(ui::find<QPlainTextEdit>(w, QStringLiteral("mmo6"))->toPlainText(),
                  QStringLiteral("   Выбор\nисточника\n  сигнала"));
 
-        const ClockReadout& readout = *page(w);
-        QVERIFY(!readout.deviceIsF103());
-        QCOMPARE(readout.pclk1Text(), QStringLiteral("8MHz"));
-        QCOMPARE(readout.pclk2Text(), QStringLiteral("8MHz"));
+        const ClockPage& clock = *page(w);
+        QVERIFY(!clock.deviceIsF103());
+        QCOMPARE(clock.pclk1Text(), QStringLiteral("8MHz"));
+        QCOMPARE(clock.pclk2Text(), QStringLiteral("8MHz"));
     }
 
     void labelsAndReadoutsAtStart() {

@@ -21,9 +21,9 @@ QStringList items(const QComboBox* list) {
 
 // What the memo must show for these settings.
 QString codeFor(const vornesk::dma::DmaSettings& settings) {
-    const vornesk::dma::DmaCode code = vornesk::dma::GenDmaCode(settings);
+    const auto code = vornesk::dma::GenDmaCode(settings);
     QStringList lines;
-    for (const auto& line : code.lines)
+    for (const auto& line : code->lines)
         lines << QString::fromStdString(line);
     return lines.join(QLatin1Char('\n'));
 }

@@ -1,6 +1,5 @@
 #include "app/WindowTest.h"
 
-#include "ClockReadout.h"
 #include "pages/UsartPage.h"
 
 #include <QGroupBox>
@@ -8,23 +7,24 @@
 
 namespace {
 
-// A clock page stand-in whose read-outs the test sets.
-class FakeClock : public ClockReadout {
-public:
-    bool deviceIsF103() const override { return f103; }
-    QString pclk1Text() const override { return pclk1; }
-    QString pclk2Text() const override { return pclk2; }
+// A project whose STM32F103xx clock tree gives PCLK1 = 36 MHz and PCLK2 =
+// 72 MHz: HSE 8 MHz through the PLL times 9, APB1 divided by 2.
+vornesk::project::Project ClockedProject() {
+    vornesk::project::Project project;
+    auto& clock = project.clock;
+    clock.device = vornesk::project::DeviceLine::F103;
+    clock.pllFromHse = true;
+    clock.pllMul = 9;
+    clock.sysClk = vornesk::clock::SysClkSource::Pll;
+    clock.apb1Divider = 2;
+    return project;
+}
 
-    bool f103 = true;
-    QString pclk1 = QStringLiteral("36MHz");
-    QString pclk2 = QStringLiteral("72MHz");
-};
-
-// A USART page on its own, fed by the fake clock, shown as the main window
-// shows it: switching to it regenerates it.
+// A USART page on its own, reading the clock of a project the test sets,
+// shown as the main window shows it: switching to it regenerates it.
 struct OpenPage {
-    FakeClock clock;
-    UsartPage page{clock};
+    vornesk::project::Project project = ClockedProject();
+    UsartPage page{project};
     OpenPage() {
         page.resize(855, 565);
         page.show();
@@ -32,10 +32,7 @@ struct OpenPage {
             qFatal("page not exposed");
         switchTo();
     }
-    void switchTo() {
-        page.refreshUsartName();
-        page.generate();
-    }
+    void switchTo() { page.generate(); }
     QString text(const char* label) const {
         return ui::find<QLabel>(&page, QString::fromLatin1(label))->text();
     }
@@ -192,7 +189,10 @@ private slots:
         QCOMPARE(p.text("lbl108"), QStringLiteral("0x1D4C"));
         QCOMPARE(p.text("lbl114"), QStringLiteral("0"));
 
-        p.clock.pclk2 = QStringLiteral("27MHz");
+        // HSE 12 MHz halved before the PLL, times 9, AHB divided by 2: 27 MHz.
+        p.project.clock.hseMHz = 12;
+        p.project.clock.hseHalfToPll = true;
+        p.project.clock.ahbDivider = 2;
         QCOMPARE(p.text("lbl111"), QStringLiteral("72MHz"));
         p.switchTo();
         QCOMPARE(p.text("lbl111"), QStringLiteral("27MHz"));

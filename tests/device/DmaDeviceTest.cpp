@@ -63,7 +63,7 @@ TEST(DmaDevice, ChannelSetUpStartAndFlags) {
     std::vector<DeviceCase> cases;
     for (const auto& s : kCases) {
         const auto code = dma::GenDmaCode(s);
-        ASSERT_TRUE(code.ok()) << code.error;
+        ASSERT_TRUE(code.ok()) << code.error();
         const std::string n = std::to_string(s.channel);
         const std::string flags =
             "DMA_ISR_GIF" + n + " | DMA_ISR_TCIF" + n + " | DMA_ISR_HTIF" + n + " | DMA_ISR_TEIF" + n;
@@ -92,7 +92,7 @@ TEST(DmaDevice, ChannelSetUpStartAndFlags) {
             run += "hw_value(\"finished\", GetStateDMAChannel" + n + "());";
         }
         cases.push_back({Name(s),
-                         code.lines,
+                         code->lines,
                          {"BuffTxd", "BuffRxd", s.request + "_DMA_Init", "StartDMAChannel" + n,
                           "GetStateDMAChannel" + n, "DMA1_Channel" + n + "_IRQHandler"},
                          setup,

@@ -85,10 +85,10 @@ TEST(UsartDevice, DriverSetsUpTheUsartAndMovesBytes) {
     std::vector<DeviceCase> cases;
     for (const auto& c : kCases) {
         const auto code = usart::GenUsartCode(c.settings);
-        ASSERT_TRUE(code.ok()) << c.name << ": " << code.baudRate.message;
+        ASSERT_TRUE(code.ok()) << c.name << ": " << code.error();
         const std::string name = usart::UsartName(c.settings.usartNumber);
         cases.push_back({c.name,
-                         code.lines,
+                         code->lines,
                          {name + "_Init", name + "_SendData", name + "_ReceiveData", name + "_IRQHandler"},
                          "hw_usart_receive(" + std::to_string(c.settings.usartNumber) + ", 0x5A);",
                          name + "_Init();\n" + Replace(c.afterInit, "{USART}", name)});
@@ -97,7 +97,7 @@ TEST(UsartDevice, DriverSetsUpTheUsartAndMovesBytes) {
     RunEach(batch, [&](std::size_t i, const DeviceRun& run) {
         const auto& s = kCases[i].settings;
         const std::string name = usart::UsartName(s.usartNumber);
-        const auto rate = usart::GenUsartCode(s).baudRate.rate;
+        const auto rate = usart::GenUsartCode(s)->baudRate;
         EXPECT_EQ(run.hungOn, "");
 
         // Clocks: the pin port, the alternate functions, the USART itself.
@@ -117,9 +117,9 @@ TEST(UsartDevice, DriverSetsUpTheUsartAndMovesBytes) {
 
         // Baud rate: the value the page shows, and the rate it implies.
         const std::uint32_t brr = run.reg(name + ".BRR");
-        EXPECT_EQ(brr, rate->brr);
+        EXPECT_EQ(brr, rate.brr);
         const long double pclk = text::FreqTextToMHz(s.clockText).value_or(0) * 1e6L;
-        EXPECT_NEAR(static_cast<double>(pclk / brr), static_cast<double>(rate->baud), rate->baud * 0.05);
+        EXPECT_NEAR(static_cast<double>(pclk / brr), static_cast<double>(rate.baud), rate.baud * 0.05);
 
         const std::uint32_t cr1 = run.reg(name + ".CR1"), cr2 = run.reg(name + ".CR2");
         EXPECT_EQ((cr1 >> 12) & 1u, s.wordLength == WordLength::Bits9 ? 1u : 0u) << "M";

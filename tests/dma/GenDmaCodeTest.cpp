@@ -51,19 +51,19 @@ bool Contains(const std::vector<std::string>& lines, const std::string& line) {
 } // namespace
 
 TEST(GenDmaCode, StartStateOfThePage) {
-    const DmaCode code = GenDmaCode(DmaSettings{});
-    ASSERT_TRUE(code.ok()) << code.error;
-    EXPECT_TRUE(MatchesFixture(code.lines, "dma/usart1_tx_channel4_start.txt"));
-    EXPECT_EQ(code.bufferCaption, "BuffTxd[32]");
-    EXPECT_EQ(code.priorityEnabled, false);
+    const auto code = GenDmaCode(DmaSettings{});
+    ASSERT_TRUE(code.ok()) << code.error();
+    EXPECT_TRUE(MatchesFixture(code->lines, "dma/usart1_tx_channel4_start.txt"));
+    EXPECT_EQ(code->bufferCaption, "BuffTxd[32]");
+    EXPECT_EQ(code->priorityEnabled, false);
 }
 
 TEST(GenDmaCode, ReceiveRequestWithCircularModeHighPriorityAndAllInterrupts) {
-    const DmaCode code = GenDmaCode(Usart2RxChannel6());
-    ASSERT_TRUE(code.ok()) << code.error;
-    EXPECT_TRUE(MatchesFixture(code.lines, "dma/usart2_rx_channel6_circular_high_all_interrupts.txt"));
-    EXPECT_EQ(code.bufferCaption, "BuffRxd[128]");
-    EXPECT_EQ(code.priorityEnabled, true);
+    const auto code = GenDmaCode(Usart2RxChannel6());
+    ASSERT_TRUE(code.ok()) << code.error();
+    EXPECT_TRUE(MatchesFixture(code->lines, "dma/usart2_rx_channel6_circular_high_all_interrupts.txt"));
+    EXPECT_EQ(code->bufferCaption, "BuffRxd[128]");
+    EXPECT_EQ(code->priorityEnabled, true);
 }
 
 // A request outside the USARTs gets no buffer and no initialisation, and
@@ -71,16 +71,16 @@ TEST(GenDmaCode, ReceiveRequestWithCircularModeHighPriorityAndAllInterrupts) {
 TEST(GenDmaCode, NonUsartRequestWritesOnlyStartAndStateOrHandler) {
     DmaSettings s = Adc1Channel1();
     s.priority = 3;
-    DmaCode code = GenDmaCode(s);
-    EXPECT_TRUE(MatchesFixture(code.lines, "dma/adc1_channel1.txt"));
-    EXPECT_FALSE(code.bufferCaption.has_value());
-    EXPECT_FALSE(code.priorityEnabled.has_value());
+    auto code = GenDmaCode(s);
+    EXPECT_TRUE(MatchesFixture(code->lines, "dma/adc1_channel1.txt"));
+    EXPECT_FALSE(code->bufferCaption.has_value());
+    EXPECT_FALSE(code->priorityEnabled.has_value());
 
     s.transferErrorInterrupt = true;
     code = GenDmaCode(s);
-    EXPECT_TRUE(MatchesFixture(code.lines, "dma/adc1_channel1_interrupts.txt"));
-    EXPECT_FALSE(code.bufferCaption.has_value());
-    EXPECT_FALSE(code.priorityEnabled.has_value());
+    EXPECT_TRUE(MatchesFixture(code->lines, "dma/adc1_channel1_interrupts.txt"));
+    EXPECT_FALSE(code->bufferCaption.has_value());
+    EXPECT_FALSE(code->priorityEnabled.has_value());
 }
 
 namespace {
@@ -127,17 +127,17 @@ class ChannelSettingLines : public ::testing::TestWithParam<SettingCase> {};
 TEST_P(ChannelSettingLines, FollowTheControls) {
     DmaSettings s;
     GetParam().change(s);
-    const DmaCode code = GenDmaCode(s);
-    ASSERT_TRUE(code.ok()) << code.error;
-    EXPECT_EQ(ConfigurationLines(code.lines), GetParam().expected);
-    EXPECT_EQ(code.priorityEnabled, s.anyInterrupt());
+    const auto code = GenDmaCode(s);
+    ASSERT_TRUE(code.ok()) << code.error();
+    EXPECT_EQ(ConfigurationLines(code->lines), GetParam().expected);
+    EXPECT_EQ(code->priorityEnabled, s.anyInterrupt());
     // An interrupt replaces the polling function by the handler, which always
     // tests all three flags.
-    EXPECT_EQ(Contains(code.lines, "void DMA1_Channel4_IRQHandler (void) "), s.anyInterrupt());
-    EXPECT_EQ(Contains(code.lines, "unsigned char GetStateDMAChannel4(void)"), !s.anyInterrupt());
+    EXPECT_EQ(Contains(code->lines, "void DMA1_Channel4_IRQHandler (void) "), s.anyInterrupt());
+    EXPECT_EQ(Contains(code->lines, "unsigned char GetStateDMAChannel4(void)"), !s.anyInterrupt());
     if (s.anyInterrupt()) {
         for (const char* flag : {"TCIF4", "HTIF4", "TEIF4"})
-            EXPECT_TRUE(Contains(code.lines, std::string("  if(DMA1->ISR & DMA_ISR_") + flag +
+            EXPECT_TRUE(Contains(code->lines, std::string("  if(DMA1->ISR & DMA_ISR_") + flag +
                                                  ") { }             //что-то делаем"))
                 << flag;
     }
@@ -249,21 +249,21 @@ INSTANTIATE_TEST_SUITE_P(GenDmaCode, ChannelSettingLines, ::testing::ValuesIn(kS
 TEST(GenDmaCode, TypedBufferSizeIsWrittenAsTyped) {
     DmaSettings s;
     s.bufferSize = "100";
-    DmaCode code = GenDmaCode(s);
-    ASSERT_TRUE(code.ok()) << code.error;
-    EXPECT_EQ(code.bufferCaption, "BuffTxd[100]");
-    EXPECT_EQ(code.lines.at(0), "unsigned char BuffTxd[100];      //буфер передатчика");
+    auto code = GenDmaCode(s);
+    ASSERT_TRUE(code.ok()) << code.error();
+    EXPECT_EQ(code->bufferCaption, "BuffTxd[100]");
+    EXPECT_EQ(code->lines.at(0), "unsigned char BuffTxd[100];      //буфер передатчика");
     EXPECT_TRUE(
-        Contains(code.lines,
+        Contains(code->lines,
                  "  DMA1_Channel4->CNDTR =  100;                          //количество данных для обмена"));
 
     s = Usart2RxChannel6();
     for (const char* size : {"1", "65535"}) {
         s.bufferSize = size;
         code = GenDmaCode(s);
-        ASSERT_TRUE(code.ok()) << size << ": " << code.error;
-        EXPECT_EQ(code.bufferCaption, std::string("BuffRxd[") + size + "]");
-        EXPECT_EQ(code.lines.at(0),
+        ASSERT_TRUE(code.ok()) << size << ": " << code.error();
+        EXPECT_EQ(code->bufferCaption, std::string("BuffRxd[") + size + "]");
+        EXPECT_EQ(code->lines.at(0),
                   std::string("unsigned char BuffRxd[") + size + "];      //буфер приемника");
     }
 }
@@ -283,10 +283,10 @@ TEST(GenDmaCode, BufferElementsAreAsWideAsTheMemoryTransfers) {
     for (const auto& c : cases) {
         DmaSettings s;
         s.memorySize = c.memorySize;
-        const DmaCode code = GenDmaCode(s);
-        ASSERT_TRUE(code.ok()) << code.error;
-        EXPECT_EQ(code.lines.at(0), c.declaration) << "memory size index " << c.memorySize;
-        EXPECT_EQ(code.bufferCaption, "BuffTxd[32]");
+        const auto code = GenDmaCode(s);
+        ASSERT_TRUE(code.ok()) << code.error();
+        EXPECT_EQ(code->lines.at(0), c.declaration) << "memory size index " << c.memorySize;
+        EXPECT_EQ(code->bufferCaption, "BuffTxd[32]");
     }
 }
 
@@ -305,13 +305,10 @@ TEST(GenDmaCode, UnusableBufferSizeWritesNoCode) {
     for (const auto& c : cases) {
         for (DmaSettings s : {DmaSettings{}, Usart2RxChannel6(), Adc1Channel1()}) {
             s.bufferSize = c.size;
-            const DmaCode code = GenDmaCode(s);
+            const auto code = GenDmaCode(s);
             EXPECT_FALSE(code.ok()) << "'" << c.size << "'";
-            EXPECT_NE(code.error.find("Размер буфера"), std::string::npos) << code.error;
-            EXPECT_NE(code.error.find(c.mentions), std::string::npos) << code.error;
-            EXPECT_TRUE(code.lines.empty()) << "'" << c.size << "'";
-            EXPECT_FALSE(code.bufferCaption.has_value()) << "'" << c.size << "'";
-            EXPECT_FALSE(code.priorityEnabled.has_value()) << "'" << c.size << "'";
+            EXPECT_NE(code.error().find("Размер буфера"), std::string::npos) << code.error();
+            EXPECT_NE(code.error().find(c.mentions), std::string::npos) << code.error();
         }
     }
 }

@@ -32,18 +32,18 @@ TEST(BaudRate, RegisterValueAndErrorOfListedAndTypedRates) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.clock) + " " + c.baud);
         const auto result = ComputeBaudRate("PCLK2", c.clock, c.baud);
-        ASSERT_TRUE(result.ok()) << result.message;
-        EXPECT_EQ(result.rate->brrText, c.brr);
-        EXPECT_EQ(result.rate->errorText, c.error);
-        EXPECT_TRUE(result.message.empty());
+        ASSERT_TRUE(result.ok()) << result.error();
+        EXPECT_EQ(result->brrText, c.brr);
+        EXPECT_EQ(result->errorText, c.error);
+        EXPECT_TRUE(result.error().empty());
     }
 }
 
 TEST(BaudRate, LeadingZerosDoNotChangeTheRate) {
     const auto result = ComputeBaudRate("PCLK2", "8MHz", "0009600");
     ASSERT_TRUE(result.ok());
-    EXPECT_EQ(result.rate->baud, 9600u);
-    EXPECT_EQ(result.rate->brr, 0x341u);
+    EXPECT_EQ(result->baud, 9600u);
+    EXPECT_EQ(result->brr, 0x341u);
 }
 
 TEST(BaudRate, RejectsTextsThatAreNoRateAbove0WithAMessage) {
@@ -70,15 +70,15 @@ TEST(BaudRate, RejectsTextsThatAreNoRateAbove0WithAMessage) {
         SCOPED_TRACE(std::string(c.clock) + " '" + c.baud + "'");
         const auto result = ComputeBaudRate("PCLK2", c.clock, c.baud);
         EXPECT_FALSE(result.ok());
-        EXPECT_NE(result.message.find(c.saying), std::string::npos) << result.message;
+        EXPECT_NE(result.error().find(c.saying), std::string::npos) << result.error();
     }
 }
 
 TEST(BaudRate, UnreachableRateNamesTheClockAndTheRatesThatWork) {
-    EXPECT_EQ(ComputeBaudRate("PCLK2", "8MHz", "576000").message,
+    EXPECT_EQ(ComputeBaudRate("PCLK2", "8MHz", "576000").error(),
               "Скорость 576000 бод недостижима при PCLK2 = 8MHz: USART_BRR получается меньше 0x0010. "
               "Допустимы скорости примерно от 123 до 516129 бод.");
-    EXPECT_EQ(ComputeBaudRate("PCLK1", "72MHz", "0100").message,
+    EXPECT_EQ(ComputeBaudRate("PCLK1", "72MHz", "0100").error(),
               "Скорость 100 бод недостижима при PCLK1 = 72MHz: USART_BRR получается больше 0xFFFF. "
               "Допустимы скорости примерно от 1099 до 4645161 бод.");
 }
@@ -87,7 +87,7 @@ TEST(BaudRate, RangeEndsInTheMessageAreReachable) {
     // The bounds the message offers must themselves give a register value.
     for (const char* clock : {"8MHz", "72MHz", "36MHz", "2.666MHz", "0.5MHz"}) {
         SCOPED_TRACE(clock);
-        const std::string message = ComputeBaudRate("PCLK1", clock, "999999999").message;
+        const std::string message = ComputeBaudRate("PCLK1", clock, "999999999").error();
         const std::string lead = "примерно от ";
         std::istringstream range(message.substr(message.find(lead) + lead.size()));
         std::string slowest, word, fastest;

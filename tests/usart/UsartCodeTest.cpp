@@ -12,9 +12,9 @@ using Lines = std::vector<std::string>;
 namespace {
 
 Lines Generate(const UsartSettings& settings) {
-    const UsartCode code = GenUsartCode(settings);
-    EXPECT_TRUE(code.ok()) << code.baudRate.message;
-    return code.lines;
+    const auto code = GenUsartCode(settings);
+    EXPECT_TRUE(code.ok()) << code.error();
+    return code ? code->lines : Lines{};
 }
 
 // The lines from the one equal to `first` up to, not including, the one equal to `end`.
@@ -292,17 +292,16 @@ TEST(GenUsartCode, UnusableRateWritesNoCodeAndSaysWhy) {
         SCOPED_TRACE(baud);
         UsartSettings s;
         s.baudText = baud;
-        const UsartCode code = GenUsartCode(s);
+        const auto code = GenUsartCode(s);
         EXPECT_FALSE(code.ok());
-        EXPECT_TRUE(code.lines.empty());
-        EXPECT_FALSE(code.baudRate.message.empty());
+        EXPECT_FALSE(code.error().empty());
     }
     UsartSettings slow;
     slow.usartNumber = 2;
     slow.clockName = "PCLK1";
     slow.clockText = "72MHz";
     slow.baudText = "100";
-    const UsartCode code = GenUsartCode(slow);
-    EXPECT_TRUE(code.lines.empty());
-    EXPECT_NE(code.baudRate.message.find("PCLK1 = 72MHz"), std::string::npos) << code.baudRate.message;
+    const auto code = GenUsartCode(slow);
+    EXPECT_FALSE(code.ok());
+    EXPECT_NE(code.error().find("PCLK1 = 72MHz"), std::string::npos) << code.error();
 }

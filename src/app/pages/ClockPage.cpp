@@ -4,12 +4,14 @@
 #include "clock/InitClk.h"
 #include "pages/clock/ClockDiagram.h"
 #include "widgets/CodeView.h"
+#include "widgets/Widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPainter>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
@@ -24,10 +26,6 @@ namespace {
 constexpr int kF100PanelHeight = 320;
 constexpr int kF103PanelHeight = 345;
 const QColor kMoneyGreen(0xC0, 0xDC, 0xC0);
-
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
 
 // The diagram panel: both trees lie on top of each other and fill it; the
 // STM32F103xx tree, when shown, covers the STM32F100xx one.
@@ -97,6 +95,42 @@ ClockPage::ClockPage(QWidget* parent) : QWidget(parent) {
 
     connectDiagram(m_f100);
     connectDiagram(m_f103);
+    // After the handlers: the model hears of a change once the page shows it.
+    for (ClockDiagram* d : {m_f100, m_f103}) {
+        for (QComboBox* list : d->findChildren<QComboBox*>())
+            connect(list, &QComboBox::activated, this, &ClockPage::settingsChanged);
+        for (QAbstractButton* button : d->findChildren<QAbstractButton*>())
+            connect(button, &QAbstractButton::toggled, this, &ClockPage::settingsChanged);
+    }
+    connect(m_device, &QComboBox::activated, this, &ClockPage::settingsChanged);
+    connect(m_autoGenerate, &QCheckBox::toggled, this, &ClockPage::settingsChanged);
+}
+
+vornesk::project::ClockPageSettings ClockPage::settings() const {
+    const ClockDiagram* d = chosen();
+    vornesk::project::ClockPageSettings base;
+    base.hsiOn = d->hsiOn->isChecked();
+    base.hseOn = d->hseOn->isChecked();
+    base.pllOn = d->pllOn->isChecked();
+    base.autoGenerate = autoGenerate();
+    return vornesk::project::ClockSettingsFrom(d->settings(), base);
+}
+
+void ClockPage::setSettings(const vornesk::project::ClockPageSettings& s) {
+    m_device->setCurrentIndex(s.deviceIsF103() ? 1 : 0);
+    m_model.deviceIsF103 = s.deviceIsF103();
+    showDeviceLine(s.deviceIsF103());
+    ClockDiagram* d = chosen();
+    d->setSettings(vornesk::project::TreeSettingsOf(s));
+    const std::pair<QCheckBox*, bool> boxes[] = {
+        {d->hsiOn, s.hsiOn}, {d->hseOn, s.hseOn}, {d->pllOn, s.pllOn}, {m_autoGenerate, s.autoGenerate}};
+    for (const auto& [box, on] : boxes) {
+        const QSignalBlocker blocker(box);
+        box->setChecked(on);
+    }
+    setClk();
+    if (!autoGenerate())
+        showClockLines(GenInitClk(m_model));
 }
 
 QToolBar* ClockPage::buildToolBar() {
@@ -130,12 +164,7 @@ QToolBar* ClockPage::buildToolBar() {
 void ClockPage::connectDiagram(ClockDiagram* d) {
     // A radio button's handler runs when it becomes selected, not when it is
     // released by its neighbour.
-    auto onSelect = [this](QRadioButton* button, auto handler) {
-        connect(button, &QRadioButton::toggled, this, [handler](bool on) {
-            if (on)
-                handler();
-        });
-    };
+    auto onSelect = [this](QRadioButton* button, auto handler) { onChecked(button, this, handler); };
 
     onSelect(d->pllSrcHsi, [this, d] { pllSourceChosen(d, false); });
     onSelect(d->pllSrcHse, [this, d] { pllSourceChosen(d, true); });
@@ -232,18 +261,22 @@ void ClockPage::genInitClk() {
 void ClockPage::deviceChanged(int index) {
     m_model.deviceIsF103 = index != 0;
     setClk();
-    m_f103->setVisible(index != 0);
+    showDeviceLine(index != 0);
+}
+
+void ClockPage::showDeviceLine(bool f103) {
+    m_f103->setVisible(f103);
     // The covered tree looks the same either way; hidden, its controls
     // cannot take the keyboard focus behind the chosen one.
-    m_f100->setVisible(index == 0);
-    const int panelHeight = index != 0 ? kF103PanelHeight : kF100PanelHeight;
+    m_f100->setVisible(!f103);
+    const int panelHeight = f103 ? kF103PanelHeight : kF100PanelHeight;
     const QList<int> sizes = m_splitter->sizes();
     const int total = sizes.value(0) + sizes.value(1);
     m_splitter->setSizes({panelHeight, qMax(total - panelHeight, 1)});
 }
 
 void ClockPage::pllSourceChosen(ClockDiagram* d, bool hse) {
-    d->pllSrcField->setText(Q(PllSourceFieldText(hse)));
+    d->pllSrcField->setText(toQString(PllSourceFieldText(hse)));
     if (hse) {
         showClockSnippet(PllSourceSnippet(true));
         setClk();
@@ -254,7 +287,7 @@ void ClockPage::pllSourceChosen(ClockDiagram* d, bool hse) {
 }
 
 void ClockPage::pllMulChanged(ClockDiagram* d) {
-    d->pllMulField->setText(Q(PllMulFieldText(d->pllMul->currentIndex())));
+    d->pllMulField->setText(toQString(PllMulFieldText(d->pllMul->currentIndex())));
     setClk();
     if (!autoGenerate()) {
         showClockLines(GenPllSetup(m_model));
@@ -263,8 +296,8 @@ void ClockPage::pllMulChanged(ClockDiagram* d) {
 
 void ClockPage::prediv1Changed(ClockDiagram* d) {
     const int index = d->prediv1->currentIndex();
-    d->prediv1Field->setText(Q(Prediv1FieldText(index)));
-    d->hseDivCaption->setText(Q(HseDividerCaption(index)));
+    d->prediv1Field->setText(toQString(Prediv1FieldText(index)));
+    d->hseDivCaption->setText(toQString(HseDividerCaption(index)));
     if (!autoGenerate())
         showClockLines(Prediv1Snippet(index));
     setClk();
@@ -277,7 +310,7 @@ void ClockPage::systemClockChosen(SysClkSource source) {
     addClockSnippetLine(lines[1]);
     // Both trees show the same SW field, whichever was clicked.
     for (ClockDiagram* d : {m_f100, m_f103})
-        d->swField->setText(Q(SwFieldText(source)));
+        d->swField->setText(toQString(SwFieldText(source)));
 }
 
 void ClockPage::ahbChanged() {
@@ -286,18 +319,18 @@ void ClockPage::ahbChanged() {
     const int index = d->ahb->currentIndex();
     showClockSnippet(PrescalerClearLine(Prescaler::Ahb));
     addClockSnippetLine(PrescalerItemLine(Prescaler::Ahb, index));
-    d->ahbField->setText(Q(PrescalerFieldText(Prescaler::Ahb, index)));
+    d->ahbField->setText(toQString(PrescalerFieldText(Prescaler::Ahb, index)));
 }
 
 void ClockPage::apbChanged(bool apb2) {
     ClockDiagram* d = chosen();
     const Prescaler prescaler = apb2 ? Prescaler::Apb2 : Prescaler::Apb1;
     const int index = (apb2 ? d->apb2 : d->apb1)->currentIndex();
-    (apb2 ? d->apb2Timers : d->apb1Timers)->setText(Q(TimerMultiplierText(index)));
+    (apb2 ? d->apb2Timers : d->apb1Timers)->setText(toQString(TimerMultiplierText(index)));
     setClk();
     showClockSnippet(PrescalerClearLine(prescaler));
     addClockSnippetLine(PrescalerItemLine(prescaler, index));
-    (apb2 ? d->apb2Field : d->apb1Field)->setText(Q(PrescalerFieldText(prescaler, index)));
+    (apb2 ? d->apb2Field : d->apb1Field)->setText(toQString(PrescalerFieldText(prescaler, index)));
 }
 
 void ClockPage::adcChanged() {
@@ -306,18 +339,18 @@ void ClockPage::adcChanged() {
     const int index = d->adc->currentIndex();
     showClockSnippet(PrescalerClearLine(Prescaler::Adc));
     addClockSnippetLine(PrescalerItemLine(Prescaler::Adc, index));
-    d->adcField->setText(Q(PrescalerFieldText(Prescaler::Adc, index)));
+    d->adcField->setText(toQString(PrescalerFieldText(Prescaler::Adc, index)));
 }
 
 void ClockPage::usbChanged(ClockDiagram* d) {
     setClk();
     const int index = d->usb->currentIndex();
     showClockSnippet(UsbSnippet(index));
-    d->usbField->setText(Q(UsbFieldText(index)));
+    d->usbField->setText(toQString(UsbFieldText(index)));
 }
 
 void ClockPage::pllXtpreChosen(ClockDiagram* d, bool half) {
     setClk();
-    d->xtpreBox->setText(Q(PllXtpreFieldText(half)));
+    d->xtpreBox->setText(toQString(PllXtpreFieldText(half)));
     showClockSnippet(PllXtpreSnippet(half));
 }

@@ -2,9 +2,9 @@
 
 #include <QWidget>
 
-#include "ClockReadout.h"
 #include "clock/ClockModel.h"
 #include "clock/ClockTree.h"
+#include "project/Project.h"
 
 #include <string>
 #include <vector>
@@ -20,15 +20,22 @@ class QToolButton;
 // The "Тактирование" page: the clock tree of the chosen device line, its
 // read-outs and limits, and in the memo either the register snippet of the
 // control just changed or, with "Автогенерация", the whole InitClk function.
-class ClockPage : public QWidget, public ClockReadout {
+class ClockPage : public QWidget {
     Q_OBJECT
 
 public:
     explicit ClockPage(QWidget* parent = nullptr);
 
-    bool deviceIsF103() const override { return m_model.deviceIsF103; }
-    QString pclk1Text() const override;
-    QString pclk2Text() const override;
+    bool deviceIsF103() const { return m_model.deviceIsF103; }
+    // The PCLK read-outs of the chosen diagram as they stand on screen.
+    QString pclk1Text() const;
+    QString pclk2Text() const;
+
+    // The chosen device line and its diagram's settings, as values.
+    vornesk::project::ClockPageSettings settings() const;
+    // Shows the device line and its diagram without running a handler, then
+    // writes the whole InitClk once. The other line's diagram stays as it is.
+    void setSettings(const vornesk::project::ClockPageSettings& settings);
 
     const vornesk::clock::ClockModel& clockModel() const { return m_model; }
 
@@ -37,6 +44,10 @@ public:
     void setClk();
     // The InitClk function into the memo (the tool button).
     void genInitClk();
+
+signals:
+    // The user changed a control of the page.
+    void settingsChanged();
 
 private:
     QToolBar* buildToolBar();
@@ -51,6 +62,8 @@ private:
     void showClockSnippet(const std::string& line);
 
     void deviceChanged(int index);
+    // Shows the chosen line's diagram over the other and gives it its height.
+    void showDeviceLine(bool f103);
     void pllSourceChosen(ClockDiagram* d, bool hse);
     void pllMulChanged(ClockDiagram* d);
     void prediv1Changed(ClockDiagram* d);

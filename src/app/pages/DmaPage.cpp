@@ -5,6 +5,8 @@
 #include "pages/dma/DmaChannelSettings.h"
 #include "pages/dma/DmaControllerBox.h"
 #include "widgets/CodeView.h"
+#include "widgets/TypedNumberBox.h"
+#include "widgets/Widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,14 +20,6 @@
 #include <QVBoxLayout>
 
 namespace dma = vornesk::dma;
-
-namespace {
-
-QString toQString(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-} // namespace
 
 DmaPage::DmaPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("ts8"));
@@ -64,24 +58,34 @@ DmaPage::DmaPage(QWidget* parent) : QWidget(parent) {
     connectControls();
 }
 
+DmaPage::~DmaPage() {
+    // Closing the window takes the focus from the buffer-size box, and an
+    // editable combo then reports its text as picked: no set-up may run.
+    m_controller->bufferSizeBox()->disconnect(this);
+}
+
 void DmaPage::connectControls() {
-    for (int slot = 0; slot < DmaControllerBox::kRequestButtons; ++slot) {
-        connect(m_controller->requestButton(slot), &QRadioButton::toggled, this, [this](bool checked) {
-            if (checked)
-                cbb35Change();
-        });
-    }
-    connect(m_controller->channelList(), &QComboBox::activated, this, &DmaPage::cbb35Change);
-    QComboBox* bufferSize = m_controller->bufferSizeBox();
-    connect(bufferSize, &QComboBox::activated, this, &DmaPage::cbb35Change);
-    connect(bufferSize->lineEdit(), &QLineEdit::textEdited, this, &DmaPage::cbb35Change);
+    // The channel, a request or the buffer size changed: set everything up
+    // anew (cbb35Change); a channel setting changed: only rewrite the code
+    // (cbb38Change).
+    for (int slot = 0; slot < DmaControllerBox::kRequestButtons; ++slot)
+        onChecked(m_controller->requestButton(slot), this, [this] { setUpDmaPage(); });
+    connect(m_controller->channelList(), &QComboBox::activated, this, &DmaPage::setUpDmaPage);
+    connect(m_controller->bufferSizeBox(), &TypedNumberBox::edited, this, &DmaPage::setUpDmaPage);
 
     for (QComboBox* list : {m_settings->peripheralSize(), m_settings->memorySize(), m_settings->priority()})
-        connect(list, &QComboBox::activated, this, &DmaPage::cbb38Change);
+        connect(list, &QComboBox::activated, this, &DmaPage::genDmaCode);
     for (QCheckBox* box :
          {m_settings->peripheralIncrement(), m_settings->memoryIncrement(), m_settings->circular(),
           m_settings->halfTransfer(), m_settings->transferComplete(), m_settings->transferError()})
-        connect(box, &QCheckBox::toggled, this, &DmaPage::cbb38Change);
+        connect(box, &QCheckBox::toggled, this, &DmaPage::genDmaCode);
+
+    // After the handlers: the model hears of a change once the page shows it.
+    for (QComboBox* list : findChildren<QComboBox*>())
+        connect(list, &QComboBox::activated, this, &DmaPage::settingsChanged);
+    for (QAbstractButton* button : findChildren<QAbstractButton*>())
+        connect(button, &QAbstractButton::toggled, this, &DmaPage::settingsChanged);
+    connect(m_controller->bufferSizeBox(), &TypedNumberBox::edited, this, &DmaPage::settingsChanged);
 }
 
 void DmaPage::fillDmaRequests() {
@@ -108,61 +112,60 @@ void DmaPage::readDmaRequest() {
     }
 }
 
-void DmaPage::setUpDmaPage() {
-    fillDmaRequests();
-    readDmaRequest();
-    {
-        // The resets are one step: the code is written once, at the end.
-        const QSignalBlocker blockPeripheralInc(m_settings->peripheralIncrement());
-        const QSignalBlocker blockMemoryInc(m_settings->memoryIncrement());
-        m_settings->peripheralIncrement()->setChecked(false);
-        m_settings->peripheralIncrement()->setEnabled(false);
-        m_settings->memoryIncrement()->setChecked(true);
-        m_settings->priority()->setCurrentIndex(0);
-        // Only a USART request knows its direction; any other request keeps
-        // the sizes, direction and circular mode the user left.
-        if (dma::IsUsartRequest(m_dmaRequest.toStdString()))
-            resetForUsartRequest();
-    }
-    genDmaCode();
-}
-
-void DmaPage::resetForUsartRequest() {
-    const QSignalBlocker blockCircular(m_settings->circular());
-    m_settings->peripheralSize()->setCurrentIndex(0);
-    m_settings->memorySize()->setCurrentIndex(0);
-    m_settings->circular()->setChecked(false);
-
-    const bool transmit = dma::IsTransmitRequest(m_dmaRequest.toStdString());
-    m_controller->memoryLabel()->setText(transmit ? QStringLiteral("Источник") : QStringLiteral("Приемник"));
-    m_controller->peripheralLabel()->setText(transmit ? QStringLiteral("Приемник")
-                                                      : QStringLiteral("Источник"));
-    QRadioButton* chosen = transmit ? m_settings->fromMemory() : m_settings->fromPeripheral();
-    QRadioButton* other = transmit ? m_settings->fromPeripheral() : m_settings->fromMemory();
-    chosen->setEnabled(true);
-    chosen->setChecked(true);
-    other->setEnabled(false);
-    m_controller->setFlowToPeripheral(transmit);
-}
-
-void DmaPage::genDmaCode() {
+dma::DmaSettings DmaPage::settings() const {
     dma::DmaSettings settings;
     settings.channel = m_dmaChannel.toInt();
     settings.request = m_dmaRequest.toStdString();
     settings.bufferSize = m_controller->bufferSizeBox()->currentText().toStdString();
     m_settings->readInto(settings);
+    return settings;
+}
 
-    const dma::DmaCode code = dma::GenDmaCode(settings);
-    if (!code.ok()) {
-        const QString message = QString::fromStdString(code.error);
-        m_controller->showBufferSizeError(message);
+void DmaPage::setUpDmaPage() {
+    fillDmaRequests();
+    readDmaRequest();
+    // The resets are one step: the code is written once, at the end.
+    showChannelSettings(dma::SetUpForRequest(settings()));
+    genDmaCode();
+}
+
+void DmaPage::setSettings(const dma::DmaSettings& settings) {
+    m_controller->channelList()->setCurrentIndex(settings.channel - 1);
+    fillDmaRequests();
+    readDmaRequest();
+    m_controller->bufferSizeBox()->setTypedText(toQString(settings.bufferSize));
+    showChannelSettings(settings);
+    genDmaCode();
+}
+
+void DmaPage::showChannelSettings(const dma::DmaSettings& settings) {
+    m_settings->show(settings);
+    m_settings->peripheralIncrement()->setEnabled(false);
+    // Only a USART request knows its direction.
+    const std::string request = m_dmaRequest.toStdString();
+    if (!dma::IsUsartRequest(request))
+        return;
+    const bool transmit = dma::IsTransmitRequest(request);
+    m_controller->memoryLabel()->setText(transmit ? QStringLiteral("Источник") : QStringLiteral("Приемник"));
+    m_controller->peripheralLabel()->setText(transmit ? QStringLiteral("Приемник")
+                                                      : QStringLiteral("Источник"));
+    m_settings->fromMemory()->setEnabled(transmit);
+    m_settings->fromPeripheral()->setEnabled(!transmit);
+    m_controller->setFlowToPeripheral(transmit);
+}
+
+void DmaPage::genDmaCode() {
+    const auto code = dma::GenDmaCode(settings());
+    if (!code) {
+        const QString message = toQString(code.error());
+        m_controller->bufferSizeBox()->showRefusal(message);
         m_memo->setCode(message);
         return;
     }
-    m_controller->showBufferSizeError(QString());
-    m_memo->setLines(code.lines);
-    if (code.bufferCaption)
-        m_controller->bufferPanel()->setText(QString::fromStdString(*code.bufferCaption));
-    if (code.priorityEnabled)
-        m_settings->priority()->setEnabled(*code.priorityEnabled);
+    m_controller->bufferSizeBox()->showRefusal(QString());
+    m_memo->setLines(code->lines);
+    if (code->bufferCaption)
+        m_controller->bufferPanel()->setText(toQString(*code->bufferCaption));
+    if (code->priorityEnabled)
+        m_settings->priority()->setEnabled(*code->priorityEnabled);
 }

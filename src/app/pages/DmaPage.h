@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dma/GenDmaCode.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -15,26 +17,33 @@ class DmaPage : public QWidget {
 
 public:
     explicit DmaPage(QWidget* parent = nullptr);
+    ~DmaPage() override;
 
     // Fills the request choices of the chosen channel, resets the channel
     // settings for its request and writes its code.
     void setUpDmaPage();
 
+    // The channel, its request, the buffer size as typed and the channel settings.
+    vornesk::dma::DmaSettings settings() const;
+    // Shows the settings without running a handler, then writes the code once.
+    void setSettings(const vornesk::dma::DmaSettings& settings);
+
     // "1".."7" and the caption of the selected request, as of the last set-up.
     const QString& dmaChannel() const { return m_dmaChannel; }
     const QString& dmaRequest() const { return m_dmaRequest; }
+
+signals:
+    // The user changed a control of the page.
+    void settingsChanged();
 
 private:
     void connectControls();
     void fillDmaRequests();
     void readDmaRequest();
-    void resetForUsartRequest();
+    // The channel settings, and what a USART request fixes: which side is
+    // source and destination, and the one direction it allows.
+    void showChannelSettings(const vornesk::dma::DmaSettings& settings);
     void genDmaCode();
-
-    // The channel, a request or the buffer size changed: set everything up anew.
-    void cbb35Change() { setUpDmaPage(); }
-    // A channel setting changed: only rewrite the code.
-    void cbb38Change() { genDmaCode(); }
 
     DmaControllerBox* m_controller = nullptr;
     DmaChannelSettings* m_settings = nullptr;

@@ -13,6 +13,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+using namespace vornesk::project;
+
 namespace {
 
 constexpr int kMemoHeight = 245;
@@ -69,66 +71,83 @@ GpioPage::GpioPage(QWidget* parent) : QWidget(parent) {
     layout->addWidget(m_subPages, 1);
     layout->addWidget(m_memo);
 
-    connect(m_selector, &PortPinSelector::portSelected, this, &GpioPage::portSelectClick);
-    connect(m_selector, &PortPinSelector::pinClicked, this, &GpioPage::selectPinClick);
-    connect(m_configTab, &PinConfigTab::modeClicked, this, &GpioPage::pinModeClick);
-    connect(m_configTab, &PinConfigTab::optionClicked, this, &GpioPage::rb16Click);
-    connect(m_outputTab, &PortOutputTab::boxPicked, this, &GpioPage::cbb1Click);
-    connect(m_outputTab, &PortOutputTab::mannerClicked, this, &GpioPage::rb10Click);
-    connect(m_inputTab, &PortInputTab::pinPicked, this, &GpioPage::cbb18Change);
-    connect(m_inputTab, &PortInputTab::statementClicked, this, &GpioPage::rb20Click);
-    connect(m_subPages, &QTabWidget::currentChanged, this, &GpioPage::pgc1Change);
+    connect(m_selector, &PortPinSelector::portSelected, this, &GpioPage::onPortChosen);
+    connect(m_selector, &PortPinSelector::pinClicked, this, &GpioPage::onPinTicked);
+    connect(m_configTab, &PinConfigTab::modeClicked, this, &GpioPage::onModeChosen);
+    connect(m_configTab, &PinConfigTab::optionClicked, this, &GpioPage::writePinConfig);
+    connect(m_outputTab, &PortOutputTab::boxPicked, this, &GpioPage::writePortOutput);
+    connect(m_outputTab, &PortOutputTab::mannerClicked, this, &GpioPage::writePortOutput);
+    connect(m_inputTab, &PortInputTab::pinPicked, this, &GpioPage::writePortInput);
+    connect(m_inputTab, &PortInputTab::statementClicked, this, &GpioPage::writePortInput);
+    connect(m_subPages, &QTabWidget::currentChanged, this, &GpioPage::onSubPageShown);
+    // After the handler: the model hears of a change once its text is written.
+    for (auto signal : {&PortPinSelector::portSelected, &PortPinSelector::pinClicked})
+        connect(m_selector, signal, this, &GpioPage::settingsChanged);
+    for (auto signal : {&PinConfigTab::modeClicked, &PinConfigTab::optionClicked})
+        connect(m_configTab, signal, this, &GpioPage::settingsChanged);
+    for (auto signal : {&PortOutputTab::boxPicked, &PortOutputTab::mannerClicked})
+        connect(m_outputTab, signal, this, &GpioPage::settingsChanged);
+    for (auto signal : {&PortInputTab::pinPicked, &PortInputTab::statementClicked})
+        connect(m_inputTab, signal, this, &GpioPage::settingsChanged);
 }
 
-void GpioPage::portSelectClick() {
-    m_currentPort = m_selector->selectedPort();
+GpioPageSettings GpioPage::settings() const {
+    GpioPageSettings s;
+    s.port = m_selector->selectedPort();
+    s.pins = m_selector->tickedPins();
+    s.mode = static_cast<PinMode>(m_configTab->pinModeCode());
+    s.inputConfig = static_cast<InputConfig>(m_configTab->inputCnfCode());
+    // The output codes follow the input ones: 4..7.
+    s.outputConfig = static_cast<OutputConfig>(m_configTab->outputCnfCode() - 4);
+    s.lock = m_configTab->lockOn();
+    const PortOutputTab::Masks marks = m_outputTab->readMasks();
+    s.setPins = marks.set;
+    s.resetPins = marks.reset;
+    s.bitByBit = m_outputTab->bitByBit();
+    s.inputPin = m_inputTab->pin();
+    s.statement = m_inputTab->statement();
+    return s;
+}
+
+void GpioPage::setSettings(const GpioPageSettings& s) {
+    m_selector->setSelection(s.port, s.pins);
+    m_configTab->setChoices(static_cast<int>(s.mode), static_cast<int>(s.inputConfig),
+                            4 + static_cast<int>(s.outputConfig), s.lock);
+    m_outputTab->setMarks({s.setPins, s.resetPins}, s.bitByBit);
+    m_inputTab->setChoice(s.inputPin, s.statement);
     regenerateSubPage();
 }
 
-void GpioPage::selectPinClick() {
-    m_pinMask = m_selector->tickedPins();
-    pinConfig();
+void GpioPage::onPortChosen() {
+    regenerateSubPage();
 }
 
-void GpioPage::pinModeClick() {
+void GpioPage::onPinTicked() {
+    writePinConfig();
+}
+
+void GpioPage::onModeChosen() {
     m_configTab->showConfigurationOfMode();
-    pinConfig();
+    writePinConfig();
 }
 
-void GpioPage::rb16Click() {
-    pinConfig();
-}
-
-void GpioPage::pinConfig() {
+void GpioPage::writePinConfig() {
     // Pins ticked while another sub-page is shown only change the mask; the
     // configuration is written when the user comes back.
     if (m_subPages->currentIndex() != ConfigurePins)
         return;
-    const vornesk::gpio::PinConfigSettings settings{m_configTab->pinModeCode(), m_configTab->pinCnfCode(),
-                                                    m_currentPort, m_configTab->lockOn(), m_pinMask};
-    showCode(vornesk::gpio::GenPinConfig(settings));
+    showCode(vornesk::gpio::GenPinConfig(PinConfigSettingsOf(settings())));
 }
 
-void GpioPage::cbb1Click() {
-    const PortOutputTab::Masks masks = m_outputTab->readMasks();
-    m_outSetMask = masks.set;
-    m_outResetMask = masks.reset;
-    showCode(portOutputCode());
+void GpioPage::writePortOutput() {
+    showCode(vornesk::gpio::GenPortOutput(PortOutputSettingsOf(settings())));
 }
 
-void GpioPage::rb10Click() {
-    showCode(portOutputCode());
+void GpioPage::writePortInput() {
+    showCode({vornesk::gpio::GenPortInput(PortInputSettingsOf(settings()))});
 }
 
-void GpioPage::cbb18Change() {
-    showCode(portInputCode());
-}
-
-void GpioPage::rb20Click() {
-    showCode(portInputCode());
-}
-
-void GpioPage::pgc1Change() {
+void GpioPage::onSubPageShown() {
     m_memo->clear();
     regenerateSubPage();
 }
@@ -136,13 +155,13 @@ void GpioPage::pgc1Change() {
 void GpioPage::regenerateSubPage() {
     switch (m_subPages->currentIndex()) {
     case ConfigurePins:
-        pinConfig();
+        writePinConfig();
         break;
     case WriteOutputs:
-        showCode(portOutputCode());
+        writePortOutput();
         break;
     case ReadInputs:
-        showCode(portInputCode());
+        writePortInput();
         break;
     default: // the register note has no code
         showCode({});
@@ -153,13 +172,4 @@ void GpioPage::regenerateSubPage() {
 void GpioPage::showCode(std::vector<std::string> lines) {
     m_codeBuffer = std::move(lines);
     m_memo->setLines(m_codeBuffer);
-}
-
-std::vector<std::string> GpioPage::portOutputCode() const {
-    return vornesk::gpio::GenPortOutput(
-        {m_outSetMask, m_outResetMask, m_currentPort, m_outputTab->bitByBit()});
-}
-
-std::vector<std::string> GpioPage::portInputCode() const {
-    return {vornesk::gpio::GenPortInput({m_inputTab->statement(), m_inputTab->pin(), m_currentPort})};
 }

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "project/Project.h"
+
 #include <QWidget>
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -24,27 +25,32 @@ class GpioPage : public QWidget {
 public:
     explicit GpioPage(QWidget* parent = nullptr);
 
+    // What the controls show, as values.
+    vornesk::project::GpioPageSettings settings() const;
+    // Shows the settings without running a handler, then writes the text of
+    // the sub-page in view once.
+    void setSettings(const vornesk::project::GpioPageSettings& settings);
+
+signals:
+    // The user changed a setting (the sub-page in view is not one).
+    void settingsChanged();
+
 private:
     enum SubPage { ConfigurePins = 0, WriteOutputs = 1, ReadInputs = 2, Registers = 3 };
 
-    void portSelectClick();
-    void selectPinClick();
-    void pinModeClick();
-    void rb16Click();
-    void pinConfig();
-    void cbb1Click();
-    void rb10Click();
-    void cbb18Change();
-    void rb20Click();
-    void pgc1Change();
+    void onPortChosen();        // PortSelectClick
+    void onPinTicked();         // SelectPinClick
+    void onModeChosen();        // PinModeClick
+    void writePinConfig();      // PinConfig
+    void writePortOutput();     // cbb1Click, rb10Click
+    void writePortInput();      // cbb18Change, rb20Click
+    void onSubPageShown();      // pgc1Change
     // The statement of the sub-page now shown, for the current port and masks.
     void regenerateSubPage();
 
     // The output cycle: the buffer is cleared, filled by one generator, and
     // becomes the memo's whole text.
     void showCode(std::vector<std::string> lines);
-    std::vector<std::string> portOutputCode() const;
-    std::vector<std::string> portInputCode() const;
 
     PortPinSelector* m_selector = nullptr;
     QTabWidget* m_subPages = nullptr;
@@ -54,8 +60,4 @@ private:
     CodeView* m_memo = nullptr;
 
     std::vector<std::string> m_codeBuffer;
-    char m_currentPort = 'A';
-    std::uint16_t m_pinMask = 0;
-    std::uint16_t m_outSetMask = 0;
-    std::uint16_t m_outResetMask = 0;
 };

@@ -3,25 +3,19 @@
 #include "pages/rtc/RtcDiagram.h"
 #include "rtc/GenRtcCode.h"
 #include "widgets/CodeView.h"
+#include "widgets/Widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QVBoxLayout>
 
 using namespace vornesk::rtc;
-
-namespace {
-
-QString toQt(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-} // namespace
 
 RtcPage::RtcPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("ts3"));
@@ -54,22 +48,51 @@ RtcPage::RtcPage(QWidget* parent) : QWidget(parent) {
 
     const RtcDiagram::Controls& c = m_diagram->controls();
     for (QRadioButton* button : {c.lse, c.lsi, c.hse, c.tamperClock, c.tamperSecond, c.tamperAlarm})
-        connect(button, &QRadioButton::toggled, this, [this](bool checked) {
-            if (checked)
-                chk38Click();
-        });
+        onChecked(button, this, [this] { onClockPathChanged(); });
     for (QCheckBox* box : {c.overflowIrq, c.alarmIrq, c.secondIrq, c.tamper})
-        connect(box, &QCheckBox::toggled, this, [this] { chk38Click(); });
-    connect(c.hseList, &QComboBox::activated, this, [this] { chk38Click(); });
-    connect(c.calibration, &QCheckBox::toggled, this, &RtcPage::chk41Click);
+        connect(box, &QCheckBox::toggled, this, &RtcPage::onClockPathChanged);
+    connect(c.hseList, &QComboBox::activated, this, &RtcPage::onClockPathChanged);
+    connect(c.calibration, &QCheckBox::toggled, this, &RtcPage::onCalibrationTicked);
+
+    // After the handlers: the model hears of a change once the page shows it.
+    for (QAbstractButton* button : m_diagram->findChildren<QAbstractButton*>())
+        connect(button, &QAbstractButton::toggled, this, &RtcPage::settingsChanged);
+    connect(c.hseList, &QComboBox::activated, this, &RtcPage::settingsChanged);
 }
 
-void RtcPage::chk38Click() {
+vornesk::project::RtcPageSettings RtcPage::settings() const {
+    const RtcDiagram::Controls& c = m_diagram->controls();
+    vornesk::project::RtcPageSettings s;
+    s.source = selectedSource();
+    s.hseMHz = static_cast<int>(RtcHseFrequency(c.hseList->currentIndex()).value_or(0) / 1'000'000U);
+    s.secondInterrupt = c.secondIrq->isChecked();
+    s.alarmInterrupt = c.alarmIrq->isChecked();
+    s.overflowInterrupt = c.overflowIrq->isChecked();
+    return s;
+}
+
+void RtcPage::setSettings(const vornesk::project::RtcPageSettings& s) {
+    const RtcDiagram::Controls& c = m_diagram->controls();
+    QRadioButton* source = s.source == RtcSource::Lse ? c.lse : s.source == RtcSource::Lsi ? c.lsi : c.hse;
+    const std::pair<QAbstractButton*, bool> buttons[] = {{source, true},
+                                                         {c.secondIrq, s.secondInterrupt},
+                                                         {c.alarmIrq, s.alarmInterrupt},
+                                                         {c.overflowIrq, s.overflowInterrupt}};
+    for (const auto& [button, checked] : buttons) {
+        const QSignalBlocker blocker(button);
+        button->setChecked(checked);
+    }
+    c.hseList->setCurrentIndex(vornesk::project::RtcHseIndex(s.hseMHz));
     refreshLabels();
     generate();
 }
 
-void RtcPage::chk41Click() {
+void RtcPage::onClockPathChanged() {
+    refreshLabels();
+    generate();
+}
+
+void RtcPage::onCalibrationTicked() {
     const RtcDiagram::Controls& c = m_diagram->controls();
     c.calibrationValue->setEnabled(c.calibration->isChecked());
 }
@@ -86,14 +109,14 @@ void RtcPage::refreshLabels() {
     // The list is pick-only, so an item is always chosen.
     const std::uint32_t hse = RtcHseFrequency(c.hseList->currentIndex()).value_or(0);
     const RtcCaptions captions = RtcLabelCaptions(selectedSource(), hse);
-    c.clockHz->setText(toQt(captions.clockText));
-    c.prescaler->setText(toQt(captions.prescaler));
-    c.calibrationHz->setText(toQt(captions.calibration));
+    c.clockHz->setText(toQString(captions.clockText));
+    c.prescaler->setText(toQString(captions.prescaler));
+    c.calibrationHz->setText(toQString(captions.calibration));
 
     const TamperOutput output = c.tamperClock->isChecked()    ? TamperOutput::ClockDiv64
                                 : c.tamperSecond->isChecked() ? TamperOutput::SecondPulse
                                                               : TamperOutput::Alarm;
-    c.tamperOutput->setText(toQt(
+    c.tamperOutput->setText(toQString(
         TamperCaption(output, c.calibrationHz->text().toStdString(), c.secondPulse->text().toStdString())));
 
     const bool tamperOn = c.tamper->isChecked();
@@ -102,13 +125,5 @@ void RtcPage::refreshLabels() {
 }
 
 void RtcPage::generate() {
-    const RtcDiagram::Controls& c = m_diagram->controls();
-    RtcSettings settings;
-    settings.source = selectedSource();
-    // The prescaler follows the read-out as the labels last left it.
-    settings.clockText = c.clockHz->text().toStdString();
-    settings.secondInterrupt = c.secondIrq->isChecked();
-    settings.alarmInterrupt = c.alarmIrq->isChecked();
-    settings.overflowInterrupt = c.overflowIrq->isChecked();
-    m_memo->setLines(GenRtcCode(settings));
+    m_memo->setLines(GenRtcCode(vornesk::project::RtcSettingsOf(settings())));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "project/Project.h"
 #include "rtc/RtcClock.h"
 
 #include <QWidget>
@@ -15,16 +16,24 @@ class RtcPage : public QWidget {
 public:
     explicit RtcPage(QWidget* parent = nullptr);
 
-    // Rewrites the memo from the controls and the labels as they stand; the
-    // window calls it each time the page is shown.
+    // Rewrites the memo from the controls as they stand; the window calls it
+    // each time the page is shown.
     void generate();
 
-    // Any change of the clock path or the interrupt choice: labels, then text.
-    void chk38Click();
-    // The calibration value can be edited only while calibration is ticked.
-    void chk41Click();
+    vornesk::project::RtcPageSettings settings() const;
+    // Shows the settings without running a handler, then regenerates once.
+    void setSettings(const vornesk::project::RtcPageSettings& settings);
+
+signals:
+    // The user changed a control of the page.
+    void settingsChanged();
 
 private:
+    // Any change of the clock path or the interrupt choice: labels, then text (chk38Click).
+    void onClockPathChanged();
+    // The calibration value can be edited only while calibration is ticked (chk41Click).
+    void onCalibrationTicked();
+
     void refreshLabels();
     vornesk::rtc::RtcSource selectedSource() const;
 

@@ -1,16 +1,16 @@
 #include "pages/UsartPage.h"
 
-#include "ClockReadout.h"
 #include "usart/UsartCode.h"
 #include "widgets/CodeView.h"
 #include "widgets/DiagramCanvas.h"
+#include "widgets/TypedNumberBox.h"
+#include "widgets/Widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -19,22 +19,21 @@
 
 namespace {
 
+using vornesk::project::UsartPageSettings;
 using vornesk::usart::StopBits;
 using vornesk::usart::UsartSettings;
 using vornesk::usart::WordLength;
+
+// The stop-bit buttons rb40..rb43, left to right.
+constexpr std::array<StopBits, 4> kStops{StopBits::One, StopBits::Half, StopBits::Two, StopBits::OneAndHalf};
 
 constexpr QSize kDiagramSize(840, 350);
 constexpr int kPinRowHeight = 26;
 constexpr QSize kPinPanelSize(52, 20);
 const QColor kWireColour(0, 128, 0);
 
-QString Name(const char* objectName) {
-    return QString::fromLatin1(objectName);
-}
-
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QPoint at, bool bold = false) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(Name(name));
+    auto* label = named(new QLabel(text, parent), name);
     if (bold) {
         QFont font = label->font();
         font.setBold(true);
@@ -47,8 +46,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, QPoint
 
 // A small raised panel that shows one pin name.
 QLabel* MakePinPanel(QWidget* parent, const char* name, const QString& pin, QPoint at) {
-    auto* panel = new QLabel(pin, parent);
-    panel->setObjectName(Name(name));
+    auto* panel = named(new QLabel(pin, parent), name);
     panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
     panel->setLineWidth(1);
     panel->setAlignment(Qt::AlignCenter);
@@ -58,17 +56,10 @@ QLabel* MakePinPanel(QWidget* parent, const char* name, const QString& pin, QPoi
 
 template <class Button>
 Button* MakeButton(QWidget* parent, const char* name, const QString& text, QPoint at) {
-    auto* button = new Button(text, parent);
-    button->setObjectName(Name(name));
+    auto* button = named(new Button(text, parent), name);
     button->adjustSize();
     button->move(at);
     return button;
-}
-
-void Colour(QLabel* label, const QColor& colour) {
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, colour);
-    label->setPalette(palette);
 }
 
 // rb36 and rb37 sit in different panels, each alone, so nothing makes them
@@ -87,21 +78,15 @@ protected:
     }
 };
 
-void Deselect(QRadioButton* button) {
+void SetQuietly(QAbstractButton* button, bool checked) {
     const QSignalBlocker blocker(button);
-    button->setChecked(false);
+    button->setChecked(checked);
 }
-
-// The TX, RX, CTS and RTS pins of each USART's default pin group.
-const std::array<std::array<const char*, 4>, 3> kDefaultPins{{
-    {"PA9", "PA10", "PA11", "PA12"},
-    {"PA2", "PA3", "PA0", "PA1"},
-    {"PB10", "PB11", "PB13", "PB14"},
-}};
 
 } // namespace
 
-UsartPage::UsartPage(const ClockReadout& clock, QWidget* parent) : QWidget(parent), m_clock(clock) {
+UsartPage::UsartPage(const vornesk::project::Project& project, QWidget* parent)
+    : QWidget(parent), m_project(project) {
     setObjectName(QStringLiteral("ts6"));
 
     auto* canvas = new DiagramCanvas;
@@ -113,6 +98,12 @@ UsartPage::UsartPage(const ClockReadout& clock, QWidget* parent) : QWidget(paren
     buildBaudRate(canvas);
     buildFrame(canvas);
     buildInterrupts(canvas);
+    showPinsOfUsart();
+    // After the handlers: the model hears of a change once the page shows it.
+    for (QAbstractButton* button : canvas->findChildren<QAbstractButton*>())
+        connect(button, &QAbstractButton::toggled, this, &UsartPage::settingsChanged);
+    connect(m_usartNumber, &QComboBox::activated, this, &UsartPage::settingsChanged);
+    connect(m_baud, &TypedNumberBox::edited, this, &UsartPage::settingsChanged);
 
     auto* scroll = new QScrollArea;
     scroll->setWidget(canvas);
@@ -138,7 +129,6 @@ UsartPage::~UsartPage() {
     // editable combo then reports its text as picked. By that time the page
     // is half gone: no regeneration may run.
     m_baud->disconnect(this);
-    m_baud->lineEdit()->disconnect(this);
 }
 
 void UsartPage::buildPins(DiagramCanvas* canvas) {
@@ -157,15 +147,12 @@ void UsartPage::buildPins(DiagramCanvas* canvas) {
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         const int y = 10 + static_cast<int>(i) * kPinRowHeight;
         MakeLabel(pins, rows[i].label, QString::fromLatin1(rows[i].signal), {14, y + 2}, true);
-        m_pinPanels[i] = MakePinPanel(pins, rows[i].panel, QString::fromLatin1(kDefaultPins[0][i]), {60, y});
+        m_pinPanels[i] = MakePinPanel(pins, rows[i].panel, QString(), {60, y});
         canvas->addWire(QLine(8 + 60 + kPinPanelSize.width(), 8 + y + 10, 210, 8 + y + 10));
     }
     m_defaultPins = MakeButton<LoneRadioButton>(pins, "rb36", QStringLiteral("Default"), {14, 118});
     m_defaultPins->setChecked(true);
-    connect(m_defaultPins, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            rb36Click();
-    });
+    onChecked(m_defaultPins, this, [this] { onDefaultPinsChosen(); });
 
     // USART1's second pin group; the other USARTs have none.
     m_remapGroup = new QFrame(canvas);
@@ -177,10 +164,7 @@ void UsartPage::buildPins(DiagramCanvas* canvas) {
     MakeLabel(m_remapGroup, "lbl105", QStringLiteral("RX"), {14, 38}, true);
     MakePinPanel(m_remapGroup, "pnl54", QStringLiteral("PB7"), {60, 36});
     m_remapPins = MakeButton<LoneRadioButton>(m_remapGroup, "rb37", QStringLiteral("Remap"), {14, 66});
-    connect(m_remapPins, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            rb37Click();
-    });
+    onChecked(m_remapPins, this, [this] { onRemapPinsChosen(); });
     // These wires go with the group, so they are widgets rather than drawing.
     for (std::size_t i = 0; i < m_remapWires.size(); ++i) {
         auto* wire = new QWidget(canvas);
@@ -204,7 +188,7 @@ void UsartPage::buildUsartBlock(DiagramCanvas* canvas) {
     m_usartNumber->addItems({QStringLiteral("USART1"), QStringLiteral("USART2"), QStringLiteral("USART3")});
     m_usartNumber->setCurrentIndex(0);
     m_usartNumber->setGeometry(10, 10, 100, m_usartNumber->sizeHint().height());
-    connect(m_usartNumber, &QComboBox::activated, this, &UsartPage::cbbUsartNumbChange);
+    connect(m_usartNumber, &QComboBox::activated, this, &UsartPage::onUsartChosen);
 }
 
 void UsartPage::buildClock(DiagramCanvas* canvas) {
@@ -221,7 +205,7 @@ void UsartPage::buildClock(DiagramCanvas* canvas) {
 
     m_clockOn = MakeButton<QCheckBox>(canvas, "chk24", QStringLiteral("Тактирование USART"), {352, 94});
     m_clockOn->setChecked(true);
-    connect(m_clockOn, &QCheckBox::toggled, this, &UsartPage::chk24Click);
+    connect(m_clockOn, &QCheckBox::toggled, this, &UsartPage::generate);
     m_enableBitName = MakeLabel(canvas, "lbl112", QStringLiteral("USART1EN[0] ="), {372, 118});
     m_enableBit = MakeLabel(canvas, "lbl113", QStringLiteral("1"), {480, 118}, true);
 }
@@ -231,20 +215,14 @@ void UsartPage::buildBaudRate(DiagramCanvas* canvas) {
     group->setObjectName(QStringLiteral("grp10"));
     group->setGeometry(342, 142, 250, 120);
 
-    m_baud = new QComboBox(group);
-    m_baud->setObjectName(QStringLiteral("cbb34"));
-    m_baud->setEditable(true);
-    // Typed rates are taken as they stand: no completion, no new list rows.
-    m_baud->setCompleter(nullptr);
-    m_baud->setInsertPolicy(QComboBox::NoInsert);
+    const QStringList rates{QStringLiteral("2400"),  QStringLiteral("4800"),  QStringLiteral("9600"),
+                            QStringLiteral("14400"), QStringLiteral("19200"), QStringLiteral("28800"),
+                            QStringLiteral("38400"), QStringLiteral("57600"), QStringLiteral("76800"),
+                            QStringLiteral("115200")};
+    m_baud = named(new TypedNumberBox(rates, 2, group), "cbb34");
     m_baud->setMaxVisibleItems(14);
-    for (const char* rate :
-         {"2400", "4800", "9600", "14400", "19200", "28800", "38400", "57600", "76800", "115200"})
-        m_baud->addItem(QString::fromLatin1(rate));
-    m_baud->setCurrentIndex(2);
     m_baud->setGeometry(10, 24, 100, m_baud->sizeHint().height());
-    connect(m_baud, &QComboBox::activated, this, &UsartPage::cbb34Change);
-    connect(m_baud->lineEdit(), &QLineEdit::textEdited, this, &UsartPage::cbb34Change);
+    connect(m_baud, &TypedNumberBox::edited, this, &UsartPage::generate);
 
     MakeLabel(group, "lbl107", QStringLiteral("USART_BRR="), {10, 56});
     m_brr = MakeLabel(group, "lbl108", QStringLiteral("0x0000"), {100, 56}, true);
@@ -257,13 +235,7 @@ void UsartPage::buildBaudRate(DiagramCanvas* canvas) {
 
     canvas->addWire(QLine(330, 194, 342, 194));
 
-    m_baudMessage = new QLabel(canvas);
-    m_baudMessage->setObjectName(QStringLiteral("lblBaudMessage"));
-    m_baudMessage->setWordWrap(true);
-    m_baudMessage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_baudMessage->setGeometry(604, 214, 228, 130);
-    Colour(m_baudMessage, Qt::red);
-    m_baudMessage->hide();
+    m_baud->createMessageLabel(canvas, "lblBaudMessage")->setGeometry(604, 214, 228, 130);
 }
 
 void UsartPage::buildFrame(DiagramCanvas* canvas) {
@@ -271,13 +243,10 @@ void UsartPage::buildFrame(DiagramCanvas* canvas) {
     word->setObjectName(QStringLiteral("grp11"));
     word->setGeometry(604, 8, 228, 48);
     m_eightBits = MakeButton<QRadioButton>(word, "rb38", QStringLiteral("8 бит"), {10, 22});
-    auto* nineBits = MakeButton<QRadioButton>(word, "rb39", QStringLiteral("9 бит"), {110, 22});
+    m_nineBits = MakeButton<QRadioButton>(word, "rb39", QStringLiteral("9 бит"), {110, 22});
     m_eightBits->setChecked(true);
-    for (QRadioButton* button : {m_eightBits, nineBits})
-        connect(button, &QRadioButton::toggled, this, [this](bool on) {
-            if (on)
-                chk24Click();
-        });
+    for (QRadioButton* button : {m_eightBits, m_nineBits})
+        onChecked(button, this, [this] { generate(); });
 
     auto* stop = new QGroupBox(QStringLiteral("Число стоп-битов"), canvas);
     stop->setObjectName(QStringLiteral("grp12"));
@@ -291,18 +260,8 @@ void UsartPage::buildFrame(DiagramCanvas* canvas) {
             MakeButton<QRadioButton>(stop, stopRows[i].name, QString::fromLatin1(stopRows[i].text),
                                      {10 + static_cast<int>(i) * 54, 22});
     m_stopBits[2]->setChecked(true);
-    for (std::size_t i = 0; i < m_stopBits.size(); ++i) {
-        // "0.5" has always been bound to the baud-rate handler; both regenerate.
-        const bool viaBaudRate = i == 1;
-        connect(m_stopBits[i], &QRadioButton::toggled, this, [this, viaBaudRate](bool on) {
-            if (!on)
-                return;
-            if (viaBaudRate)
-                cbb34Change();
-            else
-                chk24Click();
-        });
-    }
+    for (QRadioButton* button : m_stopBits)
+        onChecked(button, this, [this] { generate(); });
 
     auto* enable = new QGroupBox(QStringLiteral("Включить"), canvas);
     enable->setObjectName(QStringLiteral("grp15"));
@@ -312,9 +271,8 @@ void UsartPage::buildFrame(DiagramCanvas* canvas) {
     m_receiverOn = MakeButton<QCheckBox>(enable, "chk29", QStringLiteral("Приемник"), {10, 66});
     for (QCheckBox* box : {m_moduleOn, m_transmitterOn, m_receiverOn})
         box->setChecked(true);
-    connect(m_moduleOn, &QCheckBox::toggled, this, &UsartPage::chk24Click);
-    connect(m_transmitterOn, &QCheckBox::toggled, this, &UsartPage::chk24Click);
-    connect(m_receiverOn, &QCheckBox::toggled, this, &UsartPage::cbb34Change);
+    for (QCheckBox* box : {m_moduleOn, m_transmitterOn, m_receiverOn})
+        connect(box, &QCheckBox::toggled, this, &UsartPage::generate);
 
     // The frame settings act on the block: a bus over the clock read-outs.
     canvas->addPath({QPoint(604, 32), QPoint(596, 32), QPoint(596, 4), QPoint(300, 4), QPoint(300, 8)});
@@ -339,105 +297,116 @@ void UsartPage::buildInterrupts(DiagramCanvas* canvas) {
     auto* txeInterrupt = MakeButton<QCheckBox>(
         canvas, "chk30", QStringLiteral("Разрешение прерывания от TXE (регистр передачи пуст)"), {8, 320});
     txeInterrupt->setEnabled(false);
-    connect(m_rxneInterrupt, &QCheckBox::toggled, this, &UsartPage::chk24Click);
-    connect(m_tcInterrupt, &QCheckBox::toggled, this, &UsartPage::chk24Click);
+    for (QCheckBox* box : {m_rxneInterrupt, m_tcInterrupt})
+        connect(box, &QCheckBox::toggled, this, &UsartPage::generate);
 }
 
-void UsartPage::refreshUsartName() {
-    m_usartName = QStringLiteral("USART") + QString::number(m_usartNumber->currentIndex() + 1);
+UsartPageSettings UsartPage::settings() const {
+    UsartPageSettings s;
+    s.usart = m_usartNumber->currentIndex() + 1;
+    s.remap = m_remapPins->isChecked();
+    s.baudRate = m_baud->currentText().toStdString();
+    s.wordLength = m_eightBits->isChecked() ? WordLength::Bits8 : WordLength::Bits9;
+    for (std::size_t i = 0; i < m_stopBits.size(); ++i)
+        if (m_stopBits[i]->isChecked())
+            s.stopBits = kStops[i];
+    s.clockOn = m_clockOn->isChecked();
+    s.moduleOn = m_moduleOn->isChecked();
+    s.transmitterOn = m_transmitterOn->isChecked();
+    s.receiverOn = m_receiverOn->isChecked();
+    s.tcInterrupt = m_tcInterrupt->isChecked();
+    s.rxneInterrupt = m_rxneInterrupt->isChecked();
+    return s;
 }
 
-void UsartPage::cbbUsartNumbChange(int index) {
-    const auto usart = static_cast<std::size_t>(index);
-    for (std::size_t i = 0; i < m_pinPanels.size(); ++i)
-        m_pinPanels[i]->setText(QString::fromLatin1(kDefaultPins.at(usart)[i]));
-    // Only USART1 can be remapped; the others always use their default pins.
-    m_remapGroup->setVisible(index == 0);
-    for (QWidget* wire : m_remapWires)
-        wire->setVisible(index == 0);
-    if (index != 0) {
-        {
-            const QSignalBlocker blocker(m_defaultPins);
-            m_defaultPins->setChecked(true);
-        }
-        Deselect(m_remapPins);
-        m_usartRemap = false;
+void UsartPage::setSettings(const UsartPageSettings& s) {
+    {
+        const QSignalBlocker blockUsart(m_usartNumber);
+        m_usartNumber->setCurrentIndex(s.usart - 1);
     }
-    refreshUsartName();
+    SetQuietly(m_remapPins, s.remap);
+    SetQuietly(m_defaultPins, !s.remap);
+    showPinsOfUsart();
+    m_baud->setTypedText(toQString(s.baudRate));
+    SetQuietly(s.wordLength == WordLength::Bits8 ? m_eightBits : m_nineBits, true);
+    for (std::size_t i = 0; i < m_stopBits.size(); ++i)
+        if (kStops[i] == s.stopBits)
+            SetQuietly(m_stopBits[i], true);
+    const std::pair<QCheckBox*, bool> boxes[] = {
+        {m_clockOn, s.clockOn},           {m_moduleOn, s.moduleOn},         {m_transmitterOn, s.transmitterOn},
+        {m_receiverOn, s.receiverOn},     {m_tcInterrupt, s.tcInterrupt},   {m_rxneInterrupt, s.rxneInterrupt}};
+    for (const auto& [box, on] : boxes)
+        SetQuietly(box, on);
     generate();
 }
 
-void UsartPage::rb36Click() {
-    Deselect(m_remapPins);
-    m_usartRemap = false;
+QString UsartPage::usartName() const {
+    return toQString(vornesk::usart::UsartName(m_usartNumber->currentIndex() + 1));
+}
+
+bool UsartPage::usartRemap() const {
+    return m_remapPins->isChecked();
+}
+
+void UsartPage::onUsartChosen() {
+    // Only USART1 can be remapped; the others always use their default pins.
+    if (m_usartNumber->currentIndex() != 0) {
+        SetQuietly(m_defaultPins, true);
+        SetQuietly(m_remapPins, false);
+    }
+    showPinsOfUsart();
     generate();
 }
 
-void UsartPage::rb37Click() {
-    Deselect(m_defaultPins);
-    m_usartRemap = true;
+void UsartPage::showPinsOfUsart() {
+    const int usart = m_usartNumber->currentIndex() + 1;
+    const vornesk::usart::UsartPinGroup& pins = vornesk::usart::UsartPins(usart, false);
+    const std::array<vornesk::usart::UsartPin, 4> shown{pins.tx, pins.rx, pins.cts, pins.rts};
+    for (std::size_t i = 0; i < m_pinPanels.size(); ++i)
+        m_pinPanels[i]->setText(toQString(shown[i].name()));
+    m_remapGroup->setVisible(usart == 1);
+    for (QWidget* wire : m_remapWires)
+        wire->setVisible(usart == 1);
+}
+
+void UsartPage::onDefaultPinsChosen() {
+    SetQuietly(m_remapPins, false);
     generate();
 }
 
-void UsartPage::cbb34Change() {
+void UsartPage::onRemapPinsChosen() {
+    SetQuietly(m_defaultPins, false);
     generate();
 }
 
-void UsartPage::chk24Click() {
-    generate();
-}
-
-void UsartPage::ShowUsartClock() {
-    const bool apb2 = m_usartName == QStringLiteral("USART1");
-    m_clockName->setText(apb2 ? QStringLiteral("PCLK2") : QStringLiteral("PCLK1"));
+void UsartPage::showUsartClock(const UsartSettings& settings) {
+    const bool apb2 = vornesk::usart::OnApb2(settings.usartNumber);
+    m_clockName->setText(toQString(settings.clockName));
     m_clockOrigin->setText(apb2 ? QStringLiteral("От APB2 Prescaler") : QStringLiteral("От APB1 Prescaler"));
     m_clockOrigin->adjustSize();
-    m_clockText->setText(apb2 ? m_clock.pclk2Text() : m_clock.pclk1Text());
-    m_enableBitName->setText(m_usartName + QStringLiteral("EN[0] = "));
+    m_clockText->setText(toQString(settings.clockText));
+    m_enableBitName->setText(usartName() + QStringLiteral("EN[0] = "));
     m_enableBitName->adjustSize();
 }
 
-UsartSettings UsartPage::readSettings() const {
-    UsartSettings settings;
-    settings.usartNumber = m_usartName.back().digitValue();
-    settings.remap = m_usartRemap;
-    settings.clockName = m_clockName->text().toStdString();
-    settings.clockText = m_clockText->text().toStdString();
-    settings.baudText = m_baud->currentText().toStdString();
-    settings.wordLength = m_eightBits->isChecked() ? WordLength::Bits8 : WordLength::Bits9;
-    constexpr std::array<StopBits, 4> kStops{StopBits::One, StopBits::Half, StopBits::Two,
-                                             StopBits::OneAndHalf};
-    for (std::size_t i = 0; i < m_stopBits.size(); ++i)
-        if (m_stopBits[i]->isChecked())
-            settings.stopBits = kStops[i];
-    settings.clockOn = m_clockOn->isChecked();
-    settings.moduleOn = m_moduleOn->isChecked();
-    settings.transmitterOn = m_transmitterOn->isChecked();
-    settings.receiverOn = m_receiverOn->isChecked();
-    settings.tcInterrupt = m_tcInterrupt->isChecked();
-    settings.rxneInterrupt = m_rxneInterrupt->isChecked();
-    return settings;
-}
-
 void UsartPage::generate() {
-    if (m_usartName.isEmpty())
-        m_usartName = QStringLiteral("USART1");
-    ShowUsartClock();
+    vornesk::project::Project project = m_project;
+    project.usart = settings();
+    const UsartSettings settings = vornesk::project::UsartSettingsOf(project);
+    showUsartClock(settings);
 
-    const vornesk::usart::UsartCode code = vornesk::usart::GenUsartCode(readSettings());
-    if (!code.ok()) {
+    const auto code = vornesk::usart::GenUsartCode(settings);
+    if (!code) {
         // The register labels keep the last usable rate while the user types.
-        const QString message = QString::fromStdString(code.baudRate.message);
+        const QString message = toQString(code.error());
         m_memo->setCode(message);
-        m_baudMessage->setText(message);
-        m_baudMessage->show();
+        m_baud->showRefusal(message);
         return;
     }
-    m_baudMessage->clear();
-    m_baudMessage->hide();
-    m_brr->setText(QString::fromStdString(code.baudRate.rate->brrText));
+    m_baud->showRefusal(QString());
+    m_brr->setText(toQString(code->baudRate.brrText));
     m_brr->adjustSize();
-    m_error->setText(QString::fromStdString(code.baudRate.rate->errorText));
+    m_error->setText(toQString(code->baudRate.errorText));
     m_enableBit->setText(m_clockOn->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    m_memo->setLines(code.lines);
+    m_memo->setLines(code->lines);
 }

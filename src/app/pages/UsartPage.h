@@ -1,12 +1,14 @@
 #pragma once
 
+#include "project/Project.h"
+
 #include <QString>
 #include <QWidget>
 
 #include <array>
 
-class ClockReadout;
 class CodeView;
+class TypedNumberBox;
 class DiagramCanvas;
 class QCheckBox;
 class QComboBox;
@@ -14,27 +16,31 @@ class QFrame;
 class QLabel;
 class QRadioButton;
 
-namespace vornesk::usart {
-struct UsartSettings;
-}
-
 // The "USART" page: a block diagram of the chosen USART with its pins, its
 // clock, the baud-rate register and the frame settings above the memo that
 // holds the generated driver. Every change of a control regenerates the whole
-// driver; the clock page is read only when that happens.
+// driver; the project's clock settings are read only when that happens.
 class UsartPage : public QWidget {
     Q_OBJECT
 
 public:
-    explicit UsartPage(const ClockReadout& clock, QWidget* parent = nullptr);
+    // `project` is the window's: the page reads its clock settings.
+    explicit UsartPage(const vornesk::project::Project& project, QWidget* parent = nullptr);
     ~UsartPage() override;
 
-    // UsartName follows the chosen USART number; refreshed on every page switch.
-    void refreshUsartName();
-    QString usartName() const { return m_usartName; }
-    bool usartRemap() const { return m_usartRemap; }
+    vornesk::project::UsartPageSettings settings() const;
+    // Shows the settings without running a handler, then regenerates once.
+    void setSettings(const vornesk::project::UsartPageSettings& settings);
+
+    // UsartName and UsartRemap, as the controls choose them.
+    QString usartName() const;
+    bool usartRemap() const;
     // GenUsartCode: the labels and the memo from the current controls.
     void generate();
+
+signals:
+    // The user changed a control of the page.
+    void settingsChanged();
 
 private:
     void buildPins(DiagramCanvas* canvas);
@@ -44,17 +50,13 @@ private:
     void buildFrame(DiagramCanvas* canvas);
     void buildInterrupts(DiagramCanvas* canvas);
 
-    void cbbUsartNumbChange(int index);
-    void rb36Click();
-    void rb37Click();
-    void cbb34Change();
-    void chk24Click();
-    void ShowUsartClock();
-    vornesk::usart::UsartSettings readSettings() const;
+    void onUsartChosen();      // cbbUsartNumbChange
+    void showPinsOfUsart();    // the pin names and the remap group of the chosen USART
+    void onDefaultPinsChosen(); // rb36Click
+    void onRemapPinsChosen();   // rb37Click
+    void showUsartClock(const vornesk::usart::UsartSettings& settings); // ShowUsartClock
 
-    const ClockReadout& m_clock;
-    QString m_usartName;
-    bool m_usartRemap = false;
+    const vornesk::project::Project& m_project;
 
     QComboBox* m_usartNumber = nullptr;    // cbbUsartNumb
     std::array<QLabel*, 4> m_pinPanels{};  // pnl49 TX, pnl48 RX, pnl52 CTS, pnl51 RTS
@@ -68,11 +70,11 @@ private:
     QCheckBox* m_clockOn = nullptr;            // chk24
     QLabel* m_enableBitName = nullptr;         // lbl112
     QLabel* m_enableBit = nullptr;             // lbl113
-    QComboBox* m_baud = nullptr;               // cbb34
+    TypedNumberBox* m_baud = nullptr;          // cbb34
     QLabel* m_brr = nullptr;                   // lbl108
     QLabel* m_error = nullptr;                 // lbl114
-    QLabel* m_baudMessage = nullptr;           // why a typed rate gives no code
     QRadioButton* m_eightBits = nullptr;       // rb38
+    QRadioButton* m_nineBits = nullptr;        // rb39
     std::array<QRadioButton*, 4> m_stopBits{}; // rb40 "1", rb41 "0.5", rb42 "2", rb43 "1.5"
     QCheckBox* m_moduleOn = nullptr;           // chk27
     QCheckBox* m_transmitterOn = nullptr;      // chk28

@@ -2,6 +2,7 @@
 
 #include "clock/ClockFields.h"
 #include "widgets/WideListComboBox.h"
+#include "widgets/Widgets.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QSignalBlocker>
 
 using namespace vornesk::clock;
 
@@ -90,10 +92,6 @@ QFont ReadoutFont() {
     font.setStyleHint(QFont::TypeWriter);
     font.setPixelSize(10);
     return font;
-}
-
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
 }
 
 constexpr ClockDiagram::Names kF100Names{
@@ -240,7 +238,7 @@ QComboBox* ClockDiagram::list(QWidget* parent, const QRect& rect, const char* na
     auto* combo = new WideListComboBox(holder, 24);
     combo->setObjectName(QString::fromLatin1(name));
     for (const auto& item : items)
-        combo->addItem(Q(item));
+        combo->addItem(toQString(item));
     combo->setCurrentIndex(current);
     combo->setGeometry(holder->rect());
     combo->setMaxVisibleItems(16);
@@ -597,8 +595,62 @@ ClockTreeSettings ClockDiagram::settings() const {
 }
 
 namespace {
+
+template <class Control, class Setter> void Quietly(Control* control, Setter set) {
+    if (!control)
+        return;
+    const QSignalBlocker blocker(control);
+    set(control);
+}
+
+void Check(QAbstractButton* button) {
+    Quietly(button, [](QAbstractButton* b) { b->setChecked(true); });
+}
+
+void Pick(QComboBox* list, int index) {
+    Quietly(list, [index](QComboBox* l) { l->setCurrentIndex(index); });
+}
+
+} // namespace
+
+void ClockDiagram::setSettings(const ClockTreeSettings& s) {
+    Pick(hseList, hseList->findText(toQString(s.hseText)));
+    Pick(prediv1, s.prediv1Index);
+    Check(s.pllXtpreHalf ? xtpreHalf : xtpreHse);
+    Check(s.pllSourceHse ? pllSrcHse : pllSrcHsi);
+    Pick(pllMul, s.pllMulIndex);
+    Check(s.sysClk == SysClkSource::Hsi ? swHsi : s.sysClk == SysClkSource::Hse ? swHse : swPll);
+    Pick(ahb, s.ahbIndex);
+    Pick(apb1, s.apb1Index);
+    Pick(apb2, s.apb2Index);
+    Pick(adc, s.adcIndex);
+    Pick(usb, s.usbIndex);
+    showFields();
+}
+
+void ClockDiagram::showFields() {
+    pllSrcField->setText(toQString(PllSourceFieldText(pllSrcHse->isChecked())));
+    pllMulField->setText(toQString(PllMulFieldText(pllMul->currentIndex())));
+    if (prediv1) {
+        prediv1Field->setText(toQString(Prediv1FieldText(prediv1->currentIndex())));
+        hseDivCaption->setText(toQString(HseDividerCaption(prediv1->currentIndex())));
+    }
+    if (xtpreBox)
+        xtpreBox->setText(toQString(PllXtpreFieldText(xtpreHalf->isChecked())));
+    swField->setText(toQString(SwFieldText(settings().sysClk)));
+    ahbField->setText(toQString(PrescalerFieldText(Prescaler::Ahb, ahb->currentIndex())));
+    apb1Field->setText(toQString(PrescalerFieldText(Prescaler::Apb1, apb1->currentIndex())));
+    apb2Field->setText(toQString(PrescalerFieldText(Prescaler::Apb2, apb2->currentIndex())));
+    apb1Timers->setText(toQString(TimerMultiplierText(apb1->currentIndex())));
+    apb2Timers->setText(toQString(TimerMultiplierText(apb2->currentIndex())));
+    adcField->setText(toQString(PrescalerFieldText(Prescaler::Adc, adc->currentIndex())));
+    if (usb)
+        usbField->setText(toQString(UsbFieldText(usb->currentIndex())));
+}
+
+namespace {
 void ShowReadout(QLabel* label, const Readout& readout) {
-    label->setText(Q(readout.text));
+    label->setText(toQString(readout.text));
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, readout.overLimit ? QColor(Qt::red) : QColor(Qt::black));
     label->setPalette(pal);
@@ -606,15 +658,15 @@ void ShowReadout(QLabel* label, const Readout& readout) {
 } // namespace
 
 void ClockDiagram::showTree(const ClockTree& tree) {
-    m_readouts.hseAtSwitch->setText(Q(tree.hseAtSwitch));
+    m_readouts.hseAtSwitch->setText(toQString(tree.hseAtSwitch));
     if (m_readouts.hseIntoPrediv)
-        m_readouts.hseIntoPrediv->setText(Q(tree.hseIntoPrediv));
-    m_readouts.hseDivided->setText(Q(tree.hseDivided));
-    m_readouts.pllInput->setText(Q(tree.pllInput));
-    m_readouts.pllClk->setText(Q(tree.pllClk));
+        m_readouts.hseIntoPrediv->setText(toQString(tree.hseIntoPrediv));
+    m_readouts.hseDivided->setText(toQString(tree.hseDivided));
+    m_readouts.pllInput->setText(toQString(tree.pllInput));
+    m_readouts.pllClk->setText(toQString(tree.pllClk));
     ShowReadout(m_readouts.sysClk, tree.sysClk);
-    m_readouts.hclk->setText(Q(tree.hclk));
-    m_readouts.sysTimer->setText(Q(tree.sysTimer));
+    m_readouts.hclk->setText(toQString(tree.hclk));
+    m_readouts.sysTimer->setText(toQString(tree.sysTimer));
     ShowReadout(pclk1, tree.pclk1);
     ShowReadout(pclk2, tree.pclk2);
     ShowReadout(m_readouts.adcClk, tree.adcClk);

@@ -27,6 +27,11 @@ public:
 
     // The control state the frequency chain is computed from.
     vornesk::clock::ClockTreeSettings settings() const;
+    // Shows a control state without running any handler, and the register
+    // fields that go with it.
+    void setSettings(const vornesk::clock::ClockTreeSettings& settings);
+    // The field texts and captions for the controls as they stand.
+    void showFields();
     // Writes every read-out (the fixed HSI one aside) and its limit colour.
     void showTree(const vornesk::clock::ClockTree& tree);
 

@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace {
@@ -131,4 +132,24 @@ void DmaChannelSettings::readInto(vornesk::dma::DmaSettings& settings) const {
     settings.halfTransferInterrupt = m_halfTransfer->isChecked();
     settings.transferCompleteInterrupt = m_transferComplete->isChecked();
     settings.transferErrorInterrupt = m_transferError->isChecked();
+}
+
+void DmaChannelSettings::show(const vornesk::dma::DmaSettings& settings) {
+    const std::pair<QComboBox*, int> lists[] = {{m_peripheralSize, settings.peripheralSize},
+                                                {m_memorySize, settings.memorySize},
+                                                {m_priority, settings.priority}};
+    for (const auto& [list, index] : lists)
+        list->setCurrentIndex(index);
+    const std::pair<QAbstractButton*, bool> buttons[] = {
+        {m_peripheralIncrement, settings.peripheralIncrement},
+        {m_memoryIncrement, settings.memoryIncrement},
+        {settings.readFromMemory ? m_fromMemory : m_fromPeripheral, true},
+        {m_circular, settings.circular},
+        {m_halfTransfer, settings.halfTransferInterrupt},
+        {m_transferComplete, settings.transferCompleteInterrupt},
+        {m_transferError, settings.transferErrorInterrupt}};
+    for (const auto& [button, checked] : buttons) {
+        const QSignalBlocker blocker(button);
+        button->setChecked(checked);
+    }
 }

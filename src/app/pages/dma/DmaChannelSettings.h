@@ -33,6 +33,8 @@ public:
 
     // Copies the state of the controls into the generator's settings.
     void readInto(vornesk::dma::DmaSettings& settings) const;
+    // Shows the settings without signalling.
+    void show(const vornesk::dma::DmaSettings& settings);
 
 private:
     QWidget* buildSideBox(const char* boxName, const QString& title, const char* labelName, QComboBox*& size,

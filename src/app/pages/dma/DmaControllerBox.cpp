@@ -1,5 +1,7 @@
 #include "pages/dma/DmaControllerBox.h"
 
+#include "widgets/TypedNumberBox.h"
+
 #include <QComboBox>
 #include <QLabel>
 #include <QPalette>
@@ -101,32 +103,16 @@ void DmaControllerBox::buildMemorySide() {
     const int sizeTop = kTop + kBufferPanelHeight + 8;
     addLabel(this, "lblDmaBufferSize", QStringLiteral("Размер буфера"),
              {kMemoryX, sizeTop, kMemoryWidth, 18});
-    m_bufferSize = new QComboBox(this);
-    m_bufferSize->setObjectName(QStringLiteral("cbb39"));
-    m_bufferSize->setEditable(true);
-    // What the user types is the size, letter for letter: no completion, and
-    // nothing typed is added to the list.
-    m_bufferSize->setCompleter(nullptr);
-    m_bufferSize->setInsertPolicy(QComboBox::NoInsert);
-    m_bufferSize->setMaxVisibleItems(12);
+    // What the user types is the size, letter for letter.
+    QStringList sizes;
     for (int size = 2; size <= 2048; size *= 2)
-        m_bufferSize->addItem(QString::number(size));
-    m_bufferSize->setCurrentIndex(4);
+        sizes << QString::number(size);
+    m_bufferSize = new TypedNumberBox(sizes, 4, this);
+    m_bufferSize->setObjectName(QStringLiteral("cbb39"));
+    m_bufferSize->setMaxVisibleItems(12);
     m_bufferSize->setGeometry(kMemoryX, sizeTop + 18, 90, 24);
-
-    m_bufferSizeError = addLabel(this, "lblDmaBufferSizeError", QString(),
-                                 {kMemoryX, sizeTop + 46, kMemoryWidth, kHeight - sizeTop - 48},
-                                 Qt::AlignLeft | Qt::AlignTop);
-    m_bufferSizeError->setWordWrap(true);
-    QPalette palette = m_bufferSizeError->palette();
-    palette.setColor(QPalette::WindowText, Qt::red);
-    m_bufferSizeError->setPalette(palette);
-    m_bufferSizeError->hide();
-}
-
-void DmaControllerBox::showBufferSizeError(const QString& message) {
-    m_bufferSizeError->setText(message);
-    m_bufferSizeError->setVisible(!message.isEmpty());
+    m_bufferSize->createMessageLabel(this, "lblDmaBufferSizeError")
+        ->setGeometry(kMemoryX, sizeTop + 46, kMemoryWidth, kHeight - sizeTop - 48);
 }
 
 void DmaControllerBox::setFlowToPeripheral(bool toPeripheral) {

@@ -8,6 +8,7 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QRadioButton;
+class TypedNumberBox;
 
 // The drawn "Контроллер DMA": the requests of the chosen channel on the
 // peripheral side, the channel list in the controller, and the memory buffer
@@ -23,13 +24,10 @@ public:
 
     QRadioButton* requestButton(int slot) const { return m_requests[static_cast<std::size_t>(slot)]; }
     QComboBox* channelList() const { return m_channel; }
-    QComboBox* bufferSizeBox() const { return m_bufferSize; }
+    TypedNumberBox* bufferSizeBox() const { return m_bufferSize; }
     QLabel* peripheralLabel() const { return m_peripheralLabel; }
     QLabel* memoryLabel() const { return m_memoryLabel; }
     QLabel* bufferPanel() const { return m_bufferPanel; }
-
-    // Shows why the typed buffer size cannot be used; an empty text hides it.
-    void showBufferSizeError(const QString& message);
 
     // Points the wires from memory to the peripheral (a transmit request) or
     // the other way round.
@@ -43,9 +41,8 @@ private:
     std::array<QRadioButton*, kRequestButtons> m_requests{};
     QFrame* m_requestPanel = nullptr;
     QComboBox* m_channel = nullptr;
-    QComboBox* m_bufferSize = nullptr;
+    TypedNumberBox* m_bufferSize = nullptr;
     QLabel* m_peripheralLabel = nullptr;
     QLabel* m_memoryLabel = nullptr;
     QLabel* m_bufferPanel = nullptr;
-    QLabel* m_bufferSizeError = nullptr;
 };

@@ -5,7 +5,10 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
+
+#include "widgets/Widgets.h"
 
 #include <span>
 
@@ -61,15 +64,6 @@ QGroupBox* radioGroup(const QString& title, std::span<const Choice> choices, QBu
     return group;
 }
 
-// Runs `handler` whenever a button of the group becomes selected, not when
-// the selected one is clicked again.
-template <class Handler> void onSelected(QButtonGroup* buttons, QObject* receiver, Handler handler) {
-    QObject::connect(buttons, &QButtonGroup::idToggled, receiver, [handler](int, bool checked) {
-        if (checked)
-            handler();
-    });
-}
-
 } // namespace
 
 PinConfigTab::PinConfigTab(QWidget* parent) : QWidget(parent) {
@@ -107,9 +101,9 @@ PinConfigTab::PinConfigTab(QWidget* parent) : QWidget(parent) {
     layout->addWidget(lockGroup);
     layout->addStretch();
 
-    onSelected(m_modes, this, [this] { emit modeClicked(); });
+    onChecked(m_modes, this, [this] { emit modeClicked(); });
     for (QButtonGroup* options : {m_inputConfigs, m_outputConfigs, m_lock})
-        onSelected(options, this, [this] { emit optionClicked(); });
+        onChecked(options, this, [this] { emit optionClicked(); });
 }
 
 int PinConfigTab::pinModeCode() const {
@@ -117,7 +111,25 @@ int PinConfigTab::pinModeCode() const {
 }
 
 int PinConfigTab::pinCnfCode() const {
-    return pinModeCode() != 0 ? m_outputConfigs->checkedId() : m_inputConfigs->checkedId();
+    return pinModeCode() != 0 ? outputCnfCode() : inputCnfCode();
+}
+
+int PinConfigTab::inputCnfCode() const {
+    return m_inputConfigs->checkedId();
+}
+
+int PinConfigTab::outputCnfCode() const {
+    return m_outputConfigs->checkedId();
+}
+
+void PinConfigTab::setChoices(int modeCode, int inputCnfCode, int outputCnfCode, bool lock) {
+    const QSignalBlocker blocker(this);
+    const std::pair<QButtonGroup*, int> choices[] = {
+        {m_modes, modeCode}, {m_inputConfigs, inputCnfCode}, {m_outputConfigs, outputCnfCode}, {m_lock, lock ? 1 : 0}};
+    for (const auto& [group, id] : choices)
+        if (QAbstractButton* button = group->button(id))
+            button->setChecked(true);
+    showConfigurationOfMode();
 }
 
 bool PinConfigTab::lockOn() const {

@@ -19,6 +19,11 @@ public:
     // 0..3 for input, 4..7 for output. The other group is not read.
     int pinCnfCode() const;
     bool lockOn() const;
+    // Each configuration group keeps its choice while the other is shown.
+    int inputCnfCode() const;
+    int outputCnfCode() const;
+    // Shows these choices without signalling.
+    void setChoices(int modeCode, int inputCnfCode, int outputCnfCode, bool lock);
 
     // Shows the output configuration over the input one for an output mode,
     // and takes it away for input.

@@ -5,7 +5,10 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
+
+#include "widgets/Widgets.h"
 
 using vornesk::gpio::InputStatement;
 
@@ -49,10 +52,7 @@ PortInputTab::PortInputTab(QWidget* parent) : QWidget(parent) {
         statementLayout->addWidget(button);
     }
     statementLayout->addStretch();
-    connect(m_statements, &QButtonGroup::idToggled, this, [this](int, bool checked) {
-        if (checked)
-            emit statementClicked();
-    });
+    onChecked(m_statements, this, [this] { emit statementClicked(); });
 
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(pinGroup, 0, Qt::AlignTop);
@@ -66,4 +66,11 @@ int PortInputTab::pin() const {
 
 InputStatement PortInputTab::statement() const {
     return static_cast<InputStatement>(m_statements->checkedId());
+}
+
+void PortInputTab::setChoice(int pin, InputStatement statement) {
+    const QSignalBlocker blocker(this);
+    m_pin->setCurrentIndex(pin);
+    if (QAbstractButton* button = m_statements->button(static_cast<int>(statement)))
+        button->setChecked(true);
 }

@@ -17,6 +17,8 @@ public:
 
     int pin() const;
     vornesk::gpio::InputStatement statement() const;
+    // Shows this pin and statement without signalling.
+    void setChoice(int pin, vornesk::gpio::InputStatement statement);
 
 signals:
     // The user has picked a pin (also the one already shown).

@@ -2,11 +2,13 @@
 
 #include "pages/gpio/CaptionedRow.h"
 #include "widgets/WideListComboBox.h"
+#include "widgets/Widgets.h"
 
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace {
@@ -52,12 +54,10 @@ PortOutputTab::PortOutputTab(QWidget* parent) : QWidget(parent) {
     m_bitByBit->setChecked(true);
     auto* wholePort = new QRadioButton(QStringLiteral("Управлять всем портом"), mannerGroup);
     wholePort->setObjectName(QStringLiteral("rb11"));
+    m_wholePort = wholePort;
     for (QRadioButton* button : {m_bitByBit, wholePort}) {
         mannerLayout->addWidget(button);
-        connect(button, &QRadioButton::toggled, this, [this](bool checked) {
-            if (checked)
-                emit mannerClicked();
-        });
+        onChecked(button, this, [this] { emit mannerClicked(); });
     }
     mannerLayout->addStretch();
 
@@ -87,4 +87,13 @@ PortOutputTab::Masks PortOutputTab::readMasks() const {
 
 bool PortOutputTab::bitByBit() const {
     return m_bitByBit->isChecked();
+}
+
+void PortOutputTab::setMarks(const Masks& masks, bool bitByBit) {
+    const QSignalBlocker blocker(this);
+    for (std::size_t pin = 0; pin < m_boxes.size(); ++pin) {
+        const auto bit = static_cast<std::uint16_t>(1U << pin);
+        m_boxes[pin]->setCurrentIndex((masks.set & bit) ? Set : (masks.reset & bit) ? Reset : Blank);
+    }
+    (bitByBit ? m_bitByBit : m_wholePort)->setChecked(true);
 }

@@ -23,6 +23,8 @@ public:
     // Read from all sixteen boxes.
     Masks readMasks() const;
     bool bitByBit() const;
+    // Shows these marks and manner without signalling.
+    void setMarks(const Masks& masks, bool bitByBit);
 
 signals:
     // The user has picked an item of a pin box (also the one already shown).
@@ -33,4 +35,5 @@ signals:
 private:
     std::array<QComboBox*, 16> m_boxes{}; // indexed by pin number
     QRadioButton* m_bitByBit = nullptr;
+    QRadioButton* m_wholePort = nullptr;
 };

@@ -1,12 +1,14 @@
 #include "pages/gpio/PortPinSelector.h"
 
 #include "pages/gpio/CaptionedRow.h"
+#include "widgets/Widgets.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QRadioButton>
+#include <QSignalBlocker>
 
 namespace {
 
@@ -42,10 +44,7 @@ PortPinSelector::PortPinSelector(QWidget* parent) : QWidget(parent) {
         button->setChecked(i == 0);
         m_ports->addButton(button, kPortLetters[i]);
         portRow->addControl(button);
-        connect(button, &QRadioButton::toggled, this, [this](bool checked) {
-            if (checked)
-                emit portSelected();
-        });
+        onChecked(button, this, [this] { emit portSelected(); });
     }
 
     auto* pinRow = new CaptionedRow(
@@ -75,4 +74,12 @@ std::uint16_t PortPinSelector::tickedPins() const {
         if (m_pinBoxes[pin]->isChecked())
             mask |= static_cast<std::uint16_t>(1U << pin);
     return mask;
+}
+
+void PortPinSelector::setSelection(char port, std::uint16_t pins) {
+    const QSignalBlocker blocker(this);
+    if (QAbstractButton* button = m_ports->button(port))
+        button->setChecked(true);
+    for (std::size_t pin = 0; pin < m_pinBoxes.size(); ++pin)
+        m_pinBoxes[pin]->setChecked((pins >> pin) & 1U);
 }

@@ -19,6 +19,8 @@ public:
     char selectedPort() const;
     // Bit n set when the box of pin n is ticked; all sixteen boxes are read.
     std::uint16_t tickedPins() const;
+    // Shows a port and its ticked pins without signalling.
+    void setSelection(char port, std::uint16_t pins);
 
 signals:
     // A port button has become selected.

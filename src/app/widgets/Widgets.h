@@ -1,0 +1,40 @@
+#pragma once
+
+// Small helpers every page uses to build and wire its controls.
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QString>
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+// A core text (UTF-8) as Qt text.
+inline QString toQString(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+// The widget, given its objectName: the name tests and the window design use.
+template <class Widget> Widget* named(Widget* widget, const char* objectName) {
+    widget->setObjectName(QString::fromLatin1(objectName));
+    return widget;
+}
+
+// Runs `handler` when the button becomes checked, by the user or by code,
+// and not when it is released by a neighbour or clicked while checked.
+template <class Handler> void onChecked(QAbstractButton* button, QObject* receiver, Handler handler) {
+    QObject::connect(button, &QAbstractButton::toggled, receiver, [handler = std::move(handler)](bool checked) {
+        if (checked)
+            handler();
+    });
+}
+
+// The same for any button of an exclusive group.
+template <class Handler> void onChecked(QButtonGroup* group, QObject* receiver, Handler handler) {
+    QObject::connect(group, &QButtonGroup::idToggled, receiver,
+                     [handler = std::move(handler)](int, bool checked) {
+                         if (checked)
+                             handler();
+                     });
+}

@@ -1,0 +1,144 @@
+#include "project/CommandLine.h"
+
+#include "project/ProjectFile.h"
+#include "project/ProjectTexts.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace vornesk::project {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kUsage = "Использование:\n"
+                               "  vornesk [ПРОЕКТ.vornesk]                 открыть окно (и проект)\n"
+                               "  vornesk generate ПРОЕКТ [-o ПАПКА] [--check]\n"
+                               "  vornesk --help | --version\n";
+
+constexpr const char* kHelp =
+    "\n"
+    "generate ПРОЕКТ   пишет код каждой вкладки проекта в свой файл: clock.c, gpio_config.c,\n"
+    "                  gpio_output.c, gpio_input.c, usart.c, dma.c, rtc.c. Окно не открывается,\n"
+    "                  дисплей не нужен.\n"
+    "  -o, --output ПАПКА  куда писать (по умолчанию текущая папка; создаётся, если её нет)\n"
+    "  --check         ничего не писать: код 1, если хоть один файл изменился бы\n"
+    "\n"
+    "Коды завершения: 0 — готово (или всё совпадает), 1 — --check нашёл отличия,\n"
+    "2 — плохой проект, аргумент или ошибка записи (сообщение в stderr; ничего не записано).\n";
+
+struct GenerateOptions {
+    std::string project;
+    std::string outputDir; // empty: the current folder
+    bool check = false;
+};
+
+std::optional<GenerateOptions> ParseGenerate(const std::vector<std::string>& args, std::ostream& err) {
+    GenerateOptions options;
+    bool haveProject = false;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--check") {
+            options.check = true;
+        } else if (arg == "-o" || arg == "--output") {
+            if (i + 1 >= args.size()) {
+                err << "vornesk generate: " << arg << " требует папку\n" << kUsage;
+                return std::nullopt;
+            }
+            options.outputDir = args[++i];
+        } else if (arg.starts_with("--output=")) {
+            options.outputDir = arg.substr(9);
+        } else if (arg.starts_with("-") && arg != "-") {
+            err << "vornesk generate: неизвестный параметр " << arg << "\n" << kUsage;
+            return std::nullopt;
+        } else if (!haveProject) {
+            options.project = arg;
+            haveProject = true;
+        } else {
+            err << "vornesk generate: лишний аргумент " << arg << "\n" << kUsage;
+            return std::nullopt;
+        }
+    }
+    if (!haveProject) {
+        err << "vornesk generate: не указан файл проекта\n" << kUsage;
+        return std::nullopt;
+    }
+    return options;
+}
+
+// The file's bytes now, or nothing when it cannot be read.
+std::optional<std::string> ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+int Generate(const GenerateOptions& options, std::ostream& out, std::ostream& err) {
+    const Result<Project> project = LoadProject(options.project);
+    if (!project) {
+        err << "vornesk generate: " << project.error() << "\n";
+        return kExitBadInput;
+    }
+    const std::string projectName = fs::path(options.project).filename().string();
+
+    // Everything is generated before anything is written: a page that has
+    // no code leaves every file as it was.
+    std::vector<std::pair<fs::path, std::string>> files;
+    for (const ProjectFile& file : ProjectFiles(GenerateProject(*project))) {
+        if (!file.lines) {
+            err << "vornesk generate: " << options.project << ": " << file.name << ": " << file.lines.error() << "\n";
+            return kExitBadInput;
+        }
+        files.emplace_back((options.outputDir.empty() ? fs::path(file.name) : fs::path(options.outputDir) / file.name), FileBytes(projectName, *file.lines));
+    }
+
+    int changed = 0;
+    for (const auto& [path, bytes] : files) {
+        if (ReadAll(path) == bytes) {
+            out << "без изменений: " << path.string() << "\n";
+            continue;
+        }
+        ++changed;
+        if (options.check) {
+            out << "изменился бы: " << path.string() << "\n";
+            continue;
+        }
+        std::error_code error;
+        fs::create_directories(path.parent_path().empty() ? fs::path(".") : path.parent_path(), error);
+        if (const Result<Done> written = WriteFileAtomically(path.string(), bytes); !written) {
+            err << "vornesk generate: " << written.error() << "\n";
+            return kExitBadInput;
+        }
+        out << "записан: " << path.string() << "\n";
+    }
+    return options.check && changed > 0 ? kExitChanged : kExitOk;
+}
+
+} // namespace
+
+std::optional<int> RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.empty())
+        return std::nullopt;
+    const std::string& first = args.front();
+    if (first == "--help" || first == "-h") {
+        out << "Ворнеск " VORNESK_VERSION " — генератор кода регистров для STM32F100xx и STM32F103xx.\n\n"
+            << kUsage << kHelp;
+        return kExitOk;
+    }
+    if (first == "--version") {
+        out << "vornesk " VORNESK_VERSION "\n";
+        return kExitOk;
+    }
+    if (first != "generate")
+        return std::nullopt;
+    const std::optional<GenerateOptions> options = ParseGenerate(args, err);
+    if (!options)
+        return kExitBadInput;
+    return Generate(*options, out, err);
+}
+
+} // namespace vornesk::project

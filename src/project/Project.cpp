@@ -1,0 +1,133 @@
+#include "project/Project.h"
+
+#include "clock/ClockFields.h"
+#include "text/NumberText.h"
+
+#include <functional>
+
+namespace vornesk::project {
+
+namespace {
+
+// The index of the first item whose value is `value`, or -1.
+int IndexWhere(int count, int value, const std::function<int(int)>& valueAt) {
+    for (int index = 0; index < count; ++index)
+        if (valueAt(index) == value)
+            return index;
+    return -1;
+}
+
+int Count(const std::vector<std::string>& items) {
+    return static_cast<int>(items.size());
+}
+
+} // namespace
+
+int HseIndex(bool deviceIsF103, int mhz) {
+    const std::vector<std::string> items = clock::HseItems(deviceIsF103);
+    const std::string wanted = std::to_string(mhz) + "MHz";
+    for (int index = 0; index < Count(items); ++index)
+        if (items[static_cast<std::size_t>(index)] == wanted)
+            return index;
+    return -1;
+}
+
+int AhbIndex(int divider) {
+    return IndexWhere(Count(clock::AhbItems()), divider, clock::AhbDivider);
+}
+
+int ApbIndex(int divider) {
+    return IndexWhere(Count(clock::ApbItems()), divider, clock::ApbDivider);
+}
+
+int AdcIndex(int divider) {
+    return IndexWhere(Count(clock::AdcItems()), divider, clock::AdcDivider);
+}
+
+int RtcHseIndex(int mhz) {
+    return IndexWhere(static_cast<int>(std::size(rtc::kRtcHseItems)), mhz * 1'000'000, [](int index) {
+        return static_cast<int>(rtc::RtcHseFrequency(index).value_or(0));
+    });
+}
+
+clock::ClockTreeSettings TreeSettingsOf(const ClockPageSettings& c) {
+    clock::ClockTreeSettings tree;
+    tree.deviceIsF103 = c.deviceIsF103();
+    tree.hseText = std::to_string(c.hseMHz) + "MHz";
+    tree.prediv1Index = c.prediv1 - 1;
+    tree.pllXtpreHalf = c.hseHalfToPll;
+    tree.pllSourceHse = c.pllFromHse;
+    tree.pllMulIndex = c.pllMul - 2;
+    tree.sysClk = c.sysClk;
+    tree.ahbIndex = AhbIndex(c.ahbDivider);
+    tree.apb1Index = ApbIndex(c.apb1Divider);
+    tree.apb2Index = ApbIndex(c.apb2Divider);
+    tree.adcIndex = AdcIndex(c.adcDivider);
+    tree.usbIndex = c.usbDivideBy1_5 ? 1 : 0;
+    return tree;
+}
+
+ClockPageSettings ClockSettingsFrom(const clock::ClockTreeSettings& tree, ClockPageSettings c) {
+    c.device = tree.deviceIsF103 ? DeviceLine::F103 : DeviceLine::F100;
+    c.hseMHz = static_cast<int>(text::FreqTextToMHz(tree.hseText).value_or(0));
+    c.prediv1 = tree.prediv1Index + 1;
+    c.hseHalfToPll = tree.pllXtpreHalf;
+    c.pllFromHse = tree.pllSourceHse;
+    c.pllMul = tree.pllMulIndex + 2;
+    c.sysClk = tree.sysClk;
+    c.ahbDivider = clock::AhbDivider(tree.ahbIndex);
+    c.apb1Divider = clock::ApbDivider(tree.apb1Index);
+    c.apb2Divider = clock::ApbDivider(tree.apb2Index);
+    c.adcDivider = clock::AdcDivider(tree.adcIndex);
+    c.usbDivideBy1_5 = tree.usbIndex == 1;
+    return c;
+}
+
+gpio::PinConfigSettings PinConfigSettingsOf(const GpioPageSettings& g) {
+    const bool output = g.mode != PinMode::Input;
+    // The output configurations follow the input ones in the CNF code.
+    const int cnf = output ? 4 + static_cast<int>(g.outputConfig) : static_cast<int>(g.inputConfig);
+    return {static_cast<int>(g.mode), cnf, g.port, g.lock, g.pins};
+}
+
+gpio::PortOutputSettings PortOutputSettingsOf(const GpioPageSettings& g) {
+    return {g.setPins, g.resetPins, g.port, g.bitByBit};
+}
+
+gpio::PortInputSettings PortInputSettingsOf(const GpioPageSettings& g) {
+    return {g.statement, g.inputPin, g.port};
+}
+
+usart::UsartSettings UsartSettingsOf(const Project& project) {
+    const UsartPageSettings& u = project.usart;
+    const clock::ClockTree tree = clock::ComputeClockTree(TreeSettingsOf(project.clock));
+    const bool apb2 = usart::OnApb2(u.usart);
+
+    usart::UsartSettings s;
+    s.usartNumber = u.usart;
+    s.remap = u.remap;
+    s.clockName = apb2 ? "PCLK2" : "PCLK1";
+    s.clockText = apb2 ? tree.pclk2.text : tree.pclk1.text;
+    s.baudText = u.baudRate;
+    s.wordLength = u.wordLength;
+    s.stopBits = u.stopBits;
+    s.clockOn = u.clockOn;
+    s.moduleOn = u.moduleOn;
+    s.transmitterOn = u.transmitterOn;
+    s.receiverOn = u.receiverOn;
+    s.tcInterrupt = u.tcInterrupt;
+    s.rxneInterrupt = u.rxneInterrupt;
+    return s;
+}
+
+rtc::RtcSettings RtcSettingsOf(const RtcPageSettings& r) {
+    rtc::RtcSettings s;
+    s.source = r.source;
+    s.clockText = rtc::RtcClockText(r.source, static_cast<std::uint32_t>(r.hseMHz) * 1'000'000U);
+    s.secondInterrupt = r.secondInterrupt;
+    s.alarmInterrupt = r.alarmInterrupt;
+    s.overflowInterrupt = r.overflowInterrupt;
+    return s;
+}
+
+} // namespace vornesk::project

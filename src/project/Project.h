@@ -1,0 +1,125 @@
+#pragma once
+
+#include "clock/ClockTree.h"
+#include "dma/GenDmaCode.h"
+#include "gpio/PinConfig.h"
+#include "gpio/PortInput.h"
+#include "gpio/PortOutput.h"
+#include "rtc/GenRtcCode.h"
+#include "usart/UsartCode.h"
+
+#include <cstdint>
+#include <string>
+
+// The settings of every page as values: what a project file holds and what
+// the window shows. A default-constructed Project is the window's start state.
+namespace vornesk::project {
+
+enum class PinMode { Input, Output2MHz, Output10MHz, Output50MHz };
+enum class InputConfig { Analog, Floating, PullUp, PullDown };
+enum class OutputConfig { PushPull, OpenDrain, AlternatePushPull, AlternateOpenDrain };
+
+struct GpioPageSettings {
+    char port = 'A'; // 'A'..'G'
+    // "Конфигурирование выводов": bit n set, pin n ticked.
+    std::uint16_t pins = 0;
+    PinMode mode = PinMode::Input;
+    // Both configuration groups keep their choice; the mode says which counts.
+    InputConfig inputConfig = InputConfig::Floating;
+    OutputConfig outputConfig = OutputConfig::PushPull;
+    bool lock = false;
+    // "Вывод данных": pins to set and to reset, bit by bit or the whole port.
+    std::uint16_t setPins = 0;
+    std::uint16_t resetPins = 0;
+    bool bitByBit = true;
+    // "Чтение данных".
+    int inputPin = 0;
+    gpio::InputStatement statement = gpio::InputStatement::TestPinHigh;
+
+    bool operator==(const GpioPageSettings&) const = default;
+};
+
+enum class DeviceLine { F100, F103 };
+
+struct ClockPageSettings {
+    DeviceLine device = DeviceLine::F100;
+    int hseMHz = 8;
+    int prediv1 = 1;            // STM32F100xx: HSE divider before the PLL, 1..16
+    bool hseHalfToPll = false;  // STM32F103xx: PLLXTPRE
+    bool pllFromHse = false;    // PLLSRC
+    int pllMul = 2;             // 2..16
+    clock::SysClkSource sysClk = clock::SysClkSource::Hsi;
+    int ahbDivider = 1;         // 1, 2, 4, ... 512 (not 32)
+    int apb1Divider = 1;        // 1, 2, 4, 8, 16
+    int apb2Divider = 1;
+    int adcDivider = 2;         // 2, 4, 6, 8
+    bool usbDivideBy1_5 = false; // STM32F103xx
+    bool hsiOn = false;
+    bool hseOn = false;
+    bool pllOn = false;
+    bool autoGenerate = false;
+
+    bool deviceIsF103() const { return device == DeviceLine::F103; }
+    bool operator==(const ClockPageSettings&) const = default;
+};
+
+struct UsartPageSettings {
+    int usart = 1; // 1..3
+    bool remap = false;
+    // As typed: the page reports a text that is no rate in its memo.
+    std::string baudRate = "9600";
+    usart::WordLength wordLength = usart::WordLength::Bits8;
+    usart::StopBits stopBits = usart::StopBits::Two;
+    bool clockOn = true;
+    bool moduleOn = true;
+    bool transmitterOn = true;
+    bool receiverOn = true;
+    bool tcInterrupt = false;
+    bool rxneInterrupt = false;
+
+    bool operator==(const UsartPageSettings&) const = default;
+};
+
+struct RtcPageSettings {
+    rtc::RtcSource source = rtc::RtcSource::Lse;
+    int hseMHz = 8; // 4, 8, 12, 16
+    bool secondInterrupt = false;
+    bool alarmInterrupt = false;
+    bool overflowInterrupt = false;
+
+    bool operator==(const RtcPageSettings&) const = default;
+};
+
+struct Project {
+    GpioPageSettings gpio;
+    ClockPageSettings clock;
+    UsartPageSettings usart;
+    dma::DmaSettings dma; // the buffer size as typed, like the baud rate
+    RtcPageSettings rtc;
+    // Window-wide options join here.
+
+    bool operator==(const Project&) const = default;
+};
+
+// The control state of the clock diagram of the project's device line.
+clock::ClockTreeSettings TreeSettingsOf(const ClockPageSettings& clock);
+// The values back from a diagram's control state (the enable boxes and
+// "Автогенерация" are not part of it and stay as `base` has them).
+ClockPageSettings ClockSettingsFrom(const clock::ClockTreeSettings& tree, ClockPageSettings base);
+
+// The generators' own settings, with whatever one page takes from another
+// (the USART's PCLK from the clock tree) computed from the project.
+gpio::PinConfigSettings PinConfigSettingsOf(const GpioPageSettings& gpio);
+gpio::PortOutputSettings PortOutputSettingsOf(const GpioPageSettings& gpio);
+gpio::PortInputSettings PortInputSettingsOf(const GpioPageSettings& gpio);
+usart::UsartSettings UsartSettingsOf(const Project& project);
+rtc::RtcSettings RtcSettingsOf(const RtcPageSettings& rtc);
+
+// The item index of `value` in a divider or frequency list, or -1.
+int HseIndex(bool deviceIsF103, int mhz);
+int AhbIndex(int divider);
+int ApbIndex(int divider);
+int AdcIndex(int divider);
+int RtcHseIndex(int mhz);
+
+} // namespace vornesk::project

@@ -1,0 +1,50 @@
+#include "project/ProjectTexts.h"
+
+#include "clock/InitClk.h"
+#include "text/CodeWriter.h"
+
+namespace vornesk::project {
+
+ProjectTexts GenerateProject(const Project& project) {
+    return ProjectTexts{
+        .initClk = clock::GenInitClk(clock::ComputeClockTree(TreeSettingsOf(project.clock)).model),
+        .gpioConfig = gpio::GenPinConfig(PinConfigSettingsOf(project.gpio)),
+        .gpioOutput = gpio::GenPortOutput(PortOutputSettingsOf(project.gpio)),
+        .gpioInput = {gpio::GenPortInput(PortInputSettingsOf(project.gpio))},
+        .usart = usart::GenUsartCode(UsartSettingsOf(project)),
+        .dma = dma::GenDmaCode(project.dma),
+        .rtc = rtc::GenRtcCode(RtcSettingsOf(project.rtc)),
+    };
+}
+
+namespace {
+
+template <class Code> Result<Lines> LinesOf(const Result<Code>& code) {
+    if (!code)
+        return Result<Lines>::failure(code.error());
+    return code->lines;
+}
+
+} // namespace
+
+std::vector<ProjectFile> ProjectFiles(const ProjectTexts& texts) {
+    std::vector<ProjectFile> files;
+    files.push_back({"clock.c", texts.initClk});
+    files.push_back({"gpio_config.c", texts.gpioConfig});
+    files.push_back({"gpio_output.c", texts.gpioOutput});
+    files.push_back({"gpio_input.c", texts.gpioInput});
+    files.push_back({"usart.c", LinesOf(texts.usart)});
+    files.push_back({"dma.c", LinesOf(texts.dma)});
+    files.push_back({"rtc.c", texts.rtc});
+    return files;
+}
+
+std::string FileBytes(std::string_view projectFileName, const Lines& lines) {
+    std::string name(projectFileName);
+    for (char& c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    return "//Создано программой Ворнеск из проекта " + name + "\n" + text::JoinLines(lines);
+}
+
+} // namespace vornesk::project

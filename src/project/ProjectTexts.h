@@ -1,0 +1,44 @@
+#pragma once
+
+#include "base/Result.h"
+#include "project/Project.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vornesk::project {
+
+using Lines = std::vector<std::string>;
+
+// Every text a project gives, as the pages' memos show it for the same
+// settings. The clock page gives its whole InitClk; the one-line snippets of
+// its controls belong to the window.
+struct ProjectTexts {
+    Lines initClk;
+    Lines gpioConfig;
+    Lines gpioOutput;
+    Lines gpioInput;
+    Result<usart::UsartCode> usart;
+    Result<dma::DmaCode> dma;
+    Lines rtc;
+};
+
+ProjectTexts GenerateProject(const Project& project);
+
+// One generated file: its fixed name, and its lines or why there are none.
+struct ProjectFile {
+    std::string name;
+    Result<Lines> lines;
+};
+
+// The files `vornesk generate` writes, one per text, in this order:
+// clock.c, gpio_config.c, gpio_output.c, gpio_input.c, usart.c, dma.c, rtc.c.
+std::vector<ProjectFile> ProjectFiles(const ProjectTexts& texts);
+
+// A file's bytes: a first comment line naming the project file (its control
+// characters replaced, so a name can never break out of the comment), then
+// every line ended by "\n".
+std::string FileBytes(std::string_view projectFileName, const Lines& lines);
+
+} // namespace vornesk::project
