@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSettings>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTabWidget>
 
@@ -120,17 +121,27 @@ void MainWindow::onPageChanged(int index) {
         m_rtcPage->generate();
 }
 
+Project MainWindow::projectShown() const {
+    Project project = m_project;
+    project.gpio = m_gpioPage->settings();
+    project.clock = m_clockPage->settings();
+    project.usart = m_usartPage->settings();
+    project.dma = m_dmaPage->settings();
+    project.rtc = m_rtcPage->settings();
+    return project;
+}
+
 void MainWindow::onSettingsChanged() {
-    m_project.gpio = m_gpioPage->settings();
-    m_project.clock = m_clockPage->settings();
-    m_project.usart = m_usartPage->settings();
-    m_project.dma = m_dmaPage->settings();
-    m_project.rtc = m_rtcPage->settings();
+    m_project = projectShown();
     showProjectName();
 }
 
 void MainWindow::setProject(const Project& project) {
     m_project = project;
+    // A page passes through other states while it is filled; the model
+    // already holds where it ends.
+    const QSignalBlocker blockGpio(m_gpioPage), blockClock(m_clockPage), blockUsart(m_usartPage),
+        blockDma(m_dmaPage), blockRtc(m_rtcPage);
     // The clock first: the USART page reads its PCLK from the project.
     m_clockPage->setSettings(project.clock);
     m_gpioPage->setSettings(project.gpio);

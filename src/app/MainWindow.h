@@ -25,6 +25,8 @@ public:
     ~MainWindow() override;
 
     const vornesk::project::Project& project() const { return m_project; }
+    // The settings every page's controls show now.
+    vornesk::project::Project projectShown() const;
     // Shows the project on every page and regenerates each page once.
     void setProject(const vornesk::project::Project& project);
     // The project file shown, empty while the project has never been saved.

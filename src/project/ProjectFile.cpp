@@ -157,7 +157,11 @@ Json DmaJson(const dma::DmaSettings& d) {
     Json j;
     j["channel"] = d.channel;
     j["request"] = d.request;
-    j["bufferSize"] = TypedNumber(d.bufferSize, "dma.bufferSize");
+    // The page's own rule: a text it refuses (a leading zero reads as octal in C) is no size.
+    const Result<int> size = dma::ParseBufferSize(d.bufferSize);
+    if (!size)
+        throw Unwritable{"dma.bufferSize: " + size.error()};
+    j["bufferSize"] = *size;
     j["peripheralSize"] = SizeBits(d.peripheralSize);
     j["peripheralIncrement"] = d.peripheralIncrement;
     j["memorySize"] = SizeBits(d.memorySize);

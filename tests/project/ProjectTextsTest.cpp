@@ -1,0 +1,178 @@
+#include "project/CommandLine.h"
+#include "project/ProjectFile.h"
+#include "project/ProjectSamples.h"
+#include "project/ProjectTexts.h"
+#include "support/Golden.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace vornesk::project;
+using vornesk::testing::MatchesFixture;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        path = fs::temp_directory_path() /
+               ("vornesk-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~TempDir() { fs::remove_all(path); }
+};
+
+// One run of the command line: its exit code (nothing for the window) and what it printed.
+struct CliRun {
+    std::optional<int> exitCode;
+    std::string out;
+    std::string err;
+};
+
+CliRun RunCli(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    CliRun run;
+    run.exitCode = RunCommandLine(args, out, err);
+    run.out = out.str();
+    run.err = err.str();
+    return run;
+}
+
+} // namespace
+
+TEST(GenerateProject, DefaultsGiveTheStartTexts) {
+    const ProjectTexts texts = GenerateProject(Project{});
+    EXPECT_TRUE(MatchesFixture(texts.initClk, "clock/initclk_f100_hsi.txt"));
+    ASSERT_TRUE(texts.usart.ok()) << texts.usart.error();
+    EXPECT_TRUE(MatchesFixture(texts.usart->lines, "usart/defaults_usart1_8mhz.txt"));
+    ASSERT_TRUE(texts.dma.ok()) << texts.dma.error();
+    EXPECT_TRUE(MatchesFixture(texts.dma->lines, "dma/usart1_tx_channel4_start.txt"));
+    EXPECT_TRUE(MatchesFixture(texts.rtc, "rtc/default.txt"));
+}
+
+TEST(GenerateProject, UsartClockComesFromTheClockTree) {
+    const Project base = vornesk::testing::F103At72MHz();
+    const struct {
+        int usart;
+        const char* clockName;
+        const char* clockText;
+    } cases[] = {{1, "PCLK2", "72MHz"}, {2, "PCLK1", "36MHz"}, {3, "PCLK1", "36MHz"}};
+    for (const auto& c : cases) {
+        Project project = base;
+        project.usart.usart = c.usart;
+        const auto settings = UsartSettingsOf(project);
+        EXPECT_EQ(settings.clockName, c.clockName) << c.usart;
+        EXPECT_EQ(settings.clockText, c.clockText) << c.usart;
+    }
+    // The RTC prescaler follows the clock chosen, not a label.
+    Project project = base;
+    project.rtc.source = vornesk::rtc::RtcSource::HseDiv128;
+    project.rtc.hseMHz = 12;
+    EXPECT_EQ(RtcSettingsOf(project.rtc).clockText, "93750");
+}
+
+TEST(GenerateProject, PageWithoutCodeSaysWhyInsteadOfAFile) {
+    Project project;
+    project.usart.baudRate = "4500000"; // far beyond 8 MHz / 16
+    const auto files = ProjectFiles(GenerateProject(project));
+    const auto usart = std::find_if(files.begin(), files.end(), [](const auto& f) { return f.name == "usart.c"; });
+    ASSERT_NE(usart, files.end());
+    ASSERT_FALSE(usart->lines.ok());
+    EXPECT_NE(usart->lines.error().find("4500000"), std::string::npos) << usart->lines.error();
+}
+
+TEST(FileBytes, NameLineCannotBreakOutOfItsComment) {
+    EXPECT_EQ(FileBytes("a.vornesk", {"x;", "y;"}), "//Создано программой Ворнеск из проекта a.vornesk\nx;\ny;\n");
+    EXPECT_EQ(FileBytes("a\nint evil;\r.vornesk", {}),
+              "//Создано программой Ворнеск из проекта a?int evil;?.vornesk\n");
+}
+
+TEST(CommandLine, GenerateWritesEveryPageAndCheckHoldsThemToTheProject) {
+    TempDir dir;
+    const fs::path project = dir.path / "board.vornesk";
+    const fs::path out = dir.path / "gen";
+    ASSERT_TRUE(SaveProject(project.string(), vornesk::testing::F103At72MHz()).ok());
+
+    CliRun run = RunCli({"generate", project.string(), "-o", out.string()});
+    ASSERT_EQ(run.exitCode, kExitOk) << run.err;
+    const ProjectTexts texts = GenerateProject(vornesk::testing::F103At72MHz());
+    for (const auto& file : ProjectFiles(texts)) {
+        SCOPED_TRACE(file.name);
+        EXPECT_EQ(ReadText(out / file.name), FileBytes("board.vornesk", *file.lines));
+        EXPECT_NE(run.out.find((out / file.name).string()), std::string::npos) << run.out;
+    }
+
+    run = RunCli({"generate", project.string(), "--output=" + out.string(), "--check"});
+    EXPECT_EQ(run.exitCode, kExitOk) << run.out << run.err;
+
+    std::ofstream(out / "dma.c", std::ios::app) << "// edited\n";
+    fs::remove(out / "rtc.c");
+    run = RunCli({"generate", "--check", project.string(), "-o", out.string()});
+    EXPECT_EQ(run.exitCode, kExitChanged);
+    EXPECT_NE(run.out.find("dma.c"), std::string::npos) << run.out;
+    EXPECT_FALSE(fs::exists(out / "rtc.c")) << "--check wrote a file";
+
+    run = RunCli({"generate", project.string(), "-o", out.string()});
+    EXPECT_EQ(run.exitCode, kExitOk);
+    EXPECT_EQ(RunCli({"generate", project.string(), "-o", out.string(), "--check"}).exitCode, kExitOk);
+}
+
+TEST(CommandLine, BadProjectOrArgumentWritesNothingAndExitsWithTwo) {
+    TempDir dir;
+    const fs::path good = dir.path / "good.vornesk";
+    ASSERT_TRUE(SaveProject(good.string(), Project{}).ok());
+    const fs::path bad = dir.path / "bad.vornesk";
+    std::ofstream(bad) << "{ \"format\": \"vornesk-project\" }";
+    Project unreachable;
+    unreachable.usart.baudRate = "4000000";
+    const fs::path noCode = dir.path / "nocode.vornesk";
+    ASSERT_TRUE(SaveProject(noCode.string(), unreachable).ok());
+    const fs::path out = dir.path / "out";
+
+    const struct {
+        std::vector<std::string> args;
+        const char* saying;
+    } cases[] = {
+        {{"generate", bad.string(), "-o", out.string()}, "bad.vornesk: version"},
+        {{"generate", (dir.path / "none.vornesk").string(), "-o", out.string()}, "none.vornesk"},
+        {{"generate", noCode.string(), "-o", out.string()}, "usart.c"},
+        {{"generate", "-o", out.string()}, "не указан файл проекта"},
+        {{"generate", good.string(), "-o"}, "-o требует папку"},
+        {{"generate", good.string(), "--header", "x"}, "неизвестный параметр --header"},
+        {{"generate", good.string(), good.string()}, "лишний аргумент"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.saying);
+        const CliRun run = RunCli(c.args);
+        EXPECT_EQ(run.exitCode, kExitBadInput);
+        EXPECT_NE(run.err.find(c.saying), std::string::npos) << run.err;
+        EXPECT_TRUE(run.out.empty()) << run.out;
+        EXPECT_FALSE(fs::exists(out));
+    }
+}
+
+TEST(CommandLine, WindowArgumentsAreLeftToTheWindow) {
+    EXPECT_FALSE(RunCli({}).exitCode.has_value());
+    EXPECT_FALSE(RunCli({"board.vornesk"}).exitCode.has_value());
+    EXPECT_FALSE(RunCli({"-platform", "offscreen"}).exitCode.has_value());
+
+    const CliRun help = RunCli({"--help"});
+    EXPECT_EQ(help.exitCode, kExitOk);
+    EXPECT_NE(help.out.find("vornesk generate ПРОЕКТ [-o ПАПКА] [--check]"), std::string::npos);
+    const CliRun version = RunCli({"--version"});
+    EXPECT_EQ(version.exitCode, kExitOk);
+    EXPECT_EQ(version.out, "vornesk " VORNESK_VERSION "\n");
+}
