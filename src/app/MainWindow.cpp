@@ -240,9 +240,11 @@ bool MainWindow::save() {
 }
 
 bool MainWindow::saveAsDialog() {
-    const QString suggested = m_projectPath.isEmpty() ? QDir(lastFolder()).filePath(QStringLiteral("проект.vornesk"))
-                                                      : m_projectPath;
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить проект"), suggested, kFileFilter);
+    const QString suggested = m_projectPath.isEmpty()
+                                  ? QDir(lastFolder()).filePath(QStringLiteral("проект.vornesk"))
+                                  : m_projectPath;
+    QString path =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить проект"), suggested, kFileFilter);
     if (path.isEmpty())
         return false;
     if (!path.endsWith(QStringLiteral(".vornesk")))
@@ -317,7 +319,8 @@ void MainWindow::fillRecentMenu() {
     m_recentMenu->clear();
     for (int i = 0; i < m_recent.size(); ++i) {
         const QString path = m_recent.at(i);
-        QAction* action = m_recentMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(path).fileName()));
+        QAction* action =
+            m_recentMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(path).fileName()));
         action->setToolTip(path);
         connect(action, &QAction::triggered, this, [this, path] {
             if (maybeSave())

@@ -88,7 +88,8 @@ CcrBit Increment(std::string_view suffix, bool on) {
 
 void GenStartFunction(CodeWriter& code, std::string_view n) {
     AddAll(code,
-           {kBannerRule, "//Function: старт обмена в канале №{n}                                            //",
+           {kBannerRule,
+            "//Function: старт обмена в канале №{n}                                            //",
             "//Argument: количество данных к обмену                                          //", kBannerRule,
             // Declared void: it returns nothing a caller could read.
             "void StartDMAChannel{n}(unsigned int LengthBufer)", "{"},
@@ -109,8 +110,8 @@ void GenStartFunction(CodeWriter& code, std::string_view n) {
 void GenInterruptHandler(CodeWriter& code, std::string_view n) {
     AddAll(code,
            {"  ", kBannerRule,
-            "//Function: обработчик прерывания по событию в канале №{n}                        //", kBannerRule,
-            "void DMA1_Channel{n}_IRQHandler (void) ", "{"},
+            "//Function: обработчик прерывания по событию в канале №{n}                        //",
+            kBannerRule, "void DMA1_Channel{n}_IRQHandler (void) ", "{"},
            n);
     code.setIndent(kBody);
     AddAll(code,
@@ -128,7 +129,8 @@ void GenInterruptHandler(CodeWriter& code, std::string_view n) {
 
 void GenStateFunction(CodeWriter& code, std::string_view n) {
     AddAll(code,
-           {kBannerRule, "//Function: проверка флага окончания обмена в канале №{n}                         //",
+           {kBannerRule,
+            "//Function: проверка флага окончания обмена в канале №{n}                         //",
             "//Result  : 0 - обмен не закончен; 1 - обмен закончен;                          //", kBannerRule,
             "unsigned char GetStateDMAChannel{n}(void)", "{"},
            n);
@@ -165,7 +167,8 @@ Result<int> ParseBufferSize(std::string_view text) {
     if (tooLarge || value < 1 || text.front() == '-')
         return Failure::failure("Размер буфера " + shown + " вне пределов: CNDTR считает " + range + ".");
     if (sign)
-        return Failure::failure("Размер буфера «" + shown + "» — со знаком: нужно число без знака " + range + ".");
+        return Failure::failure("Размер буфера «" + shown + "» — со знаком: нужно число без знака " + range +
+                                ".");
     if (digits.front() == '0')
         return Failure::failure("Размер буфера " + shown + " — с нулём впереди: в C это восьмеричное число.");
     return static_cast<int>(value);

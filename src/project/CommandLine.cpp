@@ -90,10 +90,13 @@ int Generate(const GenerateOptions& options, std::ostream& out, std::ostream& er
     std::vector<std::pair<fs::path, std::string>> files;
     for (const ProjectFile& file : ProjectFiles(GenerateProject(*project))) {
         if (!file.lines) {
-            err << "vornesk generate: " << options.project << ": " << file.name << ": " << file.lines.error() << "\n";
+            err << "vornesk generate: " << options.project << ": " << file.name << ": " << file.lines.error()
+                << "\n";
             return kExitBadInput;
         }
-        files.emplace_back((options.outputDir.empty() ? fs::path(file.name) : fs::path(options.outputDir) / file.name), FileBytes(projectName, *file.lines));
+        files.emplace_back(
+            (options.outputDir.empty() ? fs::path(file.name) : fs::path(options.outputDir) / file.name),
+            FileBytes(projectName, *file.lines));
     }
 
     int changed = 0;
@@ -120,7 +123,8 @@ int Generate(const GenerateOptions& options, std::ostream& out, std::ostream& er
 
 } // namespace
 
-std::optional<int> RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+std::optional<int> RunCommandLine(const std::vector<std::string>& args, std::ostream& out,
+                                  std::ostream& err) {
     if (args.empty())
         return std::nullopt;
     const std::string& first = args.front();

@@ -45,9 +45,8 @@ int AdcIndex(int divider) {
 }
 
 int RtcHseIndex(int mhz) {
-    return IndexWhere(static_cast<int>(std::size(rtc::kRtcHseItems)), mhz * 1'000'000, [](int index) {
-        return static_cast<int>(rtc::RtcHseFrequency(index).value_or(0));
-    });
+    return IndexWhere(static_cast<int>(std::size(rtc::kRtcHseItems)), mhz * 1'000'000,
+                      [](int index) { return static_cast<int>(rtc::RtcHseFrequency(index).value_or(0)); });
 }
 
 clock::ClockTreeSettings TreeSettingsOf(const ClockPageSettings& c) {

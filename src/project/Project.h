@@ -44,15 +44,15 @@ enum class DeviceLine { F100, F103 };
 struct ClockPageSettings {
     DeviceLine device = DeviceLine::F100;
     int hseMHz = 8;
-    int prediv1 = 1;            // STM32F100xx: HSE divider before the PLL, 1..16
-    bool hseHalfToPll = false;  // STM32F103xx: PLLXTPRE
-    bool pllFromHse = false;    // PLLSRC
-    int pllMul = 2;             // 2..16
+    int prediv1 = 1;           // STM32F100xx: HSE divider before the PLL, 1..16
+    bool hseHalfToPll = false; // STM32F103xx: PLLXTPRE
+    bool pllFromHse = false;   // PLLSRC
+    int pllMul = 2;            // 2..16
     clock::SysClkSource sysClk = clock::SysClkSource::Hsi;
-    int ahbDivider = 1;         // 1, 2, 4, ... 512 (not 32)
-    int apb1Divider = 1;        // 1, 2, 4, 8, 16
+    int ahbDivider = 1;  // 1, 2, 4, ... 512 (not 32)
+    int apb1Divider = 1; // 1, 2, 4, 8, 16
     int apb2Divider = 1;
-    int adcDivider = 2;         // 2, 4, 6, 8
+    int adcDivider = 2;          // 2, 4, 6, 8
     bool usbDivideBy1_5 = false; // STM32F103xx
     bool hsiOn = false;
     bool hseOn = false;

@@ -45,7 +45,8 @@ constexpr Named<gpio::InputStatement> kStatements[] = {{gpio::InputStatement::Te
                                                        {gpio::InputStatement::TestPinLow, "pin-is-0"},
                                                        {gpio::InputStatement::ReadPin, "pin"},
                                                        {gpio::InputStatement::ReadPort, "port"}};
-constexpr Named<DeviceLine> kDevices[] = {{DeviceLine::F100, "STM32F100xx"}, {DeviceLine::F103, "STM32F103xx"}};
+constexpr Named<DeviceLine> kDevices[] = {{DeviceLine::F100, "STM32F100xx"},
+                                          {DeviceLine::F103, "STM32F103xx"}};
 constexpr Named<bool> kPllSources[] = {{false, "HSI/2"}, {true, "HSE"}};
 constexpr Named<bool> kPllXtpre[] = {{false, "HSE"}, {true, "HSE/2"}};
 constexpr Named<clock::SysClkSource> kSysClkSources[] = {
@@ -130,8 +131,8 @@ Json ClockJson(const ClockPageSettings& c) {
 
 // A typed number as the file holds it: digits only, at most nine of them.
 std::uint32_t TypedNumber(const std::string& typed, const char* what) {
-    const bool digits = !typed.empty() && typed.size() <= 9 &&
-                        typed.find_first_not_of("0123456789") == std::string::npos;
+    const bool digits =
+        !typed.empty() && typed.size() <= 9 && typed.find_first_not_of("0123456789") == std::string::npos;
     if (!digits)
         throw Unwritable{std::string(what) + ": «" + typed + "» — не целое число"};
     return static_cast<std::uint32_t>(std::stoul(typed));
@@ -319,7 +320,8 @@ GpioPageSettings ReadGpio(ObjectReader in) {
 ClockPageSettings ReadClock(ObjectReader in) {
     ClockPageSettings c;
     c.device = in.named("device", kDevices);
-    c.hseMHz = c.deviceIsF103() ? in.oneOf("hseMHz", {4, 8, 12, 16}) : in.oneOf("hseMHz", {4, 8, 12, 16, 20, 24});
+    c.hseMHz =
+        c.deviceIsF103() ? in.oneOf("hseMHz", {4, 8, 12, 16}) : in.oneOf("hseMHz", {4, 8, 12, 16, 20, 24});
     c.prediv1 = static_cast<int>(in.integer("prediv1", 1, 16));
     c.hseHalfToPll = in.named("pllxtpre", kPllXtpre);
     c.pllFromHse = in.named("pllSource", kPllSources);
@@ -420,7 +422,8 @@ Project ReadProject(const Json& document) {
 
 int LineOfByte(std::string_view text, std::size_t byte) {
     byte = std::min(byte, text.size());
-    return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(byte), '\n'));
+    return 1 +
+           static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(byte), '\n'));
 }
 
 std::string SystemError() {

@@ -52,8 +52,10 @@ struct MemoOnPage {
     const char* page;
     const char* file; // what `vornesk generate` writes for it
 };
-inline constexpr MemoOnPage kCodeMemos[] = {
-    {"mmo4", "tsCLK", "clock.c"}, {"mmo7", "ts6", "usart.c"}, {"mmo5", "ts8", "dma.c"}, {"mmo8", "ts3", "rtc.c"}};
+inline constexpr MemoOnPage kCodeMemos[] = {{"mmo4", "tsCLK", "clock.c"},
+                                            {"mmo7", "ts6", "usart.c"},
+                                            {"mmo5", "ts8", "dma.c"},
+                                            {"mmo8", "ts3", "rtc.c"}};
 // The ports memo shows the text of the sub-page in view.
 inline constexpr const char* kGpioFiles[] = {"gpio_config.c", "gpio_output.c", "gpio_input.c"};
 
@@ -119,7 +121,8 @@ inline QString checkRoundTrip(MainWindow& window) {
     const QMap<QString, QString> generated = generatedTexts(path, dir.filePath(QStringLiteral("out")));
     for (auto it = before.begin(); it != before.end(); ++it) {
         if (after.value(it.key()) != it.value())
-            return QStringLiteral("%1 differs after reopening:\n%2\n---\n%3").arg(it.key(), it.value(), after.value(it.key()));
+            return QStringLiteral("%1 differs after reopening:\n%2\n---\n%3")
+                .arg(it.key(), it.value(), after.value(it.key()));
         if (generated.value(it.key()) != it.value())
             return QStringLiteral("vornesk generate writes another %1:\n%2\n---\n%3")
                 .arg(it.key(), it.value(), generated.value(it.key()));

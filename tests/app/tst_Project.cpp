@@ -33,12 +33,9 @@ private slots:
             const char* name;
             const char* text;
             const char* keys;
-        } actions[] = {{"actNew", "&Новый", "Ctrl+N"},
-                       {"actOpen", "&Открыть…", "Ctrl+O"},
-                       {"actSave", "&Сохранить", "Ctrl+S"},
-                       {"actSaveAs", "Сохранить &как…", "Ctrl+Shift+S"},
-                       {"actExport", "&Экспорт кода…", ""},
-                       {"actQuit", "В&ыход", "Ctrl+Q"}};
+        } actions[] = {{"actNew", "&Новый", "Ctrl+N"},      {"actOpen", "&Открыть…", "Ctrl+O"},
+                       {"actSave", "&Сохранить", "Ctrl+S"}, {"actSaveAs", "Сохранить &как…", "Ctrl+Shift+S"},
+                       {"actExport", "&Экспорт кода…", ""}, {"actQuit", "В&ыход", "Ctrl+Q"}};
         auto* menu = ui::find<QMenu>(&open.window, QStringLiteral("menuFile"));
         QCOMPARE(menu->title(), S("&Файл"));
         for (const auto& a : actions) {
@@ -127,15 +124,17 @@ private slots:
     void badFileChangesNothingAndSaysWhy_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("saying");
-        const QByteArray good =
-            QByteArray::fromStdString(vornesk::project::ProjectToJson(vornesk::testing::F103At72MHz()).value());
+        const QByteArray good = QByteArray::fromStdString(
+            vornesk::project::ProjectToJson(vornesk::testing::F103At72MHz()).value());
         QTest::newRow("not JSON") << QByteArray("hello") << S("строка 1");
         QTest::newRow("cut short") << good.left(200) << S("JSON");
-        QTest::newRow("version 2") << QByteArray(good).replace("\"version\": 1", "\"version\": 2") << S("version");
-        QTest::newRow("unknown key") << QByteArray(good).replace("\"lock\": false", "\"lock\": false, \"locked\": 1")
+        QTest::newRow("version 2") << QByteArray(good).replace("\"version\": 1", "\"version\": 2")
+                                   << S("version");
+        QTest::newRow("unknown key") << QByteArray(good).replace("\"lock\": false",
+                                                                 "\"lock\": false, \"locked\": 1")
                                      << S("gpio.locked");
-        QTest::newRow("out of range") << QByteArray(good).replace("\"pllMul\": 9", "\"pllMul\": 1")
-                                      << S("clock.pllMul");
+        QTest::newRow("out of range")
+            << QByteArray(good).replace("\"pllMul\": 9", "\"pllMul\": 1") << S("clock.pllMul");
         QTest::newRow("too large") << QByteArray(1024 * 1024 + 1, ' ') << S("1 МиБ");
     }
 
@@ -181,7 +180,8 @@ private slots:
         ui::answerMessageBox([&] { newAction->trigger(); }, S("Не сохранять"));
         QVERIFY(open.window.project() == Project{});
         QVERIFY(!open.window.isWindowModified());
-        QVERIFY(!ui::memoText(&open.window, QStringLiteral("mmo8")).contains(QStringLiteral("RTC_IRQHandler")));
+        QVERIFY(
+            !ui::memoText(&open.window, QStringLiteral("mmo8")).contains(QStringLiteral("RTC_IRQHandler")));
     }
 
     void exportWritesWhatTheCommandLineWrites() {

@@ -47,7 +47,8 @@ private slots:
         }
         const QString roundTrip = ui::checkRoundTrip(open.window);
         QVERIFY2(roundTrip.isEmpty(), qPrintable(roundTrip));
-        qInfo("soak: %d steps with seed %u, no fault; actions made: %s", actions, seed, qPrintable(walker.tally()));
+        qInfo("soak: %d steps with seed %u, no fault; actions made: %s", actions, seed,
+              qPrintable(walker.tally()));
     }
 };
 

@@ -349,7 +349,8 @@ private slots:
         QTest::addColumn<int>("usart");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("error");
-        QTest::newRow("error near the top rate") << 0 << QStringLiteral("4500001") << S("-0.0000222222222222221");
+        QTest::newRow("error near the top rate")
+            << 0 << QStringLiteral("4500001") << S("-0.0000222222222222221");
         QTest::newRow("APB1 clock") << 1 << QStringLiteral("115200") << S("-0.16");
     }
 

@@ -138,7 +138,7 @@ TEST_P(ChannelSettingLines, FollowTheControls) {
     if (s.anyInterrupt()) {
         for (const char* flag : {"TCIF4", "HTIF4", "TEIF4"})
             EXPECT_TRUE(Contains(code->lines, std::string("  if(DMA1->ISR & DMA_ISR_") + flag +
-                                                 ") { }             //что-то делаем"))
+                                                  ") { }             //что-то делаем"))
                 << flag;
     }
 }

@@ -48,11 +48,20 @@ inline std::vector<NamedProject> SampleProjects() {
     f100.clock.apb2Divider = 16;
     f100.clock.adcDivider = 8;
     f100.clock.autoGenerate = true;
-    f100.gpio = {'G', 0x8001, project::PinMode::Input, project::InputConfig::PullDown,
-                 project::OutputConfig::AlternateOpenDrain, true, 0x00F0, 0x0F00, false, 15,
+    f100.gpio = {'G',
+                 0x8001,
+                 project::PinMode::Input,
+                 project::InputConfig::PullDown,
+                 project::OutputConfig::AlternateOpenDrain,
+                 true,
+                 0x00F0,
+                 0x0F00,
+                 false,
+                 15,
                  gpio::InputStatement::ReadPort};
-    f100.usart = {3, false, "2400", usart::WordLength::Bits9, usart::StopBits::OneAndHalf,
-                  false, true, false, true, true, false};
+    f100.usart = {
+        3,    false, "2400", usart::WordLength::Bits9, usart::StopBits::OneAndHalf, false, true, false,
+        true, true,  false};
     f100.dma.channel = 6;
     f100.dma.request = "USART2_RX";
     f100.dma.bufferSize = "65535";

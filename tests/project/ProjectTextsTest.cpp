@@ -1,7 +1,7 @@
+#include "project/ProjectTexts.h"
 #include "project/CommandLine.h"
 #include "project/ProjectFile.h"
 #include "project/ProjectSamples.h"
-#include "project/ProjectTexts.h"
 #include "support/Golden.h"
 
 #include <gtest/gtest.h>
@@ -88,14 +88,16 @@ TEST(GenerateProject, PageWithoutCodeSaysWhyInsteadOfAFile) {
     Project project;
     project.usart.baudRate = "4500000"; // far beyond 8 MHz / 16
     const auto files = ProjectFiles(GenerateProject(project));
-    const auto usart = std::find_if(files.begin(), files.end(), [](const auto& f) { return f.name == "usart.c"; });
+    const auto usart =
+        std::find_if(files.begin(), files.end(), [](const auto& f) { return f.name == "usart.c"; });
     ASSERT_NE(usart, files.end());
     ASSERT_FALSE(usart->lines.ok());
     EXPECT_NE(usart->lines.error().find("4500000"), std::string::npos) << usart->lines.error();
 }
 
 TEST(FileBytes, NameLineCannotBreakOutOfItsComment) {
-    EXPECT_EQ(FileBytes("a.vornesk", {"x;", "y;"}), "//Создано программой Ворнеск из проекта a.vornesk\nx;\ny;\n");
+    EXPECT_EQ(FileBytes("a.vornesk", {"x;", "y;"}),
+              "//Создано программой Ворнеск из проекта a.vornesk\nx;\ny;\n");
     EXPECT_EQ(FileBytes("a\nint evil;\r.vornesk", {}),
               "//Создано программой Ворнеск из проекта a?int evil;?.vornesk\n");
 }

@@ -38,13 +38,13 @@ signals:
 private:
     enum SubPage { ConfigurePins = 0, WriteOutputs = 1, ReadInputs = 2, Registers = 3 };
 
-    void onPortChosen();        // PortSelectClick
-    void onPinTicked();         // SelectPinClick
-    void onModeChosen();        // PinModeClick
-    void writePinConfig();      // PinConfig
-    void writePortOutput();     // cbb1Click, rb10Click
-    void writePortInput();      // cbb18Change, rb20Click
-    void onSubPageShown();      // pgc1Change
+    void onPortChosen();    // PortSelectClick
+    void onPinTicked();     // SelectPinClick
+    void onModeChosen();    // PinModeClick
+    void writePinConfig();  // PinConfig
+    void writePortOutput(); // cbb1Click, rb10Click
+    void writePortInput();  // cbb18Change, rb20Click
+    void onSubPageShown();  // pgc1Change
     // The statement of the sub-page now shown, for the current port and masks.
     void regenerateSubPage();
 

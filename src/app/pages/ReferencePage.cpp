@@ -1,6 +1,7 @@
 #include "pages/ReferencePage.h"
 
 #include "widgets/CodeView.h"
+#include "widgets/Widgets.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -20,10 +21,6 @@ constexpr int kSelectorWidth = 417;
 constexpr int kGridWidth = 817;
 constexpr int kRowHeight = 18;
 constexpr std::array<int, ref::kColumnCount> kColumnWidths = {31, 67, 41, 99, 343, 207};
-
-QString toQString(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // The memo font at 11 px: the column widths are measured for that size, so
 // the longest alternate-function texts still fit their cells.
@@ -121,7 +118,7 @@ void ReferencePage::fillPinout(const ref::PinTable& table) {
     const ref::PinGrid grid = ref::PinoutGrid(table);
     for (int row = 0; row < ref::kRowCount; ++row)
         for (int column = 0; column < ref::kColumnCount; ++column)
-            setCell(column, row, QString::fromStdString(grid[row][column]));
+            setCell(column, row, toQString(grid[row][column]));
 }
 
 void ReferencePage::setCell(int column, int row, const QString& text) {

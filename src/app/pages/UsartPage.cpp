@@ -333,8 +333,8 @@ void UsartPage::setSettings(const UsartPageSettings& s) {
         if (kStops[i] == s.stopBits)
             SetQuietly(m_stopBits[i], true);
     const std::pair<QCheckBox*, bool> boxes[] = {
-        {m_clockOn, s.clockOn},           {m_moduleOn, s.moduleOn},         {m_transmitterOn, s.transmitterOn},
-        {m_receiverOn, s.receiverOn},     {m_tcInterrupt, s.tcInterrupt},   {m_rxneInterrupt, s.rxneInterrupt}};
+        {m_clockOn, s.clockOn},       {m_moduleOn, s.moduleOn},       {m_transmitterOn, s.transmitterOn},
+        {m_receiverOn, s.receiverOn}, {m_tcInterrupt, s.tcInterrupt}, {m_rxneInterrupt, s.rxneInterrupt}};
     for (const auto& [box, on] : boxes)
         SetQuietly(box, on);
     generate();

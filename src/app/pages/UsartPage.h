@@ -50,8 +50,8 @@ private:
     void buildFrame(DiagramCanvas* canvas);
     void buildInterrupts(DiagramCanvas* canvas);
 
-    void onUsartChosen();      // cbbUsartNumbChange
-    void showPinsOfUsart();    // the pin names and the remap group of the chosen USART
+    void onUsartChosen();       // cbbUsartNumbChange
+    void showPinsOfUsart();     // the pin names and the remap group of the chosen USART
     void onDefaultPinsChosen(); // rb36Click
     void onRemapPinsChosen();   // rb37Click
     void showUsartClock(const vornesk::usart::UsartSettings& settings); // ShowUsartClock

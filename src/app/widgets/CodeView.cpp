@@ -1,4 +1,5 @@
 #include "widgets/CodeView.h"
+#include "widgets/Widgets.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -65,7 +66,7 @@ void CodeView::setLines(const std::vector<std::string>& lines) {
     QStringList text;
     text.reserve(static_cast<qsizetype>(lines.size()));
     for (const auto& line : lines)
-        text.append(QString::fromStdString(line));
+        text.append(toQString(line));
     setCode(text.join(QLatin1Char('\n')));
 }
 

@@ -1,4 +1,5 @@
 #include "widgets/TypedNumberBox.h"
+#include "widgets/Widgets.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -16,7 +17,7 @@ TypedNumberBox::TypedNumberBox(const QStringList& items, int current, QWidget* p
 
 QLabel* TypedNumberBox::createMessageLabel(QWidget* parent, const char* objectName) {
     m_message = new QLabel(parent);
-    m_message->setObjectName(QString::fromLatin1(objectName));
+    named(m_message, objectName);
     m_message->setWordWrap(true);
     m_message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     QPalette palette = m_message->palette();

@@ -24,10 +24,11 @@ template <class Widget> Widget* named(Widget* widget, const char* objectName) {
 // Runs `handler` when the button becomes checked, by the user or by code,
 // and not when it is released by a neighbour or clicked while checked.
 template <class Handler> void onChecked(QAbstractButton* button, QObject* receiver, Handler handler) {
-    QObject::connect(button, &QAbstractButton::toggled, receiver, [handler = std::move(handler)](bool checked) {
-        if (checked)
-            handler();
-    });
+    QObject::connect(button, &QAbstractButton::toggled, receiver,
+                     [handler = std::move(handler)](bool checked) {
+                         if (checked)
+                             handler();
+                     });
 }
 
 // The same for any button of an exclusive group.

@@ -211,13 +211,13 @@ QLabel* ClockDiagram::caption(QWidget* parent, const QRect& rect, const QString&
 
 QLabel* ClockDiagram::field(QWidget* parent, const QRect& rect, const char* name, const QString& text) {
     QLabel* label = caption(parent, rect, text, Qt::AlignHCenter);
-    label->setObjectName(QString::fromLatin1(name));
+    named(label, name);
     return label;
 }
 
 QLabel* ClockDiagram::readout(const QRect& rect, const char* name, const QString& text) {
     auto* label = new QLabel(text, this);
-    label->setObjectName(QString::fromLatin1(name));
+    named(label, name);
     label->setFont(ReadoutFont());
     label->setGeometry(rect);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -236,7 +236,7 @@ QComboBox* ClockDiagram::list(QWidget* parent, const QRect& rect, const char* na
     holder->setGeometry(rect);
     // The drop-down shows whole item texts even where the block is narrow.
     auto* combo = new WideListComboBox(holder, 24);
-    combo->setObjectName(QString::fromLatin1(name));
+    named(combo, name);
     for (const auto& item : items)
         combo->addItem(toQString(item));
     combo->setCurrentIndex(current);
@@ -247,14 +247,14 @@ QComboBox* ClockDiagram::list(QWidget* parent, const QRect& rect, const char* na
 
 QCheckBox* ClockDiagram::check(QWidget* parent, const QRect& rect, const char* name, const QString& text) {
     auto* box = new QCheckBox(text, parent);
-    box->setObjectName(QString::fromLatin1(name));
+    named(box, name);
     box->setGeometry(rect);
     return box;
 }
 
 QRadioButton* ClockDiagram::radio(QWidget* parent, const QPoint& at, const char* name) {
     auto* button = new QRadioButton(parent);
-    button->setObjectName(QString::fromLatin1(name));
+    named(button, name);
     button->setGeometry(QRect(at, QSize(16, 16)));
     return button;
 }
@@ -406,7 +406,7 @@ void ClockDiagram::buildSystemSwitch(const Names& n) {
     group->addButton(swHse);
 
     swBox = new QPlainTextEdit(sw);
-    swBox->setObjectName(QString::fromLatin1(n.swBox));
+    named(swBox, n.swBox);
     swBox->setPlainText(QStringLiteral("   Выбор\nисточника\n  сигнала"));
     swBox->setReadOnly(true);
     swBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -517,7 +517,7 @@ void ClockDiagram::buildBus(const Names& n) {
 
         wire({{junctionX, outY}, {junctionX, timerRowY}, {junctionX + 6, timerRowY}});
         auto* box = new QLabel(QStringLiteral("x1 "), this);
-        box->setObjectName(QString::fromLatin1(a.timersName));
+        named(box, a.timersName);
         box->setFrameShape(QFrame::Box);
         box->setAlignment(Qt::AlignCenter);
         box->setAutoFillBackground(true);

@@ -1,6 +1,7 @@
 #include "pages/dma/DmaChannelSettings.h"
 
 #include "dma/GenDmaCode.h"
+#include "widgets/Widgets.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,25 +14,21 @@
 
 namespace {
 
-QString name(const char* text) {
-    return QString::fromLatin1(text);
-}
-
 QGroupBox* groupBox(QWidget* parent, const char* objectName, const QString& title) {
     auto* box = new QGroupBox(title, parent);
-    box->setObjectName(name(objectName));
+    named(box, objectName);
     return box;
 }
 
 QCheckBox* checkBox(QWidget* parent, const char* objectName, const QString& text) {
     auto* box = new QCheckBox(text, parent);
-    box->setObjectName(name(objectName));
+    named(box, objectName);
     return box;
 }
 
 QComboBox* sizeList(QWidget* parent, const char* objectName) {
     auto* list = new QComboBox(parent);
-    list->setObjectName(name(objectName));
+    named(list, objectName);
     list->addItems({QStringLiteral("8 бит"), QStringLiteral("16 бит"), QStringLiteral("32 бита")});
     list->setCurrentIndex(0);
     return list;
@@ -62,7 +59,7 @@ QWidget* DmaChannelSettings::buildSideBox(const char* boxName, const QString& ti
     auto* box = groupBox(this, boxName, title);
     auto* layout = new QVBoxLayout(box);
     auto* label = new QLabel(QStringLiteral("Размерность данных"), box);
-    label->setObjectName(name(labelName));
+    named(label, labelName);
     size = sizeList(box, sizeName);
     increment = checkBox(box, incrementName, QStringLiteral("Инкремент указателя"));
     // The caption stands left of the box.

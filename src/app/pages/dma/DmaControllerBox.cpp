@@ -1,6 +1,7 @@
 #include "pages/dma/DmaControllerBox.h"
 
 #include "widgets/TypedNumberBox.h"
+#include "widgets/Widgets.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -33,7 +34,7 @@ constexpr int kWireY = kTop + 4 + kRowHeight / 2;
 QLabel* addLabel(QWidget* parent, const char* name, const QString& text, const QRect& geometry,
                  Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter) {
     auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
+    named(label, name);
     label->setGeometry(geometry);
     label->setAlignment(alignment);
     return label;

@@ -55,7 +55,7 @@ QGroupBox* radioGroup(const QString& title, std::span<const Choice> choices, QBu
     auto* layout = new QVBoxLayout(group);
     for (const Choice& choice : choices) {
         auto* button = new QRadioButton(QString::fromUtf8(choice.caption), group);
-        button->setObjectName(QString::fromLatin1(choice.name));
+        named(button, choice.name);
         button->setChecked(choice.selected);
         buttons->addButton(button, choice.code);
         layout->addWidget(button);
@@ -124,8 +124,10 @@ int PinConfigTab::outputCnfCode() const {
 
 void PinConfigTab::setChoices(int modeCode, int inputCnfCode, int outputCnfCode, bool lock) {
     const QSignalBlocker blocker(this);
-    const std::pair<QButtonGroup*, int> choices[] = {
-        {m_modes, modeCode}, {m_inputConfigs, inputCnfCode}, {m_outputConfigs, outputCnfCode}, {m_lock, lock ? 1 : 0}};
+    const std::pair<QButtonGroup*, int> choices[] = {{m_modes, modeCode},
+                                                     {m_inputConfigs, inputCnfCode},
+                                                     {m_outputConfigs, outputCnfCode},
+                                                     {m_lock, lock ? 1 : 0}};
     for (const auto& [group, id] : choices)
         if (QAbstractButton* button = group->button(id))
             button->setChecked(true);

@@ -46,7 +46,7 @@ PortInputTab::PortInputTab(QWidget* parent) : QWidget(parent) {
     m_statements = new QButtonGroup(this);
     for (const Statement& entry : kStatements) {
         auto* button = new QRadioButton(QString::fromUtf8(entry.caption), statementFrame);
-        button->setObjectName(QString::fromLatin1(entry.name));
+        named(button, entry.name);
         button->setChecked(entry.statement == InputStatement::TestPinHigh);
         m_statements->addButton(button, static_cast<int>(entry.statement));
         statementLayout->addWidget(button);

@@ -51,7 +51,7 @@ PortPinSelector::PortPinSelector(QWidget* parent) : QWidget(parent) {
         QStringLiteral("15 14 13  12 11  10  9   8      7    6   5   4    3   2   1   0 "), this);
     for (const PinBox& box : kPinBoxes) {
         auto* check = new QCheckBox(pinRow);
-        check->setObjectName(QString::fromLatin1(box.name));
+        named(check, box.name);
         m_pinBoxes[static_cast<std::size_t>(box.pin)] = check;
         pinRow->addControl(check);
         connect(check, &QCheckBox::toggled, this, &PortPinSelector::pinClicked);

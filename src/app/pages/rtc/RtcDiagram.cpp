@@ -1,6 +1,7 @@
 #include "pages/rtc/RtcDiagram.h"
 
 #include "rtc/RtcClock.h"
+#include "widgets/Widgets.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -27,10 +28,6 @@ constexpr int kSelectorX = 232, kSelectorTop = 92;
 constexpr int kTamperSelectorX = 670, kTamperSelectorTop = 8;
 constexpr int kSelectorWidth = 24;
 
-QString name(const char* objectName) {
-    return QString::fromLatin1(objectName);
-}
-
 void paintBackground(QWidget* widget, const QColor& color) {
     widget->setAutoFillBackground(true);
     QPalette pal = widget->palette();
@@ -46,7 +43,7 @@ QColor buttonFace() {
 QFrame* panel(QWidget* parent, const char* objectName, const QRect& geometry, int shape, int lineWidth,
               const QColor& color) {
     auto* frame = new QFrame(parent);
-    frame->setObjectName(name(objectName));
+    named(frame, objectName);
     frame->setGeometry(geometry);
     frame->setFrameStyle(shape);
     frame->setLineWidth(lineWidth);
@@ -58,7 +55,7 @@ QFrame* panel(QWidget* parent, const char* objectName, const QRect& geometry, in
 QLabel* captionPanel(QWidget* parent, const char* objectName, const QString& caption, const QRect& geometry,
                      int shape = QFrame::NoFrame, int lineWidth = 1) {
     auto* box = new QLabel(caption, parent);
-    box->setObjectName(name(objectName));
+    named(box, objectName);
     box->setGeometry(geometry);
     box->setAlignment(Qt::AlignCenter);
     box->setFrameStyle(shape);
@@ -70,7 +67,7 @@ QLabel* captionPanel(QWidget* parent, const char* objectName, const QString& cap
 QLabel* label(QWidget* parent, const char* objectName, const QString& text, const QRect& geometry,
               Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter) {
     auto* l = new QLabel(text, parent);
-    l->setObjectName(name(objectName));
+    named(l, objectName);
     l->setGeometry(geometry);
     l->setAlignment(alignment);
     return l;
@@ -79,14 +76,14 @@ QLabel* label(QWidget* parent, const char* objectName, const QString& text, cons
 // A captionless radio button centred on the given height of its silver bar.
 QRadioButton* radio(QWidget* bar, const char* objectName, int centreY) {
     auto* button = new QRadioButton(bar);
-    button->setObjectName(name(objectName));
+    named(button, objectName);
     button->setGeometry(3, centreY - bar->y() - 9, kSelectorWidth - 6, 18);
     return button;
 }
 
 QCheckBox* check(QWidget* parent, const char* objectName, const QString& caption, const QRect& geometry) {
     auto* box = new QCheckBox(caption, parent);
-    box->setObjectName(name(objectName));
+    named(box, objectName);
     box->setGeometry(geometry);
     return box;
 }
