@@ -74,6 +74,8 @@ TEST(ProjectFile, DocumentedExampleIsWhatTheProgramWrites) {
     ASSERT_TRUE(project.ok()) << project.error();
     EXPECT_EQ(*project, vornesk::testing::F103At72MHz());
     EXPECT_EQ(ProjectToJson(*project).value(), example);
+    // The command-line test runs on the same file.
+    EXPECT_EQ(ReadText(fs::path(VORNESK_FIXTURES_DIR) / "project" / "board.vornesk"), example);
 }
 
 TEST(ProjectFile, OneChangedSettingChangesOneLine) {
