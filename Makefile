@@ -4,7 +4,7 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 APP  := build/default/vornesk
 
-.PHONY: run test test-asan build build-asan bench soak bootstrap format clean
+.PHONY: run test test-asan build build-asan bench soak fuzz bootstrap format clean
 
 run: build
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
@@ -41,11 +41,39 @@ soak: build
 	QT_QPA_PLATFORM=offscreen VORNESK_SOAK_ACTIONS=$(SOAK_ACTIONS) VORNESK_SOAK_SEED=$(SOAK_SEED) \
 	  build/default/tests/tst_Soak
 
+# libFuzzer on the project loader for a fixed time. Needs clang, which nothing
+# else here does: it stays out of `make test` and out of scripts/bootstrap.
+# It grows its corpus in build/fuzz/corpus (the seeds in fuzz/corpus stay as
+# they are) and leaves what breaks it in build/fuzz/crash-* and friends.
+FUZZ_SECONDS ?= 60
+FUZZ_CXX ?= clang++
+FUZZ := build/fuzz/project_loader_fuzz
+FUZZ_DIRS := src/project src/text src/clock src/gpio src/usart src/dma src/rtc
+FUZZ_SOURCES := fuzz/ProjectLoaderFuzz.cpp \
+  $(filter-out src/project/CommandLine.cpp, $(wildcard $(addsuffix /*.cpp, $(FUZZ_DIRS))))
+fuzz: $(FUZZ)
+	mkdir -p build/fuzz/corpus
+	cp fuzz/corpus/* build/fuzz/corpus/
+	$(FUZZ) -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -timeout=10 -print_final_stats=1 \
+	  -artifact_prefix=build/fuzz/ build/fuzz/corpus
+
+# -fno-sanitize-recover: a UBSan report that only printed would let the fuzzer
+# carry on past it.
+$(FUZZ): $(FUZZ_SOURCES) $(wildcard $(addsuffix /*.h, $(FUZZ_DIRS) src/base))
+	@command -v $(FUZZ_CXX) >/dev/null && \
+	  [ -f "$$($(FUZZ_CXX) -print-file-name=libclang_rt.fuzzer-$$(uname -m).a)" ] || { \
+	  echo "make fuzz: needs clang++ with libFuzzer: Debian's clang and libclang-rt-14-dev"; \
+	  echo "(sudo apt-get install clang libclang-rt-14-dev)."; \
+	  exit 1; }
+	mkdir -p build/fuzz
+	$(FUZZ_CXX) -std=c++20 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
+	  -fno-omit-frame-pointer -g -O1 -Isrc $(FUZZ_SOURCES) -o $@
+
 bootstrap:
 	@bash scripts/bootstrap
 
 format:
-	find src tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	find src tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
 	rm -rf build

@@ -463,6 +463,9 @@ Result<Project> ProjectFromJson(std::string_view text) {
             what = what.substr(colon);
         return Result<Project>::failure("строка " + std::to_string(LineOfByte(text, error.byte)) +
                                         ": это не JSON: " + what);
+    } catch (const Json::exception& error) {
+        // A number beyond what a double holds ("1e999") is refused like any other bad value.
+        return Result<Project>::failure(std::string("это не JSON: ") + error.what());
     }
     try {
         return ReadProject(document);

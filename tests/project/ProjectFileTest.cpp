@@ -115,6 +115,9 @@ TEST(ProjectFile, RefusesAnyFileThatIsNotTheFormatAndSaysWhere) {
         std::vector<std::string> saying; // parts of the message the user must see
     } cases[] = {
         {"empty", "", {"строка 1", "JSON"}},
+        // Found by the fuzzer: numbers no double holds once ended the program.
+        {"number beyond a double", "1e999", {"JSON", "overflow"}},
+        {"huge number in a page", Replaced(good, "\"inputPin\": 0", "\"inputPin\": 1e400"), {"JSON"}},
         {"not JSON", "project = 1", {"строка 1", "JSON"}},
         {"cut short", good.substr(0, good.size() / 2), {"строка", "JSON"}},
         {"a list at the top", "[]", {"объект"}},
