@@ -137,7 +137,8 @@ std::string TimerMultiplierText(int apbIndex) {
     return apbIndex == 0 ? "x1" : "x2";
 }
 std::string UsbFieldText(int index) {
-    return index == 1 ? "USBPRE[0]=1" : "USBPRE[0]=0";
+    // USBPRE set leaves the PLL clock undivided; cleared, it divides by 1.5.
+    return index == 1 ? "USBPRE[0]=0" : "USBPRE[0]=1";
 }
 std::string PllXtpreFieldText(bool half) {
     return half ? "PLLXTPRE=1" : "PLLXTPRE=0";
@@ -218,8 +219,8 @@ std::string PrescalerItemLine(Prescaler prescaler, int index) {
 }
 
 std::string UsbSnippet(int index) {
-    return index == 1 ? "RCC->CFGR |=  RCC_CFGR_USBPRE; //Предделитель для USB равен 1.5"
-                      : "RCC->CFGR &= ~RCC_CFGR_USBPRE; //Предделитель для USB равен 1";
+    return index == 1 ? "RCC->CFGR &= ~RCC_CFGR_USBPRE; //Предделитель для USB равен 1.5"
+                      : "RCC->CFGR |=  RCC_CFGR_USBPRE; //Предделитель для USB равен 1";
 }
 
 std::string PllXtpreSnippet(bool half) {

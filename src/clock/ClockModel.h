@@ -21,6 +21,7 @@ struct ClockModel {
     std::string apb2DivText = "1";
     std::string adcDivText = "2";
     long double hclkMHz = 8;
+    bool usbDivideBy1_5 = false; // STM32F103xx: the USB prescaler list
 };
 
 } // namespace vornesk::clock

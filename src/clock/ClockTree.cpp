@@ -106,6 +106,7 @@ ClockTree ComputeClockTree(const ClockTreeSettings& s) {
     tree.adcClk = {FormatMHz(adcClk), adcClk > limits.adcClk};
 
     if (s.deviceIsF103) {
+        model.usbDivideBy1_5 = s.usbIndex == 1;
         long double usbClk = MHzOf(tree.pllClk);
         if (s.usbIndex == 1)
             usbClk /= 1.5L;

@@ -234,6 +234,13 @@ std::vector<std::string> GenPllSetup(const ClockModel& model) {
     const std::string_view gap = mul.size() > 1 ? "      " : "       ";
     out.add("RCC->CFGR |=  RCC_CFGR_PLLMULL" + mul + ";" + std::string(gap) +
             "//Коефициент умножения = " + mul);
+    // The USB clock is taken from the PLL: its divider is set while the PLL is off.
+    if (model.deviceIsF103) {
+        if (model.usbDivideBy1_5)
+            out.add("RCC->CFGR &= ~RCC_CFGR_USBPRE;         //Предделитель для USB равен 1.5");
+        else
+            out.add("RCC->CFGR |=  RCC_CFGR_USBPRE;         //Предделитель для USB равен 1");
+    }
     out.add("RCC->CR   |=  RCC_CR_PLLON;            //Включить генератор PLL");
     out.add("while((RCC->CR & RCC_CR_PLLRDY)==0) {} //Ожидание готовности PLL");
     return out.takeLines();

@@ -211,7 +211,9 @@ void GenUsartSendData(CodeWriter& out, const std::string& usartName) {
     OpenBody(out, "void " + usartName + "_SendData(unsigned char data)");
     out.add(Data(usartName + "->DR  =  data;", "//запустить процесс передачи"));
     out.add(Data("while((" + usartName + "->SR & USART_SR_TC)==0) {}", "//ожидание передачи байта"));
-    out.add(Data(usartName + "->SR &=  ~USART_SR_TC;", "//очистить флаг"));
+    // A plain write: 0 clears TC, 1 leaves every other flag as it is. A
+    // read-modify-write would clear an RXNE raised meanwhile and lose its byte.
+    out.add(Data(usartName + "->SR  =  ~USART_SR_TC;", "//очистить флаг"));
     CloseBody(out);
 }
 
@@ -245,7 +247,7 @@ void GenUsartIrqHandler(CodeWriter& out, const UsartSettings& settings) {
         out.add("//Если причина прерывания окончание передачи байта");
         out.add("if((" + name + "->SR & USART_SR_TC)!=0) ");
         out.add("{");
-        out.add(Data("  " + name + "->SR &=  ~USART_SR_TC;", "//очистить флаг"));
+        out.add(Data("  " + name + "->SR  =  ~USART_SR_TC;", "//очистить флаг"));
         out.add("  //выполнить какие-то действия");
         out.add("}");
         out.add(" ");

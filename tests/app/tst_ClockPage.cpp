@@ -157,7 +157,7 @@ private slots:
             {"lbl94", "PPRE1[2:0]=000"},
             {"lbl96", "PPRE2[2:0]=000"},
             {"lbl98", "ADCPRE[1:0]=00"},
-            {"lbl90", "USBPRE[0]=0"},
+            {"lbl90", "USBPRE[0]=1"},
             {"pnl36", "x1 "},
             {"pnl39", "x1 "},
         };
@@ -364,8 +364,8 @@ private slots:
         pick(w, "cbb29", "Делить на 1.5");
         QCOMPARE(text(w, "lbl99"), u"48MHz"_qs);
         QVERIFY(!isRed(w, "lbl99"));
-        QCOMPARE(text(w, "lbl90"), u"USBPRE[0]=1"_qs);
-        QCOMPARE(memo(w), u"RCC->CFGR |=  RCC_CFGR_USBPRE; //Предделитель для USB равен 1.5"_qs);
+        QCOMPARE(text(w, "lbl90"), u"USBPRE[0]=0"_qs);
+        QCOMPARE(memo(w), u"RCC->CFGR &= ~RCC_CFGR_USBPRE; //Предделитель для USB равен 1.5"_qs);
 
         pick(w, "cbb28", "12MHz");
         click(w, "rb35");

@@ -253,30 +253,31 @@ TEST_P(ClockDevice, InitClkLeavesTheDiagramsClockTree) {
     RunEach(batch, [&](std::size_t i, const DeviceRun& run) { CheckClockRun(table[i], run); });
 }
 
-// Found by this harness and kept open: InitClk never writes USBPRE, so the USB
-// divider picked on the diagram is not applied; after a reset USBPRE divides by
-// 1.5, and a 48 MHz PLL meant for USB undivided gives the USB 32 MHz. The USB
-// list's own snippet writes the bit. Writing it in InitClk would change every
-// STM32F103xx PLL text, and with the list at its first item the 72 MHz set-up
-// would then clock the USB at 72 MHz instead of the 48 MHz it gets today, so
-// the change waits for a decision on the USB default. Run it with
-// --gtest_also_run_disabled_tests.
-TEST(ClockDeviceUsb, DISABLED_InitClkAppliesTheUsbDivider) {
-    const ClockTreeSettings settings{.deviceIsF103 = true,
-                                     .hseText = "8MHz",
-                                     .pllSourceHse = true,
-                                     .pllMulIndex = 4,
-                                     .sysClk = SysClkSource::Pll,
-                                     .usbIndex = 0};
-    const auto tree = clock::ComputeClockTree(settings);
-    DeviceBatch batch("clock_usb", Line::F103,
-                      {{"PLL 48 MHz, USB undivided",
-                        clock::GenInitClk(tree.model),
-                        {"InitClk", "NMI_Handler"},
-                        "",
-                        "hw_value(\"InitClk\", InitClk());"}});
-    RunEach(batch,
-            [&](std::size_t, const DeviceRun& run) { ExpectReadout(run, "USBCLK", tree.usbClk.text); });
+// InitClk sets the USB divider the list shows before it starts the PLL, so
+// the device's USB clock is the one the diagram reads out, for both items.
+TEST(ClockDeviceUsb, InitClkAppliesTheUsbDivider) {
+    const struct {
+        const char* name;
+        int pllMulIndex;
+        int usbIndex;
+    } kCases[] = {{"PLL 48 MHz, USB undivided", 4, 0},
+                  {"PLL 72 MHz, USB divided by 1.5", 7, 1},
+                  {"PLL 72 MHz, USB undivided", 7, 0}};
+    std::vector<DeviceCase> cases;
+    std::vector<clock::ClockTree> trees;
+    for (const auto& c : kCases) {
+        const ClockTreeSettings settings{.deviceIsF103 = true,
+                                         .hseText = "8MHz",
+                                         .pllSourceHse = true,
+                                         .pllMulIndex = c.pllMulIndex,
+                                         .sysClk = SysClkSource::Pll,
+                                         .usbIndex = c.usbIndex};
+        trees.push_back(clock::ComputeClockTree(settings));
+        cases.push_back({c.name, clock::GenInitClk(trees.back().model), {"InitClk", "NMI_Handler"}, "",
+                         "hw_value(\"InitClk\", InitClk());"});
+    }
+    DeviceBatch batch("clock_usb", Line::F103, cases);
+    RunEach(batch, [&](std::size_t i, const DeviceRun& run) { ExpectReadout(run, "USBCLK", trees[i].usbClk.text); });
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLines, ClockDevice, ::testing::Values(false, true),

@@ -234,7 +234,7 @@ TEST(GenUsartCode, OneInterruptWritesOnlyItsEnableAndItsBranch) {
          false,
          {"  USART1->CR1  |= USART_CR1_TCIE;                      //Прерывание по завершении передачи"},
          {"  //Если причина прерывания окончание передачи байта", "  if((USART1->SR & USART_SR_TC)!=0) ",
-          "  {", "    USART1->SR &=  ~USART_SR_TC;                      //очистить флаг",
+          "  {", "    USART1->SR  =  ~USART_SR_TC;                      //очистить флаг",
           "    //выполнить какие-то действия", "  }", "   "}},
         {"RXNE only",
          false,

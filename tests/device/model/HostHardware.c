@@ -34,7 +34,7 @@
 #define TRAP_FLAG 0x100
 #define HSI_HZ 8000000ul
 
-struct hw_options hw = {0, 8000000ul, 0};
+struct hw_options hw = {0, 8000000ul, 0, 0};
 
 /* ---- register table: names for the report and for messages ---- */
 
@@ -484,12 +484,30 @@ void hw_usart_receive(int usart, uint16_t byte) {
         u->rx[(u->rx_head + u->rx_count++) % 16] = byte;
 }
 
+/* The next received byte into the data register, when the receiver can take
+ * it; whether one arrived. */
+static int deliver_byte(int i) {
+    USART_TypeDef* usart = usart_at(i);
+    struct usart_state* u = &usart_states[i];
+    if ((usart->SR & USART_SR_RXNE) || !u->rx_count || !(usart->CR1 & USART_CR1_UE) ||
+        !(usart->CR1 & USART_CR1_RE))
+        return 0;
+    u->rdr = u->rx[u->rx_head];
+    u->rx_head = (u->rx_head + 1) % 16;
+    --u->rx_count;
+    usart->SR |= USART_SR_RXNE;
+    return 1;
+}
+
 static void write_usart(int i, uintptr_t offset, uint32_t old, uint32_t value) {
     USART_TypeDef* usart = usart_at(i);
     const uint16_t w0 = USART_SR_RXNE | USART_SR_TC | USART_SR_LBD | USART_SR_CTS;
     value &= 0xFFFFu;
     switch (offset) {
     case offsetof(USART_TypeDef, SR):
+        usart->SR = (uint16_t)old; /* the flags as they were when the write arrived */
+        if (hw.rx_on_sr_write && deliver_byte(i))
+            old |= USART_SR_RXNE;
         usart->SR = (uint16_t)((old & ~w0) | (old & w0 & value));
         break;
     case offsetof(USART_TypeDef, DR):
@@ -513,13 +531,8 @@ static void read_usart_before(int i, uintptr_t offset) {
             usart->SR |= USART_SR_TXE | USART_SR_TC;
             u->tx_busy = 0;
         }
-        if (!(usart->SR & USART_SR_RXNE) && u->rx_count && (usart->CR1 & USART_CR1_UE) &&
-            (usart->CR1 & USART_CR1_RE)) {
-            u->rdr = u->rx[u->rx_head];
-            u->rx_head = (u->rx_head + 1) % 16;
-            --u->rx_count;
-            usart->SR |= USART_SR_RXNE;
-        }
+        if (!hw.rx_on_sr_write)
+            deliver_byte(i);
     } else if (offset == offsetof(USART_TypeDef, DR)) {
         usart->DR = u->rdr;
     }

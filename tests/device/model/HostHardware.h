@@ -20,6 +20,8 @@ struct hw_options {
     int hse_dead;         /* the HSE crystal never starts */
     unsigned long hse_hz; /* the HSE crystal frequency */
     int lse_dead;         /* the 32768 Hz crystal never starts */
+    int rx_on_sr_write;   /* received bytes arrive only as SR is written: between
+                             the code's read of SR and its write back */
 };
 extern struct hw_options hw;
 

@@ -567,7 +567,7 @@ void ClockDiagram::buildUsb() {
     QFrame* b = block(QRect(362, top, 92, 56));
     caption(b, QRect(2, 1, 88, 13), QStringLiteral("USB Prescaler"), Qt::AlignHCenter);
     usb = list(b, QRect(3, 15, 86, 19), "cbb29", UsbItems(), 0);
-    usbField = field(b, QRect(1, 37, 90, 16), "lbl90", QStringLiteral("USBPRE[0]=0"));
+    usbField = field(b, QRect(1, 37, 90, 16), "lbl90", QStringLiteral("USBPRE[0]=1"));
     wire({{408, top + 56}, {408, top + 70}, {kSwX - 28, top + 70}});
     caption(this, QRect(414, top + 72, 44, 12), QStringLiteral("USBCLK"));
     m_readouts.usbClk = readout(QRect(414, top + 58, 54, 12), "lbl99", QStringLiteral(" 8MHz"));
