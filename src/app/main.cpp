@@ -1,16 +1,11 @@
+// The window. `vornesk` starts it for every invocation that is not a
+// command-line one, with the same arguments: a project file to open, Qt's own options.
+
 #include "MainWindow.h"
-#include "project/CommandLine.h"
 
 #include <QApplication>
 
-#include <iostream>
-
 int main(int argc, char* argv[]) {
-    // The command line needs no window and no display: it runs before Qt starts.
-    const std::vector<std::string> args(argv + 1, argv + argc);
-    if (const std::optional<int> exitCode = vornesk::project::RunCommandLine(args, std::cout, std::cerr))
-        return *exitCode;
-
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ворнеск"));
     QApplication::setApplicationDisplayName(QStringLiteral("Ворнеск"));
