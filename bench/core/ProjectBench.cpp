@@ -88,6 +88,9 @@ constexpr std::string_view kExampleProject = R"json({
     "secondInterrupt": true,
     "alarmInterrupt": false,
     "overflowInterrupt": false
+  },
+  "options": {
+    "header": "stm32f10x.h"
   }
 }
 )json";

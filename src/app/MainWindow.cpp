@@ -10,10 +10,14 @@
 #include "project/ProjectTexts.h"
 #include "widgets/Widgets.h"
 
+#include "widgets/CodeView.h"
+
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
@@ -87,6 +91,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 
     buildMenus();
     showProjectName();
+    // The status bar comes below the room the pages were drawn for.
+    resize(width(), height() + statusBar()->sizeHint().height());
 }
 
 MainWindow::~MainWindow() = default;
@@ -111,6 +117,49 @@ void MainWindow::buildMenus() {
     file->addSeparator();
     add("actQuit", QStringLiteral("В&ыход"), QKeySequence(QStringLiteral("Ctrl+Q")), &MainWindow::close);
     fillRecentMenu();
+    buildSettingsMenu();
+}
+
+void MainWindow::buildSettingsMenu() {
+    QMenu* settings = named(menuBar()->addMenu(QStringLiteral("&Настройки")), "menuSettings");
+    m_headers = new QActionGroup(this);
+    m_headers->setExclusive(true);
+    const struct {
+        const char* name;
+        const char* text;
+        vornesk::text::CmsisHeader header;
+    } choices[] = {
+        {"actHeaderClassic", "stm32f10x.h — классический заголовок CMSIS",
+         vornesk::text::CmsisHeader::Classic},
+        {"actHeaderCurrent", "stm32f1xx.h — текущий заголовок (cmsis_device_f1)",
+         vornesk::text::CmsisHeader::Current},
+    };
+    for (const auto& choice : choices) {
+        QAction* action = named(settings->addAction(QString::fromUtf8(choice.text)), choice.name);
+        action->setCheckable(true);
+        action->setData(static_cast<int>(choice.header));
+        m_headers->addAction(action);
+        connect(action, &QAction::triggered, this, [this, header = choice.header] { setHeader(header); });
+    }
+    m_headerStatus = named(new QLabel(this), "lblHeader");
+    statusBar()->addPermanentWidget(m_headerStatus);
+    showHeader();
+}
+
+void MainWindow::setHeader(vornesk::text::CmsisHeader header) {
+    m_project.options.header = header;
+    showHeader();
+    showProjectName();
+}
+
+void MainWindow::showHeader() {
+    const vornesk::text::CmsisHeader header = m_project.options.header;
+    for (QAction* action : m_headers->actions())
+        action->setChecked(action->data().toInt() == static_cast<int>(header));
+    m_headerStatus->setText(QStringLiteral("Заголовок CMSIS: ") +
+                            toQString(vornesk::text::HeaderFileName(header)));
+    for (CodeView* memo : findChildren<CodeView*>())
+        memo->setHeader(header);
 }
 
 void MainWindow::onPageChanged(int index) {
@@ -138,6 +187,7 @@ void MainWindow::onSettingsChanged() {
 
 void MainWindow::setProject(const Project& project) {
     m_project = project;
+    showHeader();
     // A page passes through other states while it is filled; the model
     // already holds where it ends.
     const QSignalBlocker blockGpio(m_gpioPage), blockClock(m_clockPage), blockUsart(m_usartPage),

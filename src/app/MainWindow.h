@@ -5,6 +5,8 @@
 #include <QMainWindow>
 #include <QString>
 
+class QActionGroup;
+class QLabel;
 class QMenu;
 class QTabWidget;
 class GpioPage;
@@ -40,6 +42,8 @@ public:
     bool saveProjectAs(const QString& path);
     // Writes every generated file into the folder, as `vornesk generate` does.
     bool exportCode(const QString& folder);
+    // Every memo shows its code with the register names of this header.
+    void setHeader(vornesk::text::CmsisHeader header);
 
     // Geometry, the last folder and the recent projects from the user's
     // settings, kept there from now on. The program calls it; tests need not.
@@ -50,6 +54,9 @@ protected:
 
 private:
     void buildMenus();
+    void buildSettingsMenu();
+    // The header choice on the memos, the menu and the status bar.
+    void showHeader();
     void onPageChanged(int index);
     void onSettingsChanged();
     void showProjectName();
@@ -75,6 +82,8 @@ private:
     RtcPage* m_rtcPage = nullptr;
     ReferencePage* m_referencePage = nullptr;
     QMenu* m_recentMenu = nullptr;
+    QActionGroup* m_headers = nullptr;
+    QLabel* m_headerStatus = nullptr;
 
     vornesk::project::Project m_project;
     // The project as last opened or saved: the window is modified while they differ.

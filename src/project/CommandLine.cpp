@@ -14,10 +14,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kUsage = "Использование:\n"
-                               "  vornesk [ПРОЕКТ.vornesk]                 открыть окно (и проект)\n"
-                               "  vornesk generate ПРОЕКТ [-o ПАПКА] [--check]\n"
-                               "  vornesk --help | --version\n";
+constexpr const char* kUsage =
+    "Использование:\n"
+    "  vornesk [ПРОЕКТ.vornesk]                 открыть окно (и проект)\n"
+    "  vornesk generate ПРОЕКТ [-o ПАПКА] [--check] [--header stm32f10x|stm32f1xx]\n"
+    "  vornesk --help | --version\n";
 
 constexpr const char* kHelp =
     "\n"
@@ -26,6 +27,9 @@ constexpr const char* kHelp =
     "                  дисплей не нужен.\n"
     "  -o, --output ПАПКА  куда писать (по умолчанию текущая папка; создаётся, если её нет)\n"
     "  --check         ничего не писать: код 1, если хоть один файл изменился бы\n"
+    "  --header stm32f10x|stm32f1xx\n"
+    "                  имена регистров для этого заголовка CMSIS (по умолчанию — из проекта):\n"
+    "                  stm32f10x.h (классический) или stm32f1xx.h (текущий, cmsis_device_f1)\n"
     "\n"
     "Коды завершения: 0 — готово (или всё совпадает), 1 — --check нашёл отличия,\n"
     "2 — плохой проект, аргумент или ошибка записи (сообщение в stderr; ничего не записано).\n";
@@ -34,7 +38,19 @@ struct GenerateOptions {
     std::string project;
     std::string outputDir; // empty: the current folder
     bool check = false;
+    std::optional<text::CmsisHeader> header; // the project's when not given
 };
+
+std::optional<text::CmsisHeader> HeaderNamed(std::string name) {
+    if (name.ends_with(".h"))
+        name.resize(name.size() - 2);
+    for (const text::CmsisHeader header : text::kCmsisHeaders) {
+        std::string file(text::HeaderFileName(header));
+        if (name + ".h" == file)
+            return header;
+    }
+    return std::nullopt;
+}
 
 std::optional<GenerateOptions> ParseGenerate(const std::vector<std::string>& args, std::ostream& err) {
     GenerateOptions options;
@@ -51,6 +67,17 @@ std::optional<GenerateOptions> ParseGenerate(const std::vector<std::string>& arg
             options.outputDir = args[++i];
         } else if (arg.starts_with("--output=")) {
             options.outputDir = arg.substr(9);
+        } else if (arg == "--header" || arg.starts_with("--header=")) {
+            std::string name;
+            if (arg != "--header")
+                name = arg.substr(9);
+            else if (i + 1 < args.size())
+                name = args[++i];
+            options.header = HeaderNamed(name);
+            if (!options.header) {
+                err << "vornesk generate: заголовок «" << name << "» неизвестен: stm32f10x или stm32f1xx\n";
+                return std::nullopt;
+            }
         } else if (arg.starts_with("-") && arg != "-") {
             err << "vornesk generate: неизвестный параметр " << arg << "\n" << kUsage;
             return std::nullopt;
@@ -78,11 +105,13 @@ std::optional<std::string> ReadAll(const fs::path& path) {
 }
 
 int Generate(const GenerateOptions& options, std::ostream& out, std::ostream& err) {
-    const Result<Project> project = LoadProject(options.project);
+    Result<Project> project = LoadProject(options.project);
     if (!project) {
         err << "vornesk generate: " << project.error() << "\n";
         return kExitBadInput;
     }
+    if (options.header)
+        project.value().options.header = *options.header;
     const std::string projectName = fs::path(options.project).filename().string();
 
     // Everything is generated before anything is written: a page that has

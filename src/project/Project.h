@@ -6,6 +6,7 @@
 #include "gpio/PortInput.h"
 #include "gpio/PortOutput.h"
 #include "rtc/GenRtcCode.h"
+#include "text/HeaderNames.h"
 #include "usart/UsartCode.h"
 
 #include <cstdint>
@@ -90,13 +91,20 @@ struct RtcPageSettings {
     bool operator==(const RtcPageSettings&) const = default;
 };
 
+// Choices that hold for the whole window.
+struct ProjectOptions {
+    text::CmsisHeader header = text::CmsisHeader::Classic;
+
+    bool operator==(const ProjectOptions&) const = default;
+};
+
 struct Project {
     GpioPageSettings gpio;
     ClockPageSettings clock;
     UsartPageSettings usart;
     dma::DmaSettings dma; // the buffer size as typed, like the baud rate
     RtcPageSettings rtc;
-    // Window-wide options join here.
+    ProjectOptions options;
 
     bool operator==(const Project&) const = default;
 };

@@ -59,6 +59,8 @@ constexpr Named<usart::StopBits> kStopBits[] = {{usart::StopBits::One, "1"},
                                                 {usart::StopBits::OneAndHalf, "1.5"}};
 constexpr Named<bool> kDirections[] = {{true, "memory-to-peripheral"}, {false, "peripheral-to-memory"}};
 constexpr Named<int> kPriorities[] = {{0, "low"}, {1, "medium"}, {2, "high"}, {3, "very-high"}};
+constexpr Named<text::CmsisHeader> kHeaders[] = {{text::CmsisHeader::Classic, "stm32f10x.h"},
+                                                 {text::CmsisHeader::Current, "stm32f1xx.h"}};
 constexpr Named<rtc::RtcSource> kRtcSources[] = {
     {rtc::RtcSource::Lse, "LSE"}, {rtc::RtcSource::Lsi, "LSI"}, {rtc::RtcSource::HseDiv128, "HSE/128"}};
 
@@ -183,6 +185,12 @@ Json RtcJson(const RtcPageSettings& r) {
     j["secondInterrupt"] = r.secondInterrupt;
     j["alarmInterrupt"] = r.alarmInterrupt;
     j["overflowInterrupt"] = r.overflowInterrupt;
+    return j;
+}
+
+Json OptionsJson(const ProjectOptions& o) {
+    Json j;
+    j["header"] = NameOf(kHeaders, o.header, "options.header");
     return j;
 }
 
@@ -402,6 +410,13 @@ RtcPageSettings ReadRtc(ObjectReader in) {
     return r;
 }
 
+ProjectOptions ReadOptions(ObjectReader in) {
+    ProjectOptions o;
+    o.header = in.named("header", kHeaders);
+    in.finish();
+    return o;
+}
+
 Project ReadProject(const Json& document) {
     ObjectReader in(document, "");
     if (in.string("format") != kProjectFormat)
@@ -416,6 +431,7 @@ Project ReadProject(const Json& document) {
     project.usart = ReadUsart({in.at("usart"), "usart"});
     project.dma = ReadDma({in.at("dma"), "dma"});
     project.rtc = ReadRtc({in.at("rtc"), "rtc"});
+    project.options = ReadOptions({in.at("options"), "options"});
     in.finish();
     return project;
 }
@@ -442,6 +458,7 @@ Result<std::string> ProjectToJson(const Project& project) {
         document["usart"] = UsartJson(project.usart);
         document["dma"] = DmaJson(project.dma);
         document["rtc"] = RtcJson(project.rtc);
+        document["options"] = OptionsJson(project.options);
     } catch (const Unwritable& unwritable) {
         return Result<std::string>::failure(unwritable.reason);
     }

@@ -5,15 +5,27 @@
 
 namespace vornesk::project {
 
+namespace {
+
+template <class Code> Result<Code> Named(Result<Code> code, text::CmsisHeader header) {
+    if (code)
+        code.value().lines = text::WithHeaderNames(std::move(code.value().lines), header);
+    return code;
+}
+
+} // namespace
+
 ProjectTexts GenerateProject(const Project& project) {
+    const text::CmsisHeader header = project.options.header;
+    const auto named = [header](Lines lines) { return text::WithHeaderNames(std::move(lines), header); };
     return ProjectTexts{
-        .initClk = clock::GenInitClk(clock::ComputeClockTree(TreeSettingsOf(project.clock)).model),
-        .gpioConfig = gpio::GenPinConfig(PinConfigSettingsOf(project.gpio)),
-        .gpioOutput = gpio::GenPortOutput(PortOutputSettingsOf(project.gpio)),
-        .gpioInput = {gpio::GenPortInput(PortInputSettingsOf(project.gpio))},
-        .usart = usart::GenUsartCode(UsartSettingsOf(project)),
-        .dma = dma::GenDmaCode(project.dma),
-        .rtc = rtc::GenRtcCode(RtcSettingsOf(project.rtc)),
+        .initClk = named(clock::GenInitClk(clock::ComputeClockTree(TreeSettingsOf(project.clock)).model)),
+        .gpioConfig = named(gpio::GenPinConfig(PinConfigSettingsOf(project.gpio))),
+        .gpioOutput = named(gpio::GenPortOutput(PortOutputSettingsOf(project.gpio))),
+        .gpioInput = named({gpio::GenPortInput(PortInputSettingsOf(project.gpio))}),
+        .usart = Named(usart::GenUsartCode(UsartSettingsOf(project)), header),
+        .dma = Named(dma::GenDmaCode(project.dma), header),
+        .rtc = named(rtc::GenRtcCode(RtcSettingsOf(project.rtc))),
     };
 }
 

@@ -24,6 +24,7 @@ struct ProjectTexts {
     Lines rtc;
 };
 
+// Every text with the register names of the project's CMSIS header.
 ProjectTexts GenerateProject(const Project& project);
 
 // One generated file: its fixed name, and its lines or why there are none.

@@ -1,5 +1,7 @@
 #include "app/WindowTest.h"
 
+#include <QStatusBar>
+
 #include "widgets/CodeView.h"
 
 #include <QClipboard>
@@ -16,7 +18,9 @@ private slots:
         MainWindow& w = open.window;
         QCOMPARE(w.objectName(), QStringLiteral("Form1"));
         QCOMPARE(w.windowTitle(), QStringLiteral("STM32 Ворнеск"));
-        QCOMPARE(w.size(), QSize(861, 620));
+        // 861 x 620, and below that the status bar that names the CMSIS header:
+        // the pages keep all the room they were drawn for.
+        QCOMPARE(w.size(), QSize(861, 620 + w.statusBar()->height()));
 
         auto* tabs = ui::find<QTabWidget>(&w, QStringLiteral("PageControl1"));
         const QStringList names{QStringLiteral("TabSheet1"), QStringLiteral("tsCLK"), QStringLiteral("ts6"),

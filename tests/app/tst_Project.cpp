@@ -3,6 +3,7 @@
 #include "project/ProjectSamples.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenuBar>
 #include <QSignalSpy>
 
@@ -182,6 +183,46 @@ private slots:
         QVERIFY(!open.window.isWindowModified());
         QVERIFY(
             !ui::memoText(&open.window, QStringLiteral("mmo8")).contains(QStringLiteral("RTC_IRQHandler")));
+    }
+
+    void headerChoiceRenamesEveryMemoAndIsKeptInTheProject() {
+        ui::OpenWindow open;
+        auto* classic = open.window.findChild<QAction*>(QStringLiteral("actHeaderClassic"));
+        auto* current = open.window.findChild<QAction*>(QStringLiteral("actHeaderCurrent"));
+        QVERIFY(classic && current);
+        QVERIFY(classic->text().startsWith(QStringLiteral("stm32f10x.h")));
+        QVERIFY(current->text().startsWith(QStringLiteral("stm32f1xx.h")));
+        QVERIFY(classic->isChecked() && !current->isChecked());
+        auto* status = ui::find<QLabel>(&open.window, QStringLiteral("lblHeader"));
+        QVERIFY(status->text().endsWith(QStringLiteral("stm32f10x.h")));
+        const QString dmaBefore = ui::memoText(&open.window, QStringLiteral("mmo5"));
+        QVERIFY(dmaBefore.contains(QStringLiteral("DMA_CCR4_EN;")));
+
+        current->trigger();
+        QVERIFY(current->isChecked() && !classic->isChecked());
+        QVERIFY(status->text().endsWith(QStringLiteral("stm32f1xx.h")));
+        const QString dmaAfter = ui::memoText(&open.window, QStringLiteral("mmo5"));
+        QVERIFY(!dmaAfter.contains(QStringLiteral("DMA_CCR4_")));
+        QVERIFY(dmaAfter.contains(QStringLiteral("DMA1_Channel4->CCR  |=  DMA_CCR_EN;")));
+        QVERIFY(open.window.project().options.header == vornesk::text::CmsisHeader::Current);
+        QVERIFY(open.window.isWindowModified());
+
+        // Code written after the choice has the names too: a 72 MHz InitClk.
+        ui::showPage(open.window, QStringLiteral("tsCLK"));
+        ui::pick(ui::find<QComboBox>(&open.window, QStringLiteral("cbb25")), 1);
+        ui::click(ui::find<QAbstractButton>(&open.window, QStringLiteral("rb30")));
+        ui::pick(ui::find<QComboBox>(&open.window, QStringLiteral("cbb27")), 7);
+        ui::click(ui::find<QAbstractButton>(&open.window, QStringLiteral("rb32")));
+        ui::click(ui::find<QAbstractButton>(&open.window, QStringLiteral("btn3")));
+        QVERIFY(ui::memoText(&open.window, QStringLiteral("mmo4"))
+                    .contains(QStringLiteral("FLASH_ACR_LATENCY_1;")));
+        const QString fault = ui::checkRoundTrip(open.window);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+
+        classic->trigger();
+        QCOMPARE(ui::memoText(&open.window, QStringLiteral("mmo5")), dmaBefore);
+        QVERIFY(ui::memoText(&open.window, QStringLiteral("mmo4"))
+                    .contains(QStringLiteral("FLASH_ACR_LATENCY_2;")));
     }
 
     void exportWritesWhatTheCommandLineWrites() {

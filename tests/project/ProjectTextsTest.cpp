@@ -63,6 +63,31 @@ TEST(GenerateProject, DefaultsGiveTheStartTexts) {
     EXPECT_TRUE(MatchesFixture(texts.rtc, "rtc/default.txt"));
 }
 
+// The code for the vendor's current header: every text that names a DMA
+// channel bit or a flash wait state.
+TEST(GenerateProject, CurrentHeaderTexts) {
+    Project project = vornesk::testing::F103At72MHz();
+    project.options.header = vornesk::text::CmsisHeader::Current;
+    project.dma.channel = 6;
+    project.dma.request = "USART2_RX";
+    project.dma.bufferSize = "128";
+    project.dma.readFromMemory = false;
+    project.dma.circular = true;
+    project.dma.priority = 2;
+    project.dma.halfTransferInterrupt = project.dma.transferCompleteInterrupt = true;
+    project.dma.transferErrorInterrupt = true;
+    const ProjectTexts texts = GenerateProject(project);
+    EXPECT_TRUE(MatchesFixture(texts.initClk, "clock/initclk_f103_72mhz_stm32f1xx.txt"));
+    ASSERT_TRUE(texts.dma.ok()) << texts.dma.error();
+    EXPECT_TRUE(MatchesFixture(texts.dma->lines, "dma/usart2_rx_channel6_all_interrupts_stm32f1xx.txt"));
+    // The other texts name nothing the two headers spell differently.
+    project.options.header = vornesk::text::CmsisHeader::Classic;
+    const ProjectTexts classic = GenerateProject(project);
+    EXPECT_EQ(texts.usart->lines, classic.usart->lines);
+    EXPECT_EQ(texts.rtc, classic.rtc);
+    EXPECT_EQ(texts.gpioConfig, classic.gpioConfig);
+}
+
 TEST(GenerateProject, UsartClockComesFromTheClockTree) {
     const Project base = vornesk::testing::F103At72MHz();
     const struct {
@@ -108,7 +133,15 @@ TEST(CommandLine, GenerateWritesEveryPageAndCheckHoldsThemToTheProject) {
     const fs::path out = dir.path / "gen";
     ASSERT_TRUE(SaveProject(project.string(), vornesk::testing::F103At72MHz()).ok());
 
-    CliRun run = RunCli({"generate", project.string(), "-o", out.string()});
+    CliRun run = RunCli({"generate", project.string(), "-o", out.string(), "--header", "stm32f1xx"});
+    ASSERT_EQ(run.exitCode, kExitOk) << run.err;
+    Project current = vornesk::testing::F103At72MHz();
+    current.options.header = vornesk::text::CmsisHeader::Current;
+    EXPECT_EQ(ReadText(out / "clock.c"), FileBytes("board.vornesk", GenerateProject(current).initClk));
+    EXPECT_EQ(RunCli({"generate", project.string(), "-o", out.string(), "--check"}).exitCode, kExitChanged)
+        << "the project's own header gives other names";
+
+    run = RunCli({"generate", project.string(), "-o", out.string(), "--header=stm32f10x.h"});
     ASSERT_EQ(run.exitCode, kExitOk) << run.err;
     const ProjectTexts texts = GenerateProject(vornesk::testing::F103At72MHz());
     for (const auto& file : ProjectFiles(texts)) {
@@ -153,7 +186,8 @@ TEST(CommandLine, BadProjectOrArgumentWritesNothingAndExitsWithTwo) {
         {{"generate", noCode.string(), "-o", out.string()}, "usart.c"},
         {{"generate", "-o", out.string()}, "не указан файл проекта"},
         {{"generate", good.string(), "-o"}, "-o требует папку"},
-        {{"generate", good.string(), "--header", "x"}, "неизвестный параметр --header"},
+        {{"generate", good.string(), "--header", "x"}, "«x» неизвестен"},
+        {{"generate", good.string(), "--colour"}, "неизвестный параметр --colour"},
         {{"generate", good.string(), good.string()}, "лишний аргумент"},
     };
     for (const auto& c : cases) {

@@ -148,7 +148,7 @@ void GpioPage::writePortInput() {
 }
 
 void GpioPage::onSubPageShown() {
-    m_memo->clear();
+    m_memo->setCode(QString());
     regenerateSubPage();
 }
 

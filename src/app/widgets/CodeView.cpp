@@ -63,14 +63,28 @@ QFont CodeView::codeFont() {
 }
 
 void CodeView::setLines(const std::vector<std::string>& lines) {
+    m_lines = lines;
     QStringList text;
     text.reserve(static_cast<qsizetype>(lines.size()));
-    for (const auto& line : lines)
+    for (const auto& line : vornesk::text::WithHeaderNames(lines, m_header))
         text.append(toQString(line));
-    setCode(text.join(QLatin1Char('\n')));
+    replaceText(text.join(QLatin1Char('\n')));
 }
 
 void CodeView::setCode(const QString& text) {
+    m_lines.clear();
+    replaceText(text);
+}
+
+void CodeView::setHeader(vornesk::text::CmsisHeader header) {
+    if (header == m_header)
+        return;
+    m_header = header;
+    if (!m_lines.empty())
+        setLines(std::vector<std::string>(m_lines));
+}
+
+void CodeView::replaceText(const QString& text) {
     // A change of one control usually changes a few lines of a long text.
     // Replacing only the span that differs keeps the layout of every other
     // line, which is most of the cost of showing a new text, and leaves the

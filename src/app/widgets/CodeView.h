@@ -1,5 +1,7 @@
 #pragma once
 
+#include "text/HeaderNames.h"
+
 #include <QPlainTextEdit>
 
 #include <string>
@@ -17,8 +19,12 @@ class CodeView : public QPlainTextEdit {
 public:
     explicit CodeView(const QString& objectName, QWidget* parent = nullptr);
 
+    // Generated lines, shown with the register names of the chosen header.
     void setLines(const std::vector<std::string>& lines);
+    // A text shown as it stands (a message).
     void setCode(const QString& text);
+    // Shows the generated lines anew with the names of `header`.
+    void setHeader(vornesk::text::CmsisHeader header);
 
     void copyAll();
     // Asks for a file name and writes the text there; false when the user
@@ -32,5 +38,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The memo's text becomes `text`, replacing only the span that differs.
+    void replaceText(const QString& text);
+
     QWidget* m_bar = nullptr;
+    std::vector<std::string> m_lines; // the generated lines shown, empty for a message
+    vornesk::text::CmsisHeader m_header = vornesk::text::CmsisHeader::Classic;
 };
