@@ -20,24 +20,11 @@ using text::kBannerRule;
 constexpr long double kOneWaitStateAboveMHz = 24;
 constexpr long double kTwoWaitStatesAboveMHz = 48;
 
-// A writer for a function body: lines get the body indentation, while the
-// empty lines between blocks stay empty rather than holding two blanks.
-class BodyWriter {
-public:
-    BodyWriter() { m_out.setIndent(kBodyIndent); }
-
-    void add(std::string_view line) { m_out.add(line); }
-    void addEmpty() { addBlock({""}); }
-    // Lines of another block, already indented.
-    void addBlock(const std::vector<std::string>& lines) {
-        m_out.setIndent("");
-        m_out.addAll(lines);
-        m_out.setIndent(kBodyIndent);
-    }
-    std::vector<std::string> takeLines() { return m_out.takeLines(); }
-
-private:
-    CodeWriter m_out;
+// The lines of a function body get its indentation; the empty lines between
+// blocks (addBlank) stay empty rather than holding two blanks.
+struct BodyLines {
+    CodeWriter out;
+    CodeWriter::Indent indent{out, kBodyIndent};
 };
 
 std::string DeviceText(const ClockModel& model) {
@@ -52,20 +39,21 @@ long double SysclkMHz(const ClockModel& model) {
     return model.hclkMHz * (divider && *divider > 0 ? *divider : 1);
 }
 
-void AddHeader(CodeWriter& out, const ClockModel& model, std::string_view sourceLine, bool returnsStatus) {
+// The source line comes closed: most are banner lines, one is not.
+void AddHeader(CodeWriter& out, const ClockModel& model, const std::string& sourceLine, bool returnsStatus) {
     out.add(kBannerRule);
-    out.add("//Function: настройкa системы тактирования контроллера " + DeviceText(model) +
-            "              //");
+    out.add(text::BannerLine("//Function: настройкa системы тактирования контроллера " + DeviceText(model)));
     out.add(sourceLine);
     if (returnsStatus)
-        out.add("//return:   0 - ok; 1 - генератор HSE не запустился                             //");
+        out.add(text::BannerLine("//return:   0 - ok; 1 - генератор HSE не запустился"));
     out.add(kBannerRule);
 }
 
 // The PLL is fed from HSE either divided by PREDIV1 (value line) or, on the
 // F103, optionally halved by PLLXTPRE.
 std::vector<std::string> GenHseDivider(const ClockModel& model) {
-    BodyWriter out;
+    BodyLines outLines;
+    CodeWriter& out = outLines.out;
     if (model.deviceIsF103) {
         if (model.hseDivText == "1")
             out.add("RCC->CFGR &= ~RCC_CFGR_PLLXTPRE;       //Не использовать делитель HSE");
@@ -81,11 +69,11 @@ std::vector<std::string> GenHseDivider(const ClockModel& model) {
 }
 
 void WriteHsiVariant(CodeWriter& out, const ClockModel& model) {
-    AddHeader(out, model,
-              "//          источник сигнала - внутренний RC генератор                          //", false);
+    AddHeader(out, model, text::BannerLine("//          источник сигнала - внутренний RC генератор"), false);
     out.add("void InitClk()");
     out.add("{");
-    BodyWriter body;
+    BodyLines bodyLines;
+    CodeWriter& body = bodyLines.out;
     body.add("RCC->CR   |=  RCC_CR_HSION;            //Включить генератор HSI");
     body.add("while((RCC->CR & RCC_CR_HSIRDY)==0) {} //Ожидание готовности HSI");
     body.add("RCC->CFGR &= ~RCC_CFGR_SW;             //Очистка битов выбора источника тактового сигнала");
@@ -97,7 +85,8 @@ void WriteHsiVariant(CodeWriter& out, const ClockModel& model) {
 
 void WritePllFromHsiVariant(CodeWriter& out, const ClockModel& model) {
     AddHeader(out, model,
-              "//          источник сигнала - внутренний RC генератор через умножитель         //", false);
+              text::BannerLine("//          источник сигнала - внутренний RC генератор через умножитель"),
+              false);
     out.add("void InitClk()");
     out.add("{");
     out.addAll(GenSwitchToPll(model));
@@ -107,9 +96,10 @@ void WritePllFromHsiVariant(CodeWriter& out, const ClockModel& model) {
 
 // Both HSE variants return a status and share their opening and their end.
 void WriteHseVariant(CodeWriter& out, const ClockModel& model, bool throughPll) {
-    const std::string sourceLine = "//          источник сигнала - HSE генератор с кварцем " +
-                                   model.hseFreqText +
-                                   (throughPll ? " через PLL           //" : "                     //");
+    // Without the PLL the line is as long as the crystal's text makes it.
+    const std::string source = "//          источник сигнала - HSE генератор с кварцем " + model.hseFreqText;
+    const std::string sourceLine =
+        throughPll ? text::BannerLine(source + " через PLL") : source + "                     //";
     AddHeader(out, model, sourceLine, true);
     out.add("unsigned char InitClk()");
     out.add("{");
@@ -120,7 +110,8 @@ void WriteHseVariant(CodeWriter& out, const ClockModel& model, bool throughPll) 
         out.add("");
         out.addAll(GenSwitchToPll(model));
     } else {
-        BodyWriter body;
+        BodyLines bodyLines;
+        CodeWriter& body = bodyLines.out;
         body.add("//Подключить систему к HSE");
         body.add("RCC->CFGR &= ~RCC_CFGR_SW;             //Очистка битов выбора источника тактового сигнала");
         body.add("RCC->CFGR |=  RCC_CFGR_SW_HSE;         //Выбрать источником тактового сигнала HSE");
@@ -183,9 +174,10 @@ std::vector<std::string> GenInitClk(const ClockModel& model) {
 }
 
 std::vector<std::string> GenHseStart() {
-    BodyWriter out;
+    BodyLines outLines;
+    CodeWriter& out = outLines.out;
     out.add("unsigned long int TimeOut = 10000;         ");
-    out.addEmpty();
+    out.addBlank();
     out.add("//Запустить HSE");
     out.add("RCC->CR   |=  RCC_CR_HSEON;            //Включить генератор HSE");
     out.add("while((RCC->CR & RCC_CR_HSERDY)==0)    //Ожидание готовности HSE");
@@ -196,7 +188,8 @@ std::vector<std::string> GenHseStart() {
 }
 
 std::vector<std::string> GenSwitchToPll(const ClockModel& model) {
-    BodyWriter out;
+    BodyLines outLines;
+    CodeWriter& out = outLines.out;
     // Only the F103 runs fast enough to need flash wait states. They are set
     // for SYSCLK, which the flash sees from the moment of the switch on.
     const long double sysclk = SysclkMHz(model);
@@ -208,10 +201,10 @@ std::vector<std::string> GenSwitchToPll(const ClockModel& model) {
             out.add("FLASH->ACR |= FLASH_ACR_LATENCY_2;     //Пропускать 2 такта");
         else
             out.add("FLASH->ACR |= FLASH_ACR_LATENCY_1;     //Пропускать 1 такт");
-        out.addEmpty();
+        out.addBlank();
     }
-    out.addBlock(GenPllSetup(model));
-    out.addEmpty();
+    out.addAll(GenPllSetup(model));
+    out.addBlank();
     out.add("//Переключиться на тактирование от PLL");
     out.add("RCC->CFGR &= ~RCC_CFGR_SW;             //Очистка битов выбора источника тактового сигнала");
     out.add("RCC->CFGR |=  RCC_CFGR_SW_PLL;         //Выбрать источником тактового сигнала PLL");
@@ -220,7 +213,8 @@ std::vector<std::string> GenSwitchToPll(const ClockModel& model) {
 }
 
 std::vector<std::string> GenPllSetup(const ClockModel& model) {
-    BodyWriter out;
+    BodyLines outLines;
+    CodeWriter& out = outLines.out;
     const std::string mul = std::to_string(model.pllMul);
     out.add("//Настройка PLL ");
     if (model.pllSourceHse)
@@ -247,7 +241,8 @@ std::vector<std::string> GenPllSetup(const ClockModel& model) {
 }
 
 std::vector<std::string> GenBusPrescalers(const ClockModel& model) {
-    BodyWriter out;
+    BodyLines outLines;
+    CodeWriter& out = outLines.out;
     for (const auto& section : kPrescalerSections) {
         const std::string& divider = model.*section.divText;
         if (divider == section.resetDivider)
@@ -257,22 +252,21 @@ std::vector<std::string> GenBusPrescalers(const ClockModel& model) {
         std::string setLine(section.setBeforeDivider);
         setLine.append(divider).append(section.setAfterDivider).append(divider);
         out.add(setLine);
-        out.addEmpty();
+        out.addBlank();
     }
     return out.takeLines();
 }
 
 std::vector<std::string> GenNmiHandler() {
     CodeWriter out;
-    out.add(kBannerRule);
-    out.add("//Function: обработчик прерывания при сбое генератора HSE                       //");
-    out.add(kBannerRule);
+    text::AddBanner(out, {"//Function: обработчик прерывания при сбое генератора HSE"});
     out.add("void NMI_Handler(void)");
     out.add("{");
-    BodyWriter body;
+    BodyLines bodyLines;
+    CodeWriter& body = bodyLines.out;
     body.add("//Сбросить флаг системы контроля сбоя HSE ");
     body.add("if (RCC->CIR & RCC_CIR_CSSF) RCC->CIR |= RCC_CIR_CSSC;  ");
-    body.addEmpty();
+    body.addBlank();
     body.add("//Если контроллер здесь, значит HSE не работает");
     body.add("//Что-то можно предпринять: перезапустить генератор, дать сигнал аврии и т.п.");
     out.addAll(body.takeLines());

@@ -13,32 +13,13 @@ namespace {
 using text::CodeWriter;
 
 constexpr long kMaxTransfers = 65535; // CNDTR is a 16-bit counter
-constexpr std::string_view kBody = "  ";
-using text::kBannerRule;
 
 // The trailing comments of the configuration lines start in this column
 // (counted after the body indentation).
 constexpr std::size_t kCommentColumn = 53;
 
-// Replaces every "{key}" in the pattern by the value.
-std::string Fill(std::string_view pattern, std::string_view key, std::string_view value) {
-    std::string out(pattern);
-    std::string token;
-    token.reserve(key.size() + 2);
-    token.append("{").append(key).append("}");
-    for (std::size_t at = out.find(token); at != std::string::npos; at = out.find(token, at + value.size()))
-        out.replace(at, token.size(), value);
-    return out;
-}
-
-void AddAll(CodeWriter& code, std::initializer_list<std::string_view> patterns, std::string_view n) {
-    for (std::string_view pattern : patterns)
-        code.add(Fill(pattern, "n", n));
-}
-
-std::string Commented(std::string statement, std::string_view comment) {
-    statement.append(statement.size() < kCommentColumn ? kCommentColumn - statement.size() : 1, ' ');
-    return statement.append("//").append(comment);
+std::string Commented(const std::string& statement, std::string_view comment) {
+    return text::Commented(statement, "//" + std::string(comment), kCommentColumn, 1);
 }
 
 // One bit of the channel's CCR register, set ("|=  ") or cleared ("&= ~").
@@ -86,61 +67,43 @@ CcrBit Increment(std::string_view suffix, bool on) {
               : CcrBit{false, suffix, "неиспользовать инкремент указателя"};
 }
 
-void GenStartFunction(CodeWriter& code, std::string_view n) {
-    AddAll(code,
-           {kBannerRule,
-            "//Function: старт обмена в канале №{n}                                            //",
-            "//Argument: количество данных к обмену                                          //", kBannerRule,
-            // Declared void: it returns nothing a caller could read.
-            "void StartDMAChannel{n}(unsigned int LengthBufer)", "{"},
-           n);
-    code.setIndent(kBody);
-    AddAll(code,
-           {"DMA1_Channel{n}->CCR  &= ~DMA_CCR{n}_EN;          //запретить работу канала",
-            "DMA1_Channel{n}->CNDTR =  LengthBufer;          //загрузить количество данных для обмена",
-            "DMA1->IFCR          |= DMA_IFCR_CTCIF{n};       //сбросить флаг окончания обмена",
-            "DMA1_Channel{n}->CCR  |=  DMA_CCR{n}_EN;          //разрешить работу канала"},
-           n);
-    code.setIndent("");
-    code.add("}");
+void GenStartFunction(CodeWriter& code) {
+    text::AddBanner(code,
+                    {"//Function: старт обмена в канале №{n}", "//Argument: количество данных к обмену"});
+    // Declared void: it returns nothing a caller could read.
+    const CodeWriter::Body body(code, "void StartDMAChannel{n}(unsigned int LengthBufer)");
+    code.add({"DMA1_Channel{n}->CCR  &= ~DMA_CCR{n}_EN;          //запретить работу канала",
+              "DMA1_Channel{n}->CNDTR =  LengthBufer;          //загрузить количество данных для обмена",
+              "DMA1->IFCR          |= DMA_IFCR_CTCIF{n};       //сбросить флаг окончания обмена",
+              "DMA1_Channel{n}->CCR  |=  DMA_CCR{n}_EN;          //разрешить работу канала"});
 }
 
 // The handler tests all three flags whatever interrupts are enabled, so the
 // user finds a place for each event.
-void GenInterruptHandler(CodeWriter& code, std::string_view n) {
-    AddAll(code,
-           {"  ", kBannerRule,
-            "//Function: обработчик прерывания по событию в канале №{n}                        //",
-            kBannerRule, "void DMA1_Channel{n}_IRQHandler (void) ", "{"},
-           n);
-    code.setIndent(kBody);
-    AddAll(code,
-           {"  ", "//Если обмен завершен", "if(DMA1->ISR & DMA_ISR_TCIF{n}) { }             //что-то делаем",
-            "  ", "//Если передана половина буфера",
-            "if(DMA1->ISR & DMA_ISR_HTIF{n}) { }             //что-то делаем", "  ",
-            "//Если произошла ошибка при обмене",
-            "if(DMA1->ISR & DMA_ISR_TEIF{n}) { }             //что-то делаем", "  ",
-            "DMA1->IFCR |= DMA_IFCR_CGIF{n};                 //очистка флагов GIF, TEIF, HTIF и TCIF    "},
-           n);
-    code.setIndent("");
-    code.add("}");
+void GenInterruptHandler(CodeWriter& code) {
+    code.add("  ");
+    text::AddBanner(code, {"//Function: обработчик прерывания по событию в канале №{n}"});
+    {
+        const CodeWriter::Body body(code, "void DMA1_Channel{n}_IRQHandler (void) ");
+        code.add(
+            {"  ", "//Если обмен завершен", "if(DMA1->ISR & DMA_ISR_TCIF{n}) { }             //что-то делаем",
+             "  ", "//Если передана половина буфера",
+             "if(DMA1->ISR & DMA_ISR_HTIF{n}) { }             //что-то делаем", "  ",
+             "//Если произошла ошибка при обмене",
+             "if(DMA1->ISR & DMA_ISR_TEIF{n}) { }             //что-то делаем", "  ",
+             "DMA1->IFCR |= DMA_IFCR_CGIF{n};                 //очистка флагов GIF, TEIF, HTIF и TCIF    "});
+    }
     code.add("  ");
 }
 
-void GenStateFunction(CodeWriter& code, std::string_view n) {
-    AddAll(code,
-           {kBannerRule,
-            "//Function: проверка флага окончания обмена в канале №{n}                         //",
-            "//Result  : 0 - обмен не закончен; 1 - обмен закончен;                          //", kBannerRule,
-            "unsigned char GetStateDMAChannel{n}(void)", "{"},
-           n);
-    code.setIndent(kBody);
-    AddAll(code,
-           {"if(DMA1->ISR & DMA_ISR_TCIF{n}) return 1;             //обмен окончен ",
-            "                              return 0;             //обмен продолжается "},
-           n);
-    code.setIndent("");
-    code.add("}");
+void GenStateFunction(CodeWriter& code) {
+    text::AddBanner(code, {"//Function: проверка флага окончания обмена в канале №{n}",
+                           "//Result  : 0 - обмен не закончен; 1 - обмен закончен;"});
+    {
+        const CodeWriter::Body body(code, "unsigned char GetStateDMAChannel{n}(void)");
+        code.add({"if(DMA1->ISR & DMA_ISR_TCIF{n}) return 1;             //обмен окончен ",
+                  "                              return 0;             //обмен продолжается "});
+    }
     code.add("  ");
 }
 
@@ -202,14 +165,14 @@ Result<DmaCode> GenDmaCode(const DmaSettings& settings) {
     DmaCode result;
 
     CodeWriter code;
-    const std::string n = std::to_string(settings.channel);
+    code.set("n", std::to_string(settings.channel));
     if (IsUsartRequest(settings.request))
         GenDmaUsartInit(code, settings, result);
-    GenStartFunction(code, n);
+    GenStartFunction(code);
     if (settings.anyInterrupt())
-        GenInterruptHandler(code, n);
+        GenInterruptHandler(code);
     else
-        GenStateFunction(code, n);
+        GenStateFunction(code);
     result.lines = code.takeLines();
     return result;
 }
@@ -240,53 +203,41 @@ void GenDmaUsartInit(CodeWriter& code, const DmaSettings& settings, DmaCode& res
     const std::string caption = buffer + "[" + settings.bufferSize + "]";
     result.bufferCaption = caption;
 
-    code.setIndent("");
+    code.set("periph", periph);
     code.add(BufferElementType(settings.memorySize) + " " + caption +
              (transmit ? ";      //буфер передатчика" : ";      //буфер приемника"));
-    code.add(kBannerRule);
-    code.add(Fill(
-        transmit ? "//Function: инициализация DMA1 для работы с {periph} (передача данных)            //"
-                 : "//Function: инициализация DMA1 для работы с {periph} (прием данных)               //",
-        "periph", periph));
-    code.add(kBannerRule);
-    code.add("void " + settings.request + "_DMA_Init(void)");
-    code.add("{");
-
-    code.setIndent(kBody);
-    result.priorityEnabled = GenDmaChannelSetup(code, settings, periph, buffer);
-    code.add(Fill(
-        transmit
-            ? "{periph}->CR3  |=  USART_CR3_DMAT;                     //разрешить передачу {periph} через DMA"
-            : "{periph}->CR3  |=  USART_CR3_DMAR;                     //разрешить прием {periph} через DMA",
-        "periph", periph));
-
-    code.setIndent("");
-    code.add("}");
+    text::AddBanner(code, {transmit ? "//Function: инициализация DMA1 для работы с {periph} (передача данных)"
+                                    : "//Function: инициализация DMA1 для работы с {periph} (прием данных)"});
+    {
+        const CodeWriter::Body body(code, "void " + settings.request + "_DMA_Init(void)");
+        result.priorityEnabled = GenDmaChannelSetup(code, settings, periph, buffer);
+        code.add(transmit ? "{periph}->CR3  |=  USART_CR3_DMAT;                     //разрешить передачу "
+                            "{periph} через DMA"
+                          : "{periph}->CR3  |=  USART_CR3_DMAR;                     //разрешить прием "
+                            "{periph} через DMA");
+    }
     code.add("  ");
 }
 
 bool GenDmaChannelSetup(CodeWriter& code, const DmaSettings& settings, std::string_view periph,
                         std::string_view buffer) {
     const std::string n = std::to_string(settings.channel);
+    code.set("n", n);
+    code.set("periph", periph);
+    code.set("buffer", buffer);
     code.add("//Включить тактирование DMA1");
     code.add("if ((RCC->AHBENR & RCC_AHBENR_DMA1EN) != RCC_AHBENR_DMA1EN)");
     code.add("                          RCC->AHBENR |= RCC_AHBENR_DMA1EN;");
     code.add("//Задать адрес источника и приемника и количество данных для обмена");
-    code.add(Fill(
-        Fill("DMA1_Channel{n}->CPAR  =  (uint32_t) &{periph}->DR;      //адрес регистра перефирии", "n", n),
-        "periph", periph));
-    code.add(
-        Fill(Fill("DMA1_Channel{n}->CMAR  =  (uint32_t) &{buffer}[0];      //адрес буфера в памяти", "n", n),
-             "buffer", buffer));
+    code.add({"DMA1_Channel{n}->CPAR  =  (uint32_t) &{periph}->DR;      //адрес регистра перефирии",
+              "DMA1_Channel{n}->CMAR  =  (uint32_t) &{buffer}[0];      //адрес буфера в памяти"});
     // The count's comment keeps its distance from the number, not a column.
     code.add("DMA1_Channel" + n + "->CNDTR =  " + settings.bufferSize +
              ";                          //количество данных для обмена");
     code.add(" ");
     code.add("//----------------- Манипуляции с регистром конфигурации  ----------------");
     code.add("//Следующие действия можно обьединить в одну команду (разбито для наглядности)");
-    code.add(
-        Fill("DMA1_Channel{n}->CCR   =  0;                           //предочистка регистра конфигурации",
-             "n", n));
+    code.add("DMA1_Channel{n}->CCR   =  0;                           //предочистка регистра конфигурации");
 
     AddCcrBit(code, n,
               settings.circular ? CcrBit{true, "_CIRC", "включить циклический режим "}

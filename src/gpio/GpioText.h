@@ -13,7 +13,7 @@ inline constexpr std::size_t kCommentColumn = 38;
 
 // `code` filled with blanks up to the comment column, then `comment`.
 inline std::string Commented(std::string_view code, std::string_view comment) {
-    return text::PadTo(code, kCommentColumn).append(comment);
+    return text::Commented(code, comment, kCommentColumn);
 }
 
 } // namespace vornesk::gpio

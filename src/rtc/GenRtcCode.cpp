@@ -16,15 +16,10 @@ namespace {
 
 using text::CodeWriter;
 
-constexpr std::string_view kBody = "  ";
-constexpr std::string_view kNested = "    ";
+// The step of a block inside a function body.
+constexpr std::string_view kStep = "  ";
 // One blank: with the indentation in front it becomes a line of 1, 3 or 5 blanks.
 constexpr std::string_view kSeparator = " ";
-
-void AddUnindentedBanner(CodeWriter& out, std::initializer_list<std::string_view> description) {
-    out.setIndent("");
-    text::AddBanner(out, description);
-}
 
 // The clock rates the page can produce; the prescaler is loaded with the rate
 // minus one so that the counter ticks once a second.
@@ -107,30 +102,26 @@ std::string Join(std::initializer_list<std::string_view> parts) {
 }
 
 void AddGetter(CodeWriter& out, const RegisterPair& r) {
-    AddUnindentedBanner(out, {Join({"//function читает ", r.adjective, " регистр RTC"}), "//argument none",
-                    Join({"//return   содержимое ", r.genitive, " регистра"})});
-    out.add(Join({"uint32_t RTC_Get", r.suffix, " (void)"}));
-    out.add("{");
-    out.setIndent(kBody);
-    out.add(Join({"return  (uint32_t)(((uint32_t)RTC->", r.reg, "H << 16) | RTC->", r.reg, "L);"}));
-    out.setIndent("");
-    out.add("}");
+    text::AddBanner(out, {Join({"//function читает ", r.adjective, " регистр RTC"}), "//argument none",
+                          Join({"//return   содержимое ", r.genitive, " регистра"})});
+    {
+        const CodeWriter::Body body(out, Join({"uint32_t RTC_Get", r.suffix, " (void)"}));
+        out.add(Join({"return  (uint32_t)(((uint32_t)RTC->", r.reg, "H << 16) | RTC->", r.reg, "L);"}));
+    }
     out.add(kSeparator);
 }
 
 void AddSetter(CodeWriter& out, const RegisterPair& r) {
-    AddUnindentedBanner(out, {Join({"//function записывает данные в ", r.adjective, " регистр RTC"}),
-                    "//argument записываемые данные", "//return   none"});
-    out.add(Join({"void RTC_Set", r.suffix, " (uint32_t value)"}));
-    out.add("{");
-    out.setIndent(kBody);
-    out.add("RTC->CRL |= RTC_CRL_CNF;    //включить режим конфигурирования");
-    out.add(
-        Join({"RTC->", r.reg, "H = value>>16;      //записать новое значение ", r.genitive, " регистра"}));
-    out.add(Join({"RTC->", r.reg, "L = value;          //"}));
-    out.add("RTC->CRL &= ~RTC_CRL_CNF;   //выйти из режима конфигурирования");
-    out.setIndent("");
-    out.add("}");
+    text::AddBanner(out, {Join({"//function записывает данные в ", r.adjective, " регистр RTC"}),
+                          "//argument записываемые данные", "//return   none"});
+    {
+        const CodeWriter::Body body(out, Join({"void RTC_Set", r.suffix, " (uint32_t value)"}));
+        out.add("RTC->CRL |= RTC_CRL_CNF;    //включить режим конфигурирования");
+        out.add(Join(
+            {"RTC->", r.reg, "H = value>>16;      //записать новое значение ", r.genitive, " регистра"}));
+        out.add(Join({"RTC->", r.reg, "L = value;          //"}));
+        out.add("RTC->CRL &= ~RTC_CRL_CNF;   //выйти из режима конфигурирования");
+    }
     out.add(kSeparator);
 }
 
@@ -138,87 +129,82 @@ void AddSetter(CodeWriter& out, const RegisterPair& r) {
 
 std::vector<std::string> GenRtcInit(const RtcSettings& settings) {
     CodeWriter out;
-    AddUnindentedBanner(out, {"//function инициализация RTC", "//argument none",
-                    "//return   0 - часы уже были иницализированы, 1 - инициализация выполнена"});
-    out.add("uint8_t RtcInit (void)");
-    out.add("{");
-    out.setIndent(kBody);
-    out.add("uint8_t result = 0;");
-    out.add(kSeparator);
-    out.add("//разрешить тактирование модулей управления питанием и управлением резервной областью");
-    out.add("RCC->APB1ENR |= RCC_APB1ENR_PWREN | RCC_APB1ENR_BKPEN;");
-    out.add("//разрешить доступ к области резервных данных");
-    out.add("PWR->CR |= PWR_CR_DBP;");
-    if (settings.source == RtcSource::Lsi) {
-        // The LSI is not part of the backup domain: every reset switches it
-        // off, so it is started on every call, not only on the first set-up.
-        out.add("//включить внутренний RC-генератор 40 kHz и дождаться его пуска");
-        out.add("RCC->CSR |= RCC_CSR_LSION;");
-        out.add("while ((RCC->CSR & RCC_CSR_LSIRDY) != RCC_CSR_LSIRDY){}");
-    }
-    out.add("//если часы выключены - инициализировать их");
-    out.add("if ((RCC->BDCR & RCC_BDCR_RTCEN) != RCC_BDCR_RTCEN)");
-    out.add("{");
-    out.setIndent(kNested);
-    out.add("//выполнить сброс области резервных данных");
-    out.add("RCC->BDCR |=  RCC_BDCR_BDRST;");
-    out.add("RCC->BDCR &= ~RCC_BDCR_BDRST;");
-    out.add("//управление тактированием");
-    out.add(ClockSourceLine(settings.source));
-    out.add("RCC->BDCR |=  RCC_BDCR_RTCEN;          //подать тактирование");
-    out.add(kSeparator);
-    out.add("RTC->CRL  |=  RTC_CRL_CNF;             //разрешить изменение регистров RTC");
-    AddPrescaler(out, settings.clockText);
-    for (const Interrupt& irq : kInterrupts)
-        if (settings.*irq.chosen)
-            out.add(irq.enableLine);
-    out.add("RTC->CRL  &= ~RTC_CRL_CNF;             //запретить изменение регистров RTC");
-    if (settings.source == RtcSource::Lse) {
+    text::AddBanner(out, {"//function инициализация RTC", "//argument none",
+                          "//return   0 - часы уже были иницализированы, 1 - инициализация выполнена"});
+    {
+        const CodeWriter::Body body(out, "uint8_t RtcInit (void)");
+        out.add("uint8_t result = 0;");
         out.add(kSeparator);
-        out.add("//включить внешний генератор 32768 и дождаться его пуска");
-        out.add("RCC->BDCR |= RCC_BDCR_LSEON;");
-        out.add("while ((RCC->BDCR & RCC_BDCR_LSERDY) != RCC_BDCR_LSERDY){}");
-    }
-    out.add(kSeparator);
-    out.add("RTC->CRL &= (uint16_t)~RTC_CRL_RSF;");
-    out.add("while((RTC->CRL & RTC_CRL_RSF) != RTC_CRL_RSF){}");
-    out.add(kSeparator);
-    out.add("result = 1;");
-    out.setIndent(kBody);
-    out.add("}");
-    // Outside the nested block: the interrupt is enabled also when the clock
-    // was already running.
-    if (settings.anyInterrupt())
-        out.add("NVIC_EnableIRQ (RTC_IRQn);               //вызвать функцию, которая разрешит прерывание от "
+        out.add("//разрешить тактирование модулей управления питанием и управлением резервной областью");
+        out.add("RCC->APB1ENR |= RCC_APB1ENR_PWREN | RCC_APB1ENR_BKPEN;");
+        out.add("//разрешить доступ к области резервных данных");
+        out.add("PWR->CR |= PWR_CR_DBP;");
+        if (settings.source == RtcSource::Lsi) {
+            // The LSI is not part of the backup domain: every reset switches it
+            // off, so it is started on every call, not only on the first set-up.
+            out.add("//включить внутренний RC-генератор 40 kHz и дождаться его пуска");
+            out.add("RCC->CSR |= RCC_CSR_LSION;");
+            out.add("while ((RCC->CSR & RCC_CSR_LSIRDY) != RCC_CSR_LSIRDY){}");
+        }
+        out.add("//если часы выключены - инициализировать их");
+        out.add("if ((RCC->BDCR & RCC_BDCR_RTCEN) != RCC_BDCR_RTCEN)");
+        out.add("{");
+        {
+            const CodeWriter::Indent nested(out, kStep);
+            out.add("//выполнить сброс области резервных данных");
+            out.add("RCC->BDCR |=  RCC_BDCR_BDRST;");
+            out.add("RCC->BDCR &= ~RCC_BDCR_BDRST;");
+            out.add("//управление тактированием");
+            out.add(ClockSourceLine(settings.source));
+            out.add("RCC->BDCR |=  RCC_BDCR_RTCEN;          //подать тактирование");
+            out.add(kSeparator);
+            out.add("RTC->CRL  |=  RTC_CRL_CNF;             //разрешить изменение регистров RTC");
+            AddPrescaler(out, settings.clockText);
+            for (const Interrupt& irq : kInterrupts)
+                if (settings.*irq.chosen)
+                    out.add(irq.enableLine);
+            out.add("RTC->CRL  &= ~RTC_CRL_CNF;             //запретить изменение регистров RTC");
+            if (settings.source == RtcSource::Lse) {
+                out.add(kSeparator);
+                out.add("//включить внешний генератор 32768 и дождаться его пуска");
+                out.add("RCC->BDCR |= RCC_BDCR_LSEON;");
+                out.add("while ((RCC->BDCR & RCC_BDCR_LSERDY) != RCC_BDCR_LSERDY){}");
+            }
+            out.add(kSeparator);
+            out.add("RTC->CRL &= (uint16_t)~RTC_CRL_RSF;");
+            out.add("while((RTC->CRL & RTC_CRL_RSF) != RTC_CRL_RSF){}");
+            out.add(kSeparator);
+            out.add("result = 1;");
+        }
+        out.add("}");
+        // Outside the nested block: the interrupt is enabled also when the clock
+        // was already running.
+        if (settings.anyInterrupt())
+            out.add(
+                "NVIC_EnableIRQ (RTC_IRQn);               //вызвать функцию, которая разрешит прерывание от "
                 "модуля RTC");
-    out.add("return result;");
-    out.setIndent("");
-    out.add("}");
+        out.add("return result;");
+    }
     out.add(kSeparator);
     return out.takeLines();
 }
 
 std::vector<std::string> GenRtcIrqHandler(const RtcSettings& settings) {
     CodeWriter out;
-    AddUnindentedBanner(out, {"//function обработчик прерывания RTC (в некоторых случаях RTCAlarm_IRQHandler)"});
-    out.add("void RTC_IRQHandler (void)");
-    out.add("{");
-    for (const Interrupt& irq : kInterrupts) {
-        if (!(settings.*irq.chosen))
-            continue;
-        out.setIndent(kBody);
-        out.add(irq.cause);
-        out.add(irq.flagTest);
-        out.add("{");
-        out.setIndent(kNested);
-        out.add(irq.flagClear);
-        out.add("//выполняем какие-то действия");
-        out.setIndent(kBody);
-        out.add("}");
-        out.add(kSeparator);
+    text::AddBanner(out, {"//function обработчик прерывания RTC (в некоторых случаях RTCAlarm_IRQHandler)"});
+    {
+        const CodeWriter::Body body(out, "void RTC_IRQHandler (void)");
+        for (const Interrupt& irq : kInterrupts) {
+            if (!(settings.*irq.chosen))
+                continue;
+            out.add({irq.cause, irq.flagTest, "{"});
+            {
+                const CodeWriter::Indent nested(out, kStep);
+                out.add({irq.flagClear, "//выполняем какие-то действия"});
+            }
+            out.add({"}", kSeparator});
+        }
     }
-    out.setIndent("");
-    out.add("}");
     return out.takeLines();
 }
 

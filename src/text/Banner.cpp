@@ -21,6 +21,14 @@ std::string PadTo(std::string_view text, std::size_t width) {
     return padded;
 }
 
+std::string Commented(std::string_view code, std::string_view comment, std::size_t column,
+                      std::size_t minimumGap) {
+    std::string line(code);
+    const std::size_t length = CodePoints(code);
+    line.append(length < column ? column - length : minimumGap, ' ');
+    return line.append(comment);
+}
+
 std::string BannerLine(std::string_view text) {
     return PadTo(text, kBannerWidth) + "//";
 }
@@ -28,7 +36,7 @@ std::string BannerLine(std::string_view text) {
 void AddBanner(CodeWriter& out, std::initializer_list<std::string_view> description) {
     out.add(kBannerRule);
     for (const std::string_view line : description)
-        out.add(BannerLine(line));
+        out.add(BannerLine(out.filled(line))); // padded as the reader sees it
     out.add(kBannerRule);
 }
 

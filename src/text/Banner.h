@@ -18,6 +18,11 @@ std::size_t CodePoints(std::string_view utf8);
 // The text followed by blanks up to `width` characters; a longer text as it is.
 std::string PadTo(std::string_view text, std::size_t width);
 
+// `code`, blanks up to `column` characters, then `comment`; a code that
+// reaches the column gets `minimumGap` blanks before its comment.
+std::string Commented(std::string_view code, std::string_view comment, std::size_t column,
+                      std::size_t minimumGap = 0);
+
 // A description line between two rules: blanks up to the rule's width, then
 // "//" in the last two columns.
 std::string BannerLine(std::string_view text);

@@ -14,7 +14,6 @@ using text::AddBanner;
 using text::CodeWriter;
 using text::PadTo;
 
-constexpr std::string_view kBodyIndent = "  ";
 // Trailing comments start at this column after the body indentation: one
 // column further left in the send, receive and interrupt functions.
 constexpr std::size_t kInitCommentColumn = 53;
@@ -22,27 +21,12 @@ constexpr std::size_t kDataCommentColumn = 52;
 
 // A statement with its comment in the column; a statement that reaches the
 // column is followed by the comment directly.
-std::string Commented(std::string_view code, std::string_view comment, std::size_t column) {
-    return PadTo(code, column) + std::string(comment);
-}
-
 std::string Init(std::string_view code, std::string_view comment) {
-    return Commented(code, comment, kInitCommentColumn);
+    return text::Commented(code, comment, kInitCommentColumn);
 }
 
 std::string Data(std::string_view code, std::string_view comment) {
-    return Commented(code, comment, kDataCommentColumn);
-}
-
-void OpenBody(CodeWriter& out, std::string_view signature) {
-    out.add(signature);
-    out.add("{");
-    out.setIndent(kBodyIndent);
-}
-
-void CloseBody(CodeWriter& out) {
-    out.setIndent("");
-    out.add("}");
+    return text::Commented(code, comment, kDataCommentColumn);
 }
 
 bool UsesRemap(const UsartSettings& settings) {
@@ -208,21 +192,19 @@ void GenUsartClockSwitch(CodeWriter& out, const UsartSettings& settings) {
 
 void GenUsartSendData(CodeWriter& out, const std::string& usartName) {
     AddBanner(out, {"//Function: " + usartName + " - передача байта", "//Argument: передаваемый байт"});
-    OpenBody(out, "void " + usartName + "_SendData(unsigned char data)");
+    const CodeWriter::Body body(out, "void " + usartName + "_SendData(unsigned char data)");
     out.add(Data(usartName + "->DR  =  data;", "//запустить процесс передачи"));
     out.add(Data("while((" + usartName + "->SR & USART_SR_TC)==0) {}", "//ожидание передачи байта"));
     // A plain write: 0 clears TC, 1 leaves every other flag as it is. A
     // read-modify-write would clear an RXNE raised meanwhile and lose its byte.
     out.add(Data(usartName + "->SR  =  ~USART_SR_TC;", "//очистить флаг"));
-    CloseBody(out);
 }
 
 void GenUsartReceiveData(CodeWriter& out, const std::string& usartName) {
     AddBanner(out, {"//Function: " + usartName + " - прием байта", "//Result:   принятый байт"});
-    OpenBody(out, "unsigned char " + usartName + "_ReceiveData(void)");
+    const CodeWriter::Body body(out, "unsigned char " + usartName + "_ReceiveData(void)");
     out.add(Data("while((" + usartName + "->SR & USART_SR_RXNE)==0) {}", "//ожидание приема байта"));
     out.add(Data("return   " + usartName + "->DR;", "//прочитать принятый байт "));
-    CloseBody(out);
 }
 
 void GenUsartIrqHandler(CodeWriter& out, const UsartSettings& settings) {
@@ -230,7 +212,7 @@ void GenUsartIrqHandler(CodeWriter& out, const UsartSettings& settings) {
         return;
     const std::string name = UsartName(settings.usartNumber);
     AddBanner(out, {"//Function: Прерывание, генерируемое " + name});
-    OpenBody(out, "void " + name + "_IRQHandler(void)");
+    const CodeWriter::Body body(out, "void " + name + "_IRQHandler(void)");
     // The blank-looking lines of the branches hold one blank after the indentation.
     if (settings.rxneInterrupt) {
         out.add(Data("unsigned char tmp;", "//для временного хранения "));
@@ -252,7 +234,6 @@ void GenUsartIrqHandler(CodeWriter& out, const UsartSettings& settings) {
         out.add("}");
         out.add(" ");
     }
-    CloseBody(out);
 }
 
 Result<UsartCode> GenUsartCode(const UsartSettings& settings) {
@@ -273,19 +254,19 @@ Result<UsartCode> GenUsartCode(const UsartSettings& settings) {
     out.add("//          " + settings.baudText + " бод;" + DataText(settings.wordLength) +
             StopText(settings.stopBits));
     out.add(text::kBannerRule);
-    OpenBody(out, "void " + name + "_Init(void)");
-    GenClockEnable(out, settings);
-    GenPins(out, settings);
-    GenUsartBaudRate(out, name, code.baudRate);
-    GenUsartMode(out, settings);
-    out.add("//Управление работой");
-    GenUsartClockSwitch(out, settings);
-    GenControl(out, settings);
-
     const bool interrupts = settings.tcInterrupt || settings.rxneInterrupt;
-    if (interrupts)
-        GenInterrupts(out, settings);
-    CloseBody(out);
+    {
+        const CodeWriter::Body body(out, "void " + name + "_Init(void)");
+        GenClockEnable(out, settings);
+        GenPins(out, settings);
+        GenUsartBaudRate(out, name, code.baudRate);
+        GenUsartMode(out, settings);
+        out.add("//Управление работой");
+        GenUsartClockSwitch(out, settings);
+        GenControl(out, settings);
+        if (interrupts)
+            GenInterrupts(out, settings);
+    }
     out.add(" ");
     if (interrupts) {
         GenUsartIrqHandler(out, settings);

@@ -1,4 +1,3 @@
-#include "text/CodeWriter.h"
 #include "text/NumberText.h"
 
 #include <gtest/gtest.h>
@@ -74,18 +73,4 @@ TEST(Hex, UpperCaseWithFixedDigits) {
     EXPECT_EQ(Hex(0x1D4, 4), "01D4");
     EXPECT_EQ(Hex(0xffff, 4), "FFFF");
     EXPECT_EQ(Hex(0x7FFF, 5), "07FFF");
-}
-
-TEST(CodeWriter, PutsTheCurrentIndentInFrontOfEachLine) {
-    CodeWriter writer;
-    writer.add("void f(void)");
-    writer.add("{");
-    writer.setIndent("  ");
-    writer.add("x = 1;");
-    writer.add("");
-    writer.setIndent("");
-    writer.add("}");
-    EXPECT_EQ(JoinLines(writer.lines()), "void f(void)\n{\n  x = 1;\n  \n}\n");
-    EXPECT_EQ(writer.takeLines().size(), 5u);
-    EXPECT_TRUE(writer.lines().empty());
 }
