@@ -1,6 +1,8 @@
 #include "project/ProjectFile.h"
 #include "project/ProjectSamples.h"
 
+#include "support/TempFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,18 +10,13 @@
 #include <sstream>
 
 using namespace vornesk::project;
+using vornesk::testing::ReadText;
 using vornesk::testing::SampleProjects;
+using vornesk::testing::TempDir;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 // The example of the format's documentation: the text between "```json" and "```".
 std::string DocumentedExample() {
@@ -39,18 +36,6 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
         text.replace(at, from.size(), to);
     return text;
 }
-
-// A folder of its own for one test, removed afterwards.
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        path = fs::temp_directory_path() /
-               ("vornesk-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
 
 } // namespace
 

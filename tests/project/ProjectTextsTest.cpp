@@ -4,6 +4,8 @@
 #include "project/ProjectSamples.h"
 #include "support/Golden.h"
 
+#include "support/TempFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,28 +14,12 @@
 
 using namespace vornesk::project;
 using vornesk::testing::MatchesFixture;
+using vornesk::testing::ReadText;
+using vornesk::testing::TempDir;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        path = fs::temp_directory_path() /
-               ("vornesk-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(path);
-        fs::create_directories(path);
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
 
 // One run of the command line: its exit code (nothing for the window) and what it printed.
 struct CliRun {

@@ -122,12 +122,8 @@ void ClockPage::setSettings(const vornesk::project::ClockPageSettings& s) {
     showDeviceLine(s.deviceIsF103());
     ClockDiagram* d = chosen();
     d->setSettings(vornesk::project::TreeSettingsOf(s));
-    const std::pair<QCheckBox*, bool> boxes[] = {
-        {d->hsiOn, s.hsiOn}, {d->hseOn, s.hseOn}, {d->pllOn, s.pllOn}, {m_autoGenerate, s.autoGenerate}};
-    for (const auto& [box, on] : boxes) {
-        const QSignalBlocker blocker(box);
-        box->setChecked(on);
-    }
+    setCheckedQuietly(
+        {{d->hsiOn, s.hsiOn}, {d->hseOn, s.hseOn}, {d->pllOn, s.pllOn}, {m_autoGenerate, s.autoGenerate}});
     setClk();
     if (!autoGenerate())
         showClockLines(GenInitClk(m_model));

@@ -74,14 +74,10 @@ vornesk::project::RtcPageSettings RtcPage::settings() const {
 void RtcPage::setSettings(const vornesk::project::RtcPageSettings& s) {
     const RtcDiagram::Controls& c = m_diagram->controls();
     QRadioButton* source = s.source == RtcSource::Lse ? c.lse : s.source == RtcSource::Lsi ? c.lsi : c.hse;
-    const std::pair<QAbstractButton*, bool> buttons[] = {{source, true},
-                                                         {c.secondIrq, s.secondInterrupt},
-                                                         {c.alarmIrq, s.alarmInterrupt},
-                                                         {c.overflowIrq, s.overflowInterrupt}};
-    for (const auto& [button, checked] : buttons) {
-        const QSignalBlocker blocker(button);
-        button->setChecked(checked);
-    }
+    setCheckedQuietly({{source, true},
+                       {c.secondIrq, s.secondInterrupt},
+                       {c.alarmIrq, s.alarmInterrupt},
+                       {c.overflowIrq, s.overflowInterrupt}});
     c.hseList->setCurrentIndex(vornesk::project::RtcHseIndex(s.hseMHz));
     refreshLabels();
     generate();

@@ -78,11 +78,6 @@ protected:
     }
 };
 
-void SetQuietly(QAbstractButton* button, bool checked) {
-    const QSignalBlocker blocker(button);
-    button->setChecked(checked);
-}
-
 } // namespace
 
 UsartPage::UsartPage(const vornesk::project::Project& project, QWidget* parent)
@@ -324,19 +319,19 @@ void UsartPage::setSettings(const UsartPageSettings& s) {
         const QSignalBlocker blockUsart(m_usartNumber);
         m_usartNumber->setCurrentIndex(s.usart - 1);
     }
-    SetQuietly(m_remapPins, s.remap);
-    SetQuietly(m_defaultPins, !s.remap);
+    setCheckedQuietly({{m_remapPins, s.remap}, {m_defaultPins, !s.remap}});
     showPinsOfUsart();
     m_baud->setTypedText(toQString(s.baudRate));
-    SetQuietly(s.wordLength == WordLength::Bits8 ? m_eightBits : m_nineBits, true);
+    setCheckedQuietly({{s.wordLength == WordLength::Bits8 ? m_eightBits : m_nineBits, true}});
     for (std::size_t i = 0; i < m_stopBits.size(); ++i)
         if (kStops[i] == s.stopBits)
-            SetQuietly(m_stopBits[i], true);
-    const std::pair<QCheckBox*, bool> boxes[] = {
-        {m_clockOn, s.clockOn},       {m_moduleOn, s.moduleOn},       {m_transmitterOn, s.transmitterOn},
-        {m_receiverOn, s.receiverOn}, {m_tcInterrupt, s.tcInterrupt}, {m_rxneInterrupt, s.rxneInterrupt}};
-    for (const auto& [box, on] : boxes)
-        SetQuietly(box, on);
+            setCheckedQuietly({{m_stopBits[i], true}});
+    setCheckedQuietly({{m_clockOn, s.clockOn},
+                       {m_moduleOn, s.moduleOn},
+                       {m_transmitterOn, s.transmitterOn},
+                       {m_receiverOn, s.receiverOn},
+                       {m_tcInterrupt, s.tcInterrupt},
+                       {m_rxneInterrupt, s.rxneInterrupt}});
     generate();
 }
 
@@ -351,8 +346,7 @@ bool UsartPage::usartRemap() const {
 void UsartPage::onUsartChosen() {
     // Only USART1 can be remapped; the others always use their default pins.
     if (m_usartNumber->currentIndex() != 0) {
-        SetQuietly(m_defaultPins, true);
-        SetQuietly(m_remapPins, false);
+        setCheckedQuietly({{m_defaultPins, true}, {m_remapPins, false}});
     }
     showPinsOfUsart();
     generate();
@@ -370,12 +364,12 @@ void UsartPage::showPinsOfUsart() {
 }
 
 void UsartPage::onDefaultPinsChosen() {
-    SetQuietly(m_remapPins, false);
+    setCheckedQuietly({{m_remapPins, false}});
     generate();
 }
 
 void UsartPage::onRemapPinsChosen() {
-    SetQuietly(m_defaultPins, false);
+    setCheckedQuietly({{m_defaultPins, false}});
     generate();
 }
 

@@ -4,8 +4,10 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QSignalBlocker>
 #include <QString>
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,6 +21,14 @@ inline QString toQString(std::string_view utf8) {
 template <class Widget> Widget* named(Widget* widget, const char* objectName) {
     widget->setObjectName(QString::fromLatin1(objectName));
     return widget;
+}
+
+// Checks or clears buttons as code does: no handler runs.
+inline void setCheckedQuietly(std::initializer_list<std::pair<QAbstractButton*, bool>> buttons) {
+    for (const auto& [button, checked] : buttons) {
+        const QSignalBlocker blocker(button);
+        button->setChecked(checked);
+    }
 }
 
 // Runs `handler` when the button becomes checked, by the user or by code,

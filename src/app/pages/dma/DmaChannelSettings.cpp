@@ -137,16 +137,11 @@ void DmaChannelSettings::show(const vornesk::dma::DmaSettings& settings) {
                                                 {m_priority, settings.priority}};
     for (const auto& [list, index] : lists)
         list->setCurrentIndex(index);
-    const std::pair<QAbstractButton*, bool> buttons[] = {
-        {m_peripheralIncrement, settings.peripheralIncrement},
-        {m_memoryIncrement, settings.memoryIncrement},
-        {settings.readFromMemory ? m_fromMemory : m_fromPeripheral, true},
-        {m_circular, settings.circular},
-        {m_halfTransfer, settings.halfTransferInterrupt},
-        {m_transferComplete, settings.transferCompleteInterrupt},
-        {m_transferError, settings.transferErrorInterrupt}};
-    for (const auto& [button, checked] : buttons) {
-        const QSignalBlocker blocker(button);
-        button->setChecked(checked);
-    }
+    setCheckedQuietly({{m_peripheralIncrement, settings.peripheralIncrement},
+                       {m_memoryIncrement, settings.memoryIncrement},
+                       {settings.readFromMemory ? m_fromMemory : m_fromPeripheral, true},
+                       {m_circular, settings.circular},
+                       {m_halfTransfer, settings.halfTransferInterrupt},
+                       {m_transferComplete, settings.transferCompleteInterrupt},
+                       {m_transferError, settings.transferErrorInterrupt}});
 }
