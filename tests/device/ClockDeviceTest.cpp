@@ -249,8 +249,8 @@ TEST_P(ClockDevice, InitClkLeavesTheDiagramsClockTree) {
     for (const auto& c : ClockTable())
         if (c.settings.deviceIsF103 == f103)
             table.push_back(c);
-    DeviceBatch batch(f103 ? "clock_f103" : "clock_f100", f103 ? Line::F103 : Line::F100, CasesFor(table));
-    RunEach(batch, [&](std::size_t i, const DeviceRun& run) { CheckClockRun(table[i], run); });
+    RunEachInEachHeader(f103 ? "clock_f103" : "clock_f100", f103 ? Line::F103 : Line::F100, CasesFor(table),
+                        [&](std::size_t i, const DeviceRun& run) { CheckClockRun(table[i], run); });
 }
 
 // InitClk sets the USB divider the list shows before it starts the PLL, so
@@ -273,11 +273,15 @@ TEST(ClockDeviceUsb, InitClkAppliesTheUsbDivider) {
                                          .sysClk = SysClkSource::Pll,
                                          .usbIndex = c.usbIndex};
         trees.push_back(clock::ComputeClockTree(settings));
-        cases.push_back({c.name, clock::GenInitClk(trees.back().model), {"InitClk", "NMI_Handler"}, "",
+        cases.push_back({c.name,
+                         clock::GenInitClk(trees.back().model),
+                         {"InitClk", "NMI_Handler"},
+                         "",
                          "hw_value(\"InitClk\", InitClk());"});
     }
-    DeviceBatch batch("clock_usb", Line::F103, cases);
-    RunEach(batch, [&](std::size_t i, const DeviceRun& run) { ExpectReadout(run, "USBCLK", trees[i].usbClk.text); });
+    RunEachInEachHeader("clock_usb", Line::F103, cases, [&](std::size_t i, const DeviceRun& run) {
+        ExpectReadout(run, "USBCLK", trees[i].usbClk.text);
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLines, ClockDevice, ::testing::Values(false, true),

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <future>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,6 +42,18 @@ const std::vector<AllowedWarning>& AllowedWarnings() {
 
 const char* LineDefine(Line line) {
     return line == Line::F100 ? "STM32F10X_MD_VL" : "STM32F10X_MD";
+}
+
+// The model's names are the classic header's unless this is defined.
+std::string HeaderDefine(text::CmsisHeader header) {
+    return header == text::CmsisHeader::Current ? " -DVORNESK_CMSIS_CURRENT" : "";
+}
+
+// "stm32f10x", "stm32f1xx": a batch's directory and the model's object file
+// under each header.
+std::string HeaderStem(text::CmsisHeader header) {
+    const std::string_view file = text::HeaderFileName(header);
+    return std::string(file.substr(0, file.rfind('.')));
 }
 
 std::string Quote(const std::string& text) {
@@ -97,6 +110,37 @@ bool UpToDate(const std::string& target, const std::vector<std::string>& sources
     return true;
 }
 
+std::string Hex(std::uint64_t value) {
+    std::ostringstream out;
+    out << "0x" << std::hex << std::uppercase << value;
+    return out.str();
+}
+
+std::string Listed(const std::vector<std::string>& items) {
+    std::string text = "[";
+    for (const auto& item : items)
+        text += (text.size() > 1 ? "; " : "") + item;
+    return text + "]";
+}
+
+template <class Value>
+void AddMapDifferences(std::string& out, const char* kind, const std::map<std::string, Value>& a,
+                       const std::string& nameA, const std::map<std::string, Value>& b,
+                       const std::string& nameB) {
+    std::set<std::string> names;
+    for (const auto* map : {&a, &b})
+        for (const auto& entry : *map)
+            names.insert(entry.first);
+    for (const auto& name : names) {
+        const auto inA = a.find(name), inB = b.find(name);
+        const bool hasA = inA != a.end(), hasB = inB != b.end();
+        if (hasA && hasB && inA->second == inB->second)
+            continue;
+        out += std::string(kind) + " " + name + ": " + nameA + " " + (hasA ? Hex(inA->second) : "none") +
+               ", " + nameB + " " + (hasB ? Hex(inB->second) : "none") + "\n";
+    }
+}
+
 // A run's report without the register dump, for messages.
 std::string WithoutRegisters(const std::string& output) {
     std::string text;
@@ -139,6 +183,65 @@ std::uint32_t DeviceRun::reg(const std::string& name) const {
     return it->second;
 }
 
+std::vector<DeviceCase> InHeaderNames(std::vector<DeviceCase> cases, text::CmsisHeader header) {
+    const auto renamed = [header](const std::string& statements) {
+        std::string text;
+        for (const auto& line : text::WithHeaderNames(SplitLines(statements), header))
+            text += (text.empty() ? "" : "\n") + line;
+        return text;
+    };
+    for (DeviceCase& c : cases) {
+        c.code = text::WithHeaderNames(std::move(c.code), header);
+        c.setup = renamed(c.setup);
+        c.run = renamed(c.run);
+    }
+    return cases;
+}
+
+std::string RunDifferences(const DeviceRun& a, const std::string& nameA, const DeviceRun& b,
+                           const std::string& nameB) {
+    const auto registers = [](const DeviceRun& run) {
+        auto kept = run.registers;
+        for (auto it = kept.begin(); it != kept.end();)
+            it = it->first.size() > 5 && it->first.compare(it->first.size() - 5, 5, ".CMAR") == 0
+                     ? kept.erase(it)
+                     : std::next(it);
+        return kept;
+    };
+    const auto values = [](const DeviceRun& run) {
+        auto kept = run.values;
+        for (auto it = kept.begin(); it != kept.end();)
+            it = it->first.rfind('&', 0) == 0 ? kept.erase(it) : std::next(it);
+        return kept;
+    };
+    std::string out;
+    AddMapDifferences(out, "register", registers(a), nameA, registers(b), nameB);
+    AddMapDifferences(out, "clock", a.clocks, nameA, b.clocks, nameB);
+    AddMapDifferences(out, "value", values(a), nameA, values(b), nameB);
+    if (a.faults != b.faults)
+        out += "faults: " + nameA + " " + Listed(a.faults) + ", " + nameB + " " + Listed(b.faults) + "\n";
+    if (a.events != b.events)
+        out += "events: " + nameA + " " + Listed(a.events) + ", " + nameB + " " + Listed(b.events) + "\n";
+    if (a.hungOn != b.hungOn)
+        out += "hung on: " + nameA + " \"" + a.hungOn + "\", " + nameB + " \"" + b.hungOn + "\"\n";
+    return out;
+}
+
+std::vector<DeviceBatch> BuildInEachHeader(const std::string& batchName, Line line,
+                                           const std::vector<DeviceCase>& cases) {
+    // Each build waits on one compiler most of the time; two at once keep
+    // both cores of a small machine busy.
+    std::vector<std::future<DeviceBatch>> builds;
+    for (const text::CmsisHeader header : text::kCmsisHeaders)
+        builds.push_back(std::async(std::launch::async, [&batchName, line, &cases, header] {
+            return DeviceBatch(batchName, line, InHeaderNames(cases, header), header);
+        }));
+    std::vector<DeviceBatch> batches;
+    for (auto& build : builds)
+        batches.push_back(build.get());
+    return batches;
+}
+
 std::uint64_t DeviceRun::value(const std::string& name) const {
     auto it = values.find(name);
     if (it == values.end()) {
@@ -148,9 +251,10 @@ std::uint64_t DeviceRun::value(const std::string& name) const {
     return it->second;
 }
 
-DeviceBatch::DeviceBatch(std::string batchName, Line line, std::vector<DeviceCase> cases)
-    : m_name(std::move(batchName)), m_line(line), m_cases(std::move(cases)) {
-    m_dir = std::string(VORNESK_DEVICE_WORK_DIR) + "/" + m_name;
+DeviceBatch::DeviceBatch(std::string batchName, Line line, std::vector<DeviceCase> cases,
+                         text::CmsisHeader header)
+    : m_name(std::move(batchName)), m_line(line), m_header(header), m_cases(std::move(cases)) {
+    m_dir = std::string(VORNESK_DEVICE_WORK_DIR) + "/" + m_name + "/" + HeaderStem(m_header);
     std::filesystem::create_directories(m_dir);
     writeSource();
     compile();
@@ -161,7 +265,9 @@ void DeviceBatch::writeSource() {
         m_sourceLines.push_back(line);
         m_caseOfLine.push_back(caseIndex);
     };
-    add("/* " + m_name + ": generated text of a table of settings, one block per case */", -1);
+    add("/* " + m_name + ": generated text of a table of settings, one block per case, in the names of " +
+            std::string(text::HeaderFileName(m_header)) + " */",
+        -1);
     add("#include \"stm32f10x_model.h\"", -1);
     add("#include \"HostHardware.h\"", -1);
     for (std::size_t i = 0; i < m_cases.size(); ++i) {
@@ -202,17 +308,19 @@ void DeviceBatch::writeSource() {
 void DeviceBatch::compile() {
     const std::string model = VORNESK_DEVICE_MODEL_DIR;
     const std::string source = Quote(m_dir + "/cases.c");
-    const std::string common = std::string(" -D") + LineDefine(m_line) + " -I" + Quote(model) +
+    const std::string common = std::string(" -D") + LineDefine(m_line) + HeaderDefine(m_header) + " -I" +
+                               Quote(model) +
                                " -Wall -Wextra -fdiagnostics-plain-output -fno-diagnostics-color";
     const std::string noErrorForAllowed =
         " -Werror -Wno-error=unused-but-set-variable -Wno-error=misleading-indentation";
     const std::string hostRun = " -O2 -fsanitize=undefined -fno-sanitize-recover=undefined -no-pie";
     const std::string cc = VORNESK_HOST_CC, cxx = VORNESK_HOST_CXX, arm = VORNESK_ARM_CC;
 
-    // The model's object file is shared by all batches of a device line; a
-    // test process builds it under its own name and renames it into place.
-    const std::string runtimePath =
-        std::string(VORNESK_DEVICE_WORK_DIR) + "/model_" + LineDefine(m_line) + ".o";
+    // The model's object file is shared by all batches of a device line and
+    // header; a test process builds it under its own name and renames it into
+    // place.
+    const std::string runtimePath = std::string(VORNESK_DEVICE_WORK_DIR) + "/model_" + LineDefine(m_line) +
+                                    "_" + HeaderStem(m_header) + ".o";
     const std::string runtimeTmp = runtimePath + "." + std::to_string(getpid());
     const std::string runtime = Quote(runtimePath);
     const std::vector<CompileStep> steps = {
@@ -344,26 +452,10 @@ DeviceRun DeviceBatch::run(std::size_t index, std::string& problem) const {
         if (std::string(program) == "run_c") {
             result = one;
         } else {
-            // Both programs must leave the same registers; buffer addresses
-            // differ between the two binaries, so the values are left out.
-            auto sameRegisters = one.registers;
-            auto expected = result.registers;
-            for (auto* map : {&sameRegisters, &expected}) {
-                map->erase("DMA1_Channel1.CMAR");
-                for (int ch = 1; ch <= 7; ++ch)
-                    map->erase("DMA1_Channel" + std::to_string(ch) + ".CMAR");
-            }
-            if (sameRegisters != expected || one.faults != result.faults || one.hungOn != result.hungOn) {
-                problem += "the C and the C++ program disagree:\n";
-                for (const auto& [name, value] : expected) {
-                    auto it = sameRegisters.find(name);
-                    if (it != sameRegisters.end() && it->second != value)
-                        problem += "  " + name + ": C " + std::to_string(value) + ", C++ " +
-                                   std::to_string(it->second) + "\n";
-                }
-                problem +=
-                    "--- C\n" + WithoutRegisters(result.output) + "--- C++\n" + WithoutRegisters(output);
-            }
+            const std::string differences = RunDifferences(result, "C", one, "C++");
+            if (!differences.empty())
+                problem += "the C and the C++ program disagree:\n" + differences + "--- C\n" +
+                           WithoutRegisters(result.output) + "--- C++\n" + WithoutRegisters(output);
         }
     }
     return result;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "text/HeaderNames.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -33,6 +35,11 @@ struct DeviceCase {
 // lines use it, and its last value is reported as "tmp".
 std::vector<std::string> WrapInFunction(const std::string& function, const std::vector<std::string>& lines);
 
+// The cases in the names of `header`. The generators and these tests write the
+// classic names; the program's own WithHeaderNames turns the generated lines,
+// the setup and the run into the current header's.
+std::vector<DeviceCase> InHeaderNames(std::vector<DeviceCase> cases, text::CmsisHeader header);
+
 // What one run of a case left behind.
 struct DeviceRun {
     std::map<std::string, std::uint32_t> registers;
@@ -47,11 +54,21 @@ struct DeviceRun {
     std::uint64_t value(const std::string& name) const;
 };
 
+// What differs between two runs of one case (registers, clocks, values, faults,
+// events, where it hung), one line each, the runs named by `nameA` and `nameB`;
+// empty when they agree. Buffer addresses differ from program to program, so
+// the DMA channels' CMAR and the values whose names start with "&" are left out.
+std::string RunDifferences(const DeviceRun& a, const std::string& nameA, const DeviceRun& b,
+                           const std::string& nameB);
+
 // A table of cases compiled three times (host C11, host C++17, device C11
 // syntax check) and run against the register model by the two host programs.
+// `header` chooses the names and layouts the model declares; the texts are
+// compiled as they are, so a text in the other header's names fails here.
 class DeviceBatch {
 public:
-    DeviceBatch(std::string batchName, Line line, std::vector<DeviceCase> cases);
+    DeviceBatch(std::string batchName, Line line, std::vector<DeviceCase> cases,
+                text::CmsisHeader header = text::CmsisHeader::Classic);
 
     // Compiler diagnostics other than the few that belong to the generated
     // text; empty when all three compilers accept the text.
@@ -62,6 +79,7 @@ public:
     DeviceRun run(std::size_t index, std::string& problem) const;
 
     const std::vector<DeviceCase>& cases() const { return m_cases; }
+    text::CmsisHeader header() const { return m_header; }
 
 private:
     struct CompileStep {
@@ -73,6 +91,7 @@ private:
 
     std::string m_name;
     Line m_line;
+    text::CmsisHeader m_header;
     std::vector<DeviceCase> m_cases;
     std::string m_dir;
     std::vector<std::string> m_sourceLines;
@@ -93,6 +112,41 @@ template <class Check> void RunEach(const DeviceBatch& batch, Check&& check) {
         const DeviceRun run = batch.run(i, problem);
         EXPECT_EQ(problem, "");
         check(i, run);
+    }
+}
+
+// The table built once in each header's names (as written, and through
+// InHeaderNames), side by side: text::kCmsisHeaders' order.
+std::vector<DeviceBatch> BuildInEachHeader(const std::string& batchName, Line line,
+                                           const std::vector<DeviceCase>& cases);
+
+// RunEach for a table under both headers: both builds must compile clean, each
+// run of a case goes to check(index, run), and the two runs must leave the
+// same registers. The FLASH_ACR_LATENCY_n names compile under both headers
+// with different values, so a wrong rename of them compiles clean; this
+// comparison tells it on every table, whatever the table's own checks read.
+template <class Check>
+void RunEachInEachHeader(const std::string& batchName, Line line, const std::vector<DeviceCase>& cases,
+                         Check&& check) {
+    const std::vector<DeviceBatch> batches = BuildInEachHeader(batchName, line, cases);
+    for (const auto& batch : batches)
+        ASSERT_TRUE(batch.compileProblems().empty()) << text::HeaderFileName(batch.header()) << " names:\n"
+                                                     << JoinProblems(batch.compileProblems());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE("case \"" + cases[i].name + "\"");
+        std::vector<DeviceRun> runs;
+        for (const auto& batch : batches) {
+            const std::string header(text::HeaderFileName(batch.header()));
+            SCOPED_TRACE(header + " names");
+            std::string problem;
+            runs.push_back(batch.run(i, problem));
+            EXPECT_EQ(problem, "");
+            check(i, runs.back());
+        }
+        const std::string differences =
+            RunDifferences(runs[0], std::string(text::HeaderFileName(batches[0].header())), runs[1],
+                           std::string(text::HeaderFileName(batches[1].header())));
+        EXPECT_EQ(differences, "") << "the two headers' builds left different registers";
     }
 }
 

@@ -72,7 +72,7 @@ TEST(DmaDevice, ChannelSetUpStartAndFlags) {
         std::string run;
         if (dma::IsUsartRequest(s.request)) {
             const std::string buffer = dma::IsTransmitRequest(s.request) ? "BuffTxd" : "BuffRxd";
-            run += s.request + "_DMA_Init();\nhw_value(\"buffer\", (unsigned long)(uintptr_t)&" + buffer +
+            run += s.request + "_DMA_Init();\nhw_value(\"&buffer\", (unsigned long)(uintptr_t)&" + buffer +
                    "[0]);\n";
             run += "hw_value(\"CCR after init\", DMA1_Channel" + n + "->CCR);\n";
             run += "hw_value(\"CNDTR after init\", DMA1_Channel" + n + "->CNDTR);\n";
@@ -98,8 +98,7 @@ TEST(DmaDevice, ChannelSetUpStartAndFlags) {
                          setup,
                          run});
     }
-    DeviceBatch batch("dma", Line::F103, cases);
-    RunEach(batch, [&](std::size_t i, const DeviceRun& run) {
+    RunEachInEachHeader("dma", Line::F103, cases, [&](std::size_t i, const DeviceRun& run) {
         const auto& s = kCases[i];
         const std::string channel = "DMA1_Channel" + std::to_string(s.channel);
         const unsigned shift = 4 * static_cast<unsigned>(s.channel - 1);
@@ -110,7 +109,7 @@ TEST(DmaDevice, ChannelSetUpStartAndFlags) {
         if (dma::IsUsartRequest(s.request)) {
             const int usart = s.request[5] - '1';
             EXPECT_EQ(run.reg(channel + ".CPAR"), kUsartBase[usart] + 4) << "the USART's DR";
-            EXPECT_EQ(run.reg(channel + ".CMAR"), run.value("buffer")) << "the buffer";
+            EXPECT_EQ(run.reg(channel + ".CMAR"), run.value("&buffer")) << "the buffer";
             EXPECT_EQ(run.value("CNDTR after init"), std::stoul(s.bufferSize)) << "the buffer size";
             const std::uint32_t ccr = static_cast<std::uint32_t>(run.value("CCR after init"));
             EXPECT_EQ(ccr & 1u, 0u) << "EN waits for the start function";

@@ -69,8 +69,7 @@ TEST(GpioDevice, PinConfigurationLeavesEveryPinAsSet) {
                          std::string("GPIO") + s.port + "->ODR = " + Hex(kOdrBefore) + ";",
                          "configure();"});
     }
-    DeviceBatch batch("gpio_config", Line::F103, cases);
-    RunEach(batch, [&](std::size_t i, const DeviceRun& run) {
+    RunEachInEachHeader("gpio_config", Line::F103, cases, [&](std::size_t i, const DeviceRun& run) {
         const auto& s = table[i];
         EXPECT_EQ(run.faults, std::vector<std::string>{});
         EXPECT_EQ(run.hungOn, "");
@@ -115,8 +114,7 @@ TEST(GpioDevice, OutputStatementsDriveTheMarkedPins) {
                              "->ODR = " + Hex(row.odrBefore) + ";",
                          "drive();"});
     }
-    DeviceBatch batch("gpio_output", Line::F100, cases);
-    RunEach(batch, [&](std::size_t i, const DeviceRun& run) {
+    RunEachInEachHeader("gpio_output", Line::F100, cases, [&](std::size_t i, const DeviceRun& run) {
         EXPECT_EQ(run.faults, std::vector<std::string>{});
         EXPECT_EQ(run.reg(PortReg(rows[i].settings.port, "ODR")), rows[i].odrAfter);
     });
@@ -147,8 +145,7 @@ TEST(GpioDevice, InputStatementsReadThePin) {
                          std::string("GPIO") + s.port + "->IDR = " + Hex(kIdr) + ";",
                          "sample();"});
     }
-    DeviceBatch batch("gpio_input", Line::F103, cases);
-    RunEach(batch, [&](std::size_t i, const DeviceRun& run) {
+    RunEachInEachHeader("gpio_input", Line::F103, cases, [&](std::size_t i, const DeviceRun& run) {
         EXPECT_EQ(run.faults, std::vector<std::string>{});
         if (rows[i].readsTmp) {
             EXPECT_EQ(run.value("tmp"), rows[i].tmp);

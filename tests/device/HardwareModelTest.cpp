@@ -3,12 +3,16 @@
 // catching a fault would be noticed here first.
 #include "device/DeviceHarness.h"
 
+#include "dma/GenDmaCode.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 namespace vornesk::device {
 namespace {
+
+using text::CmsisHeader;
 
 bool HasFault(const DeviceRun& run, const std::string& piece) {
     return std::any_of(run.faults.begin(), run.faults.end(),
@@ -172,26 +176,77 @@ TEST(HardwareModel, FlagsClearByWritingAndWritesNeedTheirClock) {
 }
 
 // Each compiler rejects what the device would not build: a name the header
-// does not have, and a register of the other device line.
+// does not have, a register of the other device line, and the DMA page's text
+// in the names of the other header (DMA_CCR4_EN or DMA_CCR_EN).
 TEST(HardwareModel, CompilersRejectWhatTheDeviceWouldNotBuild) {
+    const auto dma = dma::GenDmaCode(dma::DmaSettings{}); // channel 4
+    ASSERT_TRUE(dma.ok()) << dma.error();
     const struct {
         Line line;
-        const char* statement;
+        CmsisHeader header;
+        std::vector<std::string> code;
         const char* expected;
     } rows[] = {
-        {Line::F103, "  RCC->CFGR2 |= RCC_CFGR2_PREDIV1_DIV2;", "CFGR2"},
-        {Line::F100, "  RCC->CFGR |= RCC_CFGR_USBPRE;", "RCC_CFGR_USBPRE"},
-        {Line::F103, "  GPIOA->CRL |= GPIO_CRL_MODE8;", "GPIO_CRL_MODE8"},
+        {Line::F103, CmsisHeader::Classic, WrapInFunction("f", {"  RCC->CFGR2 |= RCC_CFGR2_PREDIV1_DIV2;"}),
+         "CFGR2"},
+        {Line::F100, CmsisHeader::Classic, WrapInFunction("f", {"  RCC->CFGR |= RCC_CFGR_USBPRE;"}),
+         "RCC_CFGR_USBPRE"},
+        {Line::F103, CmsisHeader::Classic, WrapInFunction("f", {"  GPIOA->CRL |= GPIO_CRL_MODE8;"}),
+         "GPIO_CRL_MODE8"},
+        {Line::F103, CmsisHeader::Current, dma->lines, "'DMA_CCR4_"},
+        {Line::F103, CmsisHeader::Classic, text::WithHeaderNames(dma->lines, CmsisHeader::Current),
+         "'DMA_CCR_"},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(row.statement);
-        DeviceBatch batch("model_reject", row.line,
-                          {{"wrong name", WrapInFunction("f", {row.statement}), {"f"}, "", "f();"}});
+        SCOPED_TRACE(std::string(row.expected) + " in the names of " +
+                     std::string(text::HeaderFileName(row.header)));
+        DeviceBatch batch("model_reject", row.line, {{"wrong name", row.code, {}, "", ""}}, row.header);
         const std::string problems = JoinProblems(batch.compileProblems());
         for (const char* compiler : {"host C11", "host C++17", "arm-none-eabi C11"})
             EXPECT_NE(problems.find(std::string(compiler) + ": case \"wrong name\""), std::string::npos)
                 << problems;
         EXPECT_NE(problems.find(row.expected), std::string::npos) << problems;
+    }
+}
+
+// FLASH_ACR_LATENCY_n are in both headers with other values: wait-state counts
+// in the classic one, bits of the field in the current one. A text that keeps
+// the classic names under the current header compiles clean and sets the wrong
+// wait states; only its registers tell, which is why the device tables compare
+// the registers of their two builds.
+TEST(HardwareModel, LatencyNamesCompileUnderBothHeadersAndOnlyTheRegistersTellThem) {
+    const struct {
+        const char* name;
+        const char* statement;
+        unsigned classic;   // the wait states the text means
+        unsigned unrenamed; // LATENCY under the current header's values
+    } rows[] = {
+        {"1 wait state", "  FLASH->ACR |= FLASH_ACR_LATENCY_1;", 1, 2},
+        {"2 wait states", "  FLASH->ACR |= FLASH_ACR_LATENCY_2;", 2, 4},
+    };
+    std::vector<DeviceCase> cases;
+    for (const auto& row : rows)
+        cases.push_back({row.name, WrapInFunction("f", {row.statement}), {"f"}, "", "f();"});
+    const DeviceBatch classic("model_latency", Line::F103, cases);
+    const DeviceBatch renamed("model_latency", Line::F103, InHeaderNames(cases, CmsisHeader::Current),
+                              CmsisHeader::Current);
+    const DeviceBatch unrenamed("model_latency_unrenamed", Line::F103, cases, CmsisHeader::Current);
+    for (const DeviceBatch* batch : {&classic, &renamed, &unrenamed})
+        ASSERT_TRUE(batch->compileProblems().empty()) << JoinProblems(batch->compileProblems());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const auto& row = rows[i];
+        SCOPED_TRACE(row.name);
+        std::string problem;
+        const DeviceRun asMeant = classic.run(i, problem);
+        const DeviceRun inCurrent = renamed.run(i, problem);
+        const DeviceRun wrong = unrenamed.run(i, problem);
+        EXPECT_EQ(problem, "");
+        EXPECT_EQ(asMeant.reg("FLASH.ACR") & 7u, row.classic);
+        EXPECT_EQ(RunDifferences(asMeant, "classic", inCurrent, "renamed"), "");
+        EXPECT_EQ(wrong.reg("FLASH.ACR") & 7u, row.unrenamed);
+        EXPECT_NE(RunDifferences(asMeant, "classic", wrong, "unrenamed").find("register FLASH.ACR"),
+                  std::string::npos);
+        EXPECT_EQ(HasFault(wrong, "LATENCY 4 is a reserved setting"), row.unrenamed == 4);
     }
 }
 

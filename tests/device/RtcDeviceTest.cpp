@@ -63,8 +63,7 @@ TEST(RtcDevice, InitPrescalerInterruptsAndAccessFunctions) {
                          SetupOf(c),
                          run});
     }
-    DeviceBatch batch("rtc", Line::F103, cases);
-    RunEach(batch, [&](std::size_t i, const DeviceRun& run) {
+    RunEachInEachHeader("rtc", Line::F103, cases, [&](std::size_t i, const DeviceRun& run) {
         const auto s = SettingsOf(kCases[i]);
         EXPECT_EQ(run.hungOn, "");
         EXPECT_EQ(run.faults, std::vector<std::string>{});
@@ -107,34 +106,34 @@ TEST(RtcDevice, InitPrescalerInterruptsAndAccessFunctions) {
 // for RSF never ends.
 TEST(RtcDevice, InitStartsTheLsiItSelects) {
     const RtcCase lsi{RtcSource::Lsi, 1, false, false, false};
-    DeviceBatch batch("rtc_lsi", Line::F103,
-                      {{"LSI after a reset",
-                        rtc::GenRtcCode(SettingsOf(lsi)),
-                        {"RtcInit"},
-                        "",
-                        "hw_value(\"first\", RtcInit());"}});
-    RunEach(batch, [](std::size_t, const DeviceRun& run) {
-        EXPECT_EQ(run.hungOn, "");
-        EXPECT_NE(run.reg("RCC.CSR") & 1u, 0u) << "LSION";
-    });
+    RunEachInEachHeader("rtc_lsi", Line::F103,
+                        {{"LSI after a reset",
+                          rtc::GenRtcCode(SettingsOf(lsi)),
+                          {"RtcInit"},
+                          "",
+                          "hw_value(\"first\", RtcInit());"}},
+                        [](std::size_t, const DeviceRun& run) {
+                            EXPECT_EQ(run.hungOn, "");
+                            EXPECT_NE(run.reg("RCC.CSR") & 1u, 0u) << "LSION";
+                        });
 }
 
 // RTC_GetCounter and RTC_GetAlarm must widen the 16-bit high half before the
 // shift: promoted to int, from 0x80000000 on (a Unix time after January 2038)
 // it overflows, which is undefined in C on the device as on the host.
 TEST(RtcDevice, AccessFunctionsReadTheWholeCounter) {
-    DeviceBatch batch(
+    RunEachInEachHeader(
         "rtc_counter", Line::F103,
         {{"counter and alarm above 0x7FFFFFFF",
           rtc::GenRtcCode(SettingsOf(kCases[0])),
           {"RtcInit", "RTC_GetCounter", "RTC_GetAlarm", "RTC_SetCounter", "RTC_SetAlarm"},
           "",
           "RtcInit();\nRTC_SetCounter(0x89ABCDEFul);\nhw_value(\"counter\", RTC_GetCounter());\n"
-          "RTC_SetAlarm(0xFFFFFFFFul);\nhw_value(\"alarm\", RTC_GetAlarm());"}});
-    RunEach(batch, [](std::size_t, const DeviceRun& run) {
-        EXPECT_EQ(run.value("counter"), 0x89ABCDEFu);
-        EXPECT_EQ(run.value("alarm"), 0xFFFFFFFFu);
-    });
+          "RTC_SetAlarm(0xFFFFFFFFul);\nhw_value(\"alarm\", RTC_GetAlarm());"}},
+        [](std::size_t, const DeviceRun& run) {
+            EXPECT_EQ(run.value("counter"), 0x89ABCDEFu);
+            EXPECT_EQ(run.value("alarm"), 0xFFFFFFFFu);
+        });
 }
 
 } // namespace

@@ -89,35 +89,35 @@ TEST(UsartDevice, ByteArrivingWhileTcIsClearedIsKept) {
     const auto code = usart::GenUsartCode(usart::UsartSettings{});
     ASSERT_TRUE(code.ok()) << code.error();
     std::vector<std::string> readModifyWrite = code->lines;
-    for (const char* line : {"void ClearTcByReadModifyWrite(void)", "{", "  USART1->SR &= ~USART_SR_TC;", "}"})
+    for (const char* line :
+         {"void ClearTcByReadModifyWrite(void)", "{", "  USART1->SR &= ~USART_SR_TC;", "}"})
         readModifyWrite.push_back(line);
     const std::string setup = "hw.rx_on_sr_write = 1;\nhw_usart_receive(1, 0x5A);";
     const std::string report = "hw_value(\"rxne\", (USART1->SR & USART_SR_RXNE) != 0);";
-    DeviceBatch batch("usart_tc",
-                      Line::F103,
-                      {{"generated send function",
-                        code->lines,
-                        {"USART1_Init", "USART1_SendData", "USART1_ReceiveData"},
-                        setup,
-                        "USART1_Init();\nUSART1_SendData(0x41);\n" + report +
-                            "\nhw_value(\"rx\", USART1_ReceiveData());"},
-                       {"read-modify-write of SR",
-                        readModifyWrite,
-                        {"USART1_Init", "USART1_SendData", "USART1_ReceiveData", "ClearTcByReadModifyWrite"},
-                        setup,
-                        "USART1_Init();\nUSART1->DR = 0x41;\nwhile((USART1->SR & USART_SR_TC)==0) {}\n"
-                        "ClearTcByReadModifyWrite();\n" +
-                            report}});
-    RunEach(batch, [](std::size_t i, const DeviceRun& run) {
-        EXPECT_EQ(run.hungOn, "");
-        if (i == 0) {
-            EXPECT_EQ(run.value("rxne"), 1u) << "the byte's RXNE was cleared";
-            EXPECT_EQ(run.value("rx"), 0x5Au);
-            EXPECT_EQ(run.reg("USART1.SR") & 0x40u, 0u) << "TC stays set";
-        } else {
-            EXPECT_EQ(run.value("rxne"), 0u) << "the model does not clear flags written back as 0";
-        }
-    });
+    RunEachInEachHeader(
+        "usart_tc", Line::F103,
+        {{"generated send function",
+          code->lines,
+          {"USART1_Init", "USART1_SendData", "USART1_ReceiveData"},
+          setup,
+          "USART1_Init();\nUSART1_SendData(0x41);\n" + report + "\nhw_value(\"rx\", USART1_ReceiveData());"},
+         {"read-modify-write of SR",
+          readModifyWrite,
+          {"USART1_Init", "USART1_SendData", "USART1_ReceiveData", "ClearTcByReadModifyWrite"},
+          setup,
+          "USART1_Init();\nUSART1->DR = 0x41;\nwhile((USART1->SR & USART_SR_TC)==0) {}\n"
+          "ClearTcByReadModifyWrite();\n" +
+              report}},
+        [](std::size_t i, const DeviceRun& run) {
+            EXPECT_EQ(run.hungOn, "");
+            if (i == 0) {
+                EXPECT_EQ(run.value("rxne"), 1u) << "the byte's RXNE was cleared";
+                EXPECT_EQ(run.value("rx"), 0x5Au);
+                EXPECT_EQ(run.reg("USART1.SR") & 0x40u, 0u) << "TC stays set";
+            } else {
+                EXPECT_EQ(run.value("rxne"), 0u) << "the model does not clear flags written back as 0";
+            }
+        });
 }
 
 TEST(UsartDevice, DriverSetsUpTheUsartAndMovesBytes) {
@@ -132,8 +132,7 @@ TEST(UsartDevice, DriverSetsUpTheUsartAndMovesBytes) {
                          "hw_usart_receive(" + std::to_string(c.settings.usartNumber) + ", 0x5A);",
                          name + "_Init();\n" + Replace(c.afterInit, "{USART}", name)});
     }
-    DeviceBatch batch("usart", Line::F103, cases);
-    RunEach(batch, [&](std::size_t i, const DeviceRun& run) {
+    RunEachInEachHeader("usart", Line::F103, cases, [&](std::size_t i, const DeviceRun& run) {
         const auto& s = kCases[i].settings;
         const std::string name = usart::UsartName(s.usartNumber);
         const auto rate = usart::GenUsartCode(s)->baudRate;

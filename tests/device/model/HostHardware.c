@@ -34,6 +34,14 @@
 #define TRAP_FLAG 0x100
 #define HSI_HZ 8000000ul
 
+/* The model is built in the names of either header, like the code under test;
+ * the channel enable bit is the one name it needs that they spell differently. */
+#ifdef VORNESK_CMSIS_CURRENT
+#define CHANNEL_EN DMA_CCR_EN
+#else
+#define CHANNEL_EN DMA_CCR1_EN
+#endif
+
 struct hw_options hw = {0, 8000000ul, 0, 0};
 
 /* ---- register table: names for the report and for messages ---- */
@@ -478,6 +486,10 @@ static USART_TypeDef* usart_at(int i) {
     return i == 0 ? USART1 : i == 1 ? USART2 : USART3;
 }
 
+static uintptr_t usart_base(int i) {
+    return (uintptr_t)usart_at(i);
+}
+
 void hw_usart_receive(int usart, uint16_t byte) {
     struct usart_state* u = &usart_states[usart - 1];
     if (u->rx_count < 16)
@@ -502,7 +514,10 @@ static int deliver_byte(int i) {
 static void write_usart(int i, uintptr_t offset, uint32_t old, uint32_t value) {
     USART_TypeDef* usart = usart_at(i);
     const uint16_t w0 = USART_SR_RXNE | USART_SR_TC | USART_SR_LBD | USART_SR_CTS;
+    /* A 32-bit store (the current header's layout) reaches the reserved upper
+     * half, which the chip keeps at 0. */
     value &= 0xFFFFu;
+    *word(usart_base(i) + offset) = value;
     switch (offset) {
     case offsetof(USART_TypeDef, SR):
         usart->SR = (uint16_t)old; /* the flags as they were when the write arrived */
@@ -569,7 +584,7 @@ static void write_dma(uintptr_t addr, uint32_t old, uint32_t value) {
         uintptr_t field = (offset - 8) % 0x14;
         if (field == offsetof(DMA_Channel_TypeDef, CCR)) {
             channel->CCR = value & 0x7FFFu;
-        } else if (channel->CCR & DMA_CCR1_EN) {
+        } else if (channel->CCR & CHANNEL_EN) {
             *word(addr) = old;
             log_line("FAULT", "%s written while the channel is enabled", reg_name(addr));
         } else if (field == offsetof(DMA_Channel_TypeDef, CNDTR)) {
@@ -583,7 +598,9 @@ static void write_dma(uintptr_t addr, uint32_t old, uint32_t value) {
 static void write_rtc(uintptr_t addr, uint32_t old, uint32_t value) {
     uintptr_t offset = addr - RTC_BASE;
     const uint32_t w0 = RTC_CRL_SECF | RTC_CRL_ALRF | RTC_CRL_OWF | RTC_CRL_RSF;
+    /* as for the USART: the upper half stays 0 */
     value &= 0xFFFFu;
+    *word(addr) = value;
     if (!backup_writable()) {
         *word(addr) = old;
         log_line("FAULT", "%s written without backup-domain write access", reg_name(addr));
@@ -694,6 +711,11 @@ static void after_write(uintptr_t addr, uint32_t old, uint32_t value) {
     else if (addr == (uintptr_t)&FLASH->ACR) {
         FLASH->ACR =
             (value & ~(uint32_t)FLASH_ACR_PRFTBS) | ((value & FLASH_ACR_PRFTBE) ? FLASH_ACR_PRFTBS : 0);
+        /* RM0008 defines 0, 1 and 2 wait states; the rest is reserved (a
+         * classic FLASH_ACR_LATENCY_2 read in the current header's names is 4) */
+        if ((value & FLASH_ACR_LATENCY) > 2)
+            log_line("FAULT", "FLASH.ACR LATENCY %u is a reserved setting",
+                     (unsigned)(value & FLASH_ACR_LATENCY));
         check_flash();
     } else if (port >= 0)
         write_gpio(port, addr & 0x3FFu, old, value);

@@ -8,7 +8,15 @@
  * address on both.
  *
  * Device line: define STM32F10X_MD_VL for the STM32F100xx (value line: CFGR2 and
- * PREDIV1) or STM32F10X_MD for the STM32F103xx (USBPRE). */
+ * PREDIV1) or STM32F10X_MD for the STM32F103xx (USBPRE).
+ *
+ * Names: by default those of the classic header, stm32f10x.h. With
+ * VORNESK_CMSIS_CURRENT they are those of the current one, stm32f1xx.h
+ * (stm32f100xb.h, stm32f103xb.h), where the program's texts differ from the
+ * classic ones: one set of DMA_CCR_x bits for all channels instead of
+ * DMA_CCRn_x, FLASH_ACR_LATENCY_n as bits of the LATENCY field instead of
+ * wait-state counts, and the USART and RTC registers as 32-bit words without
+ * reserved halves. The addresses are the same under both. */
 #pragma once
 
 #include <stdint.h>
@@ -86,7 +94,19 @@ typedef struct {
     __IO uint32_t MAPR2;
 } AFIO_TypeDef;
 
-/* USART registers are 16 bits wide at 32-bit spacing. */
+/* USART registers are 16 bits wide at 32-bit spacing. The current header
+ * declares them as 32-bit words; the chip keeps their upper half at 0. */
+#ifdef VORNESK_CMSIS_CURRENT
+typedef struct {
+    __IO uint32_t SR;
+    __IO uint32_t DR;
+    __IO uint32_t BRR;
+    __IO uint32_t CR1;
+    __IO uint32_t CR2;
+    __IO uint32_t CR3;
+    __IO uint32_t GTPR;
+} USART_TypeDef;
+#else
 typedef struct {
     __IO uint16_t SR;
     uint16_t RESERVED0;
@@ -103,6 +123,7 @@ typedef struct {
     __IO uint16_t GTPR;
     uint16_t RESERVED6;
 } USART_TypeDef;
+#endif
 
 typedef struct {
     __IO uint32_t ISR;
@@ -116,7 +137,22 @@ typedef struct {
     __IO uint32_t CMAR;
 } DMA_Channel_TypeDef;
 
-/* RTC registers are 16 bits wide at 32-bit spacing. */
+/* RTC registers are 16 bits wide at 32-bit spacing. The current header
+ * declares them as 32-bit words; the chip keeps their upper half at 0. */
+#ifdef VORNESK_CMSIS_CURRENT
+typedef struct {
+    __IO uint32_t CRH;
+    __IO uint32_t CRL;
+    __IO uint32_t PRLH;
+    __IO uint32_t PRLL;
+    __IO uint32_t DIVH;
+    __IO uint32_t DIVL;
+    __IO uint32_t CNTH;
+    __IO uint32_t CNTL;
+    __IO uint32_t ALRH;
+    __IO uint32_t ALRL;
+} RTC_TypeDef;
+#else
 typedef struct {
     __IO uint16_t CRH;
     uint16_t RESERVED0;
@@ -139,6 +175,7 @@ typedef struct {
     __IO uint16_t ALRL;
     uint16_t RESERVED9;
 } RTC_TypeDef;
+#endif
 
 typedef struct {
     __IO uint32_t ISER[8];
@@ -372,11 +409,20 @@ static inline void NVIC_EnableIRQ(IRQn_Type IRQn) {
 #define RCC_CFGR2_PREDIV1_DIV16 ((uint32_t)0x0000000F)
 #endif
 
+#ifdef VORNESK_CMSIS_CURRENT
+/* FLASH_ACR: LATENCY_0/1/2 are the bits of the field; 1 wait state is LATENCY_0,
+ * 2 are LATENCY_1, and LATENCY_2 alone is a reserved setting */
+#define FLASH_ACR_LATENCY ((uint32_t)0x00000007)
+#define FLASH_ACR_LATENCY_0 ((uint32_t)0x00000001)
+#define FLASH_ACR_LATENCY_1 ((uint32_t)0x00000002)
+#define FLASH_ACR_LATENCY_2 ((uint32_t)0x00000004)
+#else
 /* FLASH_ACR: LATENCY_0/1/2 are the field values for 0, 1 and 2 wait states */
 #define FLASH_ACR_LATENCY ((uint8_t)0x07)
 #define FLASH_ACR_LATENCY_0 ((uint8_t)0x00)
 #define FLASH_ACR_LATENCY_1 ((uint8_t)0x01)
 #define FLASH_ACR_LATENCY_2 ((uint8_t)0x02)
+#endif
 #define FLASH_ACR_HLFCYA ((uint8_t)0x08)
 #define FLASH_ACR_PRFTBE ((uint8_t)0x10)
 #define FLASH_ACR_PRFTBS ((uint8_t)0x20)
@@ -684,6 +730,28 @@ static inline void NVIC_EnableIRQ(IRQn_Type IRQn) {
 #define DMA_IFCR_CTCIF7 ((uint32_t)0x02000000)
 #define DMA_IFCR_CHTIF7 ((uint32_t)0x04000000)
 #define DMA_IFCR_CTEIF7 ((uint32_t)0x08000000)
+#ifdef VORNESK_CMSIS_CURRENT
+/* DMA_CCRx: one set of bit names for all seven channels */
+#define DMA_CCR_EN ((uint32_t)0x00000001)
+#define DMA_CCR_TCIE ((uint32_t)0x00000002)
+#define DMA_CCR_HTIE ((uint32_t)0x00000004)
+#define DMA_CCR_TEIE ((uint32_t)0x00000008)
+#define DMA_CCR_DIR ((uint32_t)0x00000010)
+#define DMA_CCR_CIRC ((uint32_t)0x00000020)
+#define DMA_CCR_PINC ((uint32_t)0x00000040)
+#define DMA_CCR_MINC ((uint32_t)0x00000080)
+#define DMA_CCR_PSIZE ((uint32_t)0x00000300)
+#define DMA_CCR_PSIZE_0 ((uint32_t)0x00000100)
+#define DMA_CCR_PSIZE_1 ((uint32_t)0x00000200)
+#define DMA_CCR_MSIZE ((uint32_t)0x00000C00)
+#define DMA_CCR_MSIZE_0 ((uint32_t)0x00000400)
+#define DMA_CCR_MSIZE_1 ((uint32_t)0x00000800)
+#define DMA_CCR_PL ((uint32_t)0x00003000)
+#define DMA_CCR_PL_0 ((uint32_t)0x00001000)
+#define DMA_CCR_PL_1 ((uint32_t)0x00002000)
+#define DMA_CCR_MEM2MEM ((uint32_t)0x00004000)
+#else
+/* DMA_CCRx: the bit names of each channel */
 #define DMA_CCR1_EN ((uint16_t)0x0001)
 #define DMA_CCR1_TCIE ((uint16_t)0x0002)
 #define DMA_CCR1_HTIE ((uint16_t)0x0004)
@@ -810,6 +878,7 @@ static inline void NVIC_EnableIRQ(IRQn_Type IRQn) {
 #define DMA_CCR7_PL_0 ((uint16_t)0x1000)
 #define DMA_CCR7_PL_1 ((uint16_t)0x2000)
 #define DMA_CCR7_MEM2MEM ((uint16_t)0x4000)
+#endif
 
 /* RTC */
 #define RTC_CRH_SECIE ((uint8_t)0x01)
