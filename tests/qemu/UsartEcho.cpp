@@ -1,0 +1,443 @@
+// Runs the echo firmware on QEMU's STM32F100 board and feeds its USART1 bursts
+// of bytes, each burst written at once so that the next byte is already
+// waiting while the driver is still busy sending the last one. Every burst
+// must come back whole and in order.
+//
+//   qemu_usart_echo --qemu PROGRAM --firmware ELF [--rounds N] [--burst B]
+//                   [--round-timeout-ms T] [--limit-s S] [--expect-loss]
+//
+// --limit-s bounds the whole run (50 s unless given); the rounds stop up to
+// 5 s before it, and past it QEMU is killed whatever it is doing.
+// --expect-loss turns the verdict round: the run passes once a byte is lost
+// (and stops there), and fails if every round came back whole.
+//
+// QEMU gets a private directory for its socket and log, so runs in parallel do
+// not meet, and it is killed on every way out: normal end, failure, a signal,
+// the time limit, and (through PR_SET_PDEATHSIG) this program's own death.
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/types.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+volatile sig_atomic_t g_qemuPid = 0;
+
+// The work directory's paths as plain buffers, so that the signal handler can
+// remove them too.
+char g_workDir[128];
+char g_socketPath[160];
+char g_logPath[160];
+
+void KillQemu() {
+    const pid_t pid = g_qemuPid;
+    if (pid > 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        g_qemuPid = 0;
+    }
+}
+
+void RemoveWorkDir() {
+    if (g_workDir[0] == '\0')
+        return;
+    unlink(g_socketPath);
+    unlink(g_logPath);
+    rmdir(g_workDir);
+    g_workDir[0] = '\0';
+}
+
+void OnSignal(int sig) {
+    const pid_t pid = g_qemuPid;
+    if (pid > 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    RemoveWorkDir();
+    const char* text = sig == SIGALRM ? "qemu_usart_echo: time limit reached, QEMU killed\n"
+                                      : "qemu_usart_echo: stopped by a signal, QEMU killed\n";
+    ssize_t ignored = write(STDERR_FILENO, text, std::strlen(text));
+    (void)ignored;
+    _exit(3);
+}
+
+struct Options {
+    std::string qemu;
+    std::string firmware;
+    int rounds = 3000;
+    int burst = 8;
+    int roundTimeoutMs = 1000;
+    int limitS = 50;
+    bool expectLoss = false;
+};
+
+// The temporary directory with QEMU's socket and log; removed on the way out.
+struct WorkDir {
+    std::string path;
+    std::string socket() const { return path + "/usart1"; }
+    std::string log() const { return path + "/qemu.log"; }
+    ~WorkDir() { RemoveWorkDir(); }
+};
+
+double Seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+std::string Hex(const std::vector<std::uint8_t>& bytes) {
+    std::string text;
+    char cell[4];
+    for (std::uint8_t b : bytes) {
+        std::snprintf(cell, sizeof cell, "%02x ", b);
+        text += cell;
+    }
+    if (!text.empty())
+        text.pop_back();
+    return text.empty() ? "(nothing)" : text;
+}
+
+std::string ReadLog(const WorkDir& dir) {
+    std::ifstream in(dir.log());
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool ParseInt(const char* text, int min, int& out) {
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || value < min || value > 1000000)
+        return false;
+    out = static_cast<int>(value);
+    return true;
+}
+
+bool ParseOptions(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--expect-loss")
+            o.expectLoss = true;
+        else if (arg == "--qemu" && hasValue)
+            o.qemu = argv[++i];
+        else if (arg == "--firmware" && hasValue)
+            o.firmware = argv[++i];
+        else if (arg == "--rounds" && hasValue && ParseInt(argv[i + 1], 1, o.rounds))
+            ++i;
+        else if (arg == "--burst" && hasValue && ParseInt(argv[i + 1], 1, o.burst))
+            ++i;
+        else if (arg == "--round-timeout-ms" && hasValue && ParseInt(argv[i + 1], 1, o.roundTimeoutMs))
+            ++i;
+        else if (arg == "--limit-s" && hasValue && ParseInt(argv[i + 1], 1, o.limitS))
+            ++i;
+        else
+            return false;
+    }
+    return !o.qemu.empty() && !o.firmware.empty();
+}
+
+pid_t StartQemu(const Options& o, const WorkDir& dir) {
+    const std::string chardev = "socket,id=usart1,path=" + dir.socket() + ",server=on,wait=off";
+    // The first -serial is the board's USART1; USART2 and USART3 stay unconnected.
+    // -monitor none keeps QEMU off the terminal it was started from.
+    std::vector<std::string> args = {o.qemu,     "-M",    "stm32vldiscovery", "-nographic",
+                                     "-monitor", "none",  "-kernel",          o.firmware,
+                                     "-chardev", chardev, "-serial",          "chardev:usart1"};
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent)
+        _exit(126);
+    const int null = open("/dev/null", O_RDONLY);
+    const int log = open(dir.log().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (null < 0 || log < 0)
+        _exit(126);
+    dup2(null, STDIN_FILENO);
+    dup2(log, STDOUT_FILENO);
+    dup2(log, STDERR_FILENO);
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    std::fprintf(stderr, "cannot start %s: %s\n", argv[0], std::strerror(errno));
+    _exit(127);
+}
+
+// Why QEMU is gone, or empty while it runs.
+std::string QemuGone(const Options& o, const WorkDir& dir) {
+    int status = 0;
+    const pid_t pid = g_qemuPid;
+    if (pid <= 0 || waitpid(pid, &status, WNOHANG) != pid)
+        return {};
+    g_qemuPid = 0;
+    std::string why;
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
+        why = o.qemu + " was not found; install the Debian package qemu-system-arm (scripts/bootstrap does)";
+    else if (WIFEXITED(status))
+        why = "QEMU exited with status " + std::to_string(WEXITSTATUS(status));
+    else
+        why = "QEMU was ended by signal " + std::to_string(WTERMSIG(status));
+    const std::string log = ReadLog(dir);
+    return log.empty() ? why : why + "; its output:\n" + log;
+}
+
+int Connect(const Options& o, const WorkDir& dir, std::string& error) {
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, dir.socket().c_str(), sizeof address.sun_path - 1);
+    while (Clock::now() < deadline) {
+        error = QemuGone(o, dir);
+        if (!error.empty())
+            return -1;
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) {
+            error = std::string("socket: ") + std::strerror(errno);
+            return -1;
+        }
+        if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+            return fd;
+        close(fd);
+        usleep(10000);
+    }
+    error = "QEMU's USART1 socket did not open within 10 s";
+    return -1;
+}
+
+// Reads up to `want` bytes, waiting at most until `deadline`. Returns false on
+// end of stream or a socket error.
+bool ReadUntil(int fd, std::vector<std::uint8_t>& got, std::size_t want, Clock::time_point deadline) {
+    while (got.size() < want) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (left <= 0)
+            return true;
+        pollfd p{fd, POLLIN, 0};
+        const int ready = poll(&p, 1, static_cast<int>(left));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0)
+            return false;
+        if (ready == 0)
+            return true;
+        std::uint8_t buffer[256];
+        const std::size_t room = std::min(sizeof buffer, want - got.size());
+        const ssize_t n = recv(fd, buffer, room, 0);
+        if (n <= 0)
+            return false;
+        got.insert(got.end(), buffer, buffer + n);
+    }
+    return true;
+}
+
+bool SendAll(int fd, const std::vector<std::uint8_t>& bytes) {
+    return send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+}
+
+// Until USART1_Init has set UE and RE the emulated USART drops what it
+// receives, so the rounds start only once a probe byte has come back; the
+// surplus probe echoes are drained before the first round.
+bool WaitForEcho(int fd, std::string& error) {
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    std::vector<std::uint8_t> got;
+    while (got.empty()) {
+        if (Clock::now() >= deadline) {
+            error = "the firmware echoed nothing within 10 s of start";
+            return false;
+        }
+        if (!SendAll(fd, {0x55}) || !ReadUntil(fd, got, 1, Clock::now() + std::chrono::milliseconds(20))) {
+            error = "QEMU closed USART1's socket before the first echo";
+            return false;
+        }
+    }
+    for (;;) {
+        got.clear();
+        if (!ReadUntil(fd, got, 256, Clock::now() + std::chrono::milliseconds(300))) {
+            error = "QEMU closed USART1's socket before the first echo";
+            return false;
+        }
+        if (got.empty())
+            return true;
+    }
+}
+
+// Bursts differ from round to round, so a byte that straggles in late from one
+// round cannot pass for part of the next.
+std::vector<std::uint8_t> Burst(int round, int size) {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    for (int k = 0; k < size; ++k)
+        bytes[static_cast<std::size_t>(k)] =
+            static_cast<std::uint8_t>((round * size + k) * 37 + (round >> 5));
+    return bytes;
+}
+
+struct Tally {
+    int rounds = 0;
+    long lostBytes = 0;
+    int lostRounds = 0;
+    int wrongRounds = 0; // every byte back, but not the ones sent
+    int shown = 0;
+};
+
+int Run(const Options& o) {
+    WorkDir dir;
+    {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string base = tmp && *tmp ? tmp : "/tmp";
+        // A unix socket path must fit sun_path (108 bytes).
+        if (base.size() > 60)
+            base = "/tmp";
+        std::string pattern = base + "/vornesk-qemu-XXXXXX";
+        if (!mkdtemp(pattern.data())) {
+            std::fprintf(stderr, "qemu_usart_echo: cannot make a directory under %s: %s\n", base.c_str(),
+                         std::strerror(errno));
+            return 1;
+        }
+        dir.path = pattern;
+        std::snprintf(g_socketPath, sizeof g_socketPath, "%s", dir.socket().c_str());
+        std::snprintf(g_logPath, sizeof g_logPath, "%s", dir.log().c_str());
+        std::snprintf(g_workDir, sizeof g_workDir, "%s", dir.path.c_str());
+    }
+    if (access(o.firmware.c_str(), R_OK) != 0) {
+        std::fprintf(stderr, "qemu_usart_echo: no firmware at %s\n", o.firmware.c_str());
+        return 1;
+    }
+
+    const auto start = Clock::now();
+    const pid_t pid = StartQemu(o, dir);
+    if (pid < 0) {
+        std::fprintf(stderr, "qemu_usart_echo: fork: %s\n", std::strerror(errno));
+        return 1;
+    }
+    g_qemuPid = pid;
+
+    std::string error;
+    const int fd = Connect(o, dir, error);
+    if (fd < 0 || !WaitForEcho(fd, error)) {
+        // A closed socket usually means QEMU is on its way out; its own words
+        // (a firmware it cannot load, an unknown option) say more than ours.
+        std::string gone = QemuGone(o, dir);
+        for (int i = 0; gone.empty() && g_qemuPid > 0 && i < 20; ++i) {
+            usleep(50000);
+            gone = QemuGone(o, dir);
+        }
+        std::fprintf(stderr, "qemu_usart_echo: %s\n", (gone.empty() ? error : gone).c_str());
+        if (fd >= 0)
+            close(fd);
+        KillQemu();
+        return 1;
+    }
+    const auto ready = Clock::now();
+
+    // The rounds stop short of the hard limit so that a slow run still says
+    // how far it got and what it lost (each lost byte costs a round time-out).
+    const int limitMs = o.limitS * 1000;
+    const auto budget = start + std::chrono::milliseconds(limitMs - std::min(5000, limitMs / 4));
+    Tally t;
+    bool broken = false;
+    bool outOfTime = false;
+    for (int round = 0; round < o.rounds; ++round) {
+        if (Clock::now() >= budget) {
+            outOfTime = true;
+            break;
+        }
+        const std::vector<std::uint8_t> sent = Burst(round, o.burst);
+        std::vector<std::uint8_t> got;
+        if (!SendAll(fd, sent) ||
+            !ReadUntil(fd, got, sent.size(), Clock::now() + std::chrono::milliseconds(o.roundTimeoutMs))) {
+            broken = true;
+            break;
+        }
+        ++t.rounds;
+        if (got == sent)
+            continue;
+        if (got.size() < sent.size()) {
+            t.lostBytes += static_cast<long>(sent.size() - got.size());
+            ++t.lostRounds;
+        } else {
+            ++t.wrongRounds;
+        }
+        if (t.shown < 5) {
+            ++t.shown;
+            std::printf("round %d: sent %s, got %s\n", round, Hex(sent).c_str(), Hex(got).c_str());
+        }
+        if (o.expectLoss && t.lostBytes > 0)
+            break;
+    }
+    close(fd);
+    const std::string gone = QemuGone(o, dir);
+    KillQemu();
+    const auto end = Clock::now();
+
+    std::printf("USART1 echo on qemu-system-arm -M stm32vldiscovery: %d of %d rounds of %d bytes, "
+                "%ld bytes lost (in %d rounds), %d rounds came back with other bytes; "
+                "start %.2f s, rounds %.2f s\n",
+                t.rounds, o.rounds, o.burst, t.lostBytes, t.lostRounds, t.wrongRounds, Seconds(ready - start),
+                Seconds(end - ready));
+    if (broken) {
+        std::fprintf(stderr, "qemu_usart_echo: the socket to USART1 broke in round %d%s%s\n", t.rounds,
+                     gone.empty() ? "" : ": ", gone.c_str());
+        return 1;
+    }
+    if (o.expectLoss && t.lostBytes > 0) {
+        std::printf("lost a byte in round %d, as expected of this driver\n", t.rounds - 1);
+        return 0;
+    }
+    bool passed = true;
+    if (outOfTime) {
+        std::fprintf(stderr, "qemu_usart_echo: stopped after %d of %d rounds, near the %d s limit\n",
+                     t.rounds, o.rounds, o.limitS);
+        passed = false;
+    }
+    if (o.expectLoss) {
+        std::fprintf(stderr, "qemu_usart_echo: expected a lost byte, but all %d rounds came back whole\n",
+                     t.rounds);
+        passed = false;
+    } else if (t.lostBytes > 0 || t.wrongRounds > 0) {
+        std::fprintf(stderr, "qemu_usart_echo: the echo did not give back every burst as sent\n");
+        passed = false;
+    }
+    return passed ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (!ParseOptions(argc, argv, o)) {
+        std::fprintf(stderr, "usage: qemu_usart_echo --qemu PROGRAM --firmware ELF [--rounds N] [--burst B]\n"
+                             "                       [--round-timeout-ms T] [--limit-s S] [--expect-loss]\n");
+        return 2;
+    }
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGALRM})
+        signal(sig, OnSignal);
+    alarm(static_cast<unsigned>(o.limitS));
+    const int result = Run(o);
+    KillQemu();
+    return result;
+}
