@@ -4,12 +4,20 @@
 #include "MainWindow.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ворнеск"));
     QApplication::setApplicationDisplayName(QStringLiteral("Ворнеск"));
     QApplication::setOrganizationName(QStringLiteral("Vornesk"));
+    // Qt's own dialogs and menus (the file dialog, the memo's context menu) in Russian.
+    QTranslator qtTranslation;
+    if (qtTranslation.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
+                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTranslation);
     MainWindow window;
     window.restoreSession();
     const QStringList arguments = QApplication::arguments();

@@ -515,12 +515,14 @@ private slots:
         QCOMPARE(memo(w), u" RCC->CR &= ~RCC_CR_HSION;  // Выключить генератор HSI"_qs);
     }
 
-    void systemClockFieldOfBothDiagramsChangesTogether() {
+    // Each diagram's SW field follows its own switch: the STM32F103xx tree
+    // must not show "10" while its HSI button is selected.
+    void systemClockFieldFollowsItsOwnDiagram() {
         ui::OpenWindow open;
         const QWidget* w = &open.window;
         click(w, "rb27");
         QCOMPARE(text(w, "lbl20"), u"SW[1:0]=10"_qs);
-        QCOMPARE(text(w, "lbl87"), u"SW[1:0]=10"_qs);
+        QCOMPARE(text(w, "lbl87"), u"SW[1:0]=00"_qs);
         QCOMPARE(memo(w),
                  u"RCC->CFGR &= ~RCC_CFGR_SW;;   //Очистка битов выбора источника тактового сигнала\n"
                  u"RCC->CFGR |=  RCC_CFGR_SW_PLL;//Выбрать источником тактового сигнала PLL"_qs);
@@ -528,14 +530,14 @@ private slots:
 
         chooseF103(w);
         click(w, "rb33");
-        QCOMPARE(text(w, "lbl20"), u"SW[1:0]=01"_qs);
+        QCOMPARE(text(w, "lbl20"), u"SW[1:0]=10"_qs);
         QCOMPARE(text(w, "lbl87"), u"SW[1:0]=01"_qs);
         QCOMPARE(memo(w),
                  u"RCC->CFGR &= ~RCC_CFGR_SW;    //Очистка битов выбора источника тактового сигнала\n"
                  u"RCC->CFGR |=  RCC_CFGR_SW_HSE;//Выбрать источником тактового сигнала HSE"_qs);
         QCOMPARE(page(w)->clockModel().clockMode, vornesk::clock::ClockMode::Hse);
         click(w, "rb31");
-        QCOMPARE(text(w, "lbl20"), u"SW[1:0]=00"_qs);
+        QCOMPARE(text(w, "lbl20"), u"SW[1:0]=10"_qs);
         QCOMPARE(text(w, "lbl87"), u"SW[1:0]=00"_qs);
     }
 

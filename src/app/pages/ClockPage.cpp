@@ -144,6 +144,8 @@ QToolBar* ClockPage::buildToolBar() {
     m_generate = new QToolButton(bar);
     m_generate->setObjectName(QStringLiteral("btn3"));
     m_generate->setIcon(GenerateIcon());
+    m_generate->setText(QStringLiteral("InitClk"));
+    m_generate->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     m_generate->setToolTip(QStringLiteral("Генерировать код настройки системы тактирования"));
     m_generate->setAutoRaise(true);
     bar->addWidget(m_generate);
@@ -180,9 +182,9 @@ void ClockPage::connectDiagram(ClockDiagram* d) {
         showClockSnippet(EnableSnippet(Oscillator::Pll, on));
     });
 
-    onSelect(d->swHsi, [this] { systemClockChosen(SysClkSource::Hsi); });
-    onSelect(d->swHse, [this] { systemClockChosen(SysClkSource::Hse); });
-    onSelect(d->swPll, [this] { systemClockChosen(SysClkSource::Pll); });
+    onSelect(d->swHsi, [this, d] { systemClockChosen(d, SysClkSource::Hsi); });
+    onSelect(d->swHse, [this, d] { systemClockChosen(d, SysClkSource::Hse); });
+    onSelect(d->swPll, [this, d] { systemClockChosen(d, SysClkSource::Pll); });
 
     connect(d->ahb, &QComboBox::activated, this, &ClockPage::ahbChanged);
     connect(d->apb1, &QComboBox::activated, this, [this] { apbChanged(false); });
@@ -258,6 +260,9 @@ void ClockPage::deviceChanged(int index) {
     m_model.deviceIsF103 = index != 0;
     setClk();
     showDeviceLine(index != 0);
+    // A snippet written for the other line's diagram would not fit this one.
+    if (!autoGenerate())
+        showClockLines({});
 }
 
 void ClockPage::showDeviceLine(bool f103) {
@@ -299,14 +304,13 @@ void ClockPage::prediv1Changed(ClockDiagram* d) {
     setClk();
 }
 
-void ClockPage::systemClockChosen(SysClkSource source) {
+void ClockPage::systemClockChosen(ClockDiagram* d, SysClkSource source) {
     setClk();
     const auto lines = SwSnippet(source);
     showClockSnippet(lines[0]);
     addClockSnippetLine(lines[1]);
-    // Both trees show the same SW field, whichever was clicked.
-    for (ClockDiagram* d : {m_f100, m_f103})
-        d->swField->setText(toQString(SwFieldText(source)));
+    // Each tree's SW field shows its own switch.
+    d->swField->setText(toQString(SwFieldText(source)));
 }
 
 void ClockPage::ahbChanged() {

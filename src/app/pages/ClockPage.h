@@ -67,7 +67,7 @@ private:
     void pllSourceChosen(ClockDiagram* d, bool hse);
     void pllMulChanged(ClockDiagram* d);
     void prediv1Changed(ClockDiagram* d);
-    void systemClockChosen(vornesk::clock::SysClkSource source);
+    void systemClockChosen(ClockDiagram* d, vornesk::clock::SysClkSource source);
     void ahbChanged();
     void apbChanged(bool apb2);
     void adcChanged();

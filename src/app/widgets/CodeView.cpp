@@ -23,6 +23,8 @@ CodeView::CodeView(const QString& objectName, QWidget* parent) : QPlainTextEdit(
     setObjectName(objectName);
     setFont(codeFont());
     setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Tab moves on to the buttons and the next control; it never types into the code.
+    setTabChangesFocus(true);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setBackgroundRole(QPalette::Button);
@@ -35,11 +37,11 @@ CodeView::CodeView(const QString& objectName, QWidget* parent) : QPlainTextEdit(
     auto* layout = new QHBoxLayout(m_bar);
     layout->setContentsMargins(2, 1, 2, 1);
     layout->setSpacing(4);
-    auto* copyButton = new QToolButton(m_bar);
+    auto* copyButton = m_copy = new QToolButton(m_bar);
     copyButton->setObjectName(objectName + QStringLiteral("Copy"));
     copyButton->setText(QStringLiteral("Копировать"));
     copyButton->setToolTip(QStringLiteral("Скопировать весь текст в буфер обмена"));
-    auto* saveButton = new QToolButton(m_bar);
+    auto* saveButton = m_save = new QToolButton(m_bar);
     saveButton->setObjectName(objectName + QStringLiteral("Save"));
     saveButton->setText(QStringLiteral("Сохранить…"));
     saveButton->setToolTip(QStringLiteral("Сохранить весь текст в файл .c"));
@@ -64,6 +66,7 @@ QFont CodeView::codeFont() {
 
 void CodeView::setLines(const std::vector<std::string>& lines) {
     m_lines = lines;
+    showAsMessage(false);
     QStringList text;
     text.reserve(static_cast<qsizetype>(lines.size()));
     for (const auto& line : vornesk::text::WithHeaderNames(lines, m_header))
@@ -73,7 +76,18 @@ void CodeView::setLines(const std::vector<std::string>& lines) {
 
 void CodeView::setCode(const QString& text) {
     m_lines.clear();
+    // A message instead of code wraps, and nobody saves it into a .c file.
+    showAsMessage(!text.isEmpty());
     replaceText(text);
+}
+
+void CodeView::showAsMessage(bool message) {
+    setLineWrapMode(message ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    m_copy->setEnabled(!message);
+    m_save->setEnabled(!message);
+    const QString why = message ? QStringLiteral("Здесь сообщение, а не код") : QString();
+    m_copy->setToolTip(message ? why : QStringLiteral("Скопировать весь текст в буфер обмена"));
+    m_save->setToolTip(message ? why : QStringLiteral("Сохранить весь текст в файл .c"));
 }
 
 void CodeView::setHeader(vornesk::text::CmsisHeader header) {

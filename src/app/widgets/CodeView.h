@@ -40,8 +40,11 @@ protected:
 private:
     // The memo's text becomes `text`, replacing only the span that differs.
     void replaceText(const QString& text);
+    void showAsMessage(bool message);
 
     QWidget* m_bar = nullptr;
+    QToolButton* m_copy = nullptr;
+    QToolButton* m_save = nullptr;
     std::vector<std::string> m_lines; // the generated lines shown, empty for a message
     vornesk::text::CmsisHeader m_header = vornesk::text::CmsisHeader::Classic;
 };
