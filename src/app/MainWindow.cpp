@@ -117,7 +117,39 @@ void MainWindow::buildMenus() {
     file->addSeparator();
     add("actQuit", QStringLiteral("В&ыход"), QKeySequence(QStringLiteral("Ctrl+Q")), &MainWindow::close);
     fillRecentMenu();
+    buildCodeMenu();
     buildSettingsMenu();
+}
+
+void MainWindow::buildCodeMenu() {
+    QMenu* code = named(menuBar()->addMenu(QStringLiteral("&Код")), "menuCode");
+    const auto add = [this, code](const char* name, const QString& text, const QKeySequence& keys,
+                                  auto slot) {
+        QAction* action = named(code->addAction(text), name);
+        action->setShortcut(keys);
+        connect(action, &QAction::triggered, this, slot);
+    };
+    add("actCopyCode", QStringLiteral("&Копировать код страницы"),
+        QKeySequence(QStringLiteral("Ctrl+Shift+C")), [this] {
+            if (CodeView* memo = currentMemo(); memo && memo->holdsCode())
+                memo->copyAll();
+        });
+    add("actSaveCode", QStringLiteral("Со&хранить код страницы…"),
+        QKeySequence(QStringLiteral("Ctrl+Shift+E")), [this] {
+            if (CodeView* memo = currentMemo(); memo && memo->holdsCode())
+                memo->saveAs();
+        });
+    code->addSeparator();
+    add("actNextPage", QStringLiteral("С&ледующая страница"), QKeySequence(QStringLiteral("Ctrl+PgDown")),
+        [this] { m_pages->setCurrentIndex((m_pages->currentIndex() + 1) % m_pages->count()); });
+    add("actPreviousPage", QStringLiteral("&Предыдущая страница"), QKeySequence(QStringLiteral("Ctrl+PgUp")),
+        [this] {
+            m_pages->setCurrentIndex((m_pages->currentIndex() + m_pages->count() - 1) % m_pages->count());
+        });
+}
+
+CodeView* MainWindow::currentMemo() const {
+    return m_pages->currentWidget()->findChild<CodeView*>();
 }
 
 void MainWindow::buildSettingsMenu() {

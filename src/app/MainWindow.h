@@ -5,6 +5,7 @@
 #include <QMainWindow>
 #include <QString>
 
+class CodeView;
 class QActionGroup;
 class QLabel;
 class QMenu;
@@ -55,6 +56,9 @@ protected:
 private:
     void buildMenus();
     void buildSettingsMenu();
+    void buildCodeMenu();
+    // The code memo of the page shown; none on "Справка".
+    CodeView* currentMemo() const;
     // The header choice on the memos, the menu and the status bar.
     void showHeader();
     void onPageChanged(int index);

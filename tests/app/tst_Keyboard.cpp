@@ -1,5 +1,6 @@
 #include "app/WindowTest.h"
 
+#include <QClipboard>
 #include <QToolButton>
 
 namespace {
@@ -45,6 +46,29 @@ private slots:
         }
     }
 
+    void menuShortcutsCopyTheCodeAndTurnThePages() {
+        ui::OpenWindow open;
+        auto* tabs = ui::find<QTabWidget>(&open.window, QStringLiteral("PageControl1"));
+        ui::showPage(open.window, QStringLiteral("ts8"));
+        QApplication::clipboard()->clear();
+        QTest::keyClick(&open.window, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(QApplication::clipboard()->text(), ui::memoText(&open.window, QStringLiteral("mmo5")));
+
+        const int dma = tabs->currentIndex();
+        QTest::keyClick(&open.window, Qt::Key_PageDown, Qt::ControlModifier);
+        QCOMPARE(tabs->currentIndex(), dma + 1);
+        QTest::keyClick(&open.window, Qt::Key_PageUp, Qt::ControlModifier);
+        QTest::keyClick(&open.window, Qt::Key_PageUp, Qt::ControlModifier);
+        QCOMPARE(tabs->currentIndex(), dma - 1);
+
+        // A message is not code: nothing reaches the clipboard.
+        ui::showPage(open.window, QStringLiteral("ts6"));
+        ui::typeInto(ui::find<QComboBox>(&open.window, QStringLiteral("cbb34")), QStringLiteral("0"));
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        QTest::keyClick(&open.window, Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("before"));
+    }
+
     // While a memo holds a message instead of code, it wraps and offers no copy or save.
     void messageInTheMemoCannotBeCopiedOrSaved() {
         ui::OpenWindow open;
@@ -60,6 +84,24 @@ private slots:
         ui::typeInto(ui::find<QComboBox>(&open.window, QStringLiteral("cbb34")), QStringLiteral("9600"));
         QVERIFY(copy->isEnabled() && save->isEnabled());
         QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::NoWrap);
+    }
+
+    // Every control a rule keeps disabled says why.
+    void disabledControlsSayWhy() {
+        ui::OpenWindow open;
+        for (const char* page : {"ts6", "ts8", "ts3"}) {
+            ui::showPage(open.window, QString::fromLatin1(page));
+            for (const char* name : {"chk30", "chk33", "cbb40", "rb51", "chk38", "chk41", "se1"}) {
+                auto* control = open.window.findChild<QWidget*>(QString::fromLatin1(name));
+                if (!control || !control->isVisibleTo(open.window.centralWidget()) || control->isEnabled())
+                    continue;
+                QVERIFY2(!control->toolTip().isEmpty(), name);
+            }
+        }
+        ui::showPage(open.window, QStringLiteral("ts8"));
+        ui::click(ui::find<QAbstractButton>(&open.window, QStringLiteral("chk35")));
+        QVERIFY(ui::find<QComboBox>(&open.window, QStringLiteral("cbb40"))->isEnabled());
+        QVERIFY(ui::find<QComboBox>(&open.window, QStringLiteral("cbb40"))->toolTip().isEmpty());
     }
 
     // A snippet of one device line's diagram is not left beside the other's.

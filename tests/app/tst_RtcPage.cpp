@@ -86,8 +86,11 @@ private slots:
         row("rb57", {}, true, true, 1);
         row("rb58", {}, true, true, 0);
         row("lbl133", QStringLiteral("1 Hz"), true, true);
-        row("chk38", QStringLiteral("TAMPER"), false, false, 0);
-        row("chk41", QStringLiteral("Калибровка"), false, false, 0);
+        // Disabled by a rule, each says why.
+        row("chk38", QStringLiteral("TAMPER"), false, false, 0,
+            QStringLiteral("Выход TAMPER программа не настраивает"));
+        row("chk41", QStringLiteral("Калибровка"), false, false, 0,
+            QStringLiteral("Калибровку RTC программа не настраивает"));
     }
 
     void controlsStartAsDesigned() {

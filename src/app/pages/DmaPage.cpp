@@ -102,6 +102,13 @@ void DmaPage::fillDmaRequests() {
     // The first request is the one in use; channel 1 has no USART request, so
     // its first entry is shown for reference only, like all the others.
     m_controller->requestButton(0)->setEnabled(channel != 1);
+    m_controller->requestButton(0)->setToolTip(
+        channel != 1
+            ? QString()
+            : QStringLiteral("Канал 1 служит ADC1: инициализацию программа пишет только для запросов USART"));
+    for (int slot = 1; slot < DmaControllerBox::kRequestButtons; ++slot)
+        m_controller->requestButton(slot)->setToolTip(
+            QStringLiteral("Запрос канала для справки: код пишется для первого запроса канала"));
 }
 
 void DmaPage::readDmaRequest() {
@@ -141,6 +148,8 @@ void DmaPage::setSettings(const dma::DmaSettings& settings) {
 void DmaPage::showChannelSettings(const dma::DmaSettings& settings) {
     m_settings->show(settings);
     m_settings->peripheralIncrement()->setEnabled(false);
+    m_settings->peripheralIncrement()->setToolTip(
+        QStringLiteral("Регистр данных перефирии один: инкремент его адреса не нужен"));
     // Only a USART request knows its direction.
     const std::string request = m_dmaRequest.toStdString();
     if (!dma::IsUsartRequest(request))
@@ -151,6 +160,10 @@ void DmaPage::showChannelSettings(const dma::DmaSettings& settings) {
                                                       : QStringLiteral("Источник"));
     m_settings->fromMemory()->setEnabled(transmit);
     m_settings->fromPeripheral()->setEnabled(!transmit);
+    const QString direction = transmit ? QStringLiteral("Запрос передачи USART читает из памяти")
+                                       : QStringLiteral("Запрос приема USART читает из перефирии");
+    m_settings->fromMemory()->setToolTip(transmit ? QString() : direction);
+    m_settings->fromPeripheral()->setToolTip(transmit ? direction : QString());
     m_controller->setFlowToPeripheral(transmit);
 }
 
@@ -166,6 +179,11 @@ void DmaPage::genDmaCode() {
     m_memo->setLines(code->lines);
     if (code->bufferCaption)
         m_controller->bufferPanel()->setText(toQString(*code->bufferCaption));
-    if (code->priorityEnabled)
+    if (code->priorityEnabled) {
         m_settings->priority()->setEnabled(*code->priorityEnabled);
+        m_settings->priority()->setToolTip(
+            *code->priorityEnabled
+                ? QString()
+                : QStringLiteral("Приоритет задается вместе с прерываниями канала: включите хотя бы одно"));
+    }
 }

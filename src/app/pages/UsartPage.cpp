@@ -292,6 +292,8 @@ void UsartPage::buildInterrupts(DiagramCanvas* canvas) {
     auto* txeInterrupt = MakeButton<QCheckBox>(
         canvas, "chk30", QStringLiteral("Разрешение прерывания от TXE (регистр передачи пуст)"), {8, 320});
     txeInterrupt->setEnabled(false);
+    txeInterrupt->setToolTip(
+        QStringLiteral("Прерывание от TXE программа не настраивает: обработчик пишется для RXNE и TC"));
     for (QCheckBox* box : {m_rxneInterrupt, m_tcInterrupt})
         connect(box, &QCheckBox::toggled, this, &UsartPage::generate);
 }

@@ -23,6 +23,8 @@ public:
     void setLines(const std::vector<std::string>& lines);
     // A text shown as it stands (a message).
     void setCode(const QString& text);
+    // Code, not a message (nor nothing): what copy and save are for.
+    bool holdsCode() const { return !m_lines.empty(); }
     // Shows the generated lines anew with the names of `header`.
     void setHeader(vornesk::text::CmsisHeader header);
 

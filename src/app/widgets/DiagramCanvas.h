@@ -15,15 +15,33 @@ class DiagramCanvas : public QWidget {
 public:
     explicit DiagramCanvas(QWidget* parent = nullptr);
 
-    void setWireColor(const QColor& color) { m_wireColor = color; update(); }
-    void setDotColor(const QColor& color) { m_dotColor = color; update(); }
-    void setDotRadius(int radius) { m_dotRadius = radius; update(); }
+    void setWireColor(const QColor& color) {
+        m_wireColor = color;
+        update();
+    }
+    void setDotColor(const QColor& color) {
+        m_dotColor = color;
+        update();
+    }
+    void setDotRadius(int radius) {
+        m_dotRadius = radius;
+        update();
+    }
 
-    void addWire(const QLine& line) { m_wires.append(line); update(); }
+    void addWire(const QLine& line) {
+        m_wires.append(line);
+        update();
+    }
     // A polyline through the given points.
     void addPath(const QVector<QPoint>& points);
-    void addDot(const QPoint& at) { m_dots.append(at); update(); }
-    void addDottedFrame(const QRect& rect) { m_frames.append(rect); update(); }
+    void addDot(const QPoint& at) {
+        m_dots.append(at);
+        update();
+    }
+    void addDottedFrame(const QRect& rect) {
+        m_frames.append(rect);
+        update();
+    }
     void clearDrawing();
 
     const QVector<QLine>& wires() const { return m_wires; }

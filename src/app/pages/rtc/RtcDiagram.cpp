@@ -196,6 +196,7 @@ void RtcDiagram::buildTamperBranch() {
 
     // The TAMPER output cannot be switched on, so its choices stay hidden.
     m_controls.tamper->setEnabled(false);
+    m_controls.tamper->setToolTip(QStringLiteral("Выход TAMPER программа не настраивает"));
     for (QWidget* hidden : m_controls.tamperChoice())
         hidden->setVisible(false);
 }
@@ -205,6 +206,7 @@ void RtcDiagram::buildCalibration() {
         panel(this, "pnl86", {200, 256, 200, 30}, QFrame::Panel | QFrame::Sunken, 2, buttonFace());
     m_controls.calibration = check(group, "chk41", QStringLiteral("Калибровка"), {6, 5, 110, 20});
     m_controls.calibration->setEnabled(false);
+    m_controls.calibration->setToolTip(QStringLiteral("Калибровку RTC программа не настраивает"));
 
     auto* value = new QSpinBox(group);
     value->setObjectName(QStringLiteral("se1"));
@@ -212,6 +214,7 @@ void RtcDiagram::buildCalibration() {
     value->setRange(0, 127);
     value->setValue(0);
     value->setEnabled(false);
+    value->setToolTip(QStringLiteral("Значение задается, когда включена калибровка"));
     QPalette pal = value->palette();
     pal.setColor(QPalette::Base, buttonFace());
     value->setPalette(pal);
