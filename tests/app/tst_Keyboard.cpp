@@ -1,6 +1,7 @@
 #include "app/WindowTest.h"
 
 #include <QClipboard>
+#include <QLabel>
 #include <QToolButton>
 
 namespace {
@@ -81,9 +82,22 @@ private slots:
         QVERIFY(memo->toPlainText().contains(QStringLiteral("«abc»")));
         QVERIFY(!copy->isEnabled() && !save->isEnabled());
         QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        // The read-outs of the last usable rate are greyed, not taken for this one's.
+        for (const char* name : {"lbl108", "lbl114"})
+            QVERIFY2(!ui::find<QLabel>(&open.window, QString::fromLatin1(name))->isEnabled(), name);
         ui::typeInto(ui::find<QComboBox>(&open.window, QStringLiteral("cbb34")), QStringLiteral("9600"));
         QVERIFY(copy->isEnabled() && save->isEnabled());
         QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::NoWrap);
+        QVERIFY(ui::find<QLabel>(&open.window, QStringLiteral("lbl108"))->isEnabled());
+
+        ui::showPage(open.window, QStringLiteral("ts8"));
+        auto* buffer = ui::find<QLabel>(&open.window, QStringLiteral("pnl67"));
+        ui::typeInto(ui::find<QComboBox>(&open.window, QStringLiteral("cbb39")), QStringLiteral("70000"));
+        QVERIFY(!buffer->isEnabled());
+        QVERIFY(!ui::find<QToolButton>(&open.window, QStringLiteral("mmo5Save"))->isEnabled());
+        ui::typeInto(ui::find<QComboBox>(&open.window, QStringLiteral("cbb39")), QStringLiteral("700"));
+        QVERIFY(buffer->isEnabled());
+        QCOMPARE(buffer->text(), QStringLiteral("BuffTxd[700]"));
     }
 
     // Every control a rule keeps disabled says why.
@@ -109,8 +123,13 @@ private slots:
         ui::OpenWindow open;
         ui::pick(ui::find<QComboBox>(&open.window, QStringLiteral("cbb26")), 2);
         QVERIFY(ui::memoText(&open.window, QStringLiteral("mmo4")).contains(QStringLiteral("HPRE_DIV4")));
+        auto* kind = ui::find<QLabel>(&open.window, QStringLiteral("lblClockMemoKind"));
+        QCOMPARE(kind->text(), QStringLiteral("В окне: код последнего изменения"));
         ui::pick(ui::find<QComboBox>(&open.window, QStringLiteral("cbb25")), 1);
         QCOMPARE(ui::memoText(&open.window, QStringLiteral("mmo4")), QString());
+        QCOMPARE(kind->text(), QString());
+        ui::click(ui::find<QAbstractButton>(&open.window, QStringLiteral("btn3")));
+        QCOMPARE(kind->text(), QStringLiteral("В окне: вся функция InitClk"));
     }
 };
 

@@ -126,7 +126,7 @@ void ClockPage::setSettings(const vornesk::project::ClockPageSettings& s) {
         {{d->hsiOn, s.hsiOn}, {d->hseOn, s.hseOn}, {d->pllOn, s.pllOn}, {m_autoGenerate, s.autoGenerate}});
     setClk();
     if (!autoGenerate())
-        showClockLines(GenInitClk(m_model));
+        showClockLines(GenInitClk(m_model), true);
 }
 
 QToolBar* ClockPage::buildToolBar() {
@@ -153,6 +153,10 @@ QToolBar* ClockPage::buildToolBar() {
     m_autoGenerate = new QCheckBox(QStringLiteral("Автогенерация"), bar);
     m_autoGenerate->setObjectName(QStringLiteral("chk23"));
     bar->addWidget(m_autoGenerate);
+    // What the memo holds: the whole function or the code of the control just changed.
+    m_memoKind = named(new QLabel(bar), "lblClockMemoKind");
+    m_memoKind->setContentsMargins(12, 0, 0, 0);
+    bar->addWidget(m_memoKind);
 
     connect(m_device, &QComboBox::activated, this, &ClockPage::deviceChanged);
     connect(m_generate, &QToolButton::clicked, this, &ClockPage::genInitClk);
@@ -221,9 +225,16 @@ void ClockPage::addClockLine(const std::string& line) {
 
 // The memo's whole text becomes `lines`, in one step: the memo then redraws
 // only what differs from the text before.
-void ClockPage::showClockLines(std::vector<std::string> lines) {
+void ClockPage::showClockLines(std::vector<std::string> lines, bool wholeInitClk) {
     m_memoLines = std::move(lines);
     m_memo->setLines(m_memoLines);
+    showMemoKind(m_memoLines.empty() ? QString()
+                 : wholeInitClk      ? QStringLiteral("В окне: вся функция InitClk")
+                                : QStringLiteral("В окне: код последнего изменения"));
+}
+
+void ClockPage::showMemoKind(const QString& kind) {
+    m_memoKind->setText(kind);
 }
 
 void ClockPage::addClockSnippetLine(const std::string& line) {
@@ -234,8 +245,7 @@ void ClockPage::addClockSnippetLine(const std::string& line) {
 void ClockPage::showClockSnippet(const std::string& line) {
     if (autoGenerate())
         return;
-    m_memoLines = {line};
-    m_memo->setLines(m_memoLines);
+    showClockLines({line});
 }
 
 void ClockPage::setClk() {
@@ -253,7 +263,7 @@ void ClockPage::genInitClk() {
     // With "Автогенерация" ticked every change has already recomputed the model.
     if (!autoGenerate())
         setClk();
-    showClockLines(GenInitClk(m_model));
+    showClockLines(GenInitClk(m_model), true);
 }
 
 void ClockPage::deviceChanged(int index) {

@@ -13,6 +13,7 @@ class ClockDiagram;
 class CodeView;
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QSplitter;
 class QToolBar;
 class QToolButton;
@@ -57,7 +58,8 @@ private:
 
     // The ways into the memo: a whole new text, or snippet lines.
     void addClockLine(const std::string& line);
-    void showClockLines(std::vector<std::string> lines);
+    void showClockLines(std::vector<std::string> lines, bool wholeInitClk = false);
+    void showMemoKind(const QString& kind);
     void addClockSnippetLine(const std::string& line);
     void showClockSnippet(const std::string& line);
 
@@ -77,6 +79,7 @@ private:
     QComboBox* m_device = nullptr;
     QToolButton* m_generate = nullptr;
     QCheckBox* m_autoGenerate = nullptr;
+    QLabel* m_memoKind = nullptr;
     QWidget* m_diagramPanel = nullptr;
     QSplitter* m_splitter = nullptr;
     ClockDiagram* m_f100 = nullptr;

@@ -169,6 +169,8 @@ void DmaPage::showChannelSettings(const dma::DmaSettings& settings) {
 
 void DmaPage::genDmaCode() {
     const auto code = dma::GenDmaCode(settings());
+    // The buffer's caption keeps the last usable size, greyed while the typed one is refused.
+    m_controller->bufferPanel()->setEnabled(code.ok());
     if (!code) {
         const QString message = toQString(code.error());
         m_controller->bufferSizeBox()->showRefusal(message);

@@ -392,6 +392,10 @@ void UsartPage::generate() {
     showUsartClock(settings);
 
     const auto code = vornesk::usart::GenUsartCode(settings);
+    // While the rate is refused the register read-outs keep the last usable
+    // case, shown greyed so that they are not read as the typed rate's.
+    for (QLabel* readout : {m_brr, m_error})
+        readout->setEnabled(code.ok());
     if (!code) {
         // The register labels keep the last usable rate while the user types.
         const QString message = toQString(code.error());
