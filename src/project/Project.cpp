@@ -23,15 +23,6 @@ int Count(const std::vector<std::string>& items) {
 
 } // namespace
 
-int HseIndex(bool deviceIsF103, int mhz) {
-    const std::vector<std::string> items = clock::HseItems(deviceIsF103);
-    const std::string wanted = std::to_string(mhz) + "MHz";
-    for (int index = 0; index < Count(items); ++index)
-        if (items[static_cast<std::size_t>(index)] == wanted)
-            return index;
-    return -1;
-}
-
 int AhbIndex(int divider) {
     return IndexWhere(Count(clock::AhbItems()), divider, clock::AhbDivider);
 }

@@ -124,7 +124,6 @@ usart::UsartSettings UsartSettingsOf(const Project& project);
 rtc::RtcSettings RtcSettingsOf(const RtcPageSettings& rtc);
 
 // The item index of `value` in a divider or frequency list, or -1.
-int HseIndex(bool deviceIsF103, int mhz);
 int AhbIndex(int divider);
 int ApbIndex(int divider);
 int AdcIndex(int divider);

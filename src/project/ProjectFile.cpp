@@ -12,7 +12,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <span>
 #include <unistd.h>
 
 namespace vornesk::project {
@@ -69,15 +68,11 @@ struct Unwritable {
     std::string reason;
 };
 
-template <class E> const char* NameOf(std::span<const Named<E>> table, E value, const char* what) {
+template <class E, std::size_t N> const char* NameOf(const Named<E> (&table)[N], E value, const char* what) {
     for (const Named<E>& entry : table)
         if (entry.value == value)
             return entry.name;
     throw Unwritable{std::string(what) + ": такого значения нет ни у одного элемента управления"};
-}
-
-template <class E, std::size_t N> const char* NameOf(const Named<E> (&table)[N], E value, const char* what) {
-    return NameOf(std::span<const Named<E>>(table), value, what);
 }
 
 Json PinList(std::uint16_t mask) {

@@ -7,9 +7,13 @@ namespace vornesk::project {
 
 namespace {
 
+Lines Named(Lines lines, text::CmsisHeader header) {
+    return text::WithHeaderNames(std::move(lines), header);
+}
+
 template <class Code> Result<Code> Named(Result<Code> code, text::CmsisHeader header) {
     if (code)
-        code.value().lines = text::WithHeaderNames(std::move(code.value().lines), header);
+        code.value().lines = Named(std::move(code.value().lines), header);
     return code;
 }
 
@@ -17,15 +21,15 @@ template <class Code> Result<Code> Named(Result<Code> code, text::CmsisHeader he
 
 ProjectTexts GenerateProject(const Project& project) {
     const text::CmsisHeader header = project.options.header;
-    const auto named = [header](Lines lines) { return text::WithHeaderNames(std::move(lines), header); };
     return ProjectTexts{
-        .initClk = named(clock::GenInitClk(clock::ComputeClockTree(TreeSettingsOf(project.clock)).model)),
-        .gpioConfig = named(gpio::GenPinConfig(PinConfigSettingsOf(project.gpio))),
-        .gpioOutput = named(gpio::GenPortOutput(PortOutputSettingsOf(project.gpio))),
-        .gpioInput = named({gpio::GenPortInput(PortInputSettingsOf(project.gpio))}),
+        .initClk =
+            Named(clock::GenInitClk(clock::ComputeClockTree(TreeSettingsOf(project.clock)).model), header),
+        .gpioConfig = Named(gpio::GenPinConfig(PinConfigSettingsOf(project.gpio)), header),
+        .gpioOutput = Named(gpio::GenPortOutput(PortOutputSettingsOf(project.gpio)), header),
+        .gpioInput = Named({gpio::GenPortInput(PortInputSettingsOf(project.gpio))}, header),
         .usart = Named(usart::GenUsartCode(UsartSettingsOf(project)), header),
         .dma = Named(dma::GenDmaCode(project.dma), header),
-        .rtc = named(rtc::GenRtcCode(RtcSettingsOf(project.rtc))),
+        .rtc = Named(rtc::GenRtcCode(RtcSettingsOf(project.rtc)), header),
     };
 }
 
