@@ -62,40 +62,96 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     m_pages->setObjectName(QStringLiteral("PageControl1"));
     setCentralWidget(m_pages);
 
-    m_gpioPage = new GpioPage(m_pages);
-    m_clockPage = new ClockPage(m_pages);
-    m_usartPage = new UsartPage(m_project, m_pages);
-    m_dmaPage = new DmaPage(m_pages);
-    m_rtcPage = new RtcPage(m_pages);
-    m_referencePage = new ReferencePage(m_pages);
-
-    m_pages->addTab(m_gpioPage, QStringLiteral("Порты"));
-    m_pages->addTab(m_clockPage, QStringLiteral("Тактирование"));
-    m_pages->addTab(m_usartPage, QStringLiteral("USART"));
-    m_pages->addTab(m_dmaPage, QStringLiteral("DMA1"));
-    m_pages->addTab(m_rtcPage, QStringLiteral("RTC"));
-    m_pages->addTab(m_referencePage, QStringLiteral("Справка"));
-
-    // Start state: the pinout grid holds the STM32F100 table and the DMA1 page
-    // its first code; the other memos stay empty until their pages are used.
-    m_referencePage->fillPinout100();
-    m_dmaPage->setUpDmaPage();
-
-    m_pages->setCurrentWidget(m_clockPage);
-    connect(m_pages, &QTabWidget::currentChanged, this, &MainWindow::onPageChanged);
-    connect(m_gpioPage, &GpioPage::settingsChanged, this, &MainWindow::onSettingsChanged);
-    connect(m_clockPage, &ClockPage::settingsChanged, this, &MainWindow::onSettingsChanged);
-    connect(m_usartPage, &UsartPage::settingsChanged, this, &MainWindow::onSettingsChanged);
-    connect(m_dmaPage, &DmaPage::settingsChanged, this, &MainWindow::onSettingsChanged);
-    connect(m_rtcPage, &RtcPage::settingsChanged, this, &MainWindow::onSettingsChanged);
+    addPage(&MainWindow::buildGpioPage, QStringLiteral("TabSheet1"), QStringLiteral("Порты"));
+    addPage(&MainWindow::buildClockPage, QStringLiteral("tsCLK"), QStringLiteral("Тактирование"));
+    addPage(&MainWindow::buildUsartPage, QStringLiteral("ts6"), QStringLiteral("USART"));
+    addPage(&MainWindow::buildDmaPage, QStringLiteral("ts8"), QStringLiteral("DMA1"));
+    addPage(&MainWindow::buildRtcPage, QStringLiteral("ts3"), QStringLiteral("RTC"));
+    addPage(&MainWindow::buildReferencePage, QStringLiteral("ts7"), QStringLiteral("Справка"));
 
     buildMenus();
+    // The clock page is the start page, built at once.
+    m_pages->setCurrentIndex(1);
+    buildPageAt(1);
+    connect(m_pages, &QTabWidget::currentChanged, this, &MainWindow::onPageChanged);
     showProjectName();
     // The status bar comes below the room the pages were drawn for.
     resize(width(), height() + statusBar()->sizeHint().height());
 }
 
 MainWindow::~MainWindow() = default;
+
+void MainWindow::addPage(QWidget* (MainWindow::*build)(), const QString& objectName, const QString& caption) {
+    auto* placeholder = new QWidget(m_pages);
+    placeholder->setObjectName(objectName);
+    m_pages->addTab(placeholder, caption);
+    m_pageBuilders.insert(placeholder, build);
+}
+
+void MainWindow::buildPageAt(int index) {
+    QWidget* placeholder = m_pages->widget(index);
+    const auto build = m_pageBuilders.take(placeholder);
+    if (!build)
+        return;
+    QWidget* page = (this->*build)();
+    {
+        const QSignalBlocker quiet(m_pages);
+        const bool wasCurrent = m_pages->currentIndex() == index;
+        m_pages->insertTab(index, page, m_pages->tabText(index));
+        m_pages->removeTab(index + 1);
+        if (wasCurrent)
+            m_pages->setCurrentIndex(index);
+    }
+    delete placeholder;
+    // Its memos show the project's header.
+    showHeader();
+}
+
+template <class Page, class Settings> void MainWindow::adopt(Page* page, const Settings& settings) {
+    connect(page, &Page::settingsChanged, this, &MainWindow::onSettingsChanged);
+    if (m_projectShown) {
+        const QSignalBlocker quiet(page);
+        page->setSettings(settings);
+    }
+}
+
+QWidget* MainWindow::buildGpioPage() {
+    m_gpioPage = new GpioPage(m_pages);
+    adopt(m_gpioPage, m_project.gpio);
+    return m_gpioPage;
+}
+
+QWidget* MainWindow::buildClockPage() {
+    m_clockPage = new ClockPage(m_pages);
+    adopt(m_clockPage, m_project.clock);
+    return m_clockPage;
+}
+
+QWidget* MainWindow::buildUsartPage() {
+    m_usartPage = new UsartPage(m_project, m_pages);
+    adopt(m_usartPage, m_project.usart);
+    return m_usartPage;
+}
+
+QWidget* MainWindow::buildDmaPage() {
+    m_dmaPage = new DmaPage(m_pages);
+    // The start state: the request list of channel 1 and its code.
+    m_dmaPage->setUpDmaPage();
+    adopt(m_dmaPage, m_project.dma);
+    return m_dmaPage;
+}
+
+QWidget* MainWindow::buildRtcPage() {
+    m_rtcPage = new RtcPage(m_pages);
+    adopt(m_rtcPage, m_project.rtc);
+    return m_rtcPage;
+}
+
+QWidget* MainWindow::buildReferencePage() {
+    m_referencePage = new ReferencePage(m_pages);
+    m_referencePage->fillPinout100();
+    return m_referencePage;
+}
 
 void MainWindow::buildMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&Файл"));
@@ -195,6 +251,7 @@ void MainWindow::showHeader() {
 }
 
 void MainWindow::onPageChanged(int index) {
+    buildPageAt(index);
     const QString caption = m_pages->tabText(index);
     if (caption == QStringLiteral("USART"))
         m_usartPage->generate();
@@ -204,11 +261,17 @@ void MainWindow::onPageChanged(int index) {
 
 Project MainWindow::projectShown() const {
     Project project = m_project;
-    project.gpio = m_gpioPage->settings();
-    project.clock = m_clockPage->settings();
-    project.usart = m_usartPage->settings();
-    project.dma = m_dmaPage->settings();
-    project.rtc = m_rtcPage->settings();
+    // A page not built yet still shows what the project holds.
+    if (m_gpioPage)
+        project.gpio = m_gpioPage->settings();
+    if (m_clockPage)
+        project.clock = m_clockPage->settings();
+    if (m_usartPage)
+        project.usart = m_usartPage->settings();
+    if (m_dmaPage)
+        project.dma = m_dmaPage->settings();
+    if (m_rtcPage)
+        project.rtc = m_rtcPage->settings();
     return project;
 }
 
@@ -219,17 +282,24 @@ void MainWindow::onSettingsChanged() {
 
 void MainWindow::setProject(const Project& project) {
     m_project = project;
+    m_projectShown = true;
     showHeader();
     // A page passes through other states while it is filled; the model
     // already holds where it ends.
     const QSignalBlocker blockGpio(m_gpioPage), blockClock(m_clockPage), blockUsart(m_usartPage),
         blockDma(m_dmaPage), blockRtc(m_rtcPage);
     // The clock first: the USART page reads its PCLK from the project.
-    m_clockPage->setSettings(project.clock);
-    m_gpioPage->setSettings(project.gpio);
-    m_usartPage->setSettings(project.usart);
-    m_dmaPage->setSettings(project.dma);
-    m_rtcPage->setSettings(project.rtc);
+    // Pages not built yet show it when they are.
+    if (m_clockPage)
+        m_clockPage->setSettings(project.clock);
+    if (m_gpioPage)
+        m_gpioPage->setSettings(project.gpio);
+    if (m_usartPage)
+        m_usartPage->setSettings(project.usart);
+    if (m_dmaPage)
+        m_dmaPage->setSettings(project.dma);
+    if (m_rtcPage)
+        m_rtcPage->setSettings(project.rtc);
     m_savedProject = project;
     showProjectName();
 }

@@ -2,6 +2,7 @@
 
 #include "project/Project.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QString>
 
@@ -54,6 +55,20 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Every tab but the start page holds a placeholder until it is first
+    // shown; then the page is built and takes the placeholder's place.
+    void addPage(QWidget* (MainWindow::*build)(), const QString& objectName, const QString& caption);
+    void buildPageAt(int index);
+    QWidget* buildGpioPage();
+    QWidget* buildClockPage();
+    QWidget* buildUsartPage();
+    QWidget* buildDmaPage();
+    QWidget* buildRtcPage();
+    QWidget* buildReferencePage();
+    // A new page reports its changes and, once a project has been shown,
+    // shows that project's settings.
+    template <class Page, class Settings> void adopt(Page* page, const Settings& settings);
+
     void buildMenus();
     void buildSettingsMenu();
     void buildCodeMenu();
@@ -88,6 +103,10 @@ private:
     QMenu* m_recentMenu = nullptr;
     QActionGroup* m_headers = nullptr;
     QLabel* m_headerStatus = nullptr;
+    // The builder of each placeholder tab.
+    QHash<QWidget*, QWidget* (MainWindow::*)()> m_pageBuilders;
+    // Set once a project has been shown: pages built later show it too.
+    bool m_projectShown = false;
 
     vornesk::project::Project m_project;
     // The project as last opened or saved: the window is modified while they differ.

@@ -61,10 +61,17 @@ inline constexpr const char* kGpioFiles[] = {"gpio_config.c", "gpio_output.c", "
 
 // Every code text the window shows, the ports page's three sub-pages included,
 // keyed by the file `vornesk generate` writes for it.
+// Each page is opened to be read, as a person would; the page in view at the
+// start is in view again at the end.
 inline QMap<QString, QString> shownTexts(MainWindow& window) {
+    auto* pages = find<QTabWidget>(&window, QStringLiteral("PageControl1"));
+    const QString pageShown = pages->currentWidget()->objectName();
     QMap<QString, QString> texts;
-    for (const MemoOnPage& m : kCodeMemos)
+    for (const MemoOnPage& m : kCodeMemos) {
+        showPage(window, QString::fromLatin1(m.page));
         texts[QString::fromLatin1(m.file)] = memoText(&window, QString::fromLatin1(m.memo));
+    }
+    showPage(window, QStringLiteral("TabSheet1"));
     auto* subPages = find<QTabWidget>(&window, QStringLiteral("pgc1"));
     const int shown = subPages->currentIndex();
     for (int index = 0; index < 3; ++index) {
@@ -72,6 +79,7 @@ inline QMap<QString, QString> shownTexts(MainWindow& window) {
         texts[QString::fromLatin1(kGpioFiles[index])] = memoText(&window, QStringLiteral("mmo1"));
     }
     subPages->setCurrentIndex(shown);
+    showPage(window, pageShown);
     return texts;
 }
 

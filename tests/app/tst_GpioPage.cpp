@@ -36,10 +36,11 @@ QString pinConfigText(int mode, int cnf, char port, bool lock, std::uint16_t mas
 // clicking its tab.
 struct PortsPage {
     ui::OpenWindow open;
-    QWidget* page;
+    QWidget* page = nullptr;
 
-    PortsPage() : page(ui::find<QWidget>(&open.window, QStringLiteral("TabSheet1"))) {
+    PortsPage() {
         ui::showPage(open.window, QStringLiteral("TabSheet1"));
+        page = ui::find<QWidget>(&open.window, QStringLiteral("TabSheet1"));
     }
 
     template <class T = QAbstractButton> T* get(const QString& name) const { return ui::find<T>(page, name); }

@@ -37,18 +37,37 @@ private slots:
 
     void memosAreEmptyUntilTheirPagesAreUsed() {
         ui::OpenWindow open;
-        for (const char* memo : {"mmo1", "mmo4", "mmo7", "mmo8"})
+        for (const auto& [page, memo] : {std::pair{"TabSheet1", "mmo1"}, std::pair{"tsCLK", "mmo4"}}) {
+            ui::showPage(open.window, QString::fromLatin1(page));
             QVERIFY2(ui::memoText(&open.window, QString::fromLatin1(memo)).isEmpty(), memo);
+        }
+    }
+
+    // Only the start page is built with the window; each other page is built
+    // when it is first opened, in the state it would have had from the start.
+    void pagesAreBuiltWhenFirstOpened() {
+        ui::OpenWindow open;
+        MainWindow& w = open.window;
+        QVERIFY(w.findChild<QWidget*>(QStringLiteral("cbb25"))); // the clock page's device list
+        for (const char* control : {"pgc1", "mmo7", "mmo5", "mmo8", "sg"})
+            QVERIFY2(!w.findChild<QWidget*>(QString::fromLatin1(control)), control);
+
+        ui::showPage(w, QStringLiteral("ts8"));
+        QCOMPARE(ui::memoText(&w, QStringLiteral("mmo5")),
+                 ui::fixtureAsMemo(QStringLiteral("dma/usart1_tx_channel4_start.txt")));
+        auto* tabs = ui::find<QTabWidget>(&w, QStringLiteral("PageControl1"));
+        QCOMPARE(tabs->currentWidget()->objectName(), QStringLiteral("ts8"));
+        QCOMPARE(w.findChildren<QWidget*>(QStringLiteral("ts8")).size(), 1);
     }
 
     void memoCopiesAndSavesItsWholeText() {
         ui::OpenWindow open;
+        ui::showPage(open.window, QStringLiteral("TabSheet1"));
         auto* memo = ui::find<CodeView>(&open.window, QStringLiteral("mmo1"));
         memo->setLines({"int a;   // первая", "", "  int b;  "});
         const QString text = QStringLiteral("int a;   // первая\n\n  int b;  ");
         QCOMPARE(memo->toPlainText(), text);
 
-        ui::showPage(open.window, QStringLiteral("TabSheet1"));
         QTest::mouseClick(ui::find<QAbstractButton>(&open.window, QStringLiteral("mmo1Copy")), Qt::LeftButton);
         QCOMPARE(QApplication::clipboard()->text(), text);
 

@@ -195,15 +195,15 @@ private slots:
         QVERIFY(classic->isChecked() && !current->isChecked());
         auto* status = ui::find<QLabel>(&open.window, QStringLiteral("lblHeader"));
         QVERIFY(status->text().endsWith(QStringLiteral("stm32f10x.h")));
-        const QString dmaBefore = ui::memoText(&open.window, QStringLiteral("mmo5"));
-        QVERIFY(dmaBefore.contains(QStringLiteral("DMA_CCR4_EN;")));
 
         current->trigger();
         QVERIFY(current->isChecked() && !classic->isChecked());
         QVERIFY(status->text().endsWith(QStringLiteral("stm32f1xx.h")));
-        const QString dmaAfter = ui::memoText(&open.window, QStringLiteral("mmo5"));
-        QVERIFY(!dmaAfter.contains(QStringLiteral("DMA_CCR4_")));
-        QVERIFY(dmaAfter.contains(QStringLiteral("DMA1_Channel4->CCR  |=  DMA_CCR_EN;")));
+        // The DMA1 page, opened after the choice, shows its first code with the new names.
+        ui::showPage(open.window, QStringLiteral("ts8"));
+        const QString dmaCurrent = ui::memoText(&open.window, QStringLiteral("mmo5"));
+        QVERIFY(!dmaCurrent.contains(QStringLiteral("DMA_CCR4_")));
+        QVERIFY(dmaCurrent.contains(QStringLiteral("DMA1_Channel4->CCR  |=  DMA_CCR_EN;")));
         QVERIFY(open.window.project().options.header == vornesk::text::CmsisHeader::Current);
         QVERIFY(open.window.isWindowModified());
 
@@ -220,7 +220,7 @@ private slots:
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
 
         classic->trigger();
-        QCOMPARE(ui::memoText(&open.window, QStringLiteral("mmo5")), dmaBefore);
+        QVERIFY(ui::memoText(&open.window, QStringLiteral("mmo5")).contains(QStringLiteral("DMA_CCR4_EN;")));
         QVERIFY(ui::memoText(&open.window, QStringLiteral("mmo4"))
                     .contains(QStringLiteral("FLASH_ACR_LATENCY_2;")));
     }

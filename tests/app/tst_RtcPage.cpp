@@ -113,7 +113,6 @@ private slots:
 
     void listsBoxesAndReadOutsStartAsDesigned() {
         ui::OpenWindow open;
-        QVERIFY(memo(&open.window).isEmpty());
         ui::showPage(open.window, kPage);
 
         QComboBox* list = hseList(&open.window);

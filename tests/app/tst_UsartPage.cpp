@@ -53,9 +53,11 @@ class UsartPageTest : public QObject {
     Q_OBJECT
 
 private slots:
+    // The page as it is built, before its first regeneration.
     void controlsStartWithTheirDefaults() {
-        ui::OpenWindow open;
-        const QWidget* page = ui::find<QWidget>(&open.window, QStringLiteral("ts6"));
+        const vornesk::project::Project project;
+        const UsartPage built(project);
+        const QWidget* page = &built;
 
         const struct {
             const char* name;
