@@ -18,8 +18,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt's own dialogs in Russian; Liberation Mono, the metric twin of the memos' Courier New.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, fonts-liberation")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${PROJECT_DESCRIPTION}
-Vornesk writes register-level C code for the STM32F100xx (value line) and
+# Below the one-line summary above.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Vornesk writes register-level C code for the STM32F100xx (value line) and
 STM32F103xx microcontrollers. GPIO pins, the RCC clock tree with its live
 frequencies and limits, USART, DMA1 and RTC are set up with ordinary controls,
 and the program writes the matching C text with the CMSIS register names and a
