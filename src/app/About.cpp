@@ -5,8 +5,11 @@
 
 QIcon programIcon() {
     QIcon icon;
-    for (const QFileInfo& picture : QDir(QStringLiteral(":/icons/program")).entryInfoList(QDir::Files))
-        icon.addFile(picture.filePath());
+    // Each picture is named after its side, so none is read before it is drawn.
+    for (const QFileInfo& picture : QDir(QStringLiteral(":/icons/program")).entryInfoList(QDir::Files)) {
+        const int side = picture.baseName().toInt();
+        icon.addFile(picture.filePath(), QSize(side, side));
+    }
     return icon;
 }
 
