@@ -4,7 +4,7 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 APP  := build/default/vornesk
 
-.PHONY: run test test-asan build build-asan bench soak fuzz bootstrap format clean
+.PHONY: run test test-asan build build-asan bench package soak fuzz bootstrap format clean
 
 run: build
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ]; then \
@@ -33,6 +33,13 @@ bench: bootstrap
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
 	@if [ -f bench/run ]; then bash bench/run build/release; fi
+
+# The Debian package, from the release build, in build/package.
+package: bootstrap
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS) --target vornesk vornesk-window
+	cpack --config build/release/CPackConfig.cmake -B build/package
+	@ls build/package/*.deb
 
 # The long random walk over the window (the short one runs with every test).
 SOAK_ACTIONS ?= 100000

@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "About.h"
 #include "pages/ClockPage.h"
 #include "pages/DmaPage.h"
 #include "pages/GpioPage.h"
@@ -13,6 +14,7 @@
 #include "widgets/CodeView.h"
 
 #include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
@@ -57,6 +59,7 @@ QString WriteWhole(const QString& path, const std::string& bytes) {
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("Form1"));
     setGeometry(142, 19, 861, 620);
+    setWindowIcon(programIcon());
 
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("PageControl1"));
@@ -175,6 +178,15 @@ void MainWindow::buildMenus() {
     fillRecentMenu();
     buildCodeMenu();
     buildSettingsMenu();
+    buildHelpMenu();
+}
+
+void MainWindow::buildHelpMenu() {
+    QMenu* help = named(menuBar()->addMenu(QStringLiteral("&Справка")), "menuHelp");
+    connect(named(help->addAction(QStringLiteral("&О программе…")), "actAbout"), &QAction::triggered, this,
+            [this] { showAbout(this); });
+    connect(named(help->addAction(QStringLiteral("О &Qt")), "actAboutQt"), &QAction::triggered, qApp,
+            &QApplication::aboutQt);
 }
 
 void MainWindow::buildCodeMenu() {

@@ -18,7 +18,7 @@ class DmaPage;
 class RtcPage;
 class ReferencePage;
 
-// The one window: a tab per subject and the "Файл" menu. It owns the project
+// The one window: a tab per subject and its menus. It owns the project
 // (the settings of every page as values): a change of a control updates it,
 // opening a project file shows it on every page, saving writes it.
 class MainWindow : public QMainWindow {
@@ -72,6 +72,8 @@ private:
     void buildMenus();
     void buildSettingsMenu();
     void buildCodeMenu();
+    // "Справка": the program's version and licence, and Qt's own box.
+    void buildHelpMenu();
     // The code memo of the page shown; none on "Справка".
     CodeView* currentMemo() const;
     // The header choice on the memos, the menu and the status bar.

@@ -13,6 +13,9 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Ворнеск"));
     QApplication::setApplicationDisplayName(QStringLiteral("Ворнеск"));
     QApplication::setOrganizationName(QStringLiteral("Vornesk"));
+    QApplication::setApplicationVersion(QStringLiteral(VORNESK_VERSION));
+    // Wayland takes the window's icon and name from the desktop entry of this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral(VORNESK_APP_ID));
     // Qt's own dialogs and menus (the file dialog, the memo's context menu) in Russian.
     QTranslator qtTranslation;
     if (qtTranslation.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
