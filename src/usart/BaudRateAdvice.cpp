@@ -127,8 +127,9 @@ Result<std::vector<BusClockChoice>> BetterBusClocks(const clock::ClockTreeSettin
 
     std::vector<BusClockChoice> choices;
     const auto listed = [&choices](const std::string& clockText) {
-        return std::any_of(choices.begin(), choices.end(),
-                           [&clockText](const BusClockChoice& choice) { return choice.clockText == clockText; });
+        return std::any_of(choices.begin(), choices.end(), [&clockText](const BusClockChoice& choice) {
+            return choice.clockText == clockText;
+        });
     };
     for (const clock::ClockTreeSettings& setting : PrescalerSettings(tree, apb2)) {
         const clock::ClockTree proposed = clock::ComputeClockTree(setting);
@@ -139,7 +140,8 @@ Result<std::vector<BusClockChoice>> BetterBusClocks(const clock::ClockTreeSettin
         if (!rate || std::fabs(rate->error) >= std::fabs(current->error) - kSameError)
             continue;
         choices.push_back({clock::AhbDivider(setting.ahbIndex),
-                           clock::ApbDivider(apb2 ? setting.apb2Index : setting.apb1Index), clockText, *rate});
+                           clock::ApbDivider(apb2 ? setting.apb2Index : setting.apb1Index), clockText,
+                           *rate});
     }
     std::stable_sort(choices.begin(), choices.end(), [](const BusClockChoice& a, const BusClockChoice& b) {
         return std::fabs(a.rate.error) < std::fabs(b.rate.error) - kSameError;

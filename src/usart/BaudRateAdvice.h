@@ -33,7 +33,7 @@ ExactRates NearestExactRates(std::string_view clockText, unsigned long baud);
 // gets from the bus clock they give.
 struct BusClockChoice {
     int ahbDivider = 1;
-    int apbDivider = 1; // of the USART's bus: APB2 for USART1, APB1 for USART2 and USART3
+    int apbDivider = 1;    // of the USART's bus: APB2 for USART1, APB1 for USART2 and USART3
     std::string clockText; // the bus clock's read-out, "36MHz"
     BaudRate rate;
 };

@@ -115,7 +115,11 @@ TEST(BaudRateAdvice, BetterBusClocksWithinTheDeviceLimits) {
         {"APB2 halved: undivided gives 0", With(F103At72(), 1, 2, 2, 6), 1, "115200", {{1, 1, "72MHz", "0"}}},
         {"undivided would take ADCCLK to 18 MHz", With(F103At72(), 1, 2, 2, 4), 1, "115200", {}},
         {"PCLK1 at its 36 MHz limit", F103At72(), 2, "115200", {}},
-        {"AHB undivided, PCLK1 stays at 36 MHz", With(F103At72(), 2, 2, 1, 6), 1, "115200", {{1, 1, "72MHz", "0"}}},
+        {"AHB undivided, PCLK1 stays at 36 MHz",
+         With(F103At72(), 2, 2, 1, 6),
+         1,
+         "115200",
+         {{1, 1, "72MHz", "0"}}},
         {"AHB undivided would take PCLK1 to 72 MHz", With(F103At72(), 2, 1, 1, 6), 1, "115200", {}},
         // Smallest error first; 36 MHz keeps the AHB divider and halves APB2
         // no more, though AHB undivided with APB2 halved gives it too.
@@ -134,7 +138,11 @@ TEST(BaudRateAdvice, BetterBusClocksWithinTheDeviceLimits) {
          1,
          "9600",
          {{1, 1, "8MHz", "0.04"}, {1, 2, "4MHz", "-0.08"}}},
-        {"USART3 varies APB1", With(F100Hse24(), 1, 16, 1, 2), 3, "19200", {{1, 1, "24MHz", "0"}, {1, 2, "12MHz", "0"}}},
+        {"USART3 varies APB1",
+         With(F100Hse24(), 1, 16, 1, 2),
+         3,
+         "19200",
+         {{1, 1, "24MHz", "0"}, {1, 2, "12MHz", "0"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
