@@ -107,7 +107,8 @@ BaudRateResult ComputeBaudRate(std::string_view clockName, std::string_view cloc
     rate.brr = static_cast<unsigned long>(mantissa) * 16 + static_cast<unsigned long>(fraction);
     rate.brrText = "0x" + text::Hex(rate.brr, 4);
     const long double programmed = static_cast<long double>(rate.brr >> 4) + (rate.brr & 15) / 16.0L;
-    rate.errorText = text::FormatGeneral(100 - programmed * 100 / divider);
+    rate.error = 100 - programmed * 100 / divider;
+    rate.errorText = text::FormatGeneral(rate.error);
     return rate;
 }
 

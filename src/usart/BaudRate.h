@@ -15,6 +15,7 @@ struct BaudRate {
     unsigned long brr = 0;  // 0x0010..0xFFFF
     std::string brrText;    // "0x0341"
     std::string errorText;  // percent in the general format: "0.04", "-0.16", "0"
+    long double error = 0;  // the same percentage as a number
 };
 
 // A baud rate, or the Russian sentence that tells the user why there is none.

@@ -130,7 +130,8 @@ private slots:
         } groups[] = {{"grp10", "Скорость обмена"},
                       {"grp11", "Длина слова"},
                       {"grp12", "Число стоп-битов"},
-                      {"grp15", "Включить"}};
+                      {"grp15", "Включить"},
+                      {"grpBaudAdvice", "Подбор скорости"}};
         for (const auto& g : groups)
             QCOMPARE(ui::find<QGroupBox>(page, QString::fromLatin1(g.name))->title(), S(g.title));
 
@@ -152,6 +153,8 @@ private slots:
         QCOMPARE(baud->maxVisibleItems(), 14);
 
         QVERIFY(!ui::find<QWidget>(page, QStringLiteral("pnl53"))->isHidden());
+        // Nothing to advise on until the page is first filled.
+        QVERIFY(ui::find<QWidget>(page, QStringLiteral("grpBaudAdvice"))->isHidden());
         QVERIFY(ui::memoText(page, QStringLiteral("mmo7")).isEmpty());
     }
 
@@ -431,6 +434,94 @@ private slots:
         QCOMPARE(p.text("lbl113"), QStringLiteral("1"));
         QVERIFY(p.memo().startsWith(QStringLiteral("//*****")));
         QVERIFY(p.memo().contains(S("//Cкорость обмена 76800 бод")));
+    }
+
+    // Beside the error: the nearest rates without error and the bus clocks
+    // that would do better, for every rate typed; while a rate is refused the
+    // reason stands in their place.
+    void adviceFollowsTheTypedRate() {
+        OpenPage p;
+        // AHB halved, APB2 by 16: PCLK2 2.25 MHz; ADCCLK within its limit up to 72 MHz.
+        p.project.clock.ahbDivider = 2;
+        p.project.clock.apb2Divider = 16;
+        p.project.clock.adcDivider = 6;
+        p.switchTo();
+        auto* advice = ui::find<QWidget>(&p.page, QStringLiteral("grpBaudAdvice"));
+        auto* message = ui::find<QLabel>(&p.page, QStringLiteral("lblBaudMessage"));
+        auto* clocks = ui::find<QLabel>(&p.page, QStringLiteral("lblBetterClocks"));
+
+        ui::typeInto(p.combo("cbb34"), QStringLiteral("38400"));
+        QVERIFY(advice->isVisible());
+        QVERIFY(!message->isVisible());
+        QCOMPARE(p.text("lbl114"), QStringLiteral("-0.693333333333333"));
+        QCOMPARE(p.text("lblExactRates"), S("Без ошибки: 37500 и 45000 бод"));
+        // The AHB divider is named only where it changes; the list shows the
+        // best three, the tooltip all of them with the page's own error text.
+        QCOMPARE(clocks->text(), S("Меньше ошибка при PCLK2:\n"
+                                   "72MHz (AHB ÷1, APB2 ÷1): 0 %\n"
+                                   "36MHz (APB2 ÷1): -0.0533 %\n"
+                                   "18MHz (APB2 ÷2): -0.0533 %\n"
+                                   "и ещё 2 — в подсказке"));
+        QCOMPARE(clocks->toolTip(), S("Меньше ошибка при PCLK2:\n"
+                                      "72MHz (AHB ÷1, APB2 ÷1): 0 %\n"
+                                      "36MHz (APB2 ÷1): -0.0533333333333333 %\n"
+                                      "18MHz (APB2 ÷2): -0.0533333333333333 %\n"
+                                      "9MHz (APB2 ÷4): 0.16 %\n"
+                                      "4.5MHz (APB2 ÷8): 0.16 %"));
+        for (const QLabel* label : advice->findChildren<QLabel*>())
+            QVERIFY2(advice->contentsRect().contains(label->geometry()) &&
+                         label->heightForWidth(label->width()) <= label->height(),
+                     qPrintable(label->objectName()));
+
+        ui::typeInto(p.combo("cbb34"), QStringLiteral("12"));
+        QVERIFY(!advice->isVisible());
+        QVERIFY(message->isVisible());
+
+        // 2.25 MHz / 16: the fastest rate there is, and exact.
+        ui::typeInto(p.combo("cbb34"), QStringLiteral("140625"));
+        QVERIFY(advice->isVisible());
+        QVERIFY(!message->isVisible());
+        QCOMPARE(p.text("lbl108"), QStringLiteral("0x0010"));
+        QCOMPARE(p.text("lblExactRates"), S("Без ошибки: 125000 бод"));
+        QCOMPARE(clocks->text(),
+                 S("Делители AHB и APB2 не дают меньшей ошибки без превышения допустимых частот"));
+        QVERIFY(clocks->toolTip().isEmpty());
+    }
+
+    // The advice reads the clock page as the rest of the USART page does:
+    // each time the page is shown, and for the chosen USART's bus.
+    void adviceFollowsTheClockPage() {
+        ui::OpenWindow open;
+        MainWindow& w = open.window;
+        auto label = [&w](const char* name) {
+            return ui::find<QLabel>(&w, QString::fromLatin1(name))->text();
+        };
+
+        ui::showPage(w, QStringLiteral("ts6"));
+        QCOMPARE(label("lblExactRates"), S("Без ошибки: 8000 и 10000 бод"));
+        QCOMPARE(label("lblBetterClocks"),
+                 S("Делители AHB и APB2 не дают меньшей ошибки без превышения допустимых частот"));
+
+        ui::showPage(w, QStringLiteral("tsCLK"));
+        ui::pick(ui::find<QComboBox>(&w, QStringLiteral("cbb23")), S("делить на 4"));
+        ui::showPage(w, QStringLiteral("ts6"));
+        QCOMPARE(label("lbl111"), QStringLiteral("2MHz"));
+        QCOMPARE(label("lblBetterClocks"), S("Меньше ошибка при PCLK2:\n"
+                                             "8MHz (APB2 ÷1): 0.04 %\n"
+                                             "4MHz (APB2 ÷2): -0.08 %"));
+
+        ui::showPage(w, QStringLiteral("tsCLK"));
+        ui::pick(ui::find<QComboBox>(&w, QStringLiteral("cbb26")), S("Делить на 2"));
+        ui::showPage(w, QStringLiteral("ts6"));
+        QCOMPARE(label("lbl111"), QStringLiteral("1MHz"));
+        QCOMPARE(label("lblBetterClocks"), S("Меньше ошибка при PCLK2:\n"
+                                             "8MHz (AHB ÷1, APB2 ÷1): 0.04 %\n"
+                                             "4MHz (APB2 ÷1): -0.08 %"));
+
+        ui::pick(ui::find<QComboBox>(&w, QStringLiteral("cbbUsartNumb")), 1);
+        QCOMPARE(label("lbl111"), QStringLiteral("4MHz"));
+        QCOMPARE(label("lblBetterClocks"), S("Меньше ошибка при PCLK1:\n"
+                                             "8MHz (AHB ÷1, APB1 ÷1): 0.04 %"));
     }
 };
 

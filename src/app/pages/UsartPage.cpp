@@ -1,5 +1,6 @@
 #include "pages/UsartPage.h"
 
+#include "pages/usart/BaudRateAdviceBox.h"
 #include "usart/UsartCode.h"
 #include "widgets/CodeView.h"
 #include "widgets/DiagramCanvas.h"
@@ -230,7 +231,13 @@ void UsartPage::buildBaudRate(DiagramCanvas* canvas) {
 
     canvas->addWire(QLine(330, 194, 342, 194));
 
-    m_baud->createMessageLabel(canvas, "lblBaudMessage")->setGeometry(604, 214, 228, 130);
+    // The advice and the reason a rate is refused share one place beside the
+    // error: only one of them is ever shown.
+    const QRect besideError(604, 214, 228, 130);
+    m_baud->createMessageLabel(canvas, "lblBaudMessage")->setGeometry(besideError);
+    m_advice = new BaudRateAdviceBox(canvas);
+    m_advice->setGeometry(besideError);
+    m_advice->hide();
 }
 
 void UsartPage::buildFrame(DiagramCanvas* canvas) {
@@ -396,6 +403,7 @@ void UsartPage::generate() {
     // case, shown greyed so that they are not read as the typed rate's.
     for (QLabel* readout : {m_brr, m_error})
         readout->setEnabled(code.ok());
+    m_advice->setVisible(code.ok());
     if (!code) {
         // The register labels keep the last usable rate while the user types.
         const QString message = toQString(code.error());
@@ -407,6 +415,7 @@ void UsartPage::generate() {
     m_brr->setText(toQString(code->baudRate.brrText));
     m_brr->adjustSize();
     m_error->setText(toQString(code->baudRate.errorText));
+    m_advice->showAdvice(vornesk::project::TreeSettingsOf(project.clock), settings, code->baudRate.baud);
     m_enableBit->setText(m_clockOn->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     m_memo->setLines(code->lines);
 }

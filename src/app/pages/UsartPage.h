@@ -7,6 +7,7 @@
 
 #include <array>
 
+class BaudRateAdviceBox;
 class CodeView;
 class TypedNumberBox;
 class DiagramCanvas;
@@ -73,6 +74,7 @@ private:
     TypedNumberBox* m_baud = nullptr;          // cbb34
     QLabel* m_brr = nullptr;                   // lbl108
     QLabel* m_error = nullptr;                 // lbl114
+    BaudRateAdviceBox* m_advice = nullptr;     // grpBaudAdvice
     QRadioButton* m_eightBits = nullptr;       // rb38
     QRadioButton* m_nineBits = nullptr;        // rb39
     std::array<QRadioButton*, 4> m_stopBits{}; // rb40 "1", rb41 "0.5", rb42 "2", rb43 "1.5"

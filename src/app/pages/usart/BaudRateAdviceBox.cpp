@@ -1,0 +1,89 @@
+#include "pages/usart/BaudRateAdviceBox.h"
+
+#include "clock/ClockFields.h"
+#include "usart/BaudRateAdvice.h"
+#include "widgets/Widgets.h"
+
+#include <QLabel>
+#include <QStringList>
+#include <QVBoxLayout>
+
+namespace {
+
+using vornesk::usart::BusClockChoice;
+using vornesk::usart::ExactRates;
+
+// The list under the exact rates has room for this many clocks; the tooltip
+// holds them all.
+constexpr int kClocksShown = 3;
+
+QString ExactRatesText(const ExactRates& rates) {
+    QStringList found;
+    for (const auto& rate : {rates.below, rates.above})
+        if (rate)
+            found << QString::number(*rate);
+    if (found.isEmpty())
+        return QStringLiteral("Без ошибки: ни одной скорости на этой частоте");
+    return QStringLiteral("Без ошибки: %1 бод").arg(found.join(QStringLiteral(" и ")));
+}
+
+// "36MHz (AHB ÷2, APB2 ÷1): -0.0533 %": the AHB divider only where it changes.
+QString ChoiceText(const BusClockChoice& choice, int ahbNow, const QString& bus, bool fullError) {
+    QString setting = QStringLiteral("%1 ÷%2").arg(bus).arg(choice.apbDivider);
+    if (choice.ahbDivider != ahbNow)
+        setting = QStringLiteral("AHB ÷%1, ").arg(choice.ahbDivider) + setting;
+    const QString error = fullError ? toQString(choice.rate.errorText)
+                                    : QString::number(static_cast<double>(choice.rate.error), 'g', 3);
+    return QStringLiteral("%1 (%2): %3 %").arg(toQString(choice.clockText), setting, error);
+}
+
+QLabel* MakeAdviceLabel(QWidget* parent, const char* name) {
+    auto* label = named(new QLabel(parent), name);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return label;
+}
+
+} // namespace
+
+BaudRateAdviceBox::BaudRateAdviceBox(QWidget* parent) : QGroupBox(QStringLiteral("Подбор скорости"), parent) {
+    setObjectName(QStringLiteral("grpBaudAdvice"));
+    m_exactRates = MakeAdviceLabel(this, "lblExactRates");
+    m_exactRates->setToolTip(QStringLiteral(
+        "Ближайшие скорости, для которых частота делится на USART_BRR нацело: ошибка равна 0"));
+    m_betterClocks = MakeAdviceLabel(this, "lblBetterClocks");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 4, 6, 4);
+    layout->setSpacing(4);
+    layout->addWidget(m_exactRates);
+    layout->addWidget(m_betterClocks, 1);
+}
+
+void BaudRateAdviceBox::showAdvice(const vornesk::clock::ClockTreeSettings& clock,
+                                   const vornesk::usart::UsartSettings& usart, unsigned long baud) {
+    m_exactRates->setText(ExactRatesText(vornesk::usart::NearestExactRates(usart.clockText, baud)));
+
+    const QString bus =
+        vornesk::usart::OnApb2(usart.usartNumber) ? QStringLiteral("APB2") : QStringLiteral("APB1");
+    const auto choices = vornesk::usart::BetterBusClocks(clock, usart.usartNumber, usart.baudText);
+    if (!choices || choices->empty()) {
+        m_betterClocks->setText(
+            QStringLiteral("Делители AHB и %1 не дают меньшей ошибки без превышения допустимых частот")
+                .arg(bus));
+        m_betterClocks->setToolTip(QString());
+        return;
+    }
+    const int ahbNow = vornesk::clock::AhbDivider(clock.ahbIndex);
+    QStringList shown{QStringLiteral("Меньше ошибка при %1:").arg(toQString(usart.clockName))};
+    QStringList all = shown;
+    for (const BusClockChoice& choice : *choices) {
+        if (shown.size() <= kClocksShown)
+            shown << ChoiceText(choice, ahbNow, bus, false);
+        all << ChoiceText(choice, ahbNow, bus, true);
+    }
+    const auto hidden = static_cast<int>(choices->size()) - kClocksShown;
+    if (hidden > 0)
+        shown << QStringLiteral("и ещё %1 — в подсказке").arg(hidden);
+    m_betterClocks->setText(shown.join(QLatin1Char('\n')));
+    m_betterClocks->setToolTip(all.join(QLatin1Char('\n')));
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "clock/ClockTree.h"
+#include "usart/UsartCode.h"
+
+#include <QGroupBox>
+
+class QLabel;
+
+// Beside the baud-rate error: the nearest rates that the USART's clock gives
+// with no error, and the bus clocks other AHB and APB dividers would give it
+// for a smaller error. It only shows; the page decides when it is seen.
+class BaudRateAdviceBox : public QGroupBox {
+    Q_OBJECT
+
+public:
+    explicit BaudRateAdviceBox(QWidget* parent = nullptr);
+
+    // The advice for `baud`, a rate the USART of `usart` takes on the clock
+    // tree `clock`.
+    void showAdvice(const vornesk::clock::ClockTreeSettings& clock,
+                    const vornesk::usart::UsartSettings& usart, unsigned long baud);
+
+private:
+    QLabel* m_exactRates = nullptr;
+    QLabel* m_betterClocks = nullptr;
+};

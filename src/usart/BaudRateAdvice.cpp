@@ -1,0 +1,152 @@
+#include "usart/BaudRateAdvice.h"
+
+#include "clock/ClockFields.h"
+#include "text/NumberText.h"
+#include "usart/UsartCode.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+
+namespace vornesk::usart {
+
+namespace {
+
+constexpr unsigned long kBrrMin = 0x0010;
+constexpr unsigned long kBrrMax = 0xFFFF;
+// Errors closer than this (in percent) count as the same error: a difference
+// in the last bits of the arithmetic is no better clock.
+constexpr long double kSameError = 1e-12L;
+
+// The clock in hertz when it is a whole number of them, read as ComputeBaudRate
+// reads it.
+std::optional<unsigned long long> WholeHertz(std::string_view clockText) {
+    const auto mhz = text::FreqTextToMHz(clockText);
+    if (!mhz || *mhz <= 0)
+        return std::nullopt;
+    const long double hz = *mhz * 1'000'000.0L;
+    const long double whole = std::round(hz);
+    if (std::fabs(hz - whole) > 1e-6L)
+        return std::nullopt;
+    return static_cast<unsigned long long>(whole);
+}
+
+// The last word on exactness is the page's own arithmetic: the rate must come
+// out with an error of exactly 0 there.
+bool PageShowsNoError(std::string_view clockText, unsigned long long rate) {
+    const auto computed = ComputeBaudRate("PCLK", clockText, std::to_string(rate));
+    return computed && computed->error == 0;
+}
+
+std::string BusClockName(bool apb2) {
+    return apb2 ? "PCLK2" : "PCLK1";
+}
+
+const clock::Readout& BusClock(const clock::ClockTree& tree, bool apb2) {
+    return apb2 ? tree.pclk2 : tree.pclk1;
+}
+
+int& ApbIndex(clock::ClockTreeSettings& tree, bool apb2) {
+    return apb2 ? tree.apb2Index : tree.apb1Index;
+}
+
+// What the device allows, as the clock page colours its read-outs: the USART's
+// bus clock within its limit, and no read-out over its limit that is within
+// it in the tree the user has set. The limits themselves are the clock tree's.
+bool WithinDeviceLimits(const clock::ClockTree& now, const clock::ClockTree& proposed, bool apb2) {
+    if (BusClock(proposed, apb2).overLimit)
+        return false;
+    const auto overLimit = [](const clock::ClockTree& tree) {
+        return std::array{tree.sysClk.overLimit, tree.pclk1.overLimit, tree.pclk2.overLimit,
+                          tree.adcClk.overLimit, tree.usbClk.overLimit};
+    };
+    const auto before = overLimit(now);
+    const auto after = overLimit(proposed);
+    for (std::size_t i = 0; i < before.size(); ++i)
+        if (after[i] && !before[i])
+            return false;
+    return true;
+}
+
+// Every other setting of the AHB divider and the USART's APB divider, the
+// least change first: the current AHB divider, then the others by their
+// distance from it in the list; APB dividers from the smallest.
+std::vector<clock::ClockTreeSettings> PrescalerSettings(const clock::ClockTreeSettings& now, bool apb2) {
+    std::vector<int> ahbIndexes;
+    for (int index = 0; index < static_cast<int>(clock::AhbItems().size()); ++index)
+        ahbIndexes.push_back(index);
+    std::stable_sort(ahbIndexes.begin(), ahbIndexes.end(), [&now](int a, int b) {
+        return std::abs(a - now.ahbIndex) < std::abs(b - now.ahbIndex);
+    });
+    std::vector<clock::ClockTreeSettings> settings;
+    for (int ahb : ahbIndexes) {
+        for (int apb = 0; apb < static_cast<int>(clock::ApbItems().size()); ++apb) {
+            clock::ClockTreeSettings tree = now;
+            tree.ahbIndex = ahb;
+            ApbIndex(tree, apb2) = apb;
+            settings.push_back(tree);
+        }
+    }
+    return settings;
+}
+
+} // namespace
+
+ExactRates NearestExactRates(std::string_view clockText, unsigned long baud) {
+    ExactRates rates;
+    const auto hz = WholeHertz(clockText);
+    if (!hz)
+        return rates;
+    // BRR = fPCLK / rate: the exact rates are the clock divided by a register
+    // value, fastest first as BRR grows.
+    for (unsigned long long brr = kBrrMin; brr <= kBrrMax && brr <= *hz; ++brr) {
+        if (*hz % brr != 0)
+            continue;
+        const unsigned long long rate = *hz / brr;
+        if (rate == baud || !PageShowsNoError(clockText, rate))
+            continue;
+        if (rate > baud) {
+            rates.above = static_cast<unsigned long>(rate);
+        } else {
+            rates.below = static_cast<unsigned long>(rate);
+            break;
+        }
+    }
+    return rates;
+}
+
+Result<std::vector<BusClockChoice>> BetterBusClocks(const clock::ClockTreeSettings& tree, int usartNumber,
+                                                    std::string_view baudText) {
+    const bool apb2 = OnApb2(usartNumber);
+    const std::string clockName = BusClockName(apb2);
+    const clock::ClockTree now = clock::ComputeClockTree(tree);
+    const auto current = ComputeBaudRate(clockName, BusClock(now, apb2).text, baudText);
+    if (!current)
+        return Result<std::vector<BusClockChoice>>::failure(current.error());
+
+    std::vector<BusClockChoice> choices;
+    const auto listed = [&choices](const std::string& clockText) {
+        return std::any_of(choices.begin(), choices.end(), [&clockText](const BusClockChoice& choice) {
+            return choice.clockText == clockText;
+        });
+    };
+    for (const clock::ClockTreeSettings& setting : PrescalerSettings(tree, apb2)) {
+        const clock::ClockTree proposed = clock::ComputeClockTree(setting);
+        const std::string& clockText = BusClock(proposed, apb2).text;
+        if (listed(clockText) || !WithinDeviceLimits(now, proposed, apb2))
+            continue;
+        const auto rate = ComputeBaudRate(clockName, clockText, baudText);
+        if (!rate || std::fabs(rate->error) >= std::fabs(current->error) - kSameError)
+            continue;
+        choices.push_back({clock::AhbDivider(setting.ahbIndex),
+                           clock::ApbDivider(apb2 ? setting.apb2Index : setting.apb1Index), clockText,
+                           *rate});
+    }
+    std::stable_sort(choices.begin(), choices.end(), [](const BusClockChoice& a, const BusClockChoice& b) {
+        return std::fabs(a.rate.error) < std::fabs(b.rate.error) - kSameError;
+    });
+    return choices;
+}
+
+} // namespace vornesk::usart

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "base/Result.h"
+#include "clock/ClockTree.h"
+#include "usart/BaudRate.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Help in choosing a baud rate that the USART hits well: the rates a clock
+// gives with no error at all, and the bus clocks that would do better for the
+// rate asked.
+namespace vornesk::usart {
+
+// Whole baud rates that a clock gives with an error of 0 as ComputeBaudRate
+// reckons it: the divider fPCLK / (16 × baud) is a whole number of sixteenths,
+// that is BRR = fPCLK / baud exactly, with BRR in 0x0010..0xFFFF. Rates are
+// nearest by value; round-looking ones get no preference.
+struct ExactRates {
+    std::optional<unsigned long> below; // the fastest exact rate under the asked one
+    std::optional<unsigned long> above; // the slowest exact rate over it
+};
+
+// The exact rates next to `baud` (> 0) on the clock read-out `clockText`
+// ("8MHz"). A rate out of the register's reach has exact rates on one side
+// only; a clock that is no whole number of hertz ("976.5Hz") or no read-out
+// has none.
+ExactRates NearestExactRates(std::string_view clockText, unsigned long baud);
+
+// Another AHB and APB divider in front of the USART, and what the asked rate
+// gets from the bus clock they give.
+struct BusClockChoice {
+    int ahbDivider = 1;
+    int apbDivider = 1;    // of the USART's bus: APB2 for USART1, APB1 for USART2 and USART3
+    std::string clockText; // the bus clock's read-out, "36MHz"
+    BaudRate rate;
+};
+
+// The bus clocks this clock tree gives the USART with other AHB and APB
+// dividers (nothing else changed) whose error for the rate is nearer 0 than
+// the current one's, smallest error first. One setting per clock: the current
+// AHB divider where it does, else the AHB divider nearest the current one.
+// Settings that take the bus clock over its limit, or any other read-out over
+// a limit it is within now, are left out. Fails with ComputeBaudRate's
+// message when the current clock refuses the rate.
+Result<std::vector<BusClockChoice>> BetterBusClocks(const clock::ClockTreeSettings& tree, int usartNumber,
+                                                    std::string_view baudText);
+
+} // namespace vornesk::usart
