@@ -2,8 +2,11 @@
 
 #include "gpio/PinConfig.h"
 
+#include <QClipboard>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMimeData>
+#include <QToolButton>
 
 namespace {
 
@@ -76,14 +79,59 @@ QList<int> wordCentres(const QLabel* label) {
     return centres;
 }
 
-// Horizontal centre of a caption-less button's indicator, in the coordinates of `label`.
-int indicatorCentreUnder(const QAbstractButton* button, const QLabel* label, const QWidget* page) {
-    QStyleOptionButton option;
-    option.initFrom(button);
-    const auto element = qobject_cast<const QCheckBox*>(button) ? QStyle::SE_CheckBoxIndicator
-                                                                : QStyle::SE_RadioButtonIndicator;
-    const QPoint centre = button->style()->subElementRect(element, &option, button).center();
-    return button->mapTo(page, centre).x() - label->mapTo(page, QPoint(0, 0)).x();
+// Horizontal centre, in the page's coordinates, of the part of a control
+// that stands under its caption: a caption-less button's indicator, the
+// middle of anything else.
+int anchorX(const QWidget* control, const QWidget* page) {
+    QPoint centre = control->rect().center();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(control)) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        const auto element = qobject_cast<const QCheckBox*>(button) ? QStyle::SE_CheckBoxIndicator
+                                                                    : QStyle::SE_RadioButtonIndicator;
+        centre = button->style()->subElementRect(element, &option, button).center();
+    }
+    return control->mapTo(page, centre).x();
+}
+
+// The label that shows the number of `pin` over its control.
+const QLabel* numberOver(const QWidget* control, int pin) {
+    for (const QLabel* label : control->parentWidget()->findChildren<const QLabel*>())
+        if (label->text() == QString::number(pin))
+            return label;
+    return nullptr;
+}
+
+// Controls given left to right with their pins: each stands under its own
+// number, and they go at one pitch in groups of four with a wider gap
+// between groups. Puts the anchors' x into `xs`; says what is wrong, if anything.
+QString groupsOfFourFault(const QWidget* page, const QList<QWidget*>& controls, const QList<int>& pins,
+                          QList<int>& xs) {
+    xs.clear();
+    for (qsizetype i = 0; i < controls.size(); ++i) {
+        const QString name = controls[i]->objectName();
+        const QLabel* number = numberOver(controls[i], pins[i]);
+        if (!number)
+            return QStringLiteral("no number %1 over %2").arg(pins[i]).arg(name);
+        const int x = anchorX(controls[i], page);
+        const int numberX = number->mapTo(page, number->rect().center()).x();
+        const int numberBottom = number->mapTo(page, number->rect().bottomLeft()).y();
+        if (std::abs(x - numberX) > 2 || numberBottom > controls[i]->mapTo(page, QPoint(0, 0)).y())
+            return QStringLiteral("%1 does not stand under its number %2").arg(name).arg(pins[i]);
+        xs.append(x);
+    }
+    const int pitch = xs[1] - xs[0];
+    const int groupStep = xs[4] - xs[3];
+    for (qsizetype i = 1; i < xs.size(); ++i) {
+        const bool newGroup = i % 4 == 0;
+        if (std::abs(xs[i] - xs[i - 1] - (newGroup ? groupStep : pitch)) > 1)
+            return QStringLiteral("uneven step before %1").arg(controls[i]->objectName());
+    }
+    if (groupStep < pitch + 6)
+        return QStringLiteral("groups of four are not set apart: pitch %1, step between groups %2")
+            .arg(pitch)
+            .arg(groupStep);
+    return {};
 }
 
 } // namespace
@@ -191,53 +239,44 @@ private slots:
         QVERIFY(p.memo().isEmpty());
     }
 
-    void captionsStandOverTheirControls() {
+    void portLettersStandOverTheirButtons() {
         PortsPage p;
-        struct Row {
-            const char* caption;
-            QStringList controls;
-        };
-        QStringList pins;
-        for (int pin = 15; pin >= 0; --pin)
-            pins.append(pinBox(pin));
-        const Row rows[] = {
-            {"A      B      C      D      E      F      G",
-             {QStringLiteral("rb1"), QStringLiteral("rb2"), QStringLiteral("rb3"), QStringLiteral("rb4"),
-              QStringLiteral("rb5"), QStringLiteral("rb6"), QStringLiteral("rb7")}},
-            {"15 14 13  12 11  10  9   8      7    6   5   4    3   2   1   0 ", pins},
-        };
-        for (const Row& row : rows) {
-            const QLabel* label = labelWithText(p.page, u(row.caption));
-            QVERIFY2(label, row.caption);
-            const QList<int> centres = wordCentres(label);
-            QCOMPARE(centres.size(), row.controls.size());
-            for (qsizetype i = 0; i < centres.size(); ++i) {
-                const int x = indicatorCentreUnder(p.get(row.controls[i]), label, p.page);
-                QVERIFY2(std::abs(x - centres[i]) <= 2, qPrintable(row.controls[i]));
-            }
+        const QLabel* label = labelWithText(p.page, u("A      B      C      D      E      F      G"));
+        QVERIFY(label);
+        const QList<int> centres = wordCentres(label);
+        QCOMPARE(centres.size(), 7);
+        for (int i = 0; i < 7; ++i) {
+            const QString name = QStringLiteral("rb%1").arg(i + 1);
+            const int x = anchorX(p.get(name), p.page) - label->mapTo(p.page, QPoint(0, 0)).x();
+            QVERIFY2(std::abs(x - centres[i]) <= 2, qPrintable(name));
         }
+    }
+
+    // Pin numbers go in nibbles, as in the port's registers: 15..12, 11..8, 7..4, 3..0.
+    void pinNumbersStandInGroupsOfFour() {
+        PortsPage p;
+        QList<QWidget*> pinBoxes;
+        QList<int> pins;
+        for (int pin = 15; pin >= 0; --pin) {
+            pinBoxes.append(p.get(pinBox(pin)));
+            pins.append(pin);
+        }
+        QList<int> xs;
+        QString fault = groupsOfFourFault(p.page, pinBoxes, pins, xs);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
 
         p.subPage(1);
-        const char* boxCaptions[] = {
-            "        15            14           13            12            11             10            9   "
-            "    "
-            "        8 ",
-            "            7              6              5             4              3              2         "
-            "     1"
-            "              0 ",
-        };
+        QList<int> rowsX[2];
         for (int row = 0; row < 2; ++row) {
-            const QLabel* label = labelWithText(p.page, u(boxCaptions[row]));
-            QVERIFY(label);
-            const QList<int> centres = wordCentres(label);
-            QCOMPARE(centres.size(), 8);
-            for (int i = 0; i < 8; ++i) {
-                auto* box = p.get<QComboBox>(QStringLiteral("cbb%1").arg(row * 8 + i + 1));
-                const int x =
-                    box->mapTo(p.page, box->rect().center()).x() - label->mapTo(p.page, QPoint(0, 0)).x();
-                QVERIFY2(std::abs(x - centres[i]) <= 2, qPrintable(box->objectName()));
-            }
+            QList<QWidget*> boxes;
+            for (int k = row * 8 + 1; k <= row * 8 + 8; ++k)
+                boxes.append(p.get<QComboBox>(QStringLiteral("cbb%1").arg(k)));
+            fault = groupsOfFourFault(p.page, boxes, pins.mid(row * 8, 8), rowsX[row]);
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
         }
+        // Pins 7..0 stand in the columns of pins 15..8.
+        for (int i = 0; i < 8; ++i)
+            QVERIFY(std::abs(rowsX[0][i] - rowsX[1][i]) <= 1);
     }
 
     void everySubPageFitsTheWindowWithoutOverlap() {
@@ -339,30 +378,115 @@ private slots:
         QCOMPARE(p.memo(), pinConfigText(0, 1, 'A', false, 1U << 2));
     }
 
-    void otherSubPagesKeepThePinMaskWithoutWriting() {
+    // The pin boxes count only for the configuration: elsewhere they are
+    // disabled, say why, and keep their ticks for the way back.
+    void pinBoxesCountOnlyOnTheConfigurationSubPage() {
         PortsPage p;
         p.click(pinBox(0));
+        p.click(pinBox(12));
+        QCOMPARE(p.memo(), pinConfigText(0, 1, 'A', false, 0x1001));
+
+        for (int index : {1, 2, 3, 0}) {
+            p.subPage(index);
+            const bool counts = index == 0;
+            for (int pin = 0; pin < 16; ++pin) {
+                auto* box = p.get<QCheckBox>(pinBox(pin));
+                QVERIFY(box->isEnabled() == counts);
+                QVERIFY(box->toolTip().isEmpty() == counts);
+                QVERIFY(box->isChecked() == (pin == 0 || pin == 12));
+            }
+            if (!counts) {
+                QVERIFY(p.get(pinBox(12))->toolTip().contains(u("Конфигурирование выводов")));
+                const QString before = p.memo();
+                p.click(pinBox(5)); // no effect on a disabled box
+                QVERIFY(!p.get(pinBox(5))->isChecked());
+                QCOMPARE(p.memo(), before);
+            }
+        }
+        QCOMPARE(p.memo(), pinConfigText(0, 1, 'A', false, 0x1001));
+        p.click(pinBox(12));
         QCOMPARE(p.memo(), pinConfigText(0, 1, 'A', false, 0x0001));
+    }
 
+    // Switching sub-pages writes their own statements; "Регистры" writes nothing.
+    void subPagesWriteTheirOwnStatements() {
+        PortsPage p;
+        p.click(pinBox(0));
         p.subPage(2);
-        const QString testPin0 = u("if(GPIOA->IDR & GPIO_IDR_IDR0) {};     //Проверка пина на \"1\"");
-        QCOMPARE(p.memo(), testPin0);
-        p.click(pinBox(10));
-        QCOMPARE(p.memo(), testPin0);
-
+        QCOMPARE(p.memo(), u("if(GPIOA->IDR & GPIO_IDR_IDR0) {};     //Проверка пина на \"1\""));
         p.subPage(3);
         QVERIFY(p.memo().isEmpty());
-        p.click(pinBox(12));
-        QVERIFY(p.memo().isEmpty());
-
         p.subPage(1);
         QVERIFY(p.memo().isEmpty()); // bit by bit with every box blank
         p.click(QStringLiteral("rb11"));
         QCOMPARE(p.memo(), u("GPIOA->ODR = 0x0000;      //Управление портом PORTA"));
-        p.click(pinBox(0));
+    }
 
-        p.subPage(0);
-        QCOMPARE(p.memo(), pinConfigText(0, 1, 'A', false, (1U << 10) | (1U << 12)));
+    // The memo offers copy and save only while it holds code; the note on
+    // "Регистры" has a copy button of its own.
+    void copyAndSaveFollowWhatTheMemoHolds() {
+        PortsPage p;
+        auto* copy = p.get<QToolButton>(QStringLiteral("mmo1Copy"));
+        auto* save = p.get<QToolButton>(QStringLiteral("mmo1Save"));
+        const auto offered = [&](bool yes) {
+            return copy->isEnabled() == yes && save->isEnabled() == yes && !copy->toolTip().isEmpty() &&
+                   !save->toolTip().isEmpty();
+        };
+        QVERIFY(p.memo().isEmpty());
+        QVERIFY(offered(false));
+        p.click(pinBox(3));
+        QVERIFY(offered(true));
+        p.subPage(3);
+        QVERIFY(p.memo().isEmpty());
+        QVERIFY(offered(false));
+        p.subPage(1);
+        QVERIFY(offered(false)); // every box blank: no statement
+        p.pick(QStringLiteral("cbb4"), QStringLiteral("RES"));
+        QVERIFY(offered(true));
+        p.subPage(2);
+        QVERIFY(offered(true));
+
+        p.subPage(3);
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        QTest::mouseClick(p.get(QStringLiteral("mmo2Copy")), Qt::LeftButton);
+        const QMimeData* copied = QApplication::clipboard()->mimeData();
+        QCOMPARE(copied->formats(), QStringList{QStringLiteral("text/plain")});
+        QCOMPARE(copied->text(), ui::fixtureAsMemo(QStringLiteral("gpio/registers_note.txt")));
+    }
+
+    // A blank output box shows a greyed placeholder; its item stays blank.
+    void blankOutputBoxesShowAPlaceholder() {
+        PortsPage p;
+        p.subPage(1);
+        auto* box = p.get<QComboBox>(QStringLiteral("cbb5"));
+        QCOMPARE(box->placeholderText(), u("—"));
+        QCOMPARE(box->currentText(), QStringLiteral("     "));
+        const QImage withPlaceholder = box->grab().toImage();
+        box->setPlaceholderText(QString());
+        const QImage bare = box->grab().toImage();
+        box->setPlaceholderText(u("—"));
+        QVERIFY(withPlaceholder != bare);
+        // A box showing SET draws its item, not the placeholder.
+        p.pick(QStringLiteral("cbb5"), QStringLiteral("SET"));
+        const QImage set = box->grab().toImage();
+        box->setPlaceholderText(QString());
+        QCOMPARE(box->grab().toImage(), set);
+    }
+
+    // The output configuration stands on the page like the groups beside it,
+    // with no fill of its own.
+    void outputGroupIsFilledLikeItsNeighbours() {
+        PortsPage p;
+        p.click(QStringLiteral("rbPinModeOut10"));
+        const QImage shot = p.open.window.grab().toImage();
+        const auto insideAtBottomLeft = [&](const QString& memberName) {
+            const QWidget* group = p.get(memberName)->parentWidget();
+            const QPoint at = group->mapTo(&p.open.window, group->rect().bottomLeft() + QPoint(8, -8));
+            return shot.pixelColor(at * shot.devicePixelRatio());
+        };
+        const QColor output = insideAtBottomLeft(QStringLiteral("rb16"));
+        QCOMPARE(output, insideAtBottomLeft(QStringLiteral("rbPinModeInput")));
+        QCOMPARE(output, insideAtBottomLeft(QStringLiteral("rb8")));
     }
 
     void portChangeRewritesTheShownSubPage_data() {

@@ -6,12 +6,17 @@
 
 namespace {
 
-// The pages with a code memo, with the memo's name.
+// The pages with a code memo, with the memo's name and the button that
+// writes code into it where showing the page does not.
 const struct {
     const char* page;
     const char* memo;
-} kMemoPages[] = {
-    {"TabSheet1", "mmo1"}, {"tsCLK", "mmo4"}, {"ts6", "mmo7"}, {"ts8", "mmo5"}, {"ts3", "mmo8"}};
+    const char* writeCode;
+} kMemoPages[] = {{"TabSheet1", "mmo1", "chk16"},
+                  {"tsCLK", "mmo4", "btn3"},
+                  {"ts6", "mmo7", nullptr},
+                  {"ts8", "mmo5", nullptr},
+                  {"ts3", "mmo8", nullptr}};
 
 } // namespace
 
@@ -25,6 +30,9 @@ private slots:
         ui::OpenWindow open;
         for (const auto& p : kMemoPages) {
             ui::showPage(open.window, QString::fromLatin1(p.page));
+            // Copy and save are offered, and so reached, once there is code.
+            if (p.writeCode)
+                ui::click(ui::find<QAbstractButton>(&open.window, QString::fromLatin1(p.writeCode)));
             auto* memo = ui::find<QPlainTextEdit>(&open.window, QString::fromLatin1(p.memo));
             const QString before = memo->toPlainText();
             auto* copy =

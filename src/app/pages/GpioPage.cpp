@@ -9,8 +9,12 @@
 #include "pages/gpio/PortPinSelector.h"
 #include "widgets/CodeView.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 using namespace vornesk::project;
@@ -42,6 +46,27 @@ QPlainTextEdit* registersNote(QWidget* parent) {
     return note;
 }
 
+// The sub-page "Регистры": the note, and a button that copies it whole, as
+// the code memo's button copies the code.
+QWidget* registersTab(QWidget* parent) {
+    auto* tab = new QWidget(parent);
+    QPlainTextEdit* note = registersNote(tab);
+    auto* copy = new QToolButton(tab);
+    copy->setObjectName(QStringLiteral("mmo2Copy"));
+    copy->setText(QStringLiteral("Копировать"));
+    copy->setToolTip(QStringLiteral("Скопировать весь текст в буфер обмена"));
+    QObject::connect(copy, &QToolButton::clicked, note,
+                     [note] { QApplication::clipboard()->setText(note->toPlainText()); });
+
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(copy);
+    bar->addStretch();
+    auto* layout = new QVBoxLayout(tab);
+    layout->addLayout(bar);
+    layout->addWidget(note);
+    return tab;
+}
+
 } // namespace
 
 GpioPage::GpioPage(QWidget* parent) : QWidget(parent) {
@@ -54,13 +79,10 @@ GpioPage::GpioPage(QWidget* parent) : QWidget(parent) {
     m_configTab = new PinConfigTab(m_subPages);
     m_outputTab = new PortOutputTab(m_subPages);
     m_inputTab = new PortInputTab(m_subPages);
-    auto* registersTab = new QWidget(m_subPages);
-    auto* registersLayout = new QVBoxLayout(registersTab);
-    registersLayout->addWidget(registersNote(registersTab));
     m_subPages->addTab(m_configTab, QStringLiteral("Конфигурирование выводов"));
     m_subPages->addTab(m_outputTab, QStringLiteral("Вывод данных"));
     m_subPages->addTab(m_inputTab, QStringLiteral("Чтение данных"));
-    m_subPages->addTab(registersTab, QStringLiteral("Регистры"));
+    m_subPages->addTab(registersTab(m_subPages), QStringLiteral("Регистры"));
     m_subPages->setCurrentIndex(ConfigurePins);
 
     m_memo = new CodeView(QStringLiteral("mmo1"), this);
@@ -148,6 +170,10 @@ void GpioPage::writePortInput() {
 }
 
 void GpioPage::onSubPageShown() {
+    // The other sub-pages choose their pins in their own controls.
+    m_selector->setPinsEnabled(
+        m_subPages->currentIndex() == ConfigurePins,
+        QStringLiteral("Отметки пинов действуют только на вкладке «Конфигурирование выводов»"));
     m_memo->setCode(QString());
     regenerateSubPage();
 }

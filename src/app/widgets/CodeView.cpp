@@ -1,4 +1,5 @@
 #include "widgets/CodeView.h"
+#include "widgets/CHighlighter.h"
 #include "widgets/Widgets.h"
 
 #include <QApplication>
@@ -8,16 +9,20 @@
 #include <QFontInfo>
 #include <QHBoxLayout>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QSaveFile>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QToolButton>
 
 #include <algorithm>
 
 namespace {
 constexpr int kBarHeight = 24;
-}
+const QString kCopyTip = QStringLiteral("Скопировать весь текст в буфер обмена");
+const QString kSaveTip = QStringLiteral("Сохранить весь текст в файл .c");
+} // namespace
 
 CodeView::CodeView(const QString& objectName, QWidget* parent) : QPlainTextEdit(parent) {
     setObjectName(objectName);
@@ -40,11 +45,9 @@ CodeView::CodeView(const QString& objectName, QWidget* parent) : QPlainTextEdit(
     auto* copyButton = m_copy = new QToolButton(m_bar);
     copyButton->setObjectName(objectName + QStringLiteral("Copy"));
     copyButton->setText(QStringLiteral("Копировать"));
-    copyButton->setToolTip(QStringLiteral("Скопировать весь текст в буфер обмена"));
     auto* saveButton = m_save = new QToolButton(m_bar);
     saveButton->setObjectName(objectName + QStringLiteral("Save"));
     saveButton->setText(QStringLiteral("Сохранить…"));
-    saveButton->setToolTip(QStringLiteral("Сохранить весь текст в файл .c"));
     layout->addWidget(copyButton);
     layout->addWidget(saveButton);
     layout->addStretch();
@@ -52,6 +55,10 @@ CodeView::CodeView(const QString& objectName, QWidget* parent) : QPlainTextEdit(
 
     connect(copyButton, &QToolButton::clicked, this, &CodeView::copyAll);
     connect(saveButton, &QToolButton::clicked, this, [this] { saveAs(); });
+
+    m_highlighter = new CHighlighter(document());
+    m_highlighter->setPalette(palette());
+    updateButtons();
 }
 
 QFont CodeView::codeFont() {
@@ -66,28 +73,40 @@ QFont CodeView::codeFont() {
 
 void CodeView::setLines(const std::vector<std::string>& lines) {
     m_lines = lines;
-    showAsMessage(false);
     QStringList text;
     text.reserve(static_cast<qsizetype>(lines.size()));
     for (const auto& line : vornesk::text::WithHeaderNames(lines, m_header))
         text.append(toQString(line));
-    replaceText(text.join(QLatin1Char('\n')));
+    showText(text.join(QLatin1Char('\n')), true);
 }
 
 void CodeView::setCode(const QString& text) {
     m_lines.clear();
-    // A message instead of code wraps, and nobody saves it into a .c file.
-    showAsMessage(!text.isEmpty());
-    replaceText(text);
+    showText(text, false);
 }
 
-void CodeView::showAsMessage(bool message) {
+void CodeView::showText(const QString& text, bool code) {
+    // A message instead of code wraps, and nobody saves it into a .c file.
+    const bool message = !code && !text.isEmpty();
     setLineWrapMode(message ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-    m_copy->setEnabled(!message);
-    m_save->setEnabled(!message);
-    const QString why = message ? QStringLiteral("Здесь сообщение, а не код") : QString();
-    m_copy->setToolTip(message ? why : QStringLiteral("Скопировать весь текст в буфер обмена"));
-    m_save->setToolTip(message ? why : QStringLiteral("Сохранить весь текст в файл .c"));
+    // Only the changed lines are coloured as the text is replaced; the rest
+    // is coloured anew when the memo turns from a message to code or back.
+    const bool wasCode = m_highlighter->isActive();
+    m_highlighter->setActive(code);
+    replaceText(text);
+    if (code != wasCode)
+        m_highlighter->rehighlight();
+    updateButtons();
+}
+
+void CodeView::updateButtons() {
+    const bool message = !holdsCode() && !toPlainText().isEmpty();
+    const QString why =
+        message ? QStringLiteral("Здесь сообщение, а не код") : QStringLiteral("Здесь нет кода");
+    m_copy->setEnabled(holdsCode());
+    m_save->setEnabled(holdsCode());
+    m_copy->setToolTip(holdsCode() ? kCopyTip : why);
+    m_save->setToolTip(holdsCode() ? kSaveTip : why);
 }
 
 void CodeView::setHeader(vornesk::text::CmsisHeader header) {
@@ -167,6 +186,20 @@ bool CodeView::saveTo(const QString& path, QString* error) const {
         return false;
     }
     return true;
+}
+
+QMimeData* CodeView::createMimeDataFromSelection() const {
+    // The colours belong to the screen: a selection copied or dragged out of
+    // the memo is the plain text alone, never HTML with fonts and colours.
+    auto* data = new QMimeData;
+    data->setText(textCursor().selection().toPlainText());
+    return data;
+}
+
+void CodeView::changeEvent(QEvent* event) {
+    QPlainTextEdit::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_highlighter) // none yet while constructing
+        m_highlighter->setPalette(palette());
 }
 
 void CodeView::resizeEvent(QResizeEvent* event) {

@@ -7,12 +7,15 @@
 #include <string>
 #include <vector>
 
+class CHighlighter;
 class QToolButton;
 class QWidget;
 
 // The memo that shows a page's generated C text. Fixed-pitch font with
 // Cyrillic, no wrapping, editable; each regeneration replaces the whole text.
-// A small bar above the text copies it or saves it as a .c file.
+// A small bar above the text copies it or saves it as a .c file; both are
+// offered only while the memo holds code. Code is coloured on screen; what
+// leaves the memo (copy, drag, save) is plain text.
 class CodeView : public QPlainTextEdit {
     Q_OBJECT
 
@@ -38,15 +41,21 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    QMimeData* createMimeDataFromSelection() const override;
 
 private:
+    // Shows `text`, coloured as C when it is code.
+    void showText(const QString& text, bool code);
     // The memo's text becomes `text`, replacing only the span that differs.
     void replaceText(const QString& text);
-    void showAsMessage(bool message);
+    // Copy and save follow what the memo holds: code, a message or nothing.
+    void updateButtons();
 
     QWidget* m_bar = nullptr;
     QToolButton* m_copy = nullptr;
     QToolButton* m_save = nullptr;
+    CHighlighter* m_highlighter = nullptr;
     std::vector<std::string> m_lines; // the generated lines shown, empty for a message
     vornesk::text::CmsisHeader m_header = vornesk::text::CmsisHeader::Classic;
 };

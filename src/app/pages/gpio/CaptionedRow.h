@@ -8,9 +8,9 @@
 class QLabel;
 
 // A caption line with a row of controls under it: the n-th control sits
-// centred under the n-th word of the caption. The captions of the port page
-// space their numbers and letters with blanks; placing the controls from the
-// caption's own font metrics keeps them lined up in any font.
+// centred under the n-th word of the caption. The caption of the port letters
+// spaces them with blanks; placing the controls from the caption's own font
+// metrics keeps them lined up in any font.
 class CaptionedRow : public QWidget {
     Q_OBJECT
 

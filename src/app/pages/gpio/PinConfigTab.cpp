@@ -79,11 +79,11 @@ PinConfigTab::PinConfigTab(QWidget* parent) : QWidget(parent) {
     m_outputGroup->setObjectName(QStringLiteral("grpPinOutTools"));
     auto* lockGroup = radioGroup(QStringLiteral("Защита настроек"), kLock, m_lock, this);
 
-    // Both configuration groups share one cell; the output group, when shown,
-    // lies over the input group and hides it completely.
+    // Both configuration groups share one cell and only one of them is shown,
+    // so the output group needs no fill of its own to cover the input group: it
+    // is drawn on the page like the groups beside it.
     // The cell keeps the room of both groups while either is hidden, so that the
     // lock group does not jump sideways when the mode changes.
-    m_outputGroup->setAutoFillBackground(true);
     for (QGroupBox* group : {m_inputGroup, m_outputGroup}) {
         QSizePolicy keepRoom = group->sizePolicy();
         keepRoom.setRetainSizeWhenHidden(true);

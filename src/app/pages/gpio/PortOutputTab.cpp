@@ -1,7 +1,7 @@
 #include "pages/gpio/PortOutputTab.h"
 
-#include "pages/gpio/CaptionedRow.h"
-#include "widgets/WideListComboBox.h"
+#include "pages/gpio/OutputMarkBox.h"
+#include "pages/gpio/PinRow.h"
 #include "widgets/Widgets.h"
 
 #include <QComboBox>
@@ -11,36 +11,19 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-namespace {
-
-enum BoxItem { Blank = 0, Set = 1, Reset = 2 };
-
-} // namespace
-
 PortOutputTab::PortOutputTab(QWidget* parent) : QWidget(parent) {
     auto* boxGroup = new QGroupBox(QStringLiteral("Управление  выходами"), this);
     auto* boxLayout = new QVBoxLayout(boxGroup);
     // Two rows of eight, pins 15..8 over pins 7..0; box K (cbb1..cbb16) is pin 16 - K.
-    const QString captions[] = {
-        QStringLiteral(
-            "        15            14           13            12            11             10            9  "
-            "             8 "),
-        QStringLiteral(
-            "            7              6              5             4              3              2      "
-            "        1              0 "),
-    };
     for (int row = 0; row < 2; ++row) {
-        auto* line = new CaptionedRow(captions[row], boxGroup);
+        auto* line = new PinRow(boxGroup);
         for (int column = 0; column < 8; ++column) {
             const int number = row * 8 + column + 1;
-            // The boxes are narrower than the items of their drop-down list
-            // (the style gives list items a minimum width); the list opens
-            // wide enough to show its items whole.
-            auto* box = new WideListComboBox(line);
+            const int pin = 16 - number;
+            auto* box = new OutputMarkBox(line);
             box->setObjectName(QStringLiteral("cbb%1").arg(number));
-            box->addItems({QStringLiteral("     "), QStringLiteral("SET"), QStringLiteral("RES")});
-            m_boxes[static_cast<std::size_t>(16 - number)] = box;
-            line->addControl(box);
+            m_boxes[static_cast<std::size_t>(pin)] = box;
+            line->addControl(pin, box);
             connect(box, &QComboBox::activated, this, &PortOutputTab::boxPicked);
         }
         boxLayout->addWidget(line);
@@ -72,10 +55,10 @@ PortOutputTab::Masks PortOutputTab::readMasks() const {
     for (std::size_t pin = 0; pin < m_boxes.size(); ++pin) {
         const auto bit = static_cast<std::uint16_t>(1U << pin);
         switch (m_boxes[pin]->currentIndex()) {
-        case Set:
+        case OutputMarkBox::Set:
             masks.set |= bit;
             break;
-        case Reset:
+        case OutputMarkBox::Reset:
             masks.reset |= bit;
             break;
         default:
@@ -93,7 +76,9 @@ void PortOutputTab::setMarks(const Masks& masks, bool bitByBit) {
     const QSignalBlocker blocker(this);
     for (std::size_t pin = 0; pin < m_boxes.size(); ++pin) {
         const auto bit = static_cast<std::uint16_t>(1U << pin);
-        m_boxes[pin]->setCurrentIndex((masks.set & bit) ? Set : (masks.reset & bit) ? Reset : Blank);
+        m_boxes[pin]->setCurrentIndex((masks.set & bit)     ? OutputMarkBox::Set
+                                      : (masks.reset & bit) ? OutputMarkBox::Reset
+                                                            : OutputMarkBox::Blank);
     }
     (bitByBit ? m_bitByBit : m_wholePort)->setChecked(true);
 }

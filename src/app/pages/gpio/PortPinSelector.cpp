@@ -1,6 +1,7 @@
 #include "pages/gpio/PortPinSelector.h"
 
 #include "pages/gpio/CaptionedRow.h"
+#include "pages/gpio/PinRow.h"
 #include "widgets/Widgets.h"
 
 #include <QButtonGroup>
@@ -26,7 +27,7 @@ constexpr PinBox kPinBoxes[] = {
     {"chk12", 3},  {"chk13", 2}, {"chk14", 1}, {"chk16", 0},
 };
 
-QGroupBox* captionedGroup(const QString& title, CaptionedRow* row, QWidget* parent) {
+QGroupBox* captionedGroup(const QString& title, QWidget* row, QWidget* parent) {
     auto* group = new QGroupBox(title, parent);
     auto* layout = new QHBoxLayout(group);
     layout->addWidget(row);
@@ -47,20 +48,20 @@ PortPinSelector::PortPinSelector(QWidget* parent) : QWidget(parent) {
         onChecked(button, this, [this] { emit portSelected(); });
     }
 
-    auto* pinRow = new CaptionedRow(
-        QStringLiteral("15 14 13  12 11  10  9   8      7    6   5   4    3   2   1   0 "), this);
+    auto* pinRow = new PinRow(this);
     for (const PinBox& box : kPinBoxes) {
         auto* check = new QCheckBox(pinRow);
         named(check, box.name);
         m_pinBoxes[static_cast<std::size_t>(box.pin)] = check;
-        pinRow->addControl(check);
+        pinRow->addControl(box.pin, check);
         connect(check, &QCheckBox::toggled, this, &PortPinSelector::pinClicked);
     }
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(captionedGroup(QStringLiteral("Порт"), portRow, this));
-    layout->addWidget(captionedGroup(QStringLiteral("Пин"), pinRow, this));
+    m_pinGroup = captionedGroup(QStringLiteral("Пин"), pinRow, this);
+    layout->addWidget(m_pinGroup);
     layout->addStretch();
 }
 
@@ -82,4 +83,12 @@ void PortPinSelector::setSelection(char port, std::uint16_t pins) {
         button->setChecked(true);
     for (std::size_t pin = 0; pin < m_pinBoxes.size(); ++pin)
         m_pinBoxes[pin]->setChecked((pins >> pin) & 1U);
+}
+
+void PortPinSelector::setPinsEnabled(bool enabled, const QString& whyNot) {
+    m_pinGroup->setEnabled(enabled);
+    const QString tip = enabled ? QString() : whyNot;
+    m_pinGroup->setToolTip(tip);
+    for (QCheckBox* box : m_pinBoxes)
+        box->setToolTip(tip);
 }

@@ -7,6 +7,7 @@
 
 class QButtonGroup;
 class QCheckBox;
+class QGroupBox;
 
 // The upper area of the port page: which port, and which of its sixteen pins.
 class PortPinSelector : public QWidget {
@@ -21,6 +22,9 @@ public:
     std::uint16_t tickedPins() const;
     // Shows a port and its ticked pins without signalling.
     void setSelection(char port, std::uint16_t pins);
+    // The pin boxes can be ticked only while they count; while they cannot,
+    // they keep their ticks and `whyNot` is their tooltip.
+    void setPinsEnabled(bool enabled, const QString& whyNot = {});
 
 signals:
     // A port button has become selected.
@@ -30,5 +34,6 @@ signals:
 
 private:
     QButtonGroup* m_ports = nullptr;
+    QGroupBox* m_pinGroup = nullptr;
     std::array<QCheckBox*, 16> m_pinBoxes{}; // indexed by pin number
 };
