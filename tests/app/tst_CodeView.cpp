@@ -59,12 +59,13 @@ QPalette paletteOf(const QColor& base, const QColor& text) {
     return palette;
 }
 
-// The DMA1 page writes its code at start; its memo is the one these tests read.
+// The DMA1 page writes its code when it is first opened; its memo is the one these tests read.
 struct DmaMemo {
     ui::OpenWindow open;
-    CodeView* memo;
-    DmaMemo() : memo(ui::find<CodeView>(&open.window, QStringLiteral("mmo5"))) {
+    CodeView* memo = nullptr;
+    DmaMemo() {
         ui::showPage(open.window, QStringLiteral("ts8"));
+        memo = ui::find<CodeView>(&open.window, QStringLiteral("mmo5"));
     }
 };
 
