@@ -231,7 +231,7 @@ void CheckClockRun(const ClockCase& c, const DeviceRun& run) {
     }
 
     ExpectReadout(run, "SYSCLK", tree.sysClk.text);
-    ExpectReadout(run, "HCLK", tree.hclk);
+    ExpectReadout(run, "HCLK", tree.hclk.text);
     ExpectReadout(run, "PCLK1", tree.pclk1.text);
     ExpectReadout(run, "PCLK2", tree.pclk2.text);
     ExpectReadout(run, "ADCCLK", tree.adcClk.text);
