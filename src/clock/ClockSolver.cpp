@@ -25,10 +25,6 @@ std::string HseListText(bool deviceIsF103) {
     return list + " МГц";
 }
 
-bool OnHseList(bool deviceIsF103, int mhz) {
-    const std::vector<std::string> items = HseItems(deviceIsF103);
-    return std::find(items.begin(), items.end(), std::to_string(mhz) + "MHz") != items.end();
-}
 
 // A wanted frequency that is no frequency, with the sentence that says so.
 std::optional<std::string> BadFrequency(const char* what, const std::optional<long double>& mhz) {
@@ -38,9 +34,8 @@ std::optional<std::string> BadFrequency(const char* what, const std::optional<lo
 }
 
 std::optional<std::string> BadGoal(const ClockGoal& goal) {
-    if (!OnHseList(goal.deviceIsF103, goal.hseMHz))
-        return "Кварца HSE " + std::to_string(goal.hseMHz) + " МГц нет в списке " +
-               DeviceName(goal.deviceIsF103) + ": " + HseListText(goal.deviceIsF103) + ".";
+    if (auto refusal = HseRefusal(goal.deviceIsF103, goal.hseMHz))
+        return refusal;
     for (const auto& [what, mhz] : {std::pair{"SYSCLK", std::optional(goal.sysclkMHz)},
                                     std::pair{"PCLK1", goal.pclk1MHz}, std::pair{"PCLK2", goal.pclk2MHz},
                                     std::pair{"ADCCLK", goal.adcMaxMHz}})
@@ -63,6 +58,17 @@ std::string PllInputText(const ClockTreeSettings& s) {
 }
 
 } // namespace
+
+std::optional<std::string> HseRefusal(bool deviceIsF103, long double mhz) {
+    const std::vector<std::string> items = HseItems(deviceIsF103);
+    const bool listed = std::any_of(items.begin(), items.end(), [mhz](const std::string& item) {
+        return text::FreqTextToMHz(item) == mhz;
+    });
+    if (listed)
+        return std::nullopt;
+    return "Кварца HSE " + MHzText(mhz) + " нет в списке " + DeviceName(deviceIsF103) + ": " +
+           HseListText(deviceIsF103) + ".";
+}
 
 ClockFrequencies FrequenciesOf(const ClockTreeSettings& s) {
     ClockFrequencies f;
@@ -151,6 +157,13 @@ std::string ReadoutsText(const ClockSolution& solution) {
     if (solution.mhz.usbclk > 0)
         text += ", USBCLK " + t.usbClk.text;
     return text;
+}
+
+std::string FlashText(const ClockSolution& solution) {
+    if (!solution.settings.deviceIsF103)
+        return {};
+    const int n = solution.flashWaitStates;
+    return "FLASH: " + std::to_string(n) + (n == 1 ? " такт" : n == 0 ? " тактов" : " такта") + " ожидания";
 }
 
 } // namespace vornesk::clock

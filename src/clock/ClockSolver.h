@@ -70,6 +70,10 @@ inline constexpr int kDefaultSolutionCount = 5;
 // positive number, USB on a line that has none.
 Result<ClockSolverResult> SolveClock(const ClockGoal& goal, int count = kDefaultSolutionCount);
 
+// Why the HSE list of the line has no crystal of this frequency, or nothing
+// when it has: "Кварца HSE 10 МГц нет в списке STM32F103xx: 4, 8, 12, 16 МГц."
+std::optional<std::string> HseRefusal(bool deviceIsF103, long double mhz);
+
 // The clocks a setting gives, from its dividers.
 ClockFrequencies FrequenciesOf(const ClockTreeSettings& settings);
 
@@ -83,5 +87,7 @@ std::string SourceText(const ClockTreeSettings& settings);
 std::string DividersText(const ClockTreeSettings& settings);
 // The clocks as the diagram shows them: "SYSCLK 72MHz, HCLK 72MHz, ...".
 std::string ReadoutsText(const ClockSolution& solution);
+// "FLASH: 2 такта ожидания" on the STM32F103xx, empty on the value line.
+std::string FlashText(const ClockSolution& solution);
 
 } // namespace vornesk::clock
