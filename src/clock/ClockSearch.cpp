@@ -13,15 +13,6 @@ namespace vornesk::clock {
 
 namespace {
 
-constexpr long double kHsiMHz = 8;
-constexpr int kMinPllMul = 2;
-constexpr int kMaxPllMul = 16;
-constexpr int kMaxPrediv1 = 16;
-constexpr int kAhbCount = 9;
-constexpr int kApbCount = 5;
-constexpr int kAdcCount = 4;
-constexpr long double kUsbMHz = 48;
-
 long double Deviation(long double value, const std::optional<long double>& wanted) {
     return wanted ? std::fabs(value - *wanted) / *wanted : 0;
 }
@@ -195,6 +186,10 @@ void AddPllRoutes(std::vector<Route>& routes, const SearchLimits& limits, long d
 
 bool SameMHz(long double a, long double b) {
     return std::fabs(a - b) <= kSameShare * std::max({1.0L, std::fabs(a), std::fabs(b)});
+}
+
+bool Allowed(const ClockGoal& goal, ClockSignal signal, long double mhz) {
+    return WithinLimit(goal.deviceIsF103, signal, mhz, mhz * kSameShare);
 }
 
 std::vector<Route> RoutesFor(const ClockGoal& goal) {

@@ -2,6 +2,7 @@
 
 // The clock solver's search, shared by the solver and its explanations.
 
+#include "clock/ClockLimits.h"
 #include "clock/ClockSolver.h"
 
 #include <string>
@@ -12,7 +13,20 @@ namespace vornesk::clock {
 // Frequencies computed in floating point compare equal within this share.
 inline constexpr long double kSameShare = 1e-9L;
 
+// The tree's fixed parts and the lengths of its lists (ClockFields.h).
+inline constexpr long double kHsiMHz = 8;
+inline constexpr long double kUsbMHz = 48;
+inline constexpr int kMinPllMul = 2;
+inline constexpr int kMaxPllMul = 16;
+inline constexpr int kMaxPrediv1 = 16;
+inline constexpr int kAhbCount = 9;
+inline constexpr int kApbCount = 5;
+inline constexpr int kAdcCount = 4;
+
 bool SameMHz(long double a, long double b);
+
+// Whether the line allows the clock this frequency, computed in floating point.
+bool Allowed(const ClockGoal& goal, ClockSignal signal, long double mhz);
 
 // One way to SYSCLK from the goal's oscillator: straight, or through the PLL
 // with its input divider (PREDIV1, or PLLXTPRE as 1 or 2) and multiplier.

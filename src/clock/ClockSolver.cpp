@@ -12,8 +12,6 @@ namespace vornesk::clock {
 
 namespace {
 
-constexpr long double kHsiMHz = 8;
-
 std::string DeviceName(bool deviceIsF103) {
     return std::string(LimitsFor(deviceIsF103).device);
 }

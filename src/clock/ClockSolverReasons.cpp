@@ -13,11 +13,6 @@ namespace vornesk::clock {
 
 namespace {
 
-constexpr long double kHsiMHz = 8;
-constexpr int kAhbCount = 9;
-constexpr int kApbCount = 5;
-constexpr int kAdcCount = 4;
-
 std::string Device(const ClockGoal& goal) {
     return std::string(LimitsFor(goal.deviceIsF103).device);
 }
@@ -28,10 +23,6 @@ std::string SourceName(const ClockGoal& goal) {
 
 const ClockLimit& LimitOf(const ClockGoal& goal, ClockSignal signal) {
     return *FindLimit(goal.deviceIsF103, signal);
-}
-
-bool Within(const ClockGoal& goal, ClockSignal signal, long double mhz) {
-    return WithinLimit(goal.deviceIsF103, signal, mhz, mhz * kSameShare);
 }
 
 // "ближайшие — 28 МГц и 32 МГц": the reachable values on either side.
@@ -60,7 +51,7 @@ std::optional<std::string> GoalOutsideLimits(const ClockGoal& goal) {
                   {ClockSignal::Pclk1, goal.pclk1MHz},
                   {ClockSignal::Pclk2, goal.pclk2MHz}};
     for (const auto& [signal, mhz] : wanted) {
-        if (mhz && !Within(goal, signal, *mhz))
+        if (mhz && !Allowed(goal, signal, *mhz))
             return std::string(SignalName(signal)) + " " + MHzText(*mhz) +
                    " не получить: " + OutsideLimitText(goal.deviceIsF103, signal, *mhz);
         if (mhz && signal != ClockSignal::SysClk && *mhz > goal.sysclkMHz * (1 + kSameShare))
@@ -139,13 +130,13 @@ std::vector<long double> BusValues(const ClockGoal& goal, ClockSignal bus, bool 
     std::vector<long double> values;
     for (int ahb = 0; ahb < kAhbCount; ++ahb) {
         const long double hclk = goal.sysclkMHz / AhbDivider(ahb);
-        for (int apb = 0; apb < kApbCount && Within(goal, ClockSignal::Hclk, hclk); ++apb) {
+        for (int apb = 0; apb < kApbCount && Allowed(goal, ClockSignal::Hclk, hclk); ++apb) {
             const long double pclk = hclk / ApbDivider(apb);
-            bool fits = Within(goal, bus, pclk);
+            bool fits = Allowed(goal, bus, pclk);
             if (adcFits) {
                 bool anyAdc = false;
                 for (int adc = 0; adc < kAdcCount; ++adc)
-                    anyAdc = anyAdc || Within(goal, ClockSignal::AdcClk, pclk / AdcDivider(adc));
+                    anyAdc = anyAdc || Allowed(goal, ClockSignal::AdcClk, pclk / AdcDivider(adc));
                 fits = fits && anyAdc;
             }
             if (fits)
@@ -196,7 +187,7 @@ std::string AdcReason(const ClockGoal& goal) {
         goal.pclk2MHz ? std::vector<long double>{*goal.pclk2MHz} : BusValues(goal, ClockSignal::Pclk2, false);
     for (const long double pclk2 : pclk2s)
         for (int adc = 0; adc < kAdcCount; ++adc)
-            if (Within(goal, ClockSignal::AdcClk, pclk2 / AdcDivider(adc)))
+            if (Allowed(goal, ClockSignal::AdcClk, pclk2 / AdcDivider(adc)))
                 values.push_back(pclk2 / AdcDivider(adc));
     const std::string context = goal.pclk2MHz ? " при PCLK2 " + MHzText(*goal.pclk2MHz) : std::string();
     const auto slowest = std::min_element(values.begin(), values.end());
