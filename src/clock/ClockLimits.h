@@ -14,8 +14,8 @@ enum class ClockSignal { Hse, PllInput, PllOutput, SysClk, Hclk, Pclk1, Pclk2, A
 
 struct ClockLimit {
     ClockSignal signal;
-    long double minMHz; // 0: no lower limit
-    long double maxMHz; // equal to minMHz: exactly this value
+    long double minMHz;      // 0: no lower limit
+    long double maxMHz;      // equal to minMHz: exactly this value
     std::string_view reason; // one Russian sentence
     // Whether the read-out of this clock turns red outside the range. The
     // STM32F100xx bus clocks never run faster than SYSCLK, whose read-out

@@ -145,7 +145,8 @@ int UsbIndexFor(const ClockGoal& goal, const Route& route) {
     return std::max(index, 0);
 }
 
-ClockTreeSettings SettingsOf(const ClockGoal& goal, const Route& route, const BusChoice& buses, int usbIndex) {
+ClockTreeSettings SettingsOf(const ClockGoal& goal, const Route& route, const BusChoice& buses,
+                             int usbIndex) {
     ClockTreeSettings s;
     s.deviceIsF103 = goal.deviceIsF103;
     s.hseText = std::to_string(goal.hseMHz) + "MHz";
@@ -197,7 +198,8 @@ std::vector<Route> RoutesFor(const ClockGoal& goal) {
     std::vector<Route> routes;
     const long double oscillator = goal.fromHse ? goal.hseMHz : kHsiMHz;
     if (Fits(limits.sysclk, oscillator))
-        routes.push_back({goal.fromHse ? SysClkSource::Hse : SysClkSource::Hsi, 1, kMinPllMul, 0, 0, oscillator});
+        routes.push_back(
+            {goal.fromHse ? SysClkSource::Hse : SysClkSource::Hsi, 1, kMinPllMul, 0, 0, oscillator});
     if (!goal.fromHse) {
         AddPllRoutes(routes, limits, kHsiMHz / 2, 1);
         return routes;
@@ -267,8 +269,11 @@ std::optional<ClockSolution> ShownSolution(const Candidate& candidate, const Clo
                            candidate.exact, FlashWaitStatesFor(goal.deviceIsF103, candidate.mhz.sysclk)};
     const ClockTree& t = solution.tree;
     const ClockFrequencies& f = solution.mhz;
-    std::vector<std::pair<const Readout*, long double>> shown{
-        {&t.sysClk, f.sysclk}, {&t.hclk, f.hclk}, {&t.pclk1, f.pclk1}, {&t.pclk2, f.pclk2}, {&t.adcClk, f.adcclk}};
+    std::vector<std::pair<const Readout*, long double>> shown{{&t.sysClk, f.sysclk},
+                                                              {&t.hclk, f.hclk},
+                                                              {&t.pclk1, f.pclk1},
+                                                              {&t.pclk2, f.pclk2},
+                                                              {&t.adcClk, f.adcclk}};
     if (candidate.settings.sysClk == SysClkSource::Pll) {
         shown.emplace_back(&t.pllInput, f.pllInput);
         shown.emplace_back(&t.pllClk, f.pllOutput);

@@ -23,7 +23,6 @@ std::string HseListText(bool deviceIsF103) {
     return list + " МГц";
 }
 
-
 // A wanted frequency that is no frequency, with the sentence that says so.
 std::optional<std::string> BadFrequency(const char* what, const std::optional<long double>& mhz) {
     if (mhz && !(std::isfinite(*mhz) && *mhz > 0))
@@ -34,9 +33,9 @@ std::optional<std::string> BadFrequency(const char* what, const std::optional<lo
 std::optional<std::string> BadGoal(const ClockGoal& goal) {
     if (auto refusal = HseRefusal(goal.deviceIsF103, goal.hseMHz))
         return refusal;
-    for (const auto& [what, mhz] : {std::pair{"SYSCLK", std::optional(goal.sysclkMHz)},
-                                    std::pair{"PCLK1", goal.pclk1MHz}, std::pair{"PCLK2", goal.pclk2MHz},
-                                    std::pair{"ADCCLK", goal.adcMaxMHz}})
+    for (const auto& [what, mhz] :
+         {std::pair{"SYSCLK", std::optional(goal.sysclkMHz)}, std::pair{"PCLK1", goal.pclk1MHz},
+          std::pair{"PCLK2", goal.pclk2MHz}, std::pair{"ADCCLK", goal.adcMaxMHz}})
         if (auto bad = BadFrequency(what, mhz))
             return bad;
     return std::nullopt;
@@ -114,8 +113,8 @@ Result<ClockSolverResult> SolveClock(const ClockGoal& goal, int count) {
 
 std::string GoalText(const ClockGoal& goal) {
     std::string text = DeviceName(goal.deviceIsF103) + ", " +
-                       (goal.fromHse ? "HSE " + MHzText(goal.hseMHz) : std::string("HSI")) +
-                       ": SYSCLK " + MHzText(goal.sysclkMHz);
+                       (goal.fromHse ? "HSE " + MHzText(goal.hseMHz) : std::string("HSI")) + ": SYSCLK " +
+                       MHzText(goal.sysclkMHz);
     if (goal.usb48)
         text += ", USB 48 МГц";
     if (goal.pclk1MHz)
@@ -142,7 +141,8 @@ std::string SourceText(const ClockTreeSettings& s) {
 std::string DividersText(const ClockTreeSettings& s) {
     std::string text = "AHB /" + std::to_string(AhbDivider(s.ahbIndex)) + ", APB1 /" +
                        std::to_string(ApbDivider(s.apb1Index)) + ", APB2 /" +
-                       std::to_string(ApbDivider(s.apb2Index)) + ", ADC /" + std::to_string(AdcDivider(s.adcIndex));
+                       std::to_string(ApbDivider(s.apb2Index)) + ", ADC /" +
+                       std::to_string(AdcDivider(s.adcIndex));
     if (s.deviceIsF103 && s.sysClk == SysClkSource::Pll)
         text += s.usbIndex == 1 ? ", USB /1,5" : ", USB /1";
     return text;

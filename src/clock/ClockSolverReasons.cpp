@@ -56,12 +56,13 @@ std::optional<std::string> GoalOutsideLimits(const ClockGoal& goal) {
                    " не получить: " + OutsideLimitText(goal.deviceIsF103, signal, *mhz);
         if (mhz && signal != ClockSignal::SysClk && *mhz > goal.sysclkMHz * (1 + kSameShare))
             return std::string(SignalName(signal)) + " " + MHzText(*mhz) + " не получить при SYSCLK " +
-                   MHzText(goal.sysclkMHz) + ": шина делит HCLK, а HCLK — SYSCLK, так что она не быстрее SYSCLK.";
+                   MHzText(goal.sysclkMHz) +
+                   ": шина делит HCLK, а HCLK — SYSCLK, так что она не быстрее SYSCLK.";
     }
     const ClockLimit& adc = LimitOf(goal, ClockSignal::AdcClk);
     if (goal.adcMaxMHz && *goal.adcMaxMHz < adc.minMHz * (1 - kSameShare))
-        return "ADCCLK не выше " + MHzText(*goal.adcMaxMHz) + " не получить: " +
-               OutsideLimitText(goal.deviceIsF103, ClockSignal::AdcClk, *goal.adcMaxMHz);
+        return "ADCCLK не выше " + MHzText(*goal.adcMaxMHz) +
+               " не получить: " + OutsideLimitText(goal.deviceIsF103, ClockSignal::AdcClk, *goal.adcMaxMHz);
     return std::nullopt;
 }
 
@@ -108,7 +109,8 @@ std::string SysclkReason(const ClockGoal& goal) {
     const std::string straight = "без PLL SYSCLK равен " + MHzText(oscillator);
     if (goal.sysclkMHz < lowest->sysclk)
         return head + straight + ", а PLL не даёт меньше " + MHzText(pllOutput.minMHz) +
-               " — нижний предел его выхода на " + Device(goal) + ". Медленнее работают шины: делители AHB и APB.";
+               " — нижний предел его выхода на " + Device(goal) +
+               ". Медленнее работают шины: делители AHB и APB.";
     std::vector<long double> values;
     for (const Route& route : routes)
         values.push_back(route.sysclk);
@@ -152,7 +154,8 @@ bool Contains(const std::vector<long double>& values, long double mhz) {
 
 std::string BusReason(const ClockGoal& goal, ClockSignal bus, long double wanted) {
     const std::string name(SignalName(bus));
-    const std::string head = name + " " + MHzText(wanted) + " при SYSCLK " + MHzText(goal.sysclkMHz) + " не получить: ";
+    const std::string head =
+        name + " " + MHzText(wanted) + " при SYSCLK " + MHzText(goal.sysclkMHz) + " не получить: ";
     if (bus == ClockSignal::Pclk2 && Contains(BusValues(goal, bus, false), wanted)) {
         const ClockLimit& adc = LimitOf(goal, ClockSignal::AdcClk);
         return head + "от PCLK2 работает АЦП, а ADCCLK = PCLK2 / 2…8 должен быть " + RangeText(adc) + " на " +
@@ -178,7 +181,8 @@ std::string AhbDividersFor(const ClockGoal& goal, long double wanted) {
 std::string BothBusesReason(const ClockGoal& goal) {
     return "PCLK1 " + MHzText(*goal.pclk1MHz) + " и PCLK2 " + MHzText(*goal.pclk2MHz) + " при SYSCLK " +
            MHzText(goal.sysclkMHz) + " вместе не получить: делитель AHB у шин общий, а PCLK1 нужен AHB " +
-           AhbDividersFor(goal, *goal.pclk1MHz) + ", PCLK2 — AHB " + AhbDividersFor(goal, *goal.pclk2MHz) + ".";
+           AhbDividersFor(goal, *goal.pclk1MHz) + ", PCLK2 — AHB " + AhbDividersFor(goal, *goal.pclk2MHz) +
+           ".";
 }
 
 std::string AdcReason(const ClockGoal& goal) {
@@ -237,7 +241,8 @@ std::string WhyNotExact(const ClockGoal& goal) {
     }
     // Left: settings that reach the goal only through a PLL input with a
     // fraction, which the diagram's five-character read-outs would round.
-    return "Точно " + GoalText(goal) + " дают только настройки с дробной частотой на входе PLL, а диаграмма " +
+    return "Точно " + GoalText(goal) +
+           " дают только настройки с дробной частотой на входе PLL, а диаграмма " +
            "показала бы её округлённой; выберите другой делитель HSE.";
 }
 

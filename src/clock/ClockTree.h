@@ -39,7 +39,7 @@ struct ClockTree {
     std::string hseAtSwitch;   // HSE into the system clock switch
     std::string hseIntoPrediv; // STM32F100xx: HSE on the wire into PREDIV1
     std::string hseDivided;    // after PREDIV1 (F100) or PLLXTPRE (F103)
-    Readout pllInput; // red only while the PLL drives SYSCLK
+    Readout pllInput;          // red only while the PLL drives SYSCLK
     Readout pllClk;
     Readout sysClk;
     Readout hclk;

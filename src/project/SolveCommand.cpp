@@ -79,10 +79,11 @@ public:
         for (m_at = 1; m_at < m_args.size(); ++m_at)
             if (!take(m_args[m_at]))
                 return std::nullopt;
-        const char* missing = !m_options.sysclk                       ? "не указана частота: --sysclk МГЦ"
-                              : m_options.hsi && m_options.hseMHz     ? "--hse и --hsi вместе: источник один"
-                              : !m_options.hsi && !m_options.hseMHz   ? "не указан источник: --hse МГЦ или --hsi"
-                                                                      : nullptr;
+        const char* missing = !m_options.sysclk ? "не указана частота: --sysclk МГЦ"
+                              : m_options.hsi && m_options.hseMHz ? "--hse и --hsi вместе: источник один"
+                              : !m_options.hsi && !m_options.hseMHz
+                                  ? "не указан источник: --hse МГЦ или --hsi"
+                                  : nullptr;
         if (missing) {
             fail(missing);
             return std::nullopt;
@@ -121,7 +122,8 @@ private:
         }
         if (name == "--device") {
             m_options.deviceIsF103 = DeviceNamed(value);
-            return m_options.deviceIsF103.has_value() || fail("линейка «" + value + "» неизвестна: f100 или f103");
+            return m_options.deviceIsF103.has_value() ||
+                   fail("линейка «" + value + "» неизвестна: f100 или f103");
         }
         const std::optional<long double> mhz = MHzNamed(value);
         if (!mhz)
@@ -196,8 +198,8 @@ int RunSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
         project = std::move(loaded).value();
     }
     const Result<clock::ClockGoal> goal = GoalOf(*options, project);
-    const Result<clock::ClockSolverResult> result = goal ? clock::SolveClock(*goal)
-                                                         : Result<clock::ClockSolverResult>::failure(goal.error());
+    const Result<clock::ClockSolverResult> result =
+        goal ? clock::SolveClock(*goal) : Result<clock::ClockSolverResult>::failure(goal.error());
     if (!result) {
         err << "vornesk solve: " << result.error() << "\n";
         return kExitBadInput;

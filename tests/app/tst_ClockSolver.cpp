@@ -89,7 +89,11 @@ void setByHand(MainWindow& window, const ClockTreeSettings& s) {
     clickByHand(w, s.pllXtpreHalf ? n.xtpreHalf : n.xtpreHse, true);
     clickByHand(w, s.pllSourceHse ? n.pllSrcHse : n.pllSrcHsi, true);
     pickByHand(w, n.pllMul, s.pllMulIndex);
-    clickByHand(w, s.sysClk == SysClkSource::Hsi ? n.swHsi : s.sysClk == SysClkSource::Hse ? n.swHse : n.swPll, true);
+    clickByHand(w,
+                s.sysClk == SysClkSource::Hsi   ? n.swHsi
+                : s.sysClk == SysClkSource::Hse ? n.swHse
+                                                : n.swPll,
+                true);
     pickByHand(w, n.ahb, s.ahbIndex);
     pickByHand(w, n.apb1, s.apb1Index);
     pickByHand(w, n.apb2, s.apb2Index);
@@ -177,11 +181,12 @@ private slots:
         QTest::addColumn<bool>("usb");
         QTest::addColumn<QString>("pclk1");
         QTest::addColumn<QString>("adcMax");
-        QTest::newRow("F103 HSE 8 to 72, USB") << true << false << u"8MHz"_qs << u"72"_qs << true << QString()
-                                              << QString();
-        QTest::newRow("F100 HSE 8 to 24") << false << false << u"8MHz"_qs << u"24"_qs << false << QString()
-                                         << QString();
-        QTest::newRow("F100 HSI to 24") << false << true << u"8MHz"_qs << u"24"_qs << false << QString() << QString();
+        QTest::newRow("F103 HSE 8 to 72, USB")
+            << true << false << u"8MHz"_qs << u"72"_qs << true << QString() << QString();
+        QTest::newRow("F100 HSE 8 to 24")
+            << false << false << u"8MHz"_qs << u"24"_qs << false << QString() << QString();
+        QTest::newRow("F100 HSI to 24")
+            << false << true << u"8MHz"_qs << u"24"_qs << false << QString() << QString();
         QTest::newRow("F100 HSE 12 to 22 through PREDIV1")
             << false << false << u"12MHz"_qs << u"22"_qs << false << QString() << QString();
         QTest::newRow("F103 HSI to 48, USB, PCLK1 12, ADC at most 5")
@@ -246,8 +251,9 @@ private slots:
         QVERIFY(!in<QComboBox>(dialog, "cbbSolveHse")->isEnabled());
         auto* why = in<QLabel>(dialog, "lblSolveWhy");
         QVERIFY(why->isVisible());
-        QCOMPARE(why->text(), QStringLiteral("72 МГц от HSI не получить: PLL получает HSI/2 = 4 МГц, и 4 МГц × 16 = "
-                                             "64 МГц — наибольшее, что он даёт."));
+        QCOMPARE(why->text(),
+                 QStringLiteral("72 МГц от HSI не получить: PLL получает HSI/2 = 4 МГц, и 4 МГц × 16 = "
+                                "64 МГц — наибольшее, что он даёт."));
         QCOMPARE(why->palette().color(QPalette::WindowText), QColor(Qt::red));
         auto* table = in<QTableWidget>(dialog, "tblSolutions");
         QCOMPARE(cell(table, 0, 0), QStringLiteral("близко"));
@@ -276,7 +282,8 @@ private slots:
         const auto tip = [](bool f103, ClockSignal signal, bool red, long double mhz) {
             return QString::fromStdString(vornesk::clock::LimitTip(f103, signal, red, mhz));
         };
-        QCOMPARE(in<QLabel>(w, "lbl41")->toolTip(), QStringLiteral("SYSCLK: до 24 МГц на STM32F100xx. Наибольшая частота ядра."));
+        QCOMPARE(in<QLabel>(w, "lbl41")->toolTip(),
+                 QStringLiteral("SYSCLK: до 24 МГц на STM32F100xx. Наибольшая частота ядра."));
         QCOMPARE(in<QLabel>(w, "lbl99")->toolTip(), tip(true, ClockSignal::UsbClk, false, 0));
 
         ui::pick(in<QComboBox>(w, "cbb19"), QStringLiteral("умножить на 16"));
@@ -293,9 +300,10 @@ private slots:
         ui::pick(in<QComboBox>(w, "cbb27"), QStringLiteral("умножить на 9"));
         ui::click(in<QRadioButton>(w, "rb32"));
         QCOMPARE(in<QLabel>(w, "lblPCLK1")->toolTip(), tip(true, ClockSignal::Pclk1, true, 72));
-        QCOMPARE(in<QLabel>(w, "lbl99")->toolTip(),
-                 QStringLiteral("USBCLK: не ровно 48 МГц — требование STM32F103xx. Контроллер USB работает только "
-                                "от 48 МГц."));
+        QCOMPARE(
+            in<QLabel>(w, "lbl99")->toolTip(),
+            QStringLiteral("USBCLK: не ровно 48 МГц — требование STM32F103xx. Контроллер USB работает только "
+                           "от 48 МГц."));
         QCOMPARE(in<QLabel>(w, "lbl75")->toolTip(), tip(true, ClockSignal::SysClk, false, 72));
         QCOMPARE(in<QLabel>(w, "lbl82")->toolTip(), tip(true, ClockSignal::AdcClk, true, 36));
     }

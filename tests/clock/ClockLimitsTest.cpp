@@ -14,9 +14,9 @@ TEST(ClockLimits, EachLineListsEachClockOnceWithARange) {
             EXPECT_LE(limit.minMHz, limit.maxMHz) << SignalName(limit.signal);
             EXPECT_FALSE(limit.reason.empty()) << SignalName(limit.signal);
         }
-        for (const ClockSignal signal : {ClockSignal::Hse, ClockSignal::PllInput, ClockSignal::PllOutput,
-                                         ClockSignal::SysClk, ClockSignal::Hclk, ClockSignal::Pclk1,
-                                         ClockSignal::Pclk2, ClockSignal::AdcClk})
+        for (const ClockSignal signal :
+             {ClockSignal::Hse, ClockSignal::PllInput, ClockSignal::PllOutput, ClockSignal::SysClk,
+              ClockSignal::Hclk, ClockSignal::Pclk1, ClockSignal::Pclk2, ClockSignal::AdcClk})
             EXPECT_NE(FindLimit(f103, signal), nullptr) << SignalName(signal);
     }
     EXPECT_EQ(FindLimit(false, ClockSignal::UsbClk), nullptr); // the value line has no USB
@@ -29,8 +29,8 @@ TEST(ClockLimits, FlashWaitStatesFollowSysclk) {
         bool f103;
         long double sysclk;
         int waitStates;
-    } cases[] = {{true, 8, 0},  {true, 24, 0},    {true, 24.5L, 1}, {true, 48, 1}, {true, 56, 2},
-                 {true, 72, 2}, {true, 144, 2},   {false, 24, 0},   {false, 64, 0}};
+    } cases[] = {{true, 8, 0},  {true, 24, 0},  {true, 24.5L, 1}, {true, 48, 1}, {true, 56, 2},
+                 {true, 72, 2}, {true, 144, 2}, {false, 24, 0},   {false, 64, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(FlashWaitStatesFor(c.f103, c.sysclk), c.waitStates) << c.f103 << " " << c.sysclk;
 }
@@ -56,14 +56,16 @@ TEST(ClockLimits, TipsOfBlackAndRedReadouts) {
         long double mhz;
         const char* tip;
     } cases[] = {
-        {false, ClockSignal::SysClk, true, 64, "SYSCLK: выше 24 МГц — предел STM32F100xx. Наибольшая частота ядра."},
+        {false, ClockSignal::SysClk, true, 64,
+         "SYSCLK: выше 24 МГц — предел STM32F100xx. Наибольшая частота ядра."},
         {false, ClockSignal::SysClk, false, 8, "SYSCLK: до 24 МГц на STM32F100xx. Наибольшая частота ядра."},
         {true, ClockSignal::SysClk, false, 72, "SYSCLK: до 72 МГц на STM32F103xx. Наибольшая частота ядра."},
         {true, ClockSignal::Pclk1, true, 72,
          "PCLK1: выше 36 МГц — предел STM32F103xx. Наибольшая частота шины APB1: USART2, USART3, I2C, SPI2, "
          "TIM2…TIM4."},
         {false, ClockSignal::Pclk1, false, 64,
-         "PCLK1: до 24 МГц на STM32F100xx. Наибольшая частота шины APB1; шина не бывает быстрее SYSCLK, поэтому "
+         "PCLK1: до 24 МГц на STM32F100xx. Наибольшая частота шины APB1; шина не бывает быстрее SYSCLK, "
+         "поэтому "
          "этот предел отмечает SYSCLK."},
         {true, ClockSignal::AdcClk, true, 36,
          "ADCCLK: выше 14 МГц — предел STM32F103xx. АЦП преобразует с заявленной точностью только на этих "
@@ -75,7 +77,8 @@ TEST(ClockLimits, TipsOfBlackAndRedReadouts) {
          "ADCCLK: ниже 0,6 МГц — предел STM32F103xx. АЦП преобразует с заявленной точностью только на этих "
          "частотах."},
         {true, ClockSignal::AdcClk, false, 12,
-         "ADCCLK: 0,6…14 МГц на STM32F103xx. АЦП преобразует с заявленной точностью только на этих частотах."},
+         "ADCCLK: 0,6…14 МГц на STM32F103xx. АЦП преобразует с заявленной точностью только на этих "
+         "частотах."},
         {true, ClockSignal::UsbClk, true, 72,
          "USBCLK: не ровно 48 МГц — требование STM32F103xx. Контроллер USB работает только от 48 МГц."},
         {true, ClockSignal::UsbClk, false, 48,

@@ -1,6 +1,6 @@
+#include "clock/ClockSolver.h"
 #include "clock/ClockFields.h"
 #include "clock/ClockLimits.h"
-#include "clock/ClockSolver.h"
 #include "text/NumberText.h"
 
 #include <gtest/gtest.h>
@@ -53,9 +53,11 @@ TEST(ClockSolver, KnownSettings) {
          }(),
          "PLL: HSE 8 МГц × 9", "AHB /1, APB1 /2, APB2 /1, ADC /6, USB /1,5",
          "SYSCLK 72MHz, HCLK 72MHz, PCLK1 36MHz, PCLK2 72MHz, ADCCLK 12MHz, USBCLK 48MHz", 2},
-        {"F100 HSE 8 to 24", Goal(false, true, 8, 24), "PLL: HSE 8 МГц × 3", "AHB /1, APB1 /1, APB2 /1, ADC /2",
+        {"F100 HSE 8 to 24", Goal(false, true, 8, 24), "PLL: HSE 8 МГц × 3",
+         "AHB /1, APB1 /1, APB2 /1, ADC /2",
          "SYSCLK 24MHz, HCLK 24MHz, PCLK1 24MHz, PCLK2 24MHz, ADCCLK 12MHz", 0},
-        {"F100 HSI to 24", Goal(false, false, 8, 24), "PLL: HSI/2 4 МГц × 6", "AHB /1, APB1 /1, APB2 /1, ADC /2",
+        {"F100 HSI to 24", Goal(false, false, 8, 24), "PLL: HSI/2 4 МГц × 6",
+         "AHB /1, APB1 /1, APB2 /1, ADC /2",
          "SYSCLK 24MHz, HCLK 24MHz, PCLK1 24MHz, PCLK2 24MHz, ADCCLK 12MHz", 0},
         {"F103 HSE 8 straight", F103Hse8(8), "HSE 8 МГц", "AHB /1, APB1 /1, APB2 /1, ADC /2",
          "SYSCLK 8MHz, HCLK 8MHz, PCLK1 8MHz, PCLK2 8MHz, ADCCLK 4MHz", 0},
@@ -122,14 +124,16 @@ TEST(ClockSolver, ImpossibleGoalsSayWhy) {
         const char* nearestSysclk; // empty: nothing meets the limits
     } cases[] = {
         {"beyond the PLL from HSI", Goal(true, false, 8, 72),
-         "72 МГц от HSI не получить: PLL получает HSI/2 = 4 МГц, и 4 МГц × 16 = 64 МГц — наибольшее, что он даёт.",
+         "72 МГц от HSI не получить: PLL получает HSI/2 = 4 МГц, и 4 МГц × 16 = 64 МГц — наибольшее, что он "
+         "даёт.",
          "64MHz"},
         {"between two PLL steps", Goal(true, false, 8, 30),
          "30 МГц от HSI не получить: без PLL SYSCLK равен 8 МГц, через PLL — HSI/2 = 4 МГц × 2…16 в пределах "
          "16…72 МГц; ближайшие — 28 МГц и 32 МГц.",
          "32MHz"},
         {"under the PLL", F103Hse8(3),
-         "3 МГц от HSE 8 МГц не получить: без PLL SYSCLK равен 8 МГц, а PLL не даёт меньше 16 МГц — нижний предел "
+         "3 МГц от HSE 8 МГц не получить: без PLL SYSCLK равен 8 МГц, а PLL не даёт меньше 16 МГц — нижний "
+         "предел "
          "его выхода на STM32F103xx. Медленнее работают шины: делители AHB и APB.",
          "8MHz"},
         {"over the value line's limit", Goal(false, true, 8, 48),
@@ -137,8 +141,10 @@ TEST(ClockSolver, ImpossibleGoalsSayWhy) {
         {"USB on the value line", with(Goal(false, true, 8, 24), [](ClockGoal& g) { g.usb48 = true; }),
          "У STM32F100xx нет USB.", ""},
         {"USB at 60 MHz", with(F103Hse8(60), [](ClockGoal& g) { g.usb48 = true; }),
-         "USB 48 МГц при SYSCLK 60 МГц не получить: делитель USB даёт PLLCLK / 1 или PLLCLK / 1,5, значит PLLCLK "
-         "— 48 или 72 МГц; InitClk запускает PLL, только когда от него идёт SYSCLK, поэтому и SYSCLK — 48 или 72 "
+         "USB 48 МГц при SYSCLK 60 МГц не получить: делитель USB даёт PLLCLK / 1 или PLLCLK / 1,5, значит "
+         "PLLCLK "
+         "— 48 или 72 МГц; InitClk запускает PLL, только когда от него идёт SYSCLK, поэтому и SYSCLK — 48 "
+         "или 72 "
          "МГц.",
          "72MHz"},
         {"PCLK1 over its limit", with(F103Hse8(72), [](ClockGoal& g) { g.pclk1MHz = 72; }),
@@ -146,26 +152,33 @@ TEST(ClockSolver, ImpossibleGoalsSayWhy) {
          "USART3, I2C, SPI2, TIM2…TIM4.",
          "72MHz"},
         {"PCLK1 between two dividers", with(F103Hse8(72), [](ClockGoal& g) { g.pclk1MHz = 30; }),
-         "PCLK1 30 МГц при SYSCLK 72 МГц не получить: PCLK1 = SYSCLK / AHB (1…512) / APB1 (1…16); ближайшие — "
+         "PCLK1 30 МГц при SYSCLK 72 МГц не получить: PCLK1 = SYSCLK / AHB (1…512) / APB1 (1…16); ближайшие "
+         "— "
          "18 МГц и 36 МГц.",
          "72MHz"},
         {"PCLK2 above SYSCLK", with(F103Hse8(36), [](ClockGoal& g) { g.pclk2MHz = 48; }),
-         "PCLK2 48 МГц не получить при SYSCLK 36 МГц: шина делит HCLK, а HCLK — SYSCLK, так что она не быстрее "
+         "PCLK2 48 МГц не получить при SYSCLK 36 МГц: шина делит HCLK, а HCLK — SYSCLK, так что она не "
+         "быстрее "
          "SYSCLK.",
          "36MHz"},
         {"PCLK2 too slow for the ADC", with(F103Hse8(72), [](ClockGoal& g) { g.pclk2MHz = 1.125L; }),
-         "PCLK2 1,125 МГц при SYSCLK 72 МГц не получить: от PCLK2 работает АЦП, а ADCCLK = PCLK2 / 2…8 должен "
+         "PCLK2 1,125 МГц при SYSCLK 72 МГц не получить: от PCLK2 работает АЦП, а ADCCLK = PCLK2 / 2…8 "
+         "должен "
          "быть 0,6…14 МГц на STM32F103xx.",
          "72MHz"},
-        {"buses that need two AHB dividers", with(F103Hse8(72), [](ClockGoal& g) {
-             g.pclk1MHz = 2.25L;
-             g.pclk2MHz = 72;
-         }),
-         "PCLK1 2,25 МГц и PCLK2 72 МГц при SYSCLK 72 МГц вместе не получить: делитель AHB у шин общий, а PCLK1 "
+        {"buses that need two AHB dividers",
+         with(F103Hse8(72),
+              [](ClockGoal& g) {
+                  g.pclk1MHz = 2.25L;
+                  g.pclk2MHz = 72;
+              }),
+         "PCLK1 2,25 МГц и PCLK2 72 МГц при SYSCLK 72 МГц вместе не получить: делитель AHB у шин общий, а "
+         "PCLK1 "
          "нужен AHB /2, /4, /8, /16, PCLK2 — AHB /1.",
          "72MHz"},
         {"ADC under its minimum", with(F103Hse8(72), [](ClockGoal& g) { g.adcMaxMHz = 0.5L; }),
-         "ADCCLK не выше 0,5 МГц не получить: ниже 0,6 МГц — предел STM32F103xx. АЦП преобразует с заявленной "
+         "ADCCLK не выше 0,5 МГц не получить: ниже 0,6 МГц — предел STM32F103xx. АЦП преобразует с "
+         "заявленной "
          "точностью только на этих частотах.",
          ""},
         {"ADC slower than the dividers reach", with(F103Hse8(72), [](ClockGoal& g) { g.adcMaxMHz = 0.6L; }),
@@ -198,7 +211,8 @@ TEST(ClockSolver, RefusesWhatIsNoGoal) {
         {"HSE off the F100 list", Goal(false, false, 10, 24),
          "Кварца HSE 10 МГц нет в списке STM32F100xx: 4, 8, 12, 16, 20, 24 МГц."},
         {"no SYSCLK", Goal(true, true, 8, 0), "Частота SYSCLK должна быть числом больше нуля."},
-        {"SYSCLK not a number", Goal(true, true, 8, std::nanl("")), "Частота SYSCLK должна быть числом больше нуля."},
+        {"SYSCLK not a number", Goal(true, true, 8, std::nanl("")),
+         "Частота SYSCLK должна быть числом больше нуля."},
         {"negative PCLK2",
          [] {
              ClockGoal g = F103Hse8(72);
@@ -368,7 +382,8 @@ ClockGoal RandomGoal(std::mt19937& random) {
     goal.fromHse = chance(75);
     const std::vector<std::string> hse = HseItems(goal.deviceIsF103);
     goal.hseMHz = std::stoi(hse[static_cast<std::size_t>(pick(static_cast<int>(hse.size())))]);
-    const long double input = goal.fromHse ? static_cast<long double>(goal.hseMHz) / (1 + pick(goal.deviceIsF103 ? 2 : 16)) : 4;
+    const long double input =
+        goal.fromHse ? static_cast<long double>(goal.hseMHz) / (1 + pick(goal.deviceIsF103 ? 2 : 16)) : 4;
     goal.sysclkMHz = chance(60) ? input * (2 + pick(15)) : 1 + pick(80);
     goal.usb48 = chance(goal.deviceIsF103 ? 25 : 5);
     const auto bus = [&]() -> std::optional<long double> {

@@ -1,5 +1,5 @@
-#include "clock/ClockLimits.h"
 #include "clock/ClockTree.h"
+#include "clock/ClockLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -203,7 +203,8 @@ TEST(ClockTree, PllLimitsCountWhileThePllDrivesSysclk) {
     t = ComputeClockTree(s);
     EXPECT_TRUE(t.pllInput.overLimit);
     EXPECT_TRUE(t.pllClk.overLimit);
-    EXPECT_EQ(t.pllClk.tip, "PLLCLK: ниже 16 МГц — предел STM32F100xx. Выход PLL работает только в этих пределах.");
+    EXPECT_EQ(t.pllClk.tip,
+              "PLLCLK: ниже 16 МГц — предел STM32F100xx. Выход PLL работает только в этих пределах.");
     EXPECT_TRUE(t.adcClk.overLimit); // 0.125 MHz, under the ADC's 0.6 MHz
 
     s = F103At72();

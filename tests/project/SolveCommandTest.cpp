@@ -47,11 +47,13 @@ TEST(SolveCommand, PrintsTheBestSettingsFirst) {
     EXPECT_TRUE(run.out.starts_with(
         "STM32F103xx, HSE 8 МГц: SYSCLK 72 МГц, USB 48 МГц\n"
         "1. точно: SYSCLK 72MHz, HCLK 72MHz, PCLK1 36MHz, PCLK2 72MHz, ADCCLK 12MHz, USBCLK 48MHz\n"
-        "   SYSCLK от PLL: HSE 8 МГц × 9; AHB /1, APB1 /2, APB2 /1, ADC /6, USB /1,5; FLASH: 2 такта ожидания\n"))
+        "   SYSCLK от PLL: HSE 8 МГц × 9; AHB /1, APB1 /2, APB2 /1, ADC /6, USB /1,5; FLASH: 2 такта "
+        "ожидания\n"))
         << run.out;
 
     // Other spellings of the same options; the bus goals and the ADC bound.
-    const SolveRun f100 = Solve({"--device=STM32F100xx", "--hsi", "--sysclk=24", "--pclk1", "12,0", "--adc-max", "6"});
+    const SolveRun f100 =
+        Solve({"--device=STM32F100xx", "--hsi", "--sysclk=24", "--pclk1", "12,0", "--adc-max", "6"});
     EXPECT_EQ(f100.exitCode, kExitOk) << f100.err;
     EXPECT_TRUE(Has(f100.out, "1. точно: SYSCLK 24MHz, HCLK 24MHz, PCLK1 12MHz, PCLK2 24MHz, ADCCLK 6MHz\n"
                               "   SYSCLK от PLL: HSI/2 4 МГц × 6; AHB /1, APB1 /2, APB2 /1, ADC /4\n"))
@@ -61,7 +63,8 @@ TEST(SolveCommand, PrintsTheBestSettingsFirst) {
 TEST(SolveCommand, ImpossibleGoalSaysWhyAndWritesNothing) {
     TempDir dir;
     const fs::path project = dir.path / "board.vornesk";
-    const SolveRun run = Solve({"--device", "f103", "--hsi", "--sysclk", "72", "--project", project.string()});
+    const SolveRun run =
+        Solve({"--device", "f103", "--hsi", "--sysclk", "72", "--project", project.string()});
     EXPECT_EQ(run.exitCode, kExitImpossible);
     EXPECT_EQ(run.err, "vornesk solve: 72 МГц от HSI не получить: PLL получает HSI/2 = 4 МГц, и 4 МГц × 16 = "
                        "64 МГц — наибольшее, что он даёт.\n");
@@ -114,7 +117,8 @@ TEST(SolveCommand, BadArgumentsExitWithTwoAndWriteNothing) {
         {{"--device", "f103", "--hse", "10", "--sysclk", "72", "--project", project.string()},
          "Кварца HSE 10 МГц нет в списке STM32F103xx: 4, 8, 12, 16 МГц."},
         {{"--device", "f103", "--hse", "20", "--sysclk", "72"}, "нет в списке STM32F103xx"},
-        {{"--device", "f100", "--hse", "8.5", "--sysclk", "24"}, "Кварца HSE 8,5 МГц нет в списке STM32F100xx"},
+        {{"--device", "f100", "--hse", "8.5", "--sysclk", "24"},
+         "Кварца HSE 8,5 МГц нет в списке STM32F100xx"},
         {{"--hse", "8", "--sysclk", "72"}, "не указана линейка: --device f100 или f103"},
         {{"--device", "f105", "--hsi", "--sysclk", "72"}, "линейка «f105» неизвестна"},
         {{"--device", "f103", "--sysclk", "72"}, "не указан источник: --hse МГЦ или --hsi"},

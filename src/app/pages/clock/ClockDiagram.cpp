@@ -660,11 +660,13 @@ void ShowReadout(QLabel* label, const Readout& readout) {
 } // namespace
 
 std::vector<std::pair<QLabel*, ClockSignal>> ClockDiagram::limitedReadouts() const {
-    std::vector<std::pair<QLabel*, ClockSignal>> readouts{
-        {m_readouts.pllInput, ClockSignal::PllInput}, {m_readouts.pllClk, ClockSignal::PllOutput},
-        {m_readouts.sysClk, ClockSignal::SysClk},     {m_readouts.hclk, ClockSignal::Hclk},
-        {pclk1, ClockSignal::Pclk1},                  {pclk2, ClockSignal::Pclk2},
-        {m_readouts.adcClk, ClockSignal::AdcClk}};
+    std::vector<std::pair<QLabel*, ClockSignal>> readouts{{m_readouts.pllInput, ClockSignal::PllInput},
+                                                          {m_readouts.pllClk, ClockSignal::PllOutput},
+                                                          {m_readouts.sysClk, ClockSignal::SysClk},
+                                                          {m_readouts.hclk, ClockSignal::Hclk},
+                                                          {pclk1, ClockSignal::Pclk1},
+                                                          {pclk2, ClockSignal::Pclk2},
+                                                          {m_readouts.adcClk, ClockSignal::AdcClk}};
     if (m_readouts.usbClk)
         readouts.emplace_back(m_readouts.usbClk, ClockSignal::UsbClk);
     return readouts;

@@ -27,7 +27,9 @@ void DriveDiagram(ClockDiagram& d, const ClockTreeSettings& s) {
     ClickToState(s.pllXtpreHalf ? d.xtpreHalf : d.xtpreHse, true);
     ClickToState(s.pllSourceHse ? d.pllSrcHse : d.pllSrcHsi, true);
     PickAsUser(d.pllMul, s.pllMulIndex);
-    ClickToState(s.sysClk == SysClkSource::Hsi ? d.swHsi : s.sysClk == SysClkSource::Hse ? d.swHse : d.swPll,
+    ClickToState(s.sysClk == SysClkSource::Hsi   ? d.swHsi
+                 : s.sysClk == SysClkSource::Hse ? d.swHse
+                                                 : d.swPll,
                  true);
     PickAsUser(d.ahb, s.ahbIndex);
     PickAsUser(d.apb1, s.apb1Index);

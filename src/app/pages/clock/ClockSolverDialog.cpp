@@ -72,7 +72,8 @@ ClockSolverDialog::ClockSolverDialog(QWidget* parent) : QDialog(parent) {
     layout->addWidget(m_table, 1);
 
     auto* buttons = new QDialogButtonBox(this);
-    m_apply = named(buttons->addButton(QStringLiteral("Применить"), QDialogButtonBox::AcceptRole), "btnSolveApply");
+    m_apply =
+        named(buttons->addButton(QStringLiteral("Применить"), QDialogButtonBox::AcceptRole), "btnSolveApply");
     m_apply->setToolTip(QStringLiteral("Выставить выбранный вариант на диаграмме"));
     QPushButton* close =
         named(buttons->addButton(QStringLiteral("Закрыть"), QDialogButtonBox::RejectRole), "btnSolveClose");
@@ -154,10 +155,10 @@ QWidget* ClockSolverDialog::buildGoal() {
 
 void ClockSolverDialog::buildTable() {
     m_table = named(new QTableWidget(0, kColumnCount, this), "tblSolutions");
-    m_table->setHorizontalHeaderLabels({QString(), QStringLiteral("SYSCLK"), QStringLiteral("HCLK"),
-                                        QStringLiteral("PCLK1"), QStringLiteral("PCLK2"), QStringLiteral("ADCCLK"),
-                                        QStringLiteral("USBCLK"), QStringLiteral("SYSCLK от"),
-                                        QStringLiteral("Делители"), QStringLiteral("FLASH")});
+    m_table->setHorizontalHeaderLabels(
+        {QString(), QStringLiteral("SYSCLK"), QStringLiteral("HCLK"), QStringLiteral("PCLK1"),
+         QStringLiteral("PCLK2"), QStringLiteral("ADCCLK"), QStringLiteral("USBCLK"),
+         QStringLiteral("SYSCLK от"), QStringLiteral("Делители"), QStringLiteral("FLASH")});
     m_table->verticalHeader()->hide();
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
