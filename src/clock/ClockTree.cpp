@@ -1,9 +1,11 @@
 #include "clock/ClockTree.h"
 
 #include "clock/ClockFields.h"
+#include "clock/ClockLimits.h"
 #include "text/NumberText.h"
 
 #include <string_view>
+#include <utility>
 
 namespace vornesk::clock {
 
@@ -13,7 +15,6 @@ namespace {
 
 constexpr std::string_view kHsiHalf = "4MHz";
 constexpr std::string_view kHsi = "8MHz";
-constexpr long double kUsbClock = 48;
 
 // The lists only offer read-out texts, so a text that does not read is an
 // empty read-out; it counts as no clock at all.
@@ -32,19 +33,22 @@ std::string PllXtpreOutput(const std::string& hseText, bool half) {
     return number + "MHz";
 }
 
-} // namespace
-
-ClockLimits LimitsFor(bool deviceIsF103) {
-    if (deviceIsF103)
-        return {72, 36, 72, 14};
-    return {24, 0, 0, 12};
+// The read-out of a clock with its colour and tip from the line's limit;
+// `checked` false leaves it black (a PLL that drives nothing).
+Readout Limited(bool deviceIsF103, ClockSignal signal, long double mhz, std::string text,
+                bool checked = true) {
+    const ClockLimit* limit = FindLimit(deviceIsF103, signal);
+    const bool over = checked && limit && limit->marksReadout && !WithinLimit(*limit, mhz);
+    return {std::move(text), over, LimitTip(deviceIsF103, signal, over, mhz)};
 }
+
+} // namespace
 
 ClockTree ComputeClockTree(const ClockTreeSettings& s) {
     ClockTree tree;
     ClockModel& model = tree.model;
-    const ClockLimits limits = LimitsFor(s.deviceIsF103);
-    model.deviceIsF103 = s.deviceIsF103;
+    const bool f103 = s.deviceIsF103;
+    model.deviceIsF103 = f103;
 
     model.pllSourceHse = s.pllSourceHse;
     const int ahbDivider = AhbDivider(s.ahbIndex);
@@ -62,9 +66,14 @@ ClockTree ComputeClockTree(const ClockTreeSettings& s) {
         model.hseDivText = std::to_string(prediv1);
     }
 
-    tree.pllInput = s.pllSourceHse ? tree.hseDivided : std::string(kHsiHalf);
+    // The PLL's limits count where it drives SYSCLK; otherwise InitClk
+    // leaves it off.
+    const bool pllUsed = s.sysClk == SysClkSource::Pll;
+    const std::string pllInput = s.pllSourceHse ? tree.hseDivided : std::string(kHsiHalf);
+    tree.pllInput = Limited(f103, ClockSignal::PllInput, MHzOf(pllInput), pllInput, pllUsed);
     model.pllMul = s.pllMulIndex + 2;
-    tree.pllClk = FormatMHz(MHzOf(tree.pllInput) * model.pllMul);
+    const long double pllClk = MHzOf(pllInput) * model.pllMul;
+    tree.pllClk = Limited(f103, ClockSignal::PllOutput, pllClk, FormatMHz(pllClk), pllUsed);
 
     std::string source;
     switch (s.sysClk) {
@@ -77,41 +86,40 @@ ClockTree ComputeClockTree(const ClockTreeSettings& s) {
         model.clockMode = ClockMode::Hse;
         break;
     case SysClkSource::Pll:
-        source = tree.pllClk;
+        source = tree.pllClk.text;
         model.clockMode = s.pllSourceHse ? ClockMode::PllFromHse : ClockMode::PllFromHsi;
         break;
     }
     const long double sysClk = MHzOf(source);
     // The limit is that of SYSCLK itself: the AHB divider does not make a
     // too fast PLL output legal.
-    tree.sysClk = {source, sysClk > limits.sysClk};
+    tree.sysClk = Limited(f103, ClockSignal::SysClk, sysClk, source);
 
     model.hclkMHz = sysClk / ahbDivider;
-    tree.hclk = FormatMHz(model.hclkMHz);
+    tree.hclk = Limited(f103, ClockSignal::Hclk, model.hclkMHz, FormatMHz(model.hclkMHz));
     tree.sysTimer = FormatMHz(model.hclkMHz / 8);
 
     const int apb1Divider = ApbDivider(s.apb1Index);
     model.apb1DivText = std::to_string(apb1Divider);
     const long double pclk1 = model.hclkMHz / apb1Divider;
-    tree.pclk1 = {FormatMHz(pclk1), limits.pclk1 > 0 && pclk1 > limits.pclk1};
+    tree.pclk1 = Limited(f103, ClockSignal::Pclk1, pclk1, FormatMHz(pclk1));
 
     const int apb2Divider = ApbDivider(s.apb2Index);
     model.apb2DivText = std::to_string(apb2Divider);
     const long double pclk2 = model.hclkMHz / apb2Divider;
-    tree.pclk2 = {FormatMHz(pclk2), limits.pclk2 > 0 && pclk2 > limits.pclk2};
+    tree.pclk2 = Limited(f103, ClockSignal::Pclk2, pclk2, FormatMHz(pclk2));
 
     const int adcDivider = AdcDivider(s.adcIndex);
     model.adcDivText = std::to_string(adcDivider);
     const long double adcClk = pclk2 / adcDivider;
-    tree.adcClk = {FormatMHz(adcClk), adcClk > limits.adcClk};
+    tree.adcClk = Limited(f103, ClockSignal::AdcClk, adcClk, FormatMHz(adcClk));
 
-    if (s.deviceIsF103) {
+    if (f103) {
         model.usbDivideBy1_5 = s.usbIndex == 1;
-        long double usbClk = MHzOf(tree.pllClk);
+        long double usbClk = MHzOf(tree.pllClk.text);
         if (s.usbIndex == 1)
             usbClk /= 1.5L;
-        // USB works only at exactly 48 MHz.
-        tree.usbClk = {FormatMHz(usbClk), usbClk != kUsbClock};
+        tree.usbClk = Limited(f103, ClockSignal::UsbClk, usbClk, FormatMHz(usbClk));
     }
     return tree;
 }

@@ -27,9 +27,11 @@ struct ClockTreeSettings {
     int usbIndex = 0; // STM32F103xx: 0 divides by 1, 1 by 1.5
 };
 
+// A read-out that has a limit in the device line's table.
 struct Readout {
     std::string text;
     bool overLimit = false; // drawn red
+    std::string tip;        // the limit, for the read-out's tool tip
 };
 
 // Every read-out the diagram shows, and what the InitClk generator needs.
@@ -37,10 +39,10 @@ struct ClockTree {
     std::string hseAtSwitch;   // HSE into the system clock switch
     std::string hseIntoPrediv; // STM32F100xx: HSE on the wire into PREDIV1
     std::string hseDivided;    // after PREDIV1 (F100) or PLLXTPRE (F103)
-    std::string pllInput;
-    std::string pllClk;
+    Readout pllInput;          // red only while the PLL drives SYSCLK
+    Readout pllClk;
     Readout sysClk;
-    std::string hclk;
+    Readout hclk;
     std::string sysTimer;
     Readout pclk1;
     Readout pclk2;
@@ -49,18 +51,10 @@ struct ClockTree {
     ClockModel model;
 };
 
-// Device limits in MHz; a read-out above its limit is red.
-struct ClockLimits {
-    long double sysClk;
-    long double pclk1; // 0: not checked
-    long double pclk2; // 0: not checked
-    long double adcClk;
-};
-ClockLimits LimitsFor(bool deviceIsF103);
-
 // The whole frequency chain from the oscillators to the bus clocks. Each stage
 // reads the previous stage back from its read-out text, so the five-character
-// cut of one read-out carries into the next, as the user sees it.
+// cut of one read-out carries into the next, as the user sees it. A read-out
+// outside the range of its line's limit table (ClockLimits.h) is red.
 ClockTree ComputeClockTree(const ClockTreeSettings& settings);
 
 } // namespace vornesk::clock

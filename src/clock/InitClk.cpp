@@ -1,4 +1,5 @@
 #include "clock/InitClk.h"
+#include "clock/ClockLimits.h"
 #include "text/Banner.h"
 
 #include "text/CodeWriter.h"
@@ -14,11 +15,6 @@ using text::CodeWriter;
 
 constexpr std::string_view kBodyIndent = "  ";
 using text::kBannerRule;
-
-// Above this SYSCLK the flash needs the prefetch buffer and one wait state,
-// above the second one two wait states.
-constexpr long double kOneWaitStateAboveMHz = 24;
-constexpr long double kTwoWaitStatesAboveMHz = 48;
 
 // The lines of a function body get its indentation; the empty lines between
 // blocks (addBlank) stay empty rather than holding two blanks.
@@ -192,12 +188,12 @@ std::vector<std::string> GenSwitchToPll(const ClockModel& model) {
     CodeWriter& out = outLines.out;
     // Only the F103 runs fast enough to need flash wait states. They are set
     // for SYSCLK, which the flash sees from the moment of the switch on.
-    const long double sysclk = SysclkMHz(model);
-    if (model.deviceIsF103 && sysclk > kOneWaitStateAboveMHz) {
+    const int waitStates = FlashWaitStatesFor(model.deviceIsF103, SysclkMHz(model));
+    if (waitStates > 0) {
         out.add("//Частота  SystemCoreClock выше 24 MHz - разрешить буфер предварительной выборки FLASH");
         out.add("FLASH->ACR|=  FLASH_ACR_PRFTBE;        //Включить буфер предварительной выборки");
         out.add("FLASH->ACR&= ~FLASH_ACR_LATENCY;       //Очистить FLASH_ACR_LATENCY");
-        if (sysclk > kTwoWaitStatesAboveMHz)
+        if (waitStates > 1)
             out.add("FLASH->ACR |= FLASH_ACR_LATENCY_2;     //Пропускать 2 такта");
         else
             out.add("FLASH->ACR |= FLASH_ACR_LATENCY_1;     //Пропускать 1 такт");

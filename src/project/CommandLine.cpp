@@ -2,6 +2,7 @@
 
 #include "project/ProjectFile.h"
 #include "project/ProjectTexts.h"
+#include "project/SolveCommand.h"
 
 #include <filesystem>
 #include <fstream>
@@ -14,11 +15,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kUsage =
-    "Использование:\n"
-    "  vornesk [ПРОЕКТ.vornesk]                 открыть окно (и проект)\n"
-    "  vornesk generate ПРОЕКТ [-o ПАПКА] [--check] [--header stm32f10x|stm32f1xx]\n"
-    "  vornesk --help | --version\n";
+std::string Usage() {
+    return std::string("Использование:\n"
+                       "  vornesk [ПРОЕКТ.vornesk]                 открыть окно (и проект)\n"
+                       "  vornesk generate ПРОЕКТ [-o ПАПКА] [--check] [--header stm32f10x|stm32f1xx]\n") +
+           kSolveUsage + "  vornesk --help | --version\n";
+}
 
 constexpr const char* kHelp =
     "\n"
@@ -61,7 +63,7 @@ std::optional<GenerateOptions> ParseGenerate(const std::vector<std::string>& arg
             options.check = true;
         } else if (arg == "-o" || arg == "--output") {
             if (i + 1 >= args.size()) {
-                err << "vornesk generate: " << arg << " требует папку\n" << kUsage;
+                err << "vornesk generate: " << arg << " требует папку\n" << Usage();
                 return std::nullopt;
             }
             options.outputDir = args[++i];
@@ -79,18 +81,18 @@ std::optional<GenerateOptions> ParseGenerate(const std::vector<std::string>& arg
                 return std::nullopt;
             }
         } else if (arg.starts_with("-") && arg != "-") {
-            err << "vornesk generate: неизвестный параметр " << arg << "\n" << kUsage;
+            err << "vornesk generate: неизвестный параметр " << arg << "\n" << Usage();
             return std::nullopt;
         } else if (!haveProject) {
             options.project = arg;
             haveProject = true;
         } else {
-            err << "vornesk generate: лишний аргумент " << arg << "\n" << kUsage;
+            err << "vornesk generate: лишний аргумент " << arg << "\n" << Usage();
             return std::nullopt;
         }
     }
     if (!haveProject) {
-        err << "vornesk generate: не указан файл проекта\n" << kUsage;
+        err << "vornesk generate: не указан файл проекта\n" << Usage();
         return std::nullopt;
     }
     return options;
@@ -159,13 +161,15 @@ std::optional<int> RunCommandLine(const std::vector<std::string>& args, std::ost
     const std::string& first = args.front();
     if (first == "--help" || first == "-h") {
         out << "Ворнеск " VORNESK_VERSION " — генератор кода регистров для STM32F100xx и STM32F103xx.\n\n"
-            << kUsage << kHelp;
+            << Usage() << kHelp << kSolveHelp;
         return kExitOk;
     }
     if (first == "--version") {
         out << "vornesk " VORNESK_VERSION "\n";
         return kExitOk;
     }
+    if (first == "solve")
+        return RunSolve(args, out, err);
     if (first != "generate")
         return std::nullopt;
     const std::optional<GenerateOptions> options = ParseGenerate(args, err);

@@ -73,6 +73,15 @@ ClockPageSettings ClockSettingsFrom(const clock::ClockTreeSettings& tree, ClockP
     return c;
 }
 
+ClockPageSettings ClockSettingsSolved(const clock::ClockSolution& solution, const ClockPageSettings& base) {
+    ClockPageSettings c = ClockSettingsFrom(solution.settings, base);
+    const clock::OscillatorsUsed used = clock::OscillatorsOf(solution.settings);
+    c.hsiOn = used.hsi;
+    c.hseOn = used.hse;
+    c.pllOn = used.pll;
+    return c;
+}
+
 gpio::PinConfigSettings PinConfigSettingsOf(const GpioPageSettings& g) {
     const bool output = g.mode != PinMode::Input;
     // The output configurations follow the input ones in the CNF code.

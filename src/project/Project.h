@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clock/ClockSolver.h"
 #include "clock/ClockTree.h"
 #include "dma/GenDmaCode.h"
 #include "gpio/PinConfig.h"
@@ -114,6 +115,11 @@ clock::ClockTreeSettings TreeSettingsOf(const ClockPageSettings& clock);
 // The values back from a diagram's control state (the enable boxes and
 // "Автогенерация" are not part of it and stay as `base` has them).
 ClockPageSettings ClockSettingsFrom(const clock::ClockTreeSettings& tree, ClockPageSettings base);
+
+// The clock page's settings with a clock solver's solution: its device line,
+// its diagram, and the "вкл" boxes ticked for just the oscillators it runs.
+// "Автогенерация" stays as `base` has it.
+ClockPageSettings ClockSettingsSolved(const clock::ClockSolution& solution, const ClockPageSettings& base);
 
 // The generators' own settings, with whatever one page takes from another
 // (the USART's PCLK from the clock tree) computed from the project.

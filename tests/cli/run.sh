@@ -29,4 +29,16 @@ grep -q 'version' "$work/err" || fail "the message does not name the key"
 [ ! -e "$work/bad-out" ] || fail "a bad project wrote something"
 "$vornesk" generate >/dev/null 2>&1
 [ $? -eq 2 ] || fail "a missing argument does not exit with 2"
+"$vornesk" solve --device f103 --hse 8 --sysclk 72 --usb >"$work/solve" || fail "solve exits with $?"
+grep -q '^1\. точно: SYSCLK 72MHz' "$work/solve" || fail "solve does not print the 72 MHz setting first"
+"$vornesk" solve --device f103 --hsi --sysclk 72 --project "$work/solved.vornesk" >/dev/null 2>"$work/err"
+[ $? -eq 1 ] || fail "an impossible goal does not exit with 1"
+grep -q '64 МГц' "$work/err" || fail "an impossible goal does not say why"
+[ ! -e "$work/solved.vornesk" ] || fail "an impossible goal wrote the project"
+"$vornesk" solve --device f103 --hse 10 --sysclk 72 >/dev/null 2>&1
+[ $? -eq 2 ] || fail "an HSE off the list does not exit with 2"
+"$vornesk" solve --device f100 --hse 8 --sysclk 24 --project "$work/solved.vornesk" >/dev/null ||
+  fail "solve --project exits with $?"
+"$vornesk" generate "$work/solved.vornesk" -o "$work/solved-out" >/dev/null || fail "the solved project does not generate"
+grep -q 'RCC_CFGR_PLLMULL3;' "$work/solved-out/clock.c" || fail "the solved project's InitClk does not multiply by 3"
 echo "command line: all checks passed"

@@ -1,4 +1,5 @@
 #include "clock/ClockTree.h"
+#include "clock/ClockLimits.h"
 
 #include <gtest/gtest.h>
 
@@ -34,10 +35,10 @@ TEST(ClockTree, DefaultStateOfBothDiagrams) {
         const ClockTree t = ComputeClockTree(s);
         EXPECT_EQ(t.hseAtSwitch, "8MHz");
         EXPECT_EQ(t.hseDivided, "8MHz");
-        EXPECT_EQ(t.pllInput, "4MHz");
-        EXPECT_EQ(t.pllClk, "8MHz");
+        EXPECT_EQ(t.pllInput.text, "4MHz");
+        EXPECT_EQ(t.pllClk.text, "8MHz");
         EXPECT_EQ(t.sysClk.text, "8MHz");
-        EXPECT_EQ(t.hclk, "8MHz");
+        EXPECT_EQ(t.hclk.text, "8MHz");
         EXPECT_EQ(t.sysTimer, "1MHz");
         EXPECT_EQ(t.pclk1.text, "8MHz");
         EXPECT_EQ(t.pclk2.text, "8MHz");
@@ -68,14 +69,14 @@ TEST(ClockTree, SysclkLimitIsThatOfSysclkItselfNotOfHclk) {
     s.pllMulIndex = 14;
     s.sysClk = SysClkSource::Pll;
     ClockTree t = ComputeClockTree(s);
-    EXPECT_EQ(t.pllClk, "64MHz");
+    EXPECT_EQ(t.pllClk.text, "64MHz");
     EXPECT_EQ(t.sysClk.text, "64MHz");
     EXPECT_TRUE(t.sysClk.overLimit);
     EXPECT_EQ(t.model.clockMode, ClockMode::PllFromHsi);
 
     s.ahbIndex = 2; // AHB divides by 4: HCLK is within the limit, SYSCLK is not
     t = ComputeClockTree(s);
-    EXPECT_EQ(t.hclk, "16MHz");
+    EXPECT_EQ(t.hclk.text, "16MHz");
     EXPECT_EQ(t.model.hclkMHz, 16);
     EXPECT_EQ(t.model.ahbDivText, "4");
     EXPECT_TRUE(t.sysClk.overLimit);
@@ -108,8 +109,8 @@ TEST(ClockTree, EachStageReadsThePreviousReadoutText) {
     const ClockTree t = ComputeClockTree(s);
     EXPECT_EQ(t.hseIntoPrediv, "12MHz");
     EXPECT_EQ(t.hseDivided, "1.714MHz");
-    EXPECT_EQ(t.pllInput, "1.714MHz");
-    EXPECT_EQ(t.pllClk, "27.42MHz"); // 1.714 x 16 = 27.424, not 12 / 7 x 16 = 27.43
+    EXPECT_EQ(t.pllInput.text, "1.714MHz");
+    EXPECT_EQ(t.pllClk.text, "27.42MHz"); // 1.714 x 16 = 27.424, not 12 / 7 x 16 = 27.43
     EXPECT_EQ(t.model.hclkMHz, 27.42L);
     EXPECT_EQ(t.model.clockMode, ClockMode::PllFromHse);
     EXPECT_EQ(t.model.hseDivText, "7");
@@ -127,8 +128,8 @@ TEST(ClockTree, SlowClocksReadInHertz) {
     s.adcIndex = 3;
     const ClockTree t = ComputeClockTree(s);
     EXPECT_EQ(t.hseDivided, "0.25MHz");
-    EXPECT_EQ(t.pllClk, "0.5MHz");
-    EXPECT_EQ(t.hclk, "976.5Hz");
+    EXPECT_EQ(t.pllClk.text, "0.5MHz");
+    EXPECT_EQ(t.hclk.text, "976.5Hz");
     EXPECT_EQ(t.sysTimer, "122.0Hz");
     EXPECT_EQ(t.pclk1.text, "976.5Hz");
     EXPECT_EQ(t.pclk2.text, "61.03Hz");
@@ -148,7 +149,8 @@ TEST(ClockTree, F103BusAdcAndUsbLimits) {
     } cases[] = {
         {"undivided", 0, 0, 0, 0, "72MHz", "72MHz", "36MHz", "72MHz", true, false, true, true},
         {"usual", 1, 0, 2, 1, "36MHz", "72MHz", "12MHz", "48MHz", false, false, false, false},
-        {"slow", 4, 4, 3, 1, "4.5MHz", "4.5MHz", "0.562MHz", "48MHz", false, false, false, false},
+        // ADCCLK under the datasheet's 0.6 MHz minimum
+        {"slow", 4, 4, 3, 1, "4.5MHz", "4.5MHz", "0.562MHz", "48MHz", false, false, true, false},
     };
     for (const auto& c : cases) {
         ClockTreeSettings s = F103At72();
@@ -185,6 +187,52 @@ TEST(ClockTree, F103BusAdcAndUsbLimits) {
     EXPECT_TRUE(t.adcClk.overLimit); // 32 MHz
 }
 
+// The PLL read-outs turn red only while the PLL drives SYSCLK: otherwise
+// InitClk leaves the PLL off, whatever its lists show.
+TEST(ClockTree, PllLimitsCountWhileThePllDrivesSysclk) {
+    ClockTreeSettings s = F100();
+    s.hseText = "4MHz";
+    s.prediv1Index = 15; // 0.25 MHz into the PLL, 0.5 MHz out
+    s.pllSourceHse = true;
+    ClockTree t = ComputeClockTree(s);
+    EXPECT_FALSE(t.pllInput.overLimit);
+    EXPECT_FALSE(t.pllClk.overLimit);
+    EXPECT_EQ(t.pllInput.tip, LimitTip(false, ClockSignal::PllInput, false, 0));
+
+    s.sysClk = SysClkSource::Pll;
+    t = ComputeClockTree(s);
+    EXPECT_TRUE(t.pllInput.overLimit);
+    EXPECT_TRUE(t.pllClk.overLimit);
+    EXPECT_EQ(t.pllClk.tip,
+              "PLLCLK: ниже 16 МГц — предел STM32F100xx. Выход PLL работает только в этих пределах.");
+    EXPECT_TRUE(t.adcClk.overLimit); // 0.125 MHz, under the ADC's 0.6 MHz
+
+    s = F103At72();
+    t = ComputeClockTree(s);
+    EXPECT_FALSE(t.pllInput.overLimit);
+    EXPECT_FALSE(t.pllClk.overLimit);
+}
+
+// HCLK has the limit of SYSCLK; an AHB divider brings it back.
+TEST(ClockTree, HclkAndTipsFollowTheirColour) {
+    ClockTreeSettings s = F100();
+    s.pllMulIndex = 14;
+    s.sysClk = SysClkSource::Pll;
+    ClockTree t = ComputeClockTree(s);
+    EXPECT_TRUE(t.hclk.overLimit);
+    EXPECT_EQ(t.sysClk.tip, "SYSCLK: выше 24 МГц — предел STM32F100xx. Наибольшая частота ядра.");
+    EXPECT_EQ(t.hclk.tip, LimitTip(false, ClockSignal::Hclk, true, 64));
+    EXPECT_EQ(t.pclk1.tip, LimitTip(false, ClockSignal::Pclk1, false, 64)); // black: SYSCLK carries it
+
+    s.ahbIndex = 2;
+    t = ComputeClockTree(s);
+    EXPECT_FALSE(t.hclk.overLimit);
+    EXPECT_EQ(t.hclk.tip, "HCLK: до 24 МГц на STM32F100xx. Наибольшая частота шины AHB: ядра, памяти и DMA.");
+
+    const ClockTree usb = ComputeClockTree(F103());
+    EXPECT_EQ(usb.usbClk.tip, LimitTip(true, ClockSignal::UsbClk, true, 8));
+}
+
 TEST(ClockTree, PllXtpreHalvesTheHseText) {
     const struct {
         const char* hse;
@@ -204,7 +252,7 @@ TEST(ClockTree, PllXtpreHalvesTheHseText) {
         s.pllSourceHse = true;
         const ClockTree t = ComputeClockTree(s);
         EXPECT_EQ(t.hseDivided, c.divided) << c.hse;
-        EXPECT_EQ(t.pllInput, c.divided) << c.hse;
+        EXPECT_EQ(t.pllInput.text, c.divided) << c.hse;
         EXPECT_EQ(t.hseAtSwitch, c.hse);
         EXPECT_EQ(t.model.hseDivText, c.divText);
         EXPECT_EQ(t.model.hseFreqText, c.hse);
@@ -212,5 +260,5 @@ TEST(ClockTree, PllXtpreHalvesTheHseText) {
     // With PLLSRC on HSI/2 the divided HSE does not reach the PLL.
     ClockTreeSettings s = F103();
     s.pllXtpreHalf = true;
-    EXPECT_EQ(ComputeClockTree(s).pllInput, "4MHz");
+    EXPECT_EQ(ComputeClockTree(s).pllInput.text, "4MHz");
 }

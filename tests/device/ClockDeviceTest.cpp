@@ -4,6 +4,7 @@
 #include "device/DeviceHarness.h"
 
 #include "clock/ClockFields.h"
+#include "clock/ClockSolver.h"
 #include "clock/ClockTree.h"
 #include "clock/InitClk.h"
 #include "text/NumberText.h"
@@ -231,7 +232,7 @@ void CheckClockRun(const ClockCase& c, const DeviceRun& run) {
     }
 
     ExpectReadout(run, "SYSCLK", tree.sysClk.text);
-    ExpectReadout(run, "HCLK", tree.hclk);
+    ExpectReadout(run, "HCLK", tree.hclk.text);
     ExpectReadout(run, "PCLK1", tree.pclk1.text);
     ExpectReadout(run, "PCLK2", tree.pclk2.text);
     ExpectReadout(run, "ADCCLK", tree.adcClk.text);
@@ -282,6 +283,60 @@ TEST(ClockDeviceUsb, InitClkAppliesTheUsbDivider) {
     RunEachInEachHeader("clock_usb", Line::F103, cases, [&](std::size_t i, const DeviceRun& run) {
         ExpectReadout(run, "USBCLK", trees[i].usbClk.text);
     });
+}
+
+// The first setting the clock solver proposes for each goal, written by
+// InitClk and run: the registers hold it, and the clocks they give are the
+// ones the solver computed (the registers' integer hertz aside).
+TEST_P(ClockDevice, SolvedSettingsRunAtTheSolvedClocks) {
+    const bool f103 = GetParam();
+    const auto goal = [f103](bool fromHse, int hseMHz, long double sysclk) {
+        clock::ClockGoal g;
+        g.deviceIsF103 = f103;
+        g.fromHse = fromHse;
+        g.hseMHz = hseMHz;
+        g.sysclkMHz = sysclk;
+        return g;
+    };
+    std::vector<clock::ClockGoal> goals;
+    if (f103) {
+        goals = {goal(true, 8, 72),  goal(false, 8, 48), goal(true, 16, 56),
+                 goal(true, 12, 36), goal(true, 4, 64),  goal(true, 16, 16)};
+        goals[0].usb48 = goals[1].usb48 = true;
+        goals[3].pclk2MHz = 9;
+        goals[3].adcMaxMHz = 2;
+        goals[5].pclk1MHz = 0.5L;
+    } else {
+        goals = {goal(true, 8, 24), goal(false, 8, 24), goal(true, 12, 22), goal(true, 20, 20),
+                 goal(true, 24, 24)};
+        goals[4].pclk1MHz = 6;
+        goals[4].adcMaxMHz = 3;
+    }
+    std::vector<ClockCase> table;
+    std::vector<clock::ClockSolution> solutions;
+    for (const clock::ClockGoal& g : goals) {
+        const auto result = clock::SolveClock(g);
+        ASSERT_TRUE(result.ok()) << result.error();
+        ASSERT_FALSE(result->solutions.empty()) << clock::GoalText(g);
+        solutions.push_back(result->solutions.front());
+        ASSERT_TRUE(solutions.back().exact) << clock::GoalText(g) << ": " << result->whyNotExact;
+        table.push_back({"solved: " + clock::GoalText(g), solutions.back().settings});
+    }
+    RunEachInEachHeader(
+        f103 ? "clock_solved_f103" : "clock_solved_f100", f103 ? Line::F103 : Line::F100, CasesFor(table),
+        [&](std::size_t i, const DeviceRun& run) {
+            CheckClockRun(table[i], run);
+            const clock::ClockFrequencies& mhz = solutions[i].mhz;
+            const std::pair<const char*, long double> clocks[] = {
+                {"SYSCLK", mhz.sysclk}, {"HCLK", mhz.hclk},     {"PCLK1", mhz.pclk1},
+                {"PCLK2", mhz.pclk2},   {"ADCCLK", mhz.adcclk}, {"USBCLK", mhz.usbclk}};
+            for (const auto& [name, value] : clocks) {
+                if (std::string(name) == "USBCLK" && value == 0)
+                    continue;
+                EXPECT_NEAR(static_cast<double>(run.clocks.at(name)), static_cast<double>(value * 1e6L), 2.0)
+                    << name;
+            }
+        });
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLines, ClockDevice, ::testing::Values(false, true),

@@ -3,6 +3,8 @@
 #include "clock/ClockFields.h"
 #include "clock/InitClk.h"
 #include "pages/clock/ClockDiagram.h"
+#include "pages/clock/ClockDiagramDriver.h"
+#include "pages/clock/ClockSolverDialog.h"
 #include "widgets/CodeView.h"
 #include "widgets/Widgets.h"
 
@@ -153,6 +155,12 @@ QToolBar* ClockPage::buildToolBar() {
     m_autoGenerate = new QCheckBox(QStringLiteral("Автогенерация"), bar);
     m_autoGenerate->setObjectName(QStringLiteral("chk23"));
     bar->addWidget(m_autoGenerate);
+
+    m_solve = named(new QToolButton(bar), "btnSolve");
+    m_solve->setText(QStringLiteral("Подобрать…"));
+    m_solve->setToolTip(QStringLiteral("Подобрать настройки дерева тактирования для нужных частот"));
+    m_solve->setAutoRaise(true);
+    bar->addWidget(m_solve);
     // What the memo holds: the whole function or the code of the control just changed.
     m_memoKind = named(new QLabel(bar), "lblClockMemoKind");
     m_memoKind->setContentsMargins(12, 0, 0, 0);
@@ -160,6 +168,7 @@ QToolBar* ClockPage::buildToolBar() {
 
     connect(m_device, &QComboBox::activated, this, &ClockPage::deviceChanged);
     connect(m_generate, &QToolButton::clicked, this, &ClockPage::genInitClk);
+    connect(m_solve, &QToolButton::clicked, this, &ClockPage::openSolver);
     return bar;
 }
 
@@ -264,6 +273,22 @@ void ClockPage::genInitClk() {
     if (!autoGenerate())
         setClk();
     showClockLines(GenInitClk(m_model), true);
+}
+
+void ClockPage::openSolver() {
+    if (!m_solver) {
+        m_solver = new ClockSolverDialog(this);
+        connect(m_solver, &ClockSolverDialog::applyRequested, this, &ClockPage::applySolution);
+    }
+    m_solver->startFrom(deviceIsF103(), chosen()->hseList->currentText());
+    m_solver->open();
+}
+
+void ClockPage::applySolution(const ClockSolution& solution) {
+    PickAsUser(m_device, solution.settings.deviceIsF103 ? 1 : 0);
+    DriveDiagram(*chosen(), solution.settings);
+    if (!autoGenerate())
+        genInitClk();
 }
 
 void ClockPage::deviceChanged(int index) {

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "clock/ClockModel.h"
+#include "clock/ClockSolver.h"
 #include "clock/ClockTree.h"
 #include "project/Project.h"
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 class ClockDiagram;
+class ClockSolverDialog;
 class CodeView;
 class QCheckBox;
 class QComboBox;
@@ -45,6 +47,11 @@ public:
     void setClk();
     // The InitClk function into the memo (the tool button).
     void genInitClk();
+    // The "Подобрать…" dialog, for the chosen device line and HSE crystal.
+    void openSolver();
+    // Sets the solution's device line and diagram as the user would, every
+    // handler running, then writes the whole InitClk.
+    void applySolution(const vornesk::clock::ClockSolution& solution);
 
 signals:
     // The user changed a control of the page.
@@ -79,6 +86,8 @@ private:
     QComboBox* m_device = nullptr;
     QToolButton* m_generate = nullptr;
     QCheckBox* m_autoGenerate = nullptr;
+    QToolButton* m_solve = nullptr;
+    ClockSolverDialog* m_solver = nullptr; // made when first opened
     QLabel* m_memoKind = nullptr;
     QWidget* m_diagramPanel = nullptr;
     QSplitter* m_splitter = nullptr;

@@ -187,6 +187,7 @@ ClockDiagram::ClockDiagram(bool deviceIsF103, QWidget* parent) : DiagramCanvas(p
     buildBus(names);
     if (m_f103)
         buildUsb();
+    showLimitRanges();
 }
 
 QFrame* ClockDiagram::block(const QRect& rect) {
@@ -654,18 +655,37 @@ void ShowReadout(QLabel* label, const Readout& readout) {
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, readout.overLimit ? QColor(Qt::red) : QColor(Qt::black));
     label->setPalette(pal);
+    label->setToolTip(toQString(readout.tip));
 }
 } // namespace
+
+std::vector<std::pair<QLabel*, ClockSignal>> ClockDiagram::limitedReadouts() const {
+    std::vector<std::pair<QLabel*, ClockSignal>> readouts{{m_readouts.pllInput, ClockSignal::PllInput},
+                                                          {m_readouts.pllClk, ClockSignal::PllOutput},
+                                                          {m_readouts.sysClk, ClockSignal::SysClk},
+                                                          {m_readouts.hclk, ClockSignal::Hclk},
+                                                          {pclk1, ClockSignal::Pclk1},
+                                                          {pclk2, ClockSignal::Pclk2},
+                                                          {m_readouts.adcClk, ClockSignal::AdcClk}};
+    if (m_readouts.usbClk)
+        readouts.emplace_back(m_readouts.usbClk, ClockSignal::UsbClk);
+    return readouts;
+}
+
+void ClockDiagram::showLimitRanges() {
+    for (const auto& [label, signal] : limitedReadouts())
+        label->setToolTip(toQString(LimitTip(m_f103, signal, false, 0)));
+}
 
 void ClockDiagram::showTree(const ClockTree& tree) {
     m_readouts.hseAtSwitch->setText(toQString(tree.hseAtSwitch));
     if (m_readouts.hseIntoPrediv)
         m_readouts.hseIntoPrediv->setText(toQString(tree.hseIntoPrediv));
     m_readouts.hseDivided->setText(toQString(tree.hseDivided));
-    m_readouts.pllInput->setText(toQString(tree.pllInput));
-    m_readouts.pllClk->setText(toQString(tree.pllClk));
+    ShowReadout(m_readouts.pllInput, tree.pllInput);
+    ShowReadout(m_readouts.pllClk, tree.pllClk);
     ShowReadout(m_readouts.sysClk, tree.sysClk);
-    m_readouts.hclk->setText(toQString(tree.hclk));
+    ShowReadout(m_readouts.hclk, tree.hclk);
     m_readouts.sysTimer->setText(toQString(tree.sysTimer));
     ShowReadout(pclk1, tree.pclk1);
     ShowReadout(pclk2, tree.pclk2);

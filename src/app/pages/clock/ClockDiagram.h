@@ -1,7 +1,11 @@
 #pragma once
 
+#include "clock/ClockLimits.h"
 #include "clock/ClockTree.h"
 #include "widgets/DiagramCanvas.h"
+
+#include <utility>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -32,8 +36,12 @@ public:
     void setSettings(const vornesk::clock::ClockTreeSettings& settings);
     // The field texts and captions for the controls as they stand.
     void showFields();
-    // Writes every read-out (the fixed HSI one aside) and its limit colour.
+    // Writes every read-out (the fixed HSI one aside), its limit colour and
+    // its tool tip.
     void showTree(const vornesk::clock::ClockTree& tree);
+    // The tool tips of the read-outs that have a limit, before the first
+    // recomputation: each one's allowed range.
+    void showLimitRanges();
 
     // Controls and labels the page's handlers use. Those of the other device
     // line stay null.
@@ -74,6 +82,9 @@ public:
     QLabel* pclk2 = nullptr;
 
 private:
+    // The read-outs whose clock has a limit in the line's table.
+    std::vector<std::pair<QLabel*, vornesk::clock::ClockSignal>> limitedReadouts() const;
+
     struct Readouts {
         QLabel* hseAtSwitch = nullptr;
         QLabel* hseIntoPrediv = nullptr;

@@ -1,0 +1,152 @@
+#include "project/CommandLine.h"
+#include "project/ProjectFile.h"
+#include "project/ProjectSamples.h"
+
+#include "support/TempFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace vornesk::project;
+using vornesk::testing::ReadText;
+using vornesk::testing::TempDir;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct SolveRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+SolveRun Solve(std::vector<std::string> args) {
+    args.insert(args.begin(), "solve");
+    std::ostringstream out, err;
+    SolveRun run;
+    run.exitCode = RunCommandLine(args, out, err).value_or(-1);
+    run.out = out.str();
+    run.err = err.str();
+    return run;
+}
+
+bool Has(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+} // namespace
+
+TEST(SolveCommand, PrintsTheBestSettingsFirst) {
+    const SolveRun run = Solve({"--device", "f103", "--hse", "8", "--sysclk", "72", "--usb"});
+    EXPECT_EQ(run.exitCode, kExitOk) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(run.out.starts_with(
+        "STM32F103xx, HSE 8 МГц: SYSCLK 72 МГц, USB 48 МГц\n"
+        "1. точно: SYSCLK 72MHz, HCLK 72MHz, PCLK1 36MHz, PCLK2 72MHz, ADCCLK 12MHz, USBCLK 48MHz\n"
+        "   SYSCLK от PLL: HSE 8 МГц × 9; AHB /1, APB1 /2, APB2 /1, ADC /6, USB /1,5; FLASH: 2 такта "
+        "ожидания\n"))
+        << run.out;
+
+    // Other spellings of the same options; the bus goals and the ADC bound.
+    const SolveRun f100 =
+        Solve({"--device=STM32F100xx", "--hsi", "--sysclk=24", "--pclk1", "12,0", "--adc-max", "6"});
+    EXPECT_EQ(f100.exitCode, kExitOk) << f100.err;
+    EXPECT_TRUE(Has(f100.out, "1. точно: SYSCLK 24MHz, HCLK 24MHz, PCLK1 12MHz, PCLK2 24MHz, ADCCLK 6MHz\n"
+                              "   SYSCLK от PLL: HSI/2 4 МГц × 6; AHB /1, APB1 /2, APB2 /1, ADC /4\n"))
+        << f100.out;
+}
+
+TEST(SolveCommand, ImpossibleGoalSaysWhyAndWritesNothing) {
+    TempDir dir;
+    const fs::path project = dir.path / "board.vornesk";
+    const SolveRun run =
+        Solve({"--device", "f103", "--hsi", "--sysclk", "72", "--project", project.string()});
+    EXPECT_EQ(run.exitCode, kExitImpossible);
+    EXPECT_EQ(run.err, "vornesk solve: 72 МГц от HSI не получить: PLL получает HSI/2 = 4 МГц, и 4 МГц × 16 = "
+                       "64 МГц — наибольшее, что он даёт.\n");
+    EXPECT_TRUE(Has(run.out, "1. близко: SYSCLK 64MHz")) << run.out;
+    EXPECT_FALSE(fs::exists(project));
+}
+
+TEST(SolveCommand, ProjectGetsOnlyItsClockPartChanged) {
+    TempDir dir;
+    const fs::path path = dir.path / "board.vornesk";
+    Project before = vornesk::testing::F103At72MHz();
+    before.clock.pllMul = 4; // 32 MHz
+    before.clock.autoGenerate = true;
+    before.usart.usart = 2;
+    ASSERT_TRUE(SaveProject(path.string(), before).ok());
+
+    // The device line comes from the project.
+    SolveRun run = Solve({"--hse", "8", "--sysclk", "72", "--usb", "--project", path.string()});
+    ASSERT_EQ(run.exitCode, kExitOk) << run.err;
+    EXPECT_TRUE(Has(run.out, "записан вариант 1: " + path.string())) << run.out;
+    Project expected = vornesk::testing::F103At72MHz();
+    expected.clock.usbDivideBy1_5 = true; // USB at 48 MHz
+    expected.clock.autoGenerate = true;
+    expected.usart.usart = 2;
+    const auto after = LoadProject(path.string());
+    ASSERT_TRUE(after.ok()) << after.error();
+    EXPECT_EQ(*after, expected);
+
+    // No file yet: the default project with the solved clock.
+    const fs::path fresh = dir.path / "new.vornesk";
+    run = Solve({"--device", "f100", "--hsi", "--sysclk", "8", "--project", fresh.string()});
+    ASSERT_EQ(run.exitCode, kExitOk) << run.err;
+    Project defaults;
+    defaults.clock.hsiOn = true;
+    const auto written = LoadProject(fresh.string());
+    ASSERT_TRUE(written.ok()) << written.error();
+    EXPECT_EQ(*written, defaults);
+}
+
+TEST(SolveCommand, BadArgumentsExitWithTwoAndWriteNothing) {
+    TempDir dir;
+    const fs::path project = dir.path / "board.vornesk";
+    const fs::path bad = dir.path / "bad.vornesk";
+    std::ofstream(bad) << "{ \"format\": \"vornesk-project\" }";
+    const std::string badText = ReadText(bad);
+    const struct {
+        std::vector<std::string> args;
+        const char* saying;
+    } cases[] = {
+        {{"--device", "f103", "--hse", "10", "--sysclk", "72", "--project", project.string()},
+         "Кварца HSE 10 МГц нет в списке STM32F103xx: 4, 8, 12, 16 МГц."},
+        {{"--device", "f103", "--hse", "20", "--sysclk", "72"}, "нет в списке STM32F103xx"},
+        {{"--device", "f100", "--hse", "8.5", "--sysclk", "24"},
+         "Кварца HSE 8,5 МГц нет в списке STM32F100xx"},
+        {{"--hse", "8", "--sysclk", "72"}, "не указана линейка: --device f100 или f103"},
+        {{"--device", "f105", "--hsi", "--sysclk", "72"}, "линейка «f105» неизвестна"},
+        {{"--device", "f103", "--sysclk", "72"}, "не указан источник: --hse МГЦ или --hsi"},
+        {{"--device", "f103", "--hsi", "--hse", "8", "--sysclk", "72"}, "--hse и --hsi вместе"},
+        {{"--device", "f103", "--hsi"}, "не указана частота: --sysclk МГЦ"},
+        {{"--device", "f103", "--hsi", "--sysclk", "быстро"}, "--sysclk: «быстро» — не частота в МГц"},
+        {{"--device", "f103", "--hsi", "--sysclk", "0"}, "Частота SYSCLK должна быть числом больше нуля."},
+        {{"--device", "f103", "--hsi", "--sysclk", "72", "--pclk1", "-3"}, "Частота PCLK1 должна быть"},
+        {{"--device", "f103", "--hsi", "--sysclk"}, "--sysclk требует значение"},
+        {{"--device", "f103", "--hsi", "--sysclk", "72", "--usb=1"}, "--usb не принимает значения"},
+        {{"--device", "f103", "--hsi", "--sysclk", "72", "--turbo"}, "неизвестный параметр --turbo"},
+        {{"--device", "f103", "--hsi", "--sysclk", "72", "extra"}, "лишний аргумент extra"},
+        {{"--hsi", "--sysclk", "8", "--project", bad.string()}, "bad.vornesk"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.saying);
+        const SolveRun run = Solve(c.args);
+        EXPECT_EQ(run.exitCode, kExitBadInput);
+        EXPECT_TRUE(Has(run.err, c.saying)) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_FALSE(fs::exists(project));
+    EXPECT_EQ(ReadText(bad), badText);
+}
+
+TEST(SolveCommand, HelpShowsIt) {
+    std::ostringstream out, err;
+    EXPECT_EQ(RunCommandLine({"--help"}, out, err), kExitOk);
+    EXPECT_TRUE(Has(out.str(), "vornesk solve --device f100|f103 (--hse МГЦ | --hsi) --sysclk МГЦ [--usb]"));
+    EXPECT_TRUE(Has(out.str(), "--adc-max МГЦ"));
+}
