@@ -14,6 +14,7 @@ class CodeView;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QScrollArea;
 class QSplitter;
 class QToolBar;
 class QToolButton;
@@ -80,6 +81,7 @@ private:
     QToolButton* m_generate = nullptr;
     QCheckBox* m_autoGenerate = nullptr;
     QLabel* m_memoKind = nullptr;
+    QScrollArea* m_diagramScroll = nullptr;
     QWidget* m_diagramPanel = nullptr;
     QSplitter* m_splitter = nullptr;
     ClockDiagram* m_f100 = nullptr;
