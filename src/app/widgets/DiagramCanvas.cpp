@@ -114,6 +114,12 @@ QList<QWidget*> DiagramCanvas::placedWidgets() const {
 
 qreal DiagramCanvas::growthFor(const QWidget* widget) const {
     QSize need;
+    // The text the widget will show at its widest, beside the one it shows now.
+    const auto reservedWidth = [this, widget](const QString& shown) {
+        const QString longest = m_reserved.value(widget);
+        const QFontMetrics metrics = widget->fontMetrics();
+        return std::max(0, metrics.horizontalAdvance(longest) - metrics.horizontalAdvance(shown));
+    };
     if (const auto* label = qobject_cast<const QLabel*>(widget)) {
         if (label->text().isEmpty())
             return 1.0;
@@ -127,17 +133,16 @@ qreal DiagramCanvas::growthFor(const QWidget* widget) const {
             need = QSize(std::max(width, text.width()) + clearance, label->heightForWidth(width));
         } else {
             need = label->sizeHint();
-            const QString longest = m_reserved.value(label);
-            const QFontMetrics metrics = label->fontMetrics();
-            need.rwidth() +=
-                std::max(0, metrics.horizontalAdvance(longest) - metrics.horizontalAdvance(label->text()));
-            need.rwidth() += clearance;
+            need.rwidth() += reservedWidth(label->text()) + clearance;
             // A line break at the end of a text shows nothing.
             for (qsizetype end = label->text().size(); end > 0 && label->text()[end - 1] == QLatin1Char('\n');
                  --end)
-                need.rheight() -= metrics.lineSpacing();
+                need.rheight() -= label->fontMetrics().lineSpacing();
         }
-    } else if (qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QComboBox*>(widget)) {
+    } else if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+        need = button->sizeHint();
+        need.rwidth() += reservedWidth(button->text());
+    } else if (qobject_cast<const QComboBox*>(widget)) {
         need = widget->sizeHint();
     } else if (const auto* edit = qobject_cast<const QPlainTextEdit*>(widget)) {
         need = TextBoxNeed(edit);
