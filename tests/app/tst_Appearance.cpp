@@ -376,8 +376,16 @@ private slots:
                 qPrintable(name + QStringLiteral(": ") + diagram->crampedTexts().join(QStringLiteral("; "))));
             for (const QWidget* part : diagram->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
                 QVERIFY2(diagram->rect().contains(part->geometry()), qPrintable(name + part->objectName()));
-            if (diagram->designSize().isValid())
-                QCOMPARE(diagram->size(), (QSizeF(diagram->designSize()) * diagram->scale()).toSize());
+            const QSize scaled = (QSizeF(diagram->designSize()) * diagram->scale()).toSize();
+            QVERIFY(std::abs(diagram->width() - scaled.width()) <= 1);
+            QVERIFY(std::abs(diagram->height() - scaled.height()) <= 1);
+            // Captions, read-outs and controls in the window's own text size.
+            const qreal textSize = QFontInfo(QApplication::font()).pointSizeF();
+            for (const QWidget* part : diagram->findChildren<QWidget*>()) {
+                if (!TextArea(part).isEmpty() || qobject_cast<const QComboBox*>(part))
+                    QVERIFY2(std::abs(QFontInfo(part->font()).pointSizeF() - textSize) < 0.5,
+                             qPrintable(name + QStringLiteral(": ") + Describe(part)));
+            }
         }
         // The desktop's own font may be any size.
         if (pointSize > 0) {

@@ -43,8 +43,26 @@ bool SpansFrame(const QWidget* widget) {
     return box.left() - inside.left() < 2 || inside.right() - box.right() < 2;
 }
 
+// The room a label needs for its text, margins and frame.
+QSize LabelRoom(const QLabel* label) {
+    // A text in a box keeps a pixel clear of the box's line on either side.
+    const int clearance = HasFrame(label) || SpansFrame(label) ? 2 : 0;
+    const QFontMetrics metrics = label->fontMetrics();
+    if (label->wordWrap()) {
+        // A word longer than the line still stands out of it.
+        const int width = label->width() - clearance;
+        const QRect text = metrics.boundingRect(QRect(0, 0, width, 0xFFFF), Qt::TextWordWrap, label->text());
+        return QSize(std::max(width, text.width()) + clearance, label->heightForWidth(width));
+    }
+    QSize room = label->sizeHint() + QSize(clearance, 0);
+    // A line break at the end of a text shows nothing.
+    for (qsizetype end = label->text().size(); end > 0 && label->text()[end - 1] == QLatin1Char('\n'); --end)
+        room.rheight() -= metrics.lineSpacing();
+    return room;
+}
+
 // The room a text box needs for its lines, margins and frame.
-QSize TextBoxNeed(const QPlainTextEdit* edit) {
+QSize TextBoxRoom(const QPlainTextEdit* edit) {
     const QSize text = edit->fontMetrics().boundingRect(QRect(), 0, edit->toPlainText()).size();
     const int margins = 2 * qCeil(edit->document()->documentMargin()) + 2 * edit->frameWidth();
     // One pixel more each way for the cursor and the rounding of the lines.
@@ -113,44 +131,29 @@ QList<QWidget*> DiagramCanvas::placedWidgets() const {
 }
 
 qreal DiagramCanvas::growthFor(const QWidget* widget) const {
-    QSize need;
-    // The text the widget will show at its widest, beside the one it shows now.
-    const auto reservedWidth = [this, widget](const QString& shown) {
-        const QString longest = m_reserved.value(widget);
+    const QSize need = roomFor(widget);
+    if (need.isEmpty())
+        return 1.0;
+    return std::max(qreal(need.width()) / std::max(1, widget->width()),
+                    qreal(need.height()) / std::max(1, widget->height()));
+}
+
+QSize DiagramCanvas::roomFor(const QWidget* widget) const {
+    // What the widget shows beside what it will show at its widest.
+    const QString longest = m_reserved.value(widget);
+    const auto widerBy = [&](const QString& shown) {
         const QFontMetrics metrics = widget->fontMetrics();
         return std::max(0, metrics.horizontalAdvance(longest) - metrics.horizontalAdvance(shown));
     };
-    if (const auto* label = qobject_cast<const QLabel*>(widget)) {
-        if (label->text().isEmpty())
-            return 1.0;
-        // A text in a box keeps a pixel clear of the box's line on either side.
-        const int clearance = HasFrame(label) || SpansFrame(label) ? 2 : 0;
-        if (label->wordWrap()) {
-            // A word longer than the line still stands out of it.
-            const int width = label->width() - clearance;
-            const QRect text = label->fontMetrics().boundingRect(QRect(0, 0, width, 0xFFFF), Qt::TextWordWrap,
-                                                                 label->text());
-            need = QSize(std::max(width, text.width()) + clearance, label->heightForWidth(width));
-        } else {
-            need = label->sizeHint();
-            need.rwidth() += reservedWidth(label->text()) + clearance;
-            // A line break at the end of a text shows nothing.
-            for (qsizetype end = label->text().size(); end > 0 && label->text()[end - 1] == QLatin1Char('\n');
-                 --end)
-                need.rheight() -= label->fontMetrics().lineSpacing();
-        }
-    } else if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
-        need = button->sizeHint();
-        need.rwidth() += reservedWidth(button->text());
-    } else if (qobject_cast<const QComboBox*>(widget)) {
-        need = widget->sizeHint();
-    } else if (const auto* edit = qobject_cast<const QPlainTextEdit*>(widget)) {
-        need = TextBoxNeed(edit);
-    } else {
-        return 1.0;
-    }
-    return std::max(qreal(need.width()) / std::max(1, widget->width()),
-                    qreal(need.height()) / std::max(1, widget->height()));
+    if (const auto* label = qobject_cast<const QLabel*>(widget))
+        return label->text().isEmpty() ? QSize() : LabelRoom(label) + QSize(widerBy(label->text()), 0);
+    if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+        return button->sizeHint() + QSize(widerBy(button->text()), 0);
+    if (qobject_cast<const QComboBox*>(widget))
+        return widget->sizeHint();
+    if (const auto* edit = qobject_cast<const QPlainTextEdit*>(widget))
+        return TextBoxRoom(edit);
+    return QSize();
 }
 
 void DiagramCanvas::scaleBy(qreal factor) {

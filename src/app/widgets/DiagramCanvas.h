@@ -85,6 +85,8 @@ protected:
 private:
     // How much larger the drawing must be for the widget's text to fit.
     qreal growthFor(const QWidget* widget) const;
+    // The size the widget needs for its text; empty for a widget without one.
+    QSize roomFor(const QWidget* widget) const;
     // The widgets the diagram placed, the controls' own insides left out.
     QList<QWidget*> placedWidgets() const;
     void scaleBy(qreal factor);
