@@ -162,9 +162,8 @@ private slots:
         }
         QVERIFY(!ui::find<QWidget>(&open.window, QStringLiteral("pnl74"))->findChildren<QLabel*>().isEmpty());
         QVERIFY(!ui::find<QWidget>(&open.window, QStringLiteral("pnl73"))->findChildren<QLabel*>().isEmpty());
-        QCOMPARE(
-            ui::find<QWidget>(&open.window, QStringLiteral("rtcDiagram"))->palette().color(QPalette::Window),
-            QColor(0xC0, 0xDC, 0xC0));
+        QCOMPARE(ui::find<DiagramCanvas>(&open.window, QStringLiteral("rtcDiagram"))->fill(),
+                 QColor(0xC0, 0xDC, 0xC0));
     }
 
     void showingThePageWritesTheStartText() {

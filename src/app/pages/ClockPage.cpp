@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QToolBar>
@@ -25,22 +26,7 @@ using namespace vornesk::clock;
 
 namespace {
 
-constexpr int kF100PanelHeight = 320;
-constexpr int kF103PanelHeight = 345;
 const QColor kMoneyGreen(0xC0, 0xDC, 0xC0);
-
-// The diagram panel: both trees lie on top of each other and fill it; the
-// STM32F103xx tree, when shown, covers the STM32F100xx one.
-class DiagramPanel : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void resizeEvent(QResizeEvent*) override {
-        for (QWidget* child : findChildren<ClockDiagram*>(Qt::FindDirectChildrenOnly))
-            child->setGeometry(rect());
-    }
-};
 
 // The tool button's picture: a page of code with braces.
 QIcon GenerateIcon() {
@@ -74,26 +60,34 @@ ClockPage::ClockPage(QWidget* parent) : QWidget(parent) {
     m_splitter->setChildrenCollapsible(false);
     layout->addWidget(m_splitter);
 
-    m_diagramPanel = new DiagramPanel(m_splitter);
+    // The diagram panel holds both trees on top of each other and takes the
+    // size of the one shown; the STM32F103xx tree covers the STM32F100xx one.
+    // A window too small for it scrolls it; a larger one shows it centred.
+    m_diagramScroll = named(new QScrollArea(m_splitter), "scrollClock");
+    m_diagramScroll->setFrameShape(QFrame::NoFrame);
+    m_diagramScroll->setAlignment(Qt::AlignCenter);
+    m_diagramScroll->setMinimumHeight(40);
+    m_diagramPanel = new QWidget;
     m_diagramPanel->setObjectName(QStringLiteral("pnl8"));
     m_diagramPanel->setAutoFillBackground(true);
     QPalette pal = m_diagramPanel->palette();
     pal.setColor(QPalette::Window, kMoneyGreen);
     m_diagramPanel->setPalette(pal);
-    m_diagramPanel->setMinimumHeight(40);
 
     m_f100 = new ClockDiagram(false, m_diagramPanel);
     m_f103 = new ClockDiagram(true, m_diagramPanel);
     m_f103->setObjectName(QStringLiteral("pnl1"));
     m_f103->hide();
+    m_diagramPanel->setFixedSize(m_f100->size());
+    m_diagramScroll->setWidget(m_diagramPanel);
 
     m_memo = new CodeView(QStringLiteral("mmo4"), m_splitter);
     m_memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_splitter->addWidget(m_diagramPanel);
+    m_splitter->addWidget(m_diagramScroll);
     m_splitter->addWidget(m_memo);
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);
-    m_splitter->setSizes({kF100PanelHeight, 1000});
+    m_splitter->setSizes({m_f100->height(), 1000});
 
     connectDiagram(m_f100);
     connectDiagram(m_f103);
@@ -305,7 +299,9 @@ void ClockPage::showDeviceLine(bool f103) {
     // The covered tree looks the same either way; hidden, its controls
     // cannot take the keyboard focus behind the chosen one.
     m_f100->setVisible(!f103);
-    const int panelHeight = f103 ? kF103PanelHeight : kF100PanelHeight;
+    const ClockDiagram* shown = f103 ? m_f103 : m_f100;
+    m_diagramPanel->setFixedSize(shown->size());
+    const int panelHeight = shown->height();
     const QList<int> sizes = m_splitter->sizes();
     const int total = sizes.value(0) + sizes.value(1);
     m_splitter->setSizes({panelHeight, qMax(total - panelHeight, 1)});

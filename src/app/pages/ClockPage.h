@@ -16,6 +16,7 @@ class CodeView;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QScrollArea;
 class QSplitter;
 class QToolBar;
 class QToolButton;
@@ -89,6 +90,7 @@ private:
     QToolButton* m_solve = nullptr;
     ClockSolverDialog* m_solver = nullptr; // made when first opened
     QLabel* m_memoKind = nullptr;
+    QScrollArea* m_diagramScroll = nullptr;
     QWidget* m_diagramPanel = nullptr;
     QSplitter* m_splitter = nullptr;
     ClockDiagram* m_f100 = nullptr;

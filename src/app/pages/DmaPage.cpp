@@ -27,9 +27,11 @@ DmaPage::DmaPage(QWidget* parent) : QWidget(parent) {
     splitter->setChildrenCollapsible(false);
 
     // The drawing and the settings sit in a scroll area so that a wider font
-    // than expected brings a scroll bar rather than a wider window.
-    auto* scroll = new QScrollArea(splitter);
+    // than expected brings a scroll bar rather than a wider window. A wide
+    // window widens the settings a little, then shows the whole centred.
+    auto* scroll = named(new QScrollArea(splitter), "scrollDma");
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     scroll->setWidgetResizable(true);
     scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     auto* top = new QWidget(scroll);
@@ -42,6 +44,7 @@ DmaPage::DmaPage(QWidget* parent) : QWidget(parent) {
     row->addWidget(m_settings, 1);
     scroll->setWidget(top);
     scroll->setMinimumHeight(top->minimumSizeHint().height());
+    top->setMaximumWidth(top->sizeHint().width() * 5 / 4);
 
     m_memo = new CodeView(QStringLiteral("mmo5"), splitter);
     splitter->addWidget(scroll);

@@ -30,9 +30,7 @@ QPlainTextEdit* registersNote(QWidget* parent) {
     note->setFont(CodeView::codeFont());
     note->setLineWrapMode(QPlainTextEdit::NoWrap);
     note->setReadOnly(true);
-    QPalette palette = note->palette();
-    palette.setColor(QPalette::Base, palette.color(QPalette::Button));
-    note->setPalette(palette);
+    note->viewport()->setBackgroundRole(QPalette::Button);
     note->setPlainText(QStringLiteral(
         " GPIOx_CRL  – задаeт режимы работы  битов 0..7  порта x в качестве входа или выхода,\n"
         "              определяет  конфигурацию входных и выходных каскадов ;\n"

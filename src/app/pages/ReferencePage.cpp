@@ -53,7 +53,10 @@ ReferencePage::ReferencePage(QWidget* parent) : QWidget(parent) {
 
     m_grid = new QTableWidget(ref::kRowCount, ref::kColumnCount, this);
     m_grid->setObjectName(QStringLiteral("sg"));
-    m_grid->setFixedWidth(kGridWidth);
+    // A window narrower than the grid narrows it: the grid then scrolls
+    // sideways itself, and its scroll bars stay inside the window.
+    m_grid->setMaximumWidth(kGridWidth);
+    m_grid->setMinimumWidth(0);
     m_grid->setFont(gridFont());
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
@@ -94,7 +97,7 @@ ReferencePage::ReferencePage(QWidget* parent) : QWidget(parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(panel);
-    layout->addWidget(m_grid, 1, Qt::AlignLeft);
+    layout->addWidget(m_grid, 1);
 
     connect(m_lineSelector, &QComboBox::activated, this, &ReferencePage::cbb17Click);
 }

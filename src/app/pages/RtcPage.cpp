@@ -25,10 +25,8 @@ RtcPage::RtcPage(QWidget* parent) : QWidget(parent) {
     scroll->setObjectName(QStringLiteral("rtcScrollBox"));
     scroll->setWidget(m_diagram);
     scroll->setWidgetResizable(false);
-    QPalette pal = scroll->viewport()->palette();
-    pal.setColor(QPalette::Window, m_diagram->palette().color(QPalette::Window));
-    scroll->viewport()->setPalette(pal);
-    scroll->viewport()->setAutoFillBackground(true);
+    // A window wider than the diagram shows it centred.
+    scroll->setAlignment(Qt::AlignCenter);
     // The diagram keeps its size; the memo takes what the window gives beyond it.
     scroll->setMaximumHeight(m_diagram->height() + 2 * scroll->frameWidth());
 

@@ -86,7 +86,7 @@ UsartPage::UsartPage(const vornesk::project::Project& project, QWidget* parent)
     setObjectName(QStringLiteral("ts6"));
 
     auto* canvas = new DiagramCanvas;
-    canvas->setFixedSize(kDiagramSize);
+    canvas->setDesignSize(kDiagramSize);
     canvas->setWireColor(kWireColour);
     buildPins(canvas);
     buildUsartBlock(canvas);
@@ -94,6 +94,7 @@ UsartPage::UsartPage(const vornesk::project::Project& project, QWidget* parent)
     buildBaudRate(canvas);
     buildFrame(canvas);
     buildInterrupts(canvas);
+    canvas->fitToText();
     showPinsOfUsart();
     // After the handlers: the model hears of a change once the page shows it.
     for (QAbstractButton* button : canvas->findChildren<QAbstractButton*>())
@@ -101,9 +102,10 @@ UsartPage::UsartPage(const vornesk::project::Project& project, QWidget* parent)
     connect(m_usartNumber, &QComboBox::activated, this, &UsartPage::settingsChanged);
     connect(m_baud, &TypedNumberBox::edited, this, &UsartPage::settingsChanged);
 
-    auto* scroll = new QScrollArea;
+    auto* scroll = named(new QScrollArea, "scrollUsart");
     scroll->setWidget(canvas);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setAlignment(Qt::AlignCenter);
     m_memo = new CodeView(QStringLiteral("mmo7"));
     m_memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
@@ -113,7 +115,7 @@ UsartPage::UsartPage(const vornesk::project::Project& project, QWidget* parent)
     splitter->setChildrenCollapsible(false);
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({kDiagramSize.height() + 2, 200});
+    splitter->setSizes({canvas->height() + 2, 200});
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);

@@ -32,10 +32,9 @@ CodeView::CodeView(const QString& objectName, QWidget* parent) : QPlainTextEdit(
     setTabChangesFocus(true);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // On the button face, as the palette has it now or gets it later.
     setBackgroundRole(QPalette::Button);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Base, pal.color(QPalette::Button));
-    setPalette(pal);
+    viewport()->setBackgroundRole(QPalette::Button);
 
     m_bar = new QWidget(this);
     m_bar->setFont(QApplication::font());

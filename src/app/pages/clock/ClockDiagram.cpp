@@ -1,9 +1,11 @@
 #include "pages/clock/ClockDiagram.h"
 
 #include "clock/ClockFields.h"
+#include "widgets/CodeView.h"
 #include "widgets/WideListComboBox.h"
 #include "widgets/Widgets.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QTextDocument>
 
 using namespace vornesk::clock;
 
@@ -58,39 +61,74 @@ struct ClockDiagram::Names {
 
 namespace {
 
-// Geometry shared by both trees. The STM32F103xx tree is 25 px taller; the
-// extra room goes to the USB prescaler and the HSE wire along the bottom.
-constexpr int kHsiBusY = 14;
-constexpr int kHsiY = 52;
-constexpr int kHseY = 228;
-constexpr int kPllSrcX = 286;
-constexpr int kPllSrcUpperY = kHsiY;
-constexpr int kPllSrcLowerY = 128;
-constexpr int kPllY = 178;
-constexpr int kSwX = 486;
-constexpr int kSwLowerY = 226;
-constexpr int kSysClkX = 572;
-constexpr int kBusX = 668;
+// Geometry shared by both trees, in design units (see DiagramCanvas). The
+// STM32F103xx tree is 25 units taller: the extra room goes to the USB
+// prescaler under the PLL and to the switch's HSE input below it.
+constexpr int kF100Height = 320;
+constexpr int kF103Height = 345;
+constexpr int kWidth = 852;
 constexpr int kRightEdge = 848;
 
-const QColor kBlockColor(240, 240, 240);
+constexpr int kCaptionHeight = 16;
+constexpr int kListHeight = 22;
+constexpr int kCheckHeight = 20;
+constexpr int kReadoutWidth = 60;
+constexpr int kReadoutHeight = 16;
+
+// The HSI bus along the top into the switch; FCLK leaves the HCLK bus at
+// the same height.
+constexpr int kBusY = 20;
+// The oscillators, stacked on the left, and their junctions.
+constexpr int kSourceX = 4;
+constexpr int kSourceWidth = 96;
+constexpr int kHsiTop = 26;
+constexpr int kHsiY = 62;
+constexpr int kHseTop = 190;
+constexpr int kHseY = 245;
+constexpr int kJunctionX = kSourceX + kSourceWidth + 8;
+// The divided HSE climbs to the PLLSRC lower input left of the switch.
+constexpr int kReturnX = 260;
+constexpr int kPllSrcX = 268;
+constexpr int kPllSrcWidth = 70;
+constexpr int kPllSrcLowerY = 136;
+// The PLL sits under PLLSRC; its output climbs to the switch.
+constexpr int kPllTop = 172;
+constexpr int kPllWidth = 140;
+constexpr int kPllOutY = kPllTop + 32;
+constexpr int kUpX = 420;
+constexpr int kSwX = 428;
+constexpr int kSwWidth = 84;
+constexpr int kSwPllY = 110;
+constexpr int kSysClkX = 528;
+constexpr int kAhbX = 426;
+constexpr int kAhbWidth = 128;
+constexpr int kBusX = 620;
+// The bus blocks on the right and what leaves them.
+constexpr int kBlockX = kBusX + 8;
+constexpr int kBlockWidth = 120;
+constexpr int kBlockHeight = 62;
+constexpr int kBlockRight = kBlockX + kBlockWidth;
+constexpr int kTapX = kBlockRight + 6;
+constexpr int kOutputX = kTapX + 20;
+
+// A read-out shows at most five characters and its unit.
+const QString kLongestReadout = QStringLiteral("00.00MHz");
+
+const QColor kMoneyGreen(0xC0, 0xDC, 0xC0);
 const QColor kGateColor(160, 160, 160);
 const QColor kSilver(192, 192, 192);
+// Read-outs are small displays of their own, light whatever the palette,
+// so that a frequency over its limit shows red on a light ground.
+const QColor kReadoutColor(248, 248, 248);
 
-QFont CaptionFont() {
-    QFont font;
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans Narrow"),
-                      QStringLiteral("Arial Narrow"), QStringLiteral("DejaVu Sans Condensed")});
-    font.setPixelSize(11);
-    return font;
-}
-
+// The memo's fixed-pitch face at the size of the window's text.
 QFont ReadoutFont() {
-    QFont font;
-    font.setFamilies({QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"),
-                      QStringLiteral("DejaVu Sans Mono")});
-    font.setStyleHint(QFont::TypeWriter);
-    font.setPixelSize(10);
+    QFont font = CodeView::codeFont();
+    const QFont text = QApplication::font();
+    if (text.pointSizeF() > 0)
+        font.setPointSizeF(text.pointSizeF());
+    else
+        font.setPixelSize(text.pixelSize());
     return font;
 }
 
@@ -177,8 +215,8 @@ constexpr ClockDiagram::Names kF103Names{
 } // namespace
 
 ClockDiagram::ClockDiagram(bool deviceIsF103, QWidget* parent) : DiagramCanvas(parent), m_f103(deviceIsF103) {
-    setFont(CaptionFont());
-    setMinimumSize(kRightEdge + 4, deviceIsF103 ? 345 : 320);
+    setFill(kMoneyGreen);
+    setDesignSize(QSize(kWidth, deviceIsF103 ? kF103Height : kF100Height));
     const Names& names = deviceIsF103 ? kF103Names : kF100Names;
     buildSources(names);
     buildHsePath(names);
@@ -188,18 +226,18 @@ ClockDiagram::ClockDiagram(bool deviceIsF103, QWidget* parent) : DiagramCanvas(p
     if (m_f103)
         buildUsb();
     showLimitRanges();
+    fitToText();
 }
 
+// Blocks are panels in the button face of the palette, their captions in
+// its text colour; the green and the read-outs keep their own colours.
 QFrame* ClockDiagram::block(const QRect& rect) {
     auto* frame = new QFrame(this);
     frame->setFrameShape(QFrame::Box);
     frame->setLineWidth(1);
     frame->setGeometry(rect);
+    frame->setBackgroundRole(QPalette::Button);
     frame->setAutoFillBackground(true);
-    QPalette pal = frame->palette();
-    pal.setColor(QPalette::Window, kBlockColor);
-    pal.setColor(QPalette::WindowText, Qt::black);
-    frame->setPalette(pal);
     return frame;
 }
 
@@ -207,6 +245,8 @@ QLabel* ClockDiagram::caption(QWidget* parent, const QRect& rect, const QString&
     auto* label = new QLabel(text, parent);
     label->setGeometry(rect);
     label->setAlignment(align | Qt::AlignVCenter);
+    if (parent == this)
+        placeOnFill(label);
     return label;
 }
 
@@ -216,32 +256,31 @@ QLabel* ClockDiagram::field(QWidget* parent, const QRect& rect, const char* name
     return label;
 }
 
-QLabel* ClockDiagram::readout(const QRect& rect, const char* name, const QString& text) {
+QLabel* ClockDiagram::readout(const QPoint& at, const char* name, const QString& text) {
     auto* label = new QLabel(text, this);
     named(label, name);
     label->setFont(ReadoutFont());
-    label->setGeometry(rect);
+    label->setGeometry(QRect(at, QSize(kReadoutWidth, kReadoutHeight)));
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setMargin(1);
+    label->setAutoFillBackground(true);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::Window, kReadoutColor);
+    pal.setColor(QPalette::WindowText, Qt::black);
+    label->setPalette(pal);
+    reserveText(label, kLongestReadout);
     return label;
 }
 
 QComboBox* ClockDiagram::list(QWidget* parent, const QRect& rect, const char* name,
                               const std::vector<std::string>& items, int current) {
-    // The lists are set a size smaller than the captions. The box takes that
-    // font from a holder of its own size: set on the box itself, a font
-    // builds the box's popup at once, for every list of the diagram at start.
-    auto* holder = new QWidget(parent);
-    QFont font = holder->font();
-    font.setPixelSize(10);
-    holder->setFont(font);
-    holder->setGeometry(rect);
     // The drop-down shows whole item texts even where the block is narrow.
-    auto* combo = new WideListComboBox(holder, 24);
+    auto* combo = new WideListComboBox(parent, 24);
     named(combo, name);
     for (const auto& item : items)
         combo->addItem(toQString(item));
     combo->setCurrentIndex(current);
-    combo->setGeometry(holder->rect());
+    combo->setGeometry(rect);
     combo->setMaxVisibleItems(16);
     return combo;
 }
@@ -260,6 +299,30 @@ QRadioButton* ClockDiagram::radio(QWidget* parent, const QPoint& at, const char*
     return button;
 }
 
+// A small box with a caption of its own: the x1/x2 timer multipliers and the
+// PLLXTPRE switch.
+QLabel* ClockDiagram::captionBox(const QRect& rect, const char* name, const QString& text,
+                                 Qt::Alignment align) {
+    auto* box = new QLabel(text, this);
+    named(box, name);
+    box->setFrameShape(QFrame::Box);
+    box->setAlignment(align);
+    box->setBackgroundRole(QPalette::Button);
+    box->setAutoFillBackground(true);
+    box->setGeometry(rect);
+    return box;
+}
+
+// A "Делитель на …" box on a wire that enters it from the left at wireIn;
+// the x where the wire leaves it. Two lines keep it as narrow as the gap it
+// sits in.
+int ClockDiagram::divider(const QPoint& wireIn, const QString& text) {
+    constexpr QSize size(68, 32);
+    QFrame* box = block(QRect(QPoint(wireIn.x(), wireIn.y() - size.height() / 2), size));
+    caption(box, QRect(2, 1, size.width() - 4, size.height() - 2), text, Qt::AlignHCenter)->setWordWrap(true);
+    return wireIn.x() + size.width();
+}
+
 // A grey gate box on a wire that enters it from the left at wireIn.
 void ClockDiagram::gate(const QPoint& wireIn) {
     auto* box = new QFrame(this);
@@ -268,6 +331,7 @@ void ClockDiagram::gate(const QPoint& wireIn) {
     box->setAutoFillBackground(true);
     QPalette pal = box->palette();
     pal.setColor(QPalette::Window, kGateColor);
+    pal.setColor(QPalette::WindowText, Qt::black);
     box->setPalette(pal);
 }
 
@@ -275,131 +339,163 @@ void ClockDiagram::wire(std::initializer_list<QPoint> points) {
     addPath(QVector<QPoint>(points));
 }
 
+// Caption above a wire at height y, read-out below it.
+void ClockDiagram::wireCaption(int x, int y, const QString& text, int width) {
+    caption(this, QRect(x, y - kCaptionHeight - 1, width, kCaptionHeight), text);
+}
+
+QLabel* ClockDiagram::wireReadout(int x, int y, const char* name, const QString& text) {
+    return readout({x, y + 2}, name, text);
+}
+
 void ClockDiagram::buildSources(const Names& n) {
     // Internal RC oscillator; its junction feeds the /2 divider and, along
     // the top, the HSI input of the system clock switch.
-    QFrame* hsi = block(QRect(4, 26, 112, 54));
+    constexpr int inner = kSourceWidth - 6;
+    QFrame* hsi = block(QRect(kSourceX, kHsiTop, kSourceWidth, 72));
     QLabel* title =
-        caption(hsi, QRect(3, 1, 106, 26), QStringLiteral("Внутренний RC-генератор"), Qt::AlignHCenter);
+        caption(hsi, QRect(3, 2, inner, 28), QStringLiteral("Внутренний RC-генератор"), Qt::AlignHCenter);
     title->setWordWrap(true);
-    caption(hsi, QRect(4, 32, 70, 16), QStringLiteral("8MHz   HSI RC"));
-    hsiOn = check(hsi, QRect(72, 32, 38, 16), n.hsiOn, QStringLiteral("вкл"));
+    caption(hsi, QRect(3, 30, inner, kCaptionHeight), QStringLiteral("8MHz   HSI RC"));
+    hsiOn = check(hsi, QRect(3, 48, 56, kCheckHeight), n.hsiOn, QStringLiteral("вкл"));
 
-    wire({{116, kHsiY}, {134, kHsiY}});
-    addDot({126, kHsiY});
-    QFrame* half = block(QRect(134, kHsiY - 10, 64, 20));
-    caption(half, QRect(1, 1, 62, 18), QStringLiteral("Делитель на 2"), Qt::AlignHCenter);
-    wire({{198, kHsiY}, {kPllSrcX, kHsiY}});
-    caption(this, QRect(202, kHsiY - 14, 82, 13), QStringLiteral("HSI/2 (4MHz)"));
+    const int hsiRight = kSourceX + kSourceWidth;
+    wire({{hsiRight, kHsiY}, {kJunctionX + 6, kHsiY}});
+    addDot({kJunctionX, kHsiY});
+    const int halfRight = divider({kJunctionX + 6, kHsiY}, QStringLiteral("Делитель на 2"));
+    wire({{halfRight, kHsiY}, {kPllSrcX, kHsiY}});
+    caption(this, QRect(halfRight + 2, kHsiY - kCaptionHeight - 1, 82, kCaptionHeight),
+            QStringLiteral("HSI/2 (4MHz)"));
 
-    wire({{126, kHsiY}, {126, kHsiBusY}, {kSwX, kHsiBusY}});
-    caption(this, QRect(150, 1, 24, 12), QStringLiteral("HSI"));
-    readout(QRect(176, 1, 40, 12), n.hsiFixed, QStringLiteral(" 8MHz"));
+    wire({{kJunctionX, kHsiY}, {kJunctionX, kBusY}, {kSwX, kBusY}});
+    caption(this, QRect(140, kBusY - kCaptionHeight - 2, 24, kCaptionHeight), QStringLiteral("HSI"));
+    readout({166, kBusY - kReadoutHeight - 2}, n.hsiFixed, QStringLiteral(" 8MHz"));
 
     // External oscillator.
-    QFrame* hse = block(QRect(4, 196, 112, 64));
-    QLabel* hseTitle = caption(hse, QRect(3, 1, 106, 26), QStringLiteral("Генератор с внешним резонатором"),
+    QFrame* hse = block(QRect(kSourceX, kHseTop, kSourceWidth, 110));
+    QLabel* hseTitle = caption(hse, QRect(3, 2, inner, 42), QStringLiteral("Генератор с внешним резонатором"),
                                Qt::AlignHCenter);
     hseTitle->setWordWrap(true);
-    caption(hse, QRect(4, 26, 60, 14), QStringLiteral("HSE OSC"));
-    hseList = list(hse, QRect(3, 42, 64, 19), n.hseList, HseItems(m_f103), 1);
-    hseOn = check(hse, QRect(72, 42, 38, 18), n.hseOn, QStringLiteral("вкл"));
+    caption(hse, QRect(3, 44, inner, kCaptionHeight), QStringLiteral("HSE OSC"));
+    hseList = list(hse, QRect(3, 62, 76, kListHeight), n.hseList, HseItems(m_f103), 1);
+    hseOn = check(hse, QRect(3, 86, 56, kCheckHeight), n.hseOn, QStringLiteral("вкл"));
 
     // The HSE wire along the bottom into the switch's lower input.
-    const int bottom = height() - 10;
-    wire({{116, kHseY},
-          {126, kHseY},
-          {126, bottom},
-          {kSwX - 10, bottom},
-          {kSwX - 10, kSwLowerY},
-          {kSwX, kSwLowerY}});
-    addDot({126, kHseY});
-    caption(this, QRect(300, bottom - 13, 26, 12), QStringLiteral("HSE"));
-    m_readouts.hseAtSwitch = readout(QRect(328, bottom - 13, 50, 12), n.hseAtSwitch, QStringLiteral(" 8MHz"));
+    const int bottom = designSize().height() - 6;
+    const int lowerY = switchLowerY();
+    wire({{hsiRight, kHseY},
+          {kJunctionX, kHseY},
+          {kJunctionX, bottom},
+          {kUpX, bottom},
+          {kUpX, lowerY},
+          {kSwX, lowerY}});
+    addDot({kJunctionX, kHseY});
+    caption(this, QRect(320, bottom - kCaptionHeight - 2, 26, kCaptionHeight), QStringLiteral("HSE"));
+    m_readouts.hseAtSwitch =
+        readout({348, bottom - kReadoutHeight - 2}, n.hseAtSwitch, QStringLiteral(" 8MHz"));
 }
 
 void ClockDiagram::buildHsePath(const Names& n) {
-    // The divided HSE climbs to the PLLSRC lower input left of the switch.
-    constexpr int returnX = 282;
+    // The HSE after its divider, at the foot of the climb to PLLSRC.
+    const QPoint dividedAt(kReturnX - kReadoutWidth - 2, 168);
     if (!m_f103) {
-        wire({{126, kHseY}, {186, kHseY}});
-        caption(this, QRect(130, kHseY - 14, 22, 12), QStringLiteral("HSE"));
-        m_readouts.hseIntoPrediv = readout(QRect(153, kHseY - 14, 32, 12), "lbl42", QStringLiteral(" 8MHz"));
-        QFrame* pre = block(QRect(186, 200, 92, 58));
-        caption(pre, QRect(2, 1, 88, 14), QStringLiteral("PREDIV1"), Qt::AlignHCenter);
-        prediv1 = list(pre, QRect(3, 16, 86, 19), "cbb21", Prediv1Items(), 0);
-        prediv1Field = field(pre, QRect(1, 38, 90, 16), "lbl16", QStringLiteral("PREDIV1[3:0] = 0000"));
-        wire({{278, kHseY}, {returnX, kHseY}, {returnX, kPllSrcLowerY}, {kPllSrcX, kPllSrcLowerY}});
-        hseDivCaption = caption(this, QRect(returnX + 4, 150, 48, 12), QStringLiteral("HSE/1"));
+        constexpr int preX = kJunctionX + 8;
+        constexpr int preTop = kHseY - 31;
+        wire({{kJunctionX, kHseY}, {preX, kHseY}});
+        caption(this, QRect(preX, preTop - kCaptionHeight - 2, 26, kCaptionHeight), QStringLiteral("HSE"));
+        m_readouts.hseIntoPrediv =
+            readout({preX + 30, preTop - kReadoutHeight - 2}, "lbl42", QStringLiteral(" 8MHz"));
+        QFrame* pre = block(QRect(preX, preTop, 136, kBlockHeight));
+        caption(pre, QRect(2, 1, 132, kCaptionHeight), QStringLiteral("PREDIV1"), Qt::AlignHCenter);
+        prediv1 = list(pre, QRect(3, 18, 130, kListHeight), "cbb21", Prediv1Items(), 0);
+        prediv1Field =
+            field(pre, QRect(2, 42, 132, kCaptionHeight), "lbl16", QStringLiteral("PREDIV1[3:0] = 0000"));
+        wire({{preX + 136, kHseY}, {kReturnX, kHseY}, {kReturnX, kPllSrcLowerY}, {kPllSrcX, kPllSrcLowerY}});
+        hseDivCaption = caption(
+            this, QRect(dividedAt.x(), dividedAt.y() - kCaptionHeight - 2, kReadoutWidth, kCaptionHeight),
+            QStringLiteral("HSE/1"), Qt::AlignRight);
         hseDivCaption->setObjectName(QStringLiteral("lbl38"));
-        m_readouts.hseDivided =
-            readout(QRect(returnX + 4, 163, 52, 12), n.hseDivided, QStringLiteral(" 8MHz"));
+        reserveText(hseDivCaption, QStringLiteral("HSE/16"));
+        m_readouts.hseDivided = readout(dividedAt, n.hseDivided, QStringLiteral(" 8MHz"));
         return;
     }
-    // PLLXTPRE: HSE straight into the upper input, through "/2" into the lower one.
-    constexpr int fork = 158;
-    constexpr int upperY = 212;
-    constexpr int lowerY = 236;
-    wire({{126, kHseY}, {fork, kHseY}, {fork, upperY}, {200, upperY}});
-    wire({{fork, kHseY}, {fork, lowerY}, {168, lowerY}});
-    addDot({fork, kHseY});
-    caption(this, QRect(130, kHseY - 14, 24, 12), QStringLiteral("HSE"));
-    QFrame* halve = block(QRect(168, lowerY - 8, 22, 16));
-    caption(halve, QRect(1, 1, 20, 14), QStringLiteral("/2"), Qt::AlignHCenter);
-    wire({{190, lowerY}, {200, lowerY}});
 
-    xtpreBox = new QLabel(QStringLiteral("PLLXTPRE=0"), this);
-    xtpreBox->setObjectName(QStringLiteral("pnl30"));
-    xtpreBox->setFrameShape(QFrame::Box);
-    xtpreBox->setAutoFillBackground(true);
-    QPalette pal = xtpreBox->palette();
-    pal.setColor(QPalette::Window, kBlockColor);
-    xtpreBox->setPalette(pal);
-    xtpreBox->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
-    xtpreBox->setGeometry(200, 200, 64, 62);
-    xtpreHse = radio(xtpreBox, {2, upperY - 200 - 8}, "rb34");
-    xtpreHalf = radio(xtpreBox, {2, lowerY - 200 - 8}, "rb35");
+    // STM32F103xx: the PLLXTPRE switch takes the HSE on its upper input and
+    // the HSE halved on its lower one.
+    constexpr int upperY = kHseY;
+    constexpr int lowerY = kHseY + 24;
+    constexpr int boxX = 150;
+    wire({{kJunctionX, kHseY}, {boxX, upperY}});
+    caption(this, QRect(kJunctionX + 4, upperY - kCaptionHeight - 1, 26, kCaptionHeight),
+            QStringLiteral("HSE"));
+    wire({{kJunctionX, lowerY}, {kJunctionX + 8, lowerY}});
+    QFrame* half = block(QRect(kJunctionX + 8, lowerY - 8, 24, 16));
+    caption(half, QRect(1, 0, 22, 16), QStringLiteral("/2"), Qt::AlignHCenter);
+    wire({{kJunctionX + 32, lowerY}, {boxX, lowerY}});
+    addDot({kJunctionX, lowerY});
+
+    // The box's own caption is its field, above the two inputs.
+    constexpr int boxTop = upperY - 30;
+    xtpreBox = captionBox(QRect(boxX, boxTop, 82, lowerY + 12 - boxTop), "pnl30",
+                          QStringLiteral("PLLXTPRE=0"), Qt::AlignHCenter | Qt::AlignTop);
+    xtpreHse = radio(xtpreBox, {2, upperY - boxTop - 8}, "rb34");
+    xtpreHalf = radio(xtpreBox, {2, lowerY - boxTop - 8}, "rb35");
     xtpreHse->setChecked(true);
     auto* group = new QButtonGroup(this);
     group->addButton(xtpreHse);
     group->addButton(xtpreHalf);
 
-    wire({{264, kHseY}, {returnX, kHseY}, {returnX, kPllSrcLowerY}, {kPllSrcX, kPllSrcLowerY}});
-    m_readouts.hseDivided = readout(QRect(returnX + 4, 163, 52, 12), n.hseDivided, QStringLiteral(" 8MHz"));
+    wire({{boxX + 82, upperY}, {kReturnX, upperY}, {kReturnX, kPllSrcLowerY}, {kPllSrcX, kPllSrcLowerY}});
+    m_readouts.hseDivided = readout(dividedAt, n.hseDivided, QStringLiteral(" 8MHz"));
 }
 
 void ClockDiagram::buildPll(const Names& n) {
-    QFrame* src = block(QRect(kPllSrcX, 40, 52, 100));
-    pllSrcHsi = radio(src, {2, kPllSrcUpperY - 40 - 8}, n.pllSrcHsi);
-    pllSrcHse = radio(src, {2, kPllSrcLowerY - 40 - 8}, n.pllSrcHse);
+    constexpr int top = kHsiY - 16;
+    QFrame* src = block(QRect(kPllSrcX, top, kPllSrcWidth, kPllSrcLowerY + 16 - top));
+    pllSrcHsi = radio(src, {2, kHsiY - top - 8}, n.pllSrcHsi);
+    pllSrcHse = radio(src, {2, kPllSrcLowerY - top - 8}, n.pllSrcHse);
     pllSrcHsi->setChecked(true);
     auto* group = new QButtonGroup(this);
     group->addButton(pllSrcHsi);
     group->addButton(pllSrcHse);
-    caption(src, QRect(2, 26, 48, 12), QStringLiteral("PLLSRC"), Qt::AlignHCenter);
-    pllSrcField = field(src, QRect(1, 42, 50, 14), n.pllSrcField, QStringLiteral("PLLSRC=0"));
+    caption(src, QRect(2, 38, kPllSrcWidth - 4, kCaptionHeight), QStringLiteral("PLLSRC"), Qt::AlignHCenter);
+    pllSrcField =
+        field(src, QRect(2, 56, kPllSrcWidth - 4, kCaptionHeight), n.pllSrcField, QStringLiteral("PLLSRC=0"));
 
-    // PLLSRC output down into the PLL, whose output climbs to the switch.
-    constexpr int downX = 350;
-    wire({{kPllSrcX + 52, 90}, {downX, 90}, {downX, kPllY}, {362, kPllY}});
-    m_readouts.pllInput = readout(QRect(downX + 4, 100, 52, 12), n.pllInput, QStringLiteral(" 4MHz"));
+    // PLLSRC output down into the PLL under it, whose output climbs to the switch.
+    constexpr int downX = kPllSrcX + kPllSrcWidth + 12;
+    constexpr int outY = (kHsiY + kPllSrcLowerY) / 2;
+    wire({{kPllSrcX + kPllSrcWidth, outY}, {downX, outY}, {downX, kPllTop}});
+    m_readouts.pllInput = readout({downX + 4, outY + 4}, n.pllInput, QStringLiteral(" 4MHz"));
 
-    QFrame* pll = block(QRect(362, 150, 104, 58));
-    pllOn = check(pll, QRect(3, 1, 98, 17), n.pllOn, QStringLiteral("вкл умножитель"));
-    pllMul = list(pll, QRect(3, 18, 98, 19), n.pllMul, PllMulItems(), 0);
-    pllMulField = field(pll, QRect(1, 39, 102, 16), n.pllMulField, QStringLiteral("PLLMUL[3:0] = 0000"));
+    QFrame* pll = block(QRect(kPllSrcX, kPllTop, kPllWidth, 64));
+    pllOn = check(pll, QRect(3, 2, kPllWidth - 6, kCheckHeight), n.pllOn, QStringLiteral("вкл умножитель"));
+    pllMul = list(pll, QRect(3, 22, kPllWidth - 6, kListHeight), n.pllMul, PllMulItems(), 0);
+    pllMulField = field(pll, QRect(2, 46, kPllWidth - 4, kCaptionHeight), n.pllMulField,
+                        QStringLiteral("PLLMUL[3:0] = 0000"));
 
-    constexpr int upX = 476;
-    wire({{466, kPllY}, {upX, kPllY}, {upX, 110}, {kSwX, 110}});
-    caption(this, QRect(420, 112, 44, 12), QStringLiteral("PLLCLK"));
-    m_readouts.pllClk = readout(QRect(414, 125, 54, 12), n.pllClk, QStringLiteral(" 8MHz"));
+    wire({{kPllSrcX + kPllWidth, kPllOutY}, {kUpX, kPllOutY}, {kUpX, kSwPllY}, {kSwX, kSwPllY}});
+    caption(this, QRect(downX + 4, kPllTop - kReadoutHeight - kCaptionHeight - 4, 56, kCaptionHeight),
+            QStringLiteral("PLLCLK"));
+    m_readouts.pllClk = readout({downX + 4, kPllTop - kReadoutHeight - 2}, n.pllClk, QStringLiteral(" 8MHz"));
+}
+
+int ClockDiagram::switchLowerY() const {
+    // Below the USB prescaler's feed on the STM32F103xx.
+    return m_f103 ? 256 : 230;
+}
+
+int ClockDiagram::ahbTop() const {
+    return switchLowerY() + 20;
 }
 
 void ClockDiagram::buildSystemSwitch(const Names& n) {
-    QFrame* sw = block(QRect(kSwX, 4, 64, kSwLowerY + 14 - 4));
-    swHsi = radio(sw, {2, kHsiBusY - 4 - 8}, n.swHsi);
-    swPll = radio(sw, {2, 110 - 4 - 8}, n.swPll);
-    swHse = radio(sw, {2, kSwLowerY - 4 - 8}, n.swHse);
+    constexpr int top = kBusY - 10;
+    const int lowerY = switchLowerY();
+    QFrame* sw = block(QRect(kSwX, top, kSwWidth, lowerY + 12 - top));
+    swHsi = radio(sw, {2, kBusY - top - 8}, n.swHsi);
+    swPll = radio(sw, {2, kSwPllY - top - 8}, n.swPll);
+    swHse = radio(sw, {2, lowerY - top - 8}, n.swHse);
     swHsi->setChecked(true);
     auto* group = new QButtonGroup(this);
     group->addButton(swHsi);
@@ -410,70 +506,71 @@ void ClockDiagram::buildSystemSwitch(const Names& n) {
     named(swBox, n.swBox);
     swBox->setPlainText(QStringLiteral("   Выбор\nисточника\n  сигнала"));
     swBox->setReadOnly(true);
+    swBox->setLineWrapMode(QPlainTextEdit::NoWrap);
     swBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     swBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     swBox->setFrameShape(QFrame::NoFrame);
     swBox->document()->setDocumentMargin(1);
     swBox->setFocusPolicy(Qt::NoFocus);
+    // A silver box of its own: dark text whatever the palette.
     QPalette pal = swBox->palette();
     pal.setColor(QPalette::Base, kSilver);
+    pal.setColor(QPalette::Text, Qt::black);
     swBox->setPalette(pal);
-    swBox->setGeometry(12, 132, 50, 42);
-    swField = field(sw, QRect(1, 176, 62, 16), n.swField, QStringLiteral("SW[1:0]=00"));
+    swBox->setGeometry(8, 124, kSwWidth - 10, 48);
+    swField = field(sw, QRect(2, 176, kSwWidth - 4, kCaptionHeight), n.swField, QStringLiteral("SW[1:0]=00"));
 
     // SYSCLK leaves the switch and drops into the AHB prescaler below it.
     constexpr int outY = 60;
-    wire({{kSwX + 64, outY}, {kSysClkX + 20, outY}, {kSysClkX + 20, 250}});
-    caption(this, QRect(kSysClkX + 24, 64, 40, 12), QStringLiteral("SYSCLK"));
-    m_readouts.sysClk = readout(QRect(kSysClkX + 24, 78, 52, 12), n.sysClk, QStringLiteral(" 8MHz"));
+    wire({{kSwX + kSwWidth, outY}, {kSysClkX, outY}, {kSysClkX, ahbTop()}});
+    caption(this, QRect(kSysClkX + 4, outY + 4, 56, kCaptionHeight), QStringLiteral("SYSCLK"));
+    m_readouts.sysClk = readout({kSysClkX + 4, outY + 6 + kCaptionHeight}, n.sysClk, QStringLiteral(" 8MHz"));
 }
 
 void ClockDiagram::buildBus(const Names& n) {
-    QFrame* ahbBlock = block(QRect(526, 250, 88, 56));
-    caption(ahbBlock, QRect(2, 1, 84, 13), QStringLiteral("AHB Prescaler"), Qt::AlignHCenter);
-    ahb = list(ahbBlock, QRect(3, 15, 82, 19), n.ahb, AhbItems(), 0);
-    ahbField = field(ahbBlock, QRect(1, 37, 86, 16), n.ahbField, QStringLiteral("HPRE[3:0]=0000"));
+    const int ahbY = ahbTop();
+    QFrame* ahbBlock = block(QRect(kAhbX, ahbY, kAhbWidth, kBlockHeight));
+    caption(ahbBlock, QRect(2, 1, kAhbWidth - 4, kCaptionHeight), QStringLiteral("AHB Prescaler"),
+            Qt::AlignHCenter);
+    ahb = list(ahbBlock, QRect(3, 18, kAhbWidth - 6, kListHeight), n.ahb, AhbItems(), 0);
+    ahbField = field(ahbBlock, QRect(2, 42, kAhbWidth - 4, kCaptionHeight), n.ahbField,
+                     QStringLiteral("HPRE[3:0]=0000"));
 
-    constexpr int hclkY = 278;
-    wire({{614, hclkY}, {kBusX, hclkY}});
-    caption(this, QRect(618, hclkY - 27, 32, 12), QStringLiteral("HCLK"));
-    m_readouts.hclk = readout(QRect(617, hclkY - 14, 50, 12), n.hclk, QStringLiteral(" 8MHz"));
+    const int hclkY = ahbY + 31;
+    wire({{kAhbX + kAhbWidth, hclkY}, {kBusX, hclkY}});
+    wireCaption(kAhbX + kAhbWidth + 4, hclkY, QStringLiteral("HCLK"));
+    m_readouts.hclk = wireReadout(kAhbX + kAhbWidth + 2, hclkY, n.hclk, QStringLiteral(" 8MHz"));
 
     // The HCLK bus and its taps, top to bottom.
-    constexpr int fclkY = 14;
-    constexpr int coreY = 36;
-    constexpr int timerY = 72;
-    constexpr int blockX = kBusX + 8;
-    constexpr int blockRight = blockX + 88;
-    constexpr int junctionX = blockRight + 6;
-    constexpr int outputX = junctionX + 20;
-    const int apb1Top = 92;
+    constexpr int coreY = kBusY + 22;
+    constexpr int timerY = coreY + 38;
+    constexpr int apb1Top = timerY + 22;
     // The STM32F103xx timer list of APB1 takes a second line.
-    const int apb2Top = m_f103 ? 174 : 162;
+    const int apb2Top = apb1Top + (m_f103 ? 96 : 80);
     const int adcTop = apb2Top + 74;
 
-    wire({{kBusX, fclkY}, {kBusX, hclkY}});
+    wire({{kBusX, kBusY}, {kBusX, hclkY}});
     addDot({kBusX, hclkY});
-    for (int y : {coreY, timerY, apb1Top + 27, apb2Top + 27})
+    for (int y : {coreY, timerY, apb1Top + 31, apb2Top + 31})
         addDot({kBusX, y});
 
-    wire({{kBusX, fclkY}, {760, fclkY}});
-    caption(this, QRect(blockX + 14, 1, 40, 12), QStringLiteral("FCLK"));
+    wire({{kBusX, kBusY}, {kBlockX + 92, kBusY}});
+    wireCaption(kBlockX + 14, kBusY, QStringLiteral("FCLK"));
 
     wire({{kBusX, coreY}, {kBusX + 12, coreY}});
     gate({kBusX + 12, coreY});
     wire({{kBusX + 22, coreY}, {kRightEdge, coreY}});
-    caption(this, QRect(kBusX + 26, coreY - 13, 40, 12), QStringLiteral("HCLK:"));
-    caption(this, QRect(kBusX + 26, coreY + 2, kRightEdge - kBusX - 26, 12),
+    wireCaption(kBusX + 26, coreY, QStringLiteral("HCLK:"));
+    caption(this, QRect(kBusX + 26, coreY + 2, kRightEdge - kBusX - 26, kCaptionHeight),
             QStringLiteral("AHB bus, core, memory, DMA"));
 
-    wire({{kBusX, timerY}, {blockX, timerY}});
-    QFrame* eight = block(QRect(blockX, timerY - 9, 64, 18));
-    caption(eight, QRect(1, 1, 62, 16), QStringLiteral("Делитель на 8"), Qt::AlignHCenter);
-    wire({{blockX + 64, timerY}, {kRightEdge, timerY}});
-    caption(this, QRect(blockX + 68, timerY - 13, kRightEdge - blockX - 68, 12),
+    wire({{kBusX, timerY}, {kBlockX, timerY}});
+    const int eightRight = divider({kBlockX, timerY}, QStringLiteral("Делитель на 8"));
+    wire({{eightRight, timerY}, {kRightEdge, timerY}});
+    caption(this,
+            QRect(eightRight + 4, timerY - kCaptionHeight - 1, kRightEdge - eightRight - 4, kCaptionHeight),
             QStringLiteral("к системному таймеру"));
-    m_readouts.sysTimer = readout(QRect(blockX + 68, timerY + 2, 52, 12), n.sysTimer, QStringLiteral("1MHz"));
+    m_readouts.sysTimer = wireReadout(eightRight + 4, timerY, n.sysTimer, QStringLiteral("1MHz"));
 
     // One APB prescaler: the block, its junction, the gated PCLK and the
     // timer clock behind the x1/x2 box.
@@ -499,79 +596,76 @@ void ClockDiagram::buildBus(const Names& n) {
          n.apb2Timers, &pclk2, n.pclk2, "PCLK2", n.apb2TimerList},
     };
     for (const Apb& a : apbs) {
-        const int tapY = a.top + 27;
-        wire({{kBusX, tapY}, {blockX, tapY}});
-        QFrame* b = block(QRect(blockX, a.top, 88, 54));
-        caption(b, QRect(2, 1, 84, 13), QString::fromUtf8(a.title), Qt::AlignHCenter);
-        *a.list = list(b, QRect(3, 15, 82, 19), a.listName, ApbItems(), 0);
-        *a.fieldLabel = field(b, QRect(1, 36, 86, 16), a.fieldName, QString::fromUtf8(a.fieldText));
+        const int tapY = a.top + 31;
+        wire({{kBusX, tapY}, {kBlockX, tapY}});
+        QFrame* b = block(QRect(kBlockX, a.top, kBlockWidth, kBlockHeight));
+        caption(b, QRect(2, 1, kBlockWidth - 4, kCaptionHeight), QString::fromUtf8(a.title),
+                Qt::AlignHCenter);
+        *a.list = list(b, QRect(3, 18, kBlockWidth - 6, kListHeight), a.listName, ApbItems(), 0);
+        *a.fieldLabel = field(b, QRect(2, 42, kBlockWidth - 4, kCaptionHeight), a.fieldName,
+                              QString::fromUtf8(a.fieldText));
 
-        const int outY = a.top + 12;
-        const int timerRowY = a.top + 40;
-        wire({{blockRight, outY}, {junctionX + 6, outY}});
-        addDot({junctionX, outY});
-        gate({junctionX + 6, outY});
-        wire({{junctionX + 16, outY}, {kRightEdge, outY}});
-        caption(this, QRect(outputX, outY - 13, 40, 12), QString::fromUtf8(a.pclkCaption));
-        *a.pclk =
-            readout(QRect(outputX, outY + 2, kRightEdge - outputX, 12), a.pclkName, QStringLiteral("8MHz"));
+        const int outY = a.top + 10;
+        const int timerRowY = a.top + 48;
+        wire({{kBlockRight, outY}, {kTapX + 6, outY}});
+        addDot({kTapX, outY});
+        gate({kTapX + 6, outY});
+        wire({{kTapX + 16, outY}, {kRightEdge, outY}});
+        wireCaption(kOutputX, outY, QString::fromUtf8(a.pclkCaption));
+        *a.pclk = wireReadout(kOutputX, outY, a.pclkName, QStringLiteral("8MHz"));
 
-        wire({{junctionX, outY}, {junctionX, timerRowY}, {junctionX + 6, timerRowY}});
-        auto* box = new QLabel(QStringLiteral("x1 "), this);
-        named(box, a.timersName);
-        box->setFrameShape(QFrame::Box);
-        box->setAlignment(Qt::AlignCenter);
-        box->setAutoFillBackground(true);
-        QPalette pal = box->palette();
-        pal.setColor(QPalette::Window, kBlockColor);
-        box->setPalette(pal);
-        box->setGeometry(junctionX + 6, timerRowY - 7, 20, 14);
-        *a.timers = box;
-        wire({{junctionX + 26, timerRowY}, {junctionX + 28, timerRowY}});
-        gate({junctionX + 28, timerRowY});
-        wire({{junctionX + 38, timerRowY}, {kRightEdge, timerRowY}});
-        QLabel* timerClock =
-            caption(this, QRect(junctionX + 39, timerRowY - 12, kRightEdge - junctionX - 39, 11),
-                    QStringLiteral("TIMxCLK"));
-        QFont small = timerClock->font();
-        small.setPixelSize(10);
-        timerClock->setFont(small);
+        wire({{kTapX, outY}, {kTapX, timerRowY}, {kTapX + 6, timerRowY}});
+        *a.timers = captionBox(QRect(kTapX + 6, timerRowY - 8, 24, 16), a.timersName, QStringLiteral("x1 "),
+                               Qt::AlignCenter);
+        wire({{kTapX + 30, timerRowY}, {kTapX + 32, timerRowY}});
+        gate({kTapX + 32, timerRowY});
+        wire({{kTapX + 42, timerRowY}, {kRightEdge, timerRowY}});
+        wireCaption(kTapX + 44, timerRowY, QStringLiteral("TIMxCLK"), kWidth - kTapX - 44);
         // One label per line of the timer list.
-        int listY = timerRowY + 8;
+        int listY = timerRowY + 9;
         for (const QString& line : QString::fromUtf8(a.timerList).split(QLatin1Char('\n'))) {
-            caption(this, QRect(junctionX + 6, listY, kRightEdge - junctionX - 6, 12), line);
-            listY += 12;
+            caption(this, QRect(kTapX + 4, listY, kRightEdge - kTapX - 4, kCaptionHeight), line);
+            listY += kCaptionHeight;
         }
     }
 
     // The ADC prescaler hangs off PCLK2, below the APB2 timer branch.
-    const int adcFeedX = blockX + 44;
-    const int apb2TimerY = apb2Top + 40;
-    wire({{junctionX, apb2TimerY}, {junctionX, adcTop - 8}, {adcFeedX, adcTop - 8}, {adcFeedX, adcTop}});
-    addDot({junctionX, apb2TimerY});
-    QFrame* adcBlock = block(QRect(blockX, adcTop, 88, 54));
-    caption(adcBlock, QRect(2, 1, 84, 13), QStringLiteral("ADC Prescaler"), Qt::AlignHCenter);
-    adc = list(adcBlock, QRect(3, 15, 82, 19), n.adc, AdcItems(), 0);
-    adcField = field(adcBlock, QRect(1, 36, 86, 16), n.adcField, QStringLiteral("ADCPRE[1:0]=00"));
-    const int adcOutY = adcTop + 27;
-    wire({{blockRight, adcOutY}, {kRightEdge, adcOutY}});
-    caption(this, QRect(blockRight + 4, adcOutY - 13, 44, 12), QStringLiteral("ADCCLK"));
-    m_readouts.adcClk = readout(QRect(blockRight + 4, adcOutY + 2, 54, 12), n.adcClk, QStringLiteral("4MHz"));
+    const int adcFeedX = kBlockX + 60;
+    const int apb2TimerY = apb2Top + 48;
+    wire({{kTapX, apb2TimerY}, {kTapX, adcTop - 6}, {adcFeedX, adcTop - 6}, {adcFeedX, adcTop}});
+    addDot({kTapX, apb2TimerY});
+    QFrame* adcBlock = block(QRect(kBlockX, adcTop, kBlockWidth, kBlockHeight));
+    caption(adcBlock, QRect(2, 1, kBlockWidth - 4, kCaptionHeight), QStringLiteral("ADC Prescaler"),
+            Qt::AlignHCenter);
+    adc = list(adcBlock, QRect(3, 18, kBlockWidth - 6, kListHeight), n.adc, AdcItems(), 0);
+    adcField = field(adcBlock, QRect(2, 42, kBlockWidth - 4, kCaptionHeight), n.adcField,
+                     QStringLiteral("ADCPRE[1:0]=00"));
+    const int adcOutY = adcTop + 31;
+    wire({{kBlockRight, adcOutY}, {kRightEdge, adcOutY}});
+    wireCaption(kBlockRight + 4, adcOutY, QStringLiteral("ADCCLK"));
+    m_readouts.adcClk = wireReadout(kBlockRight + 4, adcOutY, n.adcClk, QStringLiteral("4MHz"));
 }
 
 void ClockDiagram::buildUsb() {
-    // A junction on PLLCLK feeds the USB prescaler under the PLL.
-    constexpr int junctionX = 476;
-    constexpr int top = 226;
-    wire({{junctionX, kPllY}, {junctionX, top - 10}, {408, top - 10}, {408, top}});
-    addDot({junctionX, kPllY});
-    QFrame* b = block(QRect(362, top, 92, 56));
-    caption(b, QRect(2, 1, 88, 13), QStringLiteral("USB Prescaler"), Qt::AlignHCenter);
-    usb = list(b, QRect(3, 15, 86, 19), "cbb29", UsbItems(), 0);
-    usbField = field(b, QRect(1, 37, 90, 16), "lbl90", QStringLiteral("USBPRE[0]=1"));
-    wire({{408, top + 56}, {408, top + 70}, {kSwX - 28, top + 70}});
-    caption(this, QRect(414, top + 72, 44, 12), QStringLiteral("USBCLK"));
-    m_readouts.usbClk = readout(QRect(414, top + 58, 54, 12), "lbl99", QStringLiteral(" 8MHz"));
+    // A junction on PLLCLK feeds the USB prescaler under the PLL; USBCLK
+    // leaves under the block towards the left.
+    constexpr int junctionX = kUpX - 6;
+    constexpr int top = kPllTop + 64 + 14;
+    constexpr int left = kPllSrcX + 20;
+    constexpr int width = 124;
+    wire({{junctionX, kPllOutY}, {junctionX, top - 6}, {left + width / 2, top - 6}, {left + width / 2, top}});
+    addDot({junctionX, kPllOutY});
+    QFrame* b = block(QRect(left, top, width, kBlockHeight));
+    caption(b, QRect(2, 1, width - 4, kCaptionHeight), QStringLiteral("USB Prescaler"), Qt::AlignHCenter);
+    usb = list(b, QRect(3, 18, width - 6, kListHeight), "cbb29", UsbItems(), 0);
+    usbField = field(b, QRect(2, 42, width - 4, kCaptionHeight), "lbl90", QStringLiteral("USBPRE[0]=1"));
+    constexpr int outX = left + 12;
+    constexpr int outY = top + kBlockHeight + 14;
+    constexpr int endX = 190;
+    wire({{outX, top + kBlockHeight}, {outX, outY}, {endX, outY}});
+    caption(this, QRect(endX + 6, outY - kReadoutHeight - kCaptionHeight - 3, 56, kCaptionHeight),
+            QStringLiteral("USBCLK"));
+    m_readouts.usbClk = readout({endX + 6, outY - kReadoutHeight - 2}, "lbl99", QStringLiteral(" 8MHz"));
 }
 
 ClockTreeSettings ClockDiagram::settings() const {

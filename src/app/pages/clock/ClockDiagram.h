@@ -109,13 +109,21 @@ private:
     QLabel* caption(QWidget* parent, const QRect& rect, const QString& text,
                     Qt::Alignment align = Qt::AlignLeft);
     QLabel* field(QWidget* parent, const QRect& rect, const char* name, const QString& text);
-    QLabel* readout(const QRect& rect, const char* name, const QString& text);
+    QLabel* readout(const QPoint& at, const char* name, const QString& text);
     QComboBox* list(QWidget* parent, const QRect& rect, const char* name,
                     const std::vector<std::string>& items, int current);
     QCheckBox* check(QWidget* parent, const QRect& rect, const char* name, const QString& text);
     QRadioButton* radio(QWidget* parent, const QPoint& at, const char* name);
+    QLabel* captionBox(const QRect& rect, const char* name, const QString& text, Qt::Alignment align);
+    int divider(const QPoint& wireIn, const QString& text);
     void gate(const QPoint& wireIn);
     void wire(std::initializer_list<QPoint> points);
+    void wireCaption(int x, int y, const QString& text, int width = 56);
+    QLabel* wireReadout(int x, int y, const char* name, const QString& text);
+
+    // Heights that differ between the device lines.
+    int switchLowerY() const;
+    int ahbTop() const;
 
     bool m_f103;
     Readouts m_readouts;

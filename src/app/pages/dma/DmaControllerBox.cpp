@@ -1,5 +1,6 @@
 #include "pages/dma/DmaControllerBox.h"
 
+#include "dma/DmaRequests.h"
 #include "widgets/TypedNumberBox.h"
 #include "widgets/Widgets.h"
 
@@ -43,11 +44,12 @@ QLabel* addLabel(QWidget* parent, const char* name, const QString& text, const Q
 } // namespace
 
 DmaControllerBox::DmaControllerBox(QWidget* parent) : DiagramCanvas(parent) {
-    setFixedSize(kWidth, kHeight);
+    setDesignSize(QSize(kWidth, kHeight));
     buildRequestPanel();
     buildController();
     buildMemorySide();
     setFlowToPeripheral(true);
+    fitToText();
 }
 
 void DmaControllerBox::buildRequestPanel() {
@@ -70,7 +72,18 @@ void DmaControllerBox::buildRequestPanel() {
         button->setChecked(slot == 0);
         button->setEnabled(slot == 0);
         m_requests[static_cast<std::size_t>(slot)] = button;
+        // The set-up names the buttons after the chosen channel's requests.
+        reserveText(button, longestRequest(button->fontMetrics()));
     }
+}
+
+QString DmaControllerBox::longestRequest(const QFontMetrics& metrics) {
+    QString longest = toQString(vornesk::dma::kNoRequest);
+    for (int channel = 1; channel <= vornesk::dma::kDmaChannelCount; ++channel)
+        for (const std::string_view request : vornesk::dma::DmaRequestsOf(channel))
+            if (metrics.horizontalAdvance(toQString(request)) > metrics.horizontalAdvance(longest))
+                longest = toQString(request);
+    return longest;
 }
 
 void DmaControllerBox::buildController() {

@@ -37,6 +37,8 @@ private:
     void buildRequestPanel();
     void buildController();
     void buildMemorySide();
+    // The widest caption a request button can get.
+    static QString longestRequest(const QFontMetrics& metrics);
 
     std::array<QRadioButton*, kRequestButtons> m_requests{};
     QFrame* m_requestPanel = nullptr;

@@ -3,7 +3,6 @@
 #include "rtc/RtcClock.h"
 #include "widgets/Widgets.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -28,15 +27,19 @@ constexpr int kSelectorX = 232, kSelectorTop = 92;
 constexpr int kTamperSelectorX = 670, kTamperSelectorTop = 8;
 constexpr int kSelectorWidth = 24;
 
+// No colour of its own: the palette's button face, whatever palette the
+// window has now or gets later.
+const QColor kButtonFace;
+
 void paintBackground(QWidget* widget, const QColor& color) {
     widget->setAutoFillBackground(true);
+    if (!color.isValid()) {
+        widget->setBackgroundRole(QPalette::Button);
+        return;
+    }
     QPalette pal = widget->palette();
     pal.setColor(QPalette::Window, color);
     widget->setPalette(pal);
-}
-
-QColor buttonFace() {
-    return QApplication::palette().color(QPalette::Button);
 }
 
 // A bevelled box that holds other controls.
@@ -60,7 +63,7 @@ QLabel* captionPanel(QWidget* parent, const char* objectName, const QString& cap
     box->setAlignment(Qt::AlignCenter);
     box->setFrameStyle(shape);
     box->setLineWidth(lineWidth);
-    paintBackground(box, buttonFace());
+    paintBackground(box, kButtonFace);
     return box;
 }
 
@@ -70,6 +73,8 @@ QLabel* label(QWidget* parent, const char* objectName, const QString& text, cons
     named(l, objectName);
     l->setGeometry(geometry);
     l->setAlignment(alignment);
+    if (const auto* canvas = qobject_cast<const DiagramCanvas*>(parent))
+        canvas->placeOnFill(l);
     return l;
 }
 
@@ -96,8 +101,8 @@ QList<QWidget*> RtcDiagram::Controls::tamperChoice() const {
 
 RtcDiagram::RtcDiagram(QWidget* parent) : DiagramCanvas(parent) {
     setObjectName(QStringLiteral("rtcDiagram"));
-    setFixedSize(kDiagramSize);
-    paintBackground(this, kMoneyGreen);
+    setDesignSize(kDiagramSize);
+    setFill(kMoneyGreen);
     setWireColor(Qt::black);
     setDotColor(Qt::black);
     setDotRadius(2);
@@ -108,21 +113,22 @@ RtcDiagram::RtcDiagram(QWidget* parent) : DiagramCanvas(parent) {
     buildTamperBranch();
     buildCalibration();
     drawWires();
+    fitToText();
 }
 
 void RtcDiagram::buildSources() {
     const int raised = QFrame::Panel | QFrame::Raised;
-    QFrame* lse = panel(this, "pnl74", {6, kLseY - 23, 180, 46}, raised, 2, buttonFace());
+    QFrame* lse = panel(this, "pnl74", {6, kLseY - 23, 180, 46}, raised, 2, kButtonFace);
     label(lse, "lbl125", QStringLiteral("Генератор с внешним \n"), {4, 3, 172, 20},
           Qt::AlignLeft | Qt::AlignTop);
     label(lse, "lbl119", QStringLiteral("кварцем       32768 Hz   "), {4, 23, 172, 18},
           Qt::AlignRight | Qt::AlignVCenter);
 
-    QFrame* lsi = panel(this, "pnl73", {6, kLsiY - 23, 180, 46}, raised, 2, buttonFace());
+    QFrame* lsi = panel(this, "pnl73", {6, kLsiY - 23, 180, 46}, raised, 2, kButtonFace);
     label(lsi, "lbl118", QStringLiteral("Внутренний RC-генератор"), {4, 4, 172, 18});
     label(lsi, "lbl117", QStringLiteral("40 kHz   "), {4, 23, 172, 18}, Qt::AlignRight | Qt::AlignVCenter);
 
-    QFrame* hse = panel(this, "pnl78", {6, kHseY - 27, 180, 54}, raised, 2, buttonFace());
+    QFrame* hse = panel(this, "pnl78", {6, kHseY - 27, 180, 54}, raised, 2, kButtonFace);
     label(hse, "lbl130", QStringLiteral("Генератор HSE OSC"), {4, 4, 172, 18});
     // Pick-only: a typed frequency would have no defined meaning.
     auto* list = new QComboBox(hse);
@@ -167,7 +173,7 @@ void RtcDiagram::buildRegisters() {
     addDottedFrame({502, 144, 96, 90});
 
     label(this, "lbl131", QStringLiteral("Прерывания от RTC"), {650, kClockY - 36, 170, 17});
-    QFrame* choice = panel(this, "pnl83", {650, kClockY - 14, 130, 72}, QFrame::NoFrame, 0, buttonFace());
+    QFrame* choice = panel(this, "pnl83", {650, kClockY - 14, 130, 72}, QFrame::NoFrame, 0, kButtonFace);
     m_controls.overflowIrq = check(choice, "chk37", QStringLiteral("RTC_Overflow"), {6, 4, 122, 20});
     m_controls.alarmIrq = check(choice, "chk39", QStringLiteral("RTC_Alarm"), {6, 26, 122, 20});
     m_controls.secondIrq = check(choice, "chk40", QStringLiteral("RTC_Second"), {6, 48, 122, 20});
@@ -191,7 +197,7 @@ void RtcDiagram::buildTamperBranch() {
         label(this, "lbl133", QStringLiteral("1 Hz"), {700, kTamperSecondY - 19, 40, 17});
 
     QFrame* box = panel(this, "pnl84", {742, kTamperSecondY - 14, 84, 28}, QFrame::Panel | QFrame::Raised, 1,
-                        buttonFace());
+                        kButtonFace);
     m_controls.tamper = check(box, "chk38", QStringLiteral("TAMPER"), {6, 4, 76, 20});
 
     // The TAMPER output cannot be switched on, so its choices stay hidden.
@@ -202,8 +208,7 @@ void RtcDiagram::buildTamperBranch() {
 }
 
 void RtcDiagram::buildCalibration() {
-    QFrame* group =
-        panel(this, "pnl86", {200, 256, 200, 30}, QFrame::Panel | QFrame::Sunken, 2, buttonFace());
+    QFrame* group = panel(this, "pnl86", {200, 256, 200, 30}, QFrame::Panel | QFrame::Sunken, 2, kButtonFace);
     m_controls.calibration = check(group, "chk41", QStringLiteral("Калибровка"), {6, 5, 110, 20});
     m_controls.calibration->setEnabled(false);
     m_controls.calibration->setToolTip(QStringLiteral("Калибровку RTC программа не настраивает"));
@@ -215,9 +220,6 @@ void RtcDiagram::buildCalibration() {
     value->setValue(0);
     value->setEnabled(false);
     value->setToolTip(QStringLiteral("Значение задается, когда включена калибровка"));
-    QPalette pal = value->palette();
-    pal.setColor(QPalette::Base, buttonFace());
-    value->setPalette(pal);
     m_controls.calibrationValue = value;
 }
 
