@@ -456,12 +456,11 @@ private slots:
         QCOMPARE(p.text("lbl114"), QStringLiteral("-0.693333333333333"));
         QCOMPARE(p.text("lblExactRates"), S("Без ошибки: 37500 и 45000 бод"));
         // The AHB divider is named only where it changes; the list shows the
-        // best three, the tooltip all of them with the page's own error text.
+        // best two, the tooltip all of them with the page's own error text.
         QCOMPARE(clocks->text(), S("Меньше ошибка при PCLK2:\n"
                                    "72MHz (AHB ÷1, APB2 ÷1): 0 %\n"
                                    "36MHz (APB2 ÷1): -0.0533 %\n"
-                                   "18MHz (APB2 ÷2): -0.0533 %\n"
-                                   "и ещё 2 — в подсказке"));
+                                   "и ещё 3 — в подсказке"));
         QCOMPARE(clocks->toolTip(), S("Меньше ошибка при PCLK2:\n"
                                       "72MHz (AHB ÷1, APB2 ÷1): 0 %\n"
                                       "36MHz (APB2 ÷1): -0.0533333333333333 %\n"

@@ -28,7 +28,7 @@ using vornesk::usart::WordLength;
 // The stop-bit buttons rb40..rb43, left to right.
 constexpr std::array<StopBits, 4> kStops{StopBits::One, StopBits::Half, StopBits::Two, StopBits::OneAndHalf};
 
-constexpr QSize kDiagramSize(840, 350);
+constexpr QSize kDiagramSize(840, 370);
 constexpr int kPinRowHeight = 26;
 constexpr QSize kPinPanelSize(52, 20);
 const QColor kWireColour(0, 128, 0);
@@ -95,6 +95,7 @@ UsartPage::UsartPage(const vornesk::project::Project& project, QWidget* parent)
     buildFrame(canvas);
     buildInterrupts(canvas);
     canvas->fitToText();
+    m_advice->reserveRoomOn(canvas);
     showPinsOfUsart();
     // After the handlers: the model hears of a change once the page shows it.
     for (QAbstractButton* button : canvas->findChildren<QAbstractButton*>())
@@ -235,7 +236,7 @@ void UsartPage::buildBaudRate(DiagramCanvas* canvas) {
 
     // The advice and the reason a rate is refused share one place beside the
     // error: only one of them is ever shown.
-    const QRect besideError(604, 214, 228, 130);
+    const QRect besideError(604, 214, 228, 150);
     m_baud->createMessageLabel(canvas, "lblBaudMessage")->setGeometry(besideError);
     m_advice = new BaudRateAdviceBox(canvas);
     m_advice->setGeometry(besideError);

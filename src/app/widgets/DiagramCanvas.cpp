@@ -5,6 +5,7 @@
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QTextDocument>
@@ -123,7 +124,8 @@ QList<QWidget*> DiagramCanvas::placedWidgets() const {
             if (child->isWindow())
                 continue;
             placed.append(child);
-            if (!IsControl(child))
+            // A holder with a layout places its own children.
+            if (!IsControl(child) && !child->layout())
                 holders.append(child);
         }
     }
@@ -153,6 +155,12 @@ QSize DiagramCanvas::roomFor(const QWidget* widget) const {
         return widget->sizeHint();
     if (const auto* edit = qobject_cast<const QPlainTextEdit*>(widget))
         return TextBoxRoom(edit);
+    if (const QLayout* layout = widget->layout()) {
+        const QSize least = layout->totalMinimumSize();
+        if (!layout->hasHeightForWidth())
+            return least;
+        return QSize(least.width(), layout->totalHeightForWidth(widget->width()));
+    }
     return QSize();
 }
 

@@ -2,6 +2,7 @@
 
 #include "clock/ClockFields.h"
 #include "usart/BaudRateAdvice.h"
+#include "widgets/DiagramCanvas.h"
 #include "widgets/Widgets.h"
 
 #include <QLabel>
@@ -15,7 +16,15 @@ using vornesk::usart::ExactRates;
 
 // The list under the exact rates has room for this many clocks; the tooltip
 // holds them all.
-constexpr int kClocksShown = 3;
+constexpr int kClocksShown = 2;
+
+QString NoBetterClockText(const QString& bus) {
+    return QStringLiteral("Делители AHB и %1 не дают меньшей ошибки без превышения допустимых частот").arg(bus);
+}
+
+QString MoreInTooltipText(int hidden) {
+    return QStringLiteral("и ещё %1 — в подсказке").arg(hidden);
+}
 
 QString ExactRatesText(const ExactRates& rates) {
     QStringList found;
@@ -67,9 +76,7 @@ void BaudRateAdviceBox::showAdvice(const vornesk::clock::ClockTreeSettings& cloc
         vornesk::usart::OnApb2(usart.usartNumber) ? QStringLiteral("APB2") : QStringLiteral("APB1");
     const auto choices = vornesk::usart::BetterBusClocks(clock, usart.usartNumber, usart.baudText);
     if (!choices || choices->empty()) {
-        m_betterClocks->setText(
-            QStringLiteral("Делители AHB и %1 не дают меньшей ошибки без превышения допустимых частот")
-                .arg(bus));
+        m_betterClocks->setText(NoBetterClockText(bus));
         m_betterClocks->setToolTip(QString());
         return;
     }
@@ -83,7 +90,24 @@ void BaudRateAdviceBox::showAdvice(const vornesk::clock::ClockTreeSettings& cloc
     }
     const auto hidden = static_cast<int>(choices->size()) - kClocksShown;
     if (hidden > 0)
-        shown << QStringLiteral("и ещё %1 — в подсказке").arg(hidden);
+        shown << MoreInTooltipText(hidden);
     m_betterClocks->setText(shown.join(QLatin1Char('\n')));
     m_betterClocks->setToolTip(all.join(QLatin1Char('\n')));
+}
+
+void BaudRateAdviceBox::reserveRoomOn(DiagramCanvas* canvas) {
+    // The longest of each: no exact rate, and the list with the AHB divider
+    // named on every line.
+    m_exactRates->setText(ExactRatesText({}));
+    const QString longestChoice = QStringLiteral("72MHz (AHB ÷1, APB2 ÷1): -0.0533 %");
+    QStringList longestList{QStringLiteral("Меньше ошибка при PCLK2:")};
+    for (int shown = 0; shown < kClocksShown; ++shown)
+        longestList << longestChoice;
+    longestList << MoreInTooltipText(99);
+    for (const QString& text : {NoBetterClockText(QStringLiteral("APB2")), longestList.join(QLatin1Char('\n'))}) {
+        m_betterClocks->setText(text);
+        canvas->fitToText();
+    }
+    m_exactRates->clear();
+    m_betterClocks->clear();
 }

@@ -5,6 +5,7 @@
 
 #include <QGroupBox>
 
+class DiagramCanvas;
 class QLabel;
 
 // Beside the baud-rate error: the nearest rates that the USART's clock gives
@@ -20,6 +21,10 @@ public:
     // tree `clock`.
     void showAdvice(const vornesk::clock::ClockTreeSettings& clock,
                     const vornesk::usart::UsartSettings& usart, unsigned long baud);
+
+    // Grows the diagram the box sits on until the longest advice it can
+    // show fits; the box is left empty.
+    void reserveRoomOn(DiagramCanvas* canvas);
 
 private:
     QLabel* m_exactRates = nullptr;
