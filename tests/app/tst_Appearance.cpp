@@ -366,6 +366,8 @@ private slots:
         ui::OpenWindow open;
         for (const QString& name : kPages)
             ShowPage(open.window, name);
+        ShowPage(open.window, QStringLiteral("tsCLK"));
+        ui::pick(ui::find<QComboBox>(&open.window, QStringLiteral("cbb25")), 1); // builds the other tree
         const QList<DiagramCanvas*> diagrams = open.window.findChildren<DiagramCanvas*>();
         QCOMPARE(diagrams.size(), 5); // two clock trees, USART, the DMA controller, RTC
         for (const DiagramCanvas* diagram : diagrams) {

@@ -91,18 +91,23 @@ private slots:
         auto* panel = ui::find<QWidget>(w, QStringLiteral("pnl8"));
         QCOMPARE(panel->height(), 320);
         QCOMPARE(panel->palette().color(QPalette::Window), QColor(0xC0, 0xDC, 0xC0));
-        QVERIFY(!ui::find<QWidget>(w, QStringLiteral("pnl1"))->isVisible());
+        // The STM32F103xx tree is not shown (nor built) before its line is chosen.
+        const auto* f103 = w->findChild<QWidget*>(QStringLiteral("pnl1"));
+        QVERIFY(!f103 || !f103->isVisible());
         QVERIFY(ui::find<QSplitter>(w, QStringLiteral("spl3"))->isVisible());
         QVERIFY(memo(w).isEmpty());
         QCOMPARE(ui::find<QPlainTextEdit>(w, QStringLiteral("mmo3"))->toPlainText(),
-                 QStringLiteral("   Выбор\nисточника\n  сигнала"));
-        QCOMPARE(ui::find<QPlainTextEdit>(w, QStringLiteral("mmo6"))->toPlainText(),
                  QStringLiteral("   Выбор\nисточника\n  сигнала"));
 
         const ClockPage& clock = *page(w);
         QVERIFY(!clock.deviceIsF103());
         QCOMPARE(clock.pclk1Text(), QStringLiteral("8MHz"));
         QCOMPARE(clock.pclk2Text(), QStringLiteral("8MHz"));
+
+        ui::pick(ui::find<QComboBox>(w, QStringLiteral("cbb25")), 1);
+        QVERIFY(ui::find<QWidget>(w, QStringLiteral("pnl1"))->isVisible());
+        QCOMPARE(ui::find<QPlainTextEdit>(w, QStringLiteral("mmo6"))->toPlainText(),
+                 QStringLiteral("   Выбор\nисточника\n  сигнала"));
     }
 
     void labelsAndReadoutsAtStart() {
@@ -136,18 +141,29 @@ private slots:
             {"lbl50", "ADCPRE[1:0]=00"},
             {"pnl17", "x1 "},
             {"pnl20", "x1 "},
-            // STM32F103xx
-            {"lbl73", " 8MHz"},
-            {"lbl77", " 8MHz"},
-            {"lbl74", " 4MHz"},
-            {"lbl55", " 8MHz"},
-            {"lbl75", " 8MHz"},
-            {"lbl78", " 8MHz"},
+        };
+        for (const auto& c : captions) {
+            QCOMPARE(text(w, c.name), QString::fromUtf8(c.caption));
+            QVERIFY2(!isRed(w, c.name), c.name);
+        }
+
+        // The STM32F103xx tree as it first shows, computed when its line is chosen.
+        ui::pick(combo(w, "cbb25"), 1);
+        const struct {
+            const char* name;
+            const char* caption;
+        } f103Captions[] = {
+            {"lbl73", "8MHz"},
+            {"lbl77", "8MHz"},
+            {"lbl74", "4MHz"},
+            {"lbl55", "8MHz"},
+            {"lbl75", "8MHz"},
+            {"lbl78", "8MHz"},
             {"lbl79", "1MHz"},
             {"lblPCLK1", "8MHz"},
             {"lblPCLK2", "8MHz"},
             {"lbl82", "4MHz"},
-            {"lbl99", " 8MHz"},
+            {"lbl99", "8MHz"},
             {"lbl56", " 8MHz"},
             {"pnl30", "PLLXTPRE=0"},
             {"lbl85", "PLLSRC=0"},
@@ -161,9 +177,10 @@ private slots:
             {"pnl36", "x1 "},
             {"pnl39", "x1 "},
         };
-        for (const auto& c : captions) {
+        for (const auto& c : f103Captions) {
             QCOMPARE(text(w, c.name), QString::fromUtf8(c.caption));
-            QVERIFY2(!isRed(w, c.name), c.name);
+            // USB takes the 8 MHz PLL output, not the 48 MHz it needs.
+            QVERIFY2(isRed(w, c.name) == (QByteArray(c.name) == "lbl99"), c.name);
         }
 
         const struct {
@@ -388,8 +405,8 @@ private slots:
         ui::OpenWindow open;
         const QWidget* w = &open.window;
         auto* panel = ui::find<QWidget>(w, QStringLiteral("pnl8"));
-        auto* f103 = ui::find<QWidget>(w, QStringLiteral("pnl1"));
         chooseF103(w);
+        auto* f103 = ui::find<QWidget>(w, QStringLiteral("pnl1"));
         QVERIFY(f103->isVisible());
         QCOMPARE(panel->height(), 345);
         QVERIFY(f103->geometry().contains(panel->rect()));
@@ -522,13 +539,13 @@ private slots:
         const QWidget* w = &open.window;
         click(w, "rb27");
         QCOMPARE(text(w, "lbl20"), u"SW[1:0]=10"_qs);
-        QCOMPARE(text(w, "lbl87"), u"SW[1:0]=00"_qs);
         QCOMPARE(memo(w),
                  u"RCC->CFGR &= ~RCC_CFGR_SW;;   //Очистка битов выбора источника тактового сигнала\n"
                  u"RCC->CFGR |=  RCC_CFGR_SW_PLL;//Выбрать источником тактового сигнала PLL"_qs);
         QCOMPARE(page(w)->clockModel().clockMode, vornesk::clock::ClockMode::PllFromHsi);
 
         chooseF103(w);
+        QCOMPARE(text(w, "lbl87"), u"SW[1:0]=00"_qs); // its own switch still on HSI
         click(w, "rb33");
         QCOMPARE(text(w, "lbl20"), u"SW[1:0]=10"_qs);
         QCOMPARE(text(w, "lbl87"), u"SW[1:0]=01"_qs);
@@ -576,8 +593,10 @@ private slots:
         QFETCH(QString, boxText);
         ui::OpenWindow open;
         const QWidget* w = &open.window;
-        if (f103)
-            chooseF103(w);
+        // Both trees exist: the user has looked at the other line once.
+        chooseF103(w);
+        if (!f103)
+            pick(w, "cbb25", "STM32F100xx");
         const QString otherBefore = ui::find<QLabel>(w, otherField)->text();
         ui::pick(ui::find<QComboBox>(w, list), item);
         QCOMPARE(ui::find<QLabel>(w, field)->text(), fieldText);

@@ -284,7 +284,6 @@ private slots:
         };
         QCOMPARE(in<QLabel>(w, "lbl41")->toolTip(),
                  QStringLiteral("SYSCLK: до 24 МГц на STM32F100xx. Наибольшая частота ядра."));
-        QCOMPARE(in<QLabel>(w, "lbl99")->toolTip(), tip(true, ClockSignal::UsbClk, false, 0));
 
         ui::pick(in<QComboBox>(w, "cbb19"), QStringLiteral("умножить на 16"));
         ui::click(in<QRadioButton>(w, "rb27"));
@@ -296,6 +295,8 @@ private slots:
         QVERIFY(in<QLabel>(w, "lbl44")->palette().color(QPalette::WindowText) == QColor(Qt::red)); // HCLK 64
 
         ui::pick(in<QComboBox>(w, "cbb25"), 1);
+        // The STM32F103xx tree at its start: USB gets the 8 MHz PLL, not 48.
+        QCOMPARE(in<QLabel>(w, "lbl99")->toolTip(), tip(true, ClockSignal::UsbClk, true, 8));
         ui::click(in<QRadioButton>(w, "rb30"));
         ui::pick(in<QComboBox>(w, "cbb27"), QStringLiteral("умножить на 9"));
         ui::click(in<QRadioButton>(w, "rb32"));

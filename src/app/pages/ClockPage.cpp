@@ -74,10 +74,8 @@ ClockPage::ClockPage(QWidget* parent) : QWidget(parent) {
     pal.setColor(QPalette::Window, kMoneyGreen);
     m_diagramPanel->setPalette(pal);
 
+    // The STM32F103xx tree is built when its line is first chosen.
     m_f100 = new ClockDiagram(false, m_diagramPanel);
-    m_f103 = new ClockDiagram(true, m_diagramPanel);
-    m_f103->setObjectName(QStringLiteral("pnl1"));
-    m_f103->hide();
     m_diagramPanel->setFixedSize(m_f100->size());
     m_diagramScroll->setWidget(m_diagramPanel);
 
@@ -90,14 +88,6 @@ ClockPage::ClockPage(QWidget* parent) : QWidget(parent) {
     m_splitter->setSizes({m_f100->height(), 1000});
 
     connectDiagram(m_f100);
-    connectDiagram(m_f103);
-    // After the handlers: the model hears of a change once the page shows it.
-    for (ClockDiagram* d : {m_f100, m_f103}) {
-        for (QComboBox* list : d->findChildren<QComboBox*>())
-            connect(list, &QComboBox::activated, this, &ClockPage::settingsChanged);
-        for (QAbstractButton* button : d->findChildren<QAbstractButton*>())
-            connect(button, &QAbstractButton::toggled, this, &ClockPage::settingsChanged);
-    }
     connect(m_device, &QComboBox::activated, this, &ClockPage::settingsChanged);
     connect(m_autoGenerate, &QCheckBox::toggled, this, &ClockPage::settingsChanged);
 }
@@ -166,6 +156,16 @@ QToolBar* ClockPage::buildToolBar() {
     return bar;
 }
 
+ClockDiagram* ClockPage::f103Diagram() {
+    if (!m_f103) {
+        m_f103 = new ClockDiagram(true, m_diagramPanel);
+        m_f103->setObjectName(QStringLiteral("pnl1"));
+        m_f103->hide();
+        connectDiagram(m_f103);
+    }
+    return m_f103;
+}
+
 void ClockPage::connectDiagram(ClockDiagram* d) {
     // A radio button's handler runs when it becomes selected, not when it is
     // released by its neighbour.
@@ -203,6 +203,12 @@ void ClockPage::connectDiagram(ClockDiagram* d) {
         onSelect(d->xtpreHse, [this, d] { pllXtpreChosen(d, false); });
         onSelect(d->xtpreHalf, [this, d] { pllXtpreChosen(d, true); });
     }
+
+    // After the handlers: the model hears of a change once the page shows it.
+    for (QComboBox* list : d->findChildren<QComboBox*>())
+        connect(list, &QComboBox::activated, this, &ClockPage::settingsChanged);
+    for (QAbstractButton* button : d->findChildren<QAbstractButton*>())
+        connect(button, &QAbstractButton::toggled, this, &ClockPage::settingsChanged);
 }
 
 ClockDiagram* ClockPage::chosen() const {
@@ -286,6 +292,8 @@ void ClockPage::applySolution(const ClockSolution& solution) {
 }
 
 void ClockPage::deviceChanged(int index) {
+    if (index != 0)
+        f103Diagram();
     m_model.deviceIsF103 = index != 0;
     setClk();
     showDeviceLine(index != 0);
@@ -295,7 +303,10 @@ void ClockPage::deviceChanged(int index) {
 }
 
 void ClockPage::showDeviceLine(bool f103) {
-    m_f103->setVisible(f103);
+    if (f103)
+        f103Diagram();
+    if (m_f103)
+        m_f103->setVisible(f103);
     // The covered tree looks the same either way; hidden, its controls
     // cannot take the keyboard focus behind the chosen one.
     m_f100->setVisible(!f103);

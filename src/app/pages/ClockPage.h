@@ -60,6 +60,8 @@ signals:
 
 private:
     QToolBar* buildToolBar();
+    // The STM32F103xx diagram, built on first use.
+    ClockDiagram* f103Diagram();
     void connectDiagram(ClockDiagram* d);
     ClockDiagram* chosen() const;
     bool autoGenerate() const;
@@ -94,7 +96,7 @@ private:
     QWidget* m_diagramPanel = nullptr;
     QSplitter* m_splitter = nullptr;
     ClockDiagram* m_f100 = nullptr;
-    ClockDiagram* m_f103 = nullptr;
+    ClockDiagram* m_f103 = nullptr; // built when its line is first chosen
     CodeView* m_memo = nullptr;
     std::vector<std::string> m_memoLines;
     vornesk::clock::ClockModel m_model;
