@@ -37,7 +37,7 @@ bench: bootstrap
 # The Debian package, from the release build, in build/package.
 package: bootstrap
 	cmake --preset release
-	cmake --build --preset release -j $(JOBS) --target vornesk vornesk-window
+	cmake --build --preset release -j $(JOBS) --target vornesk vornesk-window program_icon_pictures
 	cpack --config build/release/CPackConfig.cmake -B build/package
 	@ls build/package/*.deb
 

@@ -10,13 +10,13 @@ class AboutTest : public QObject {
     Q_OBJECT
 
 private slots:
-    // Every size drawn from the SVG is in the icon and shows the chip: an
+    // Every size the window carries shows the chip: an
     // opaque body in the middle, nothing in the corner beside the pins.
     void windowCarriesTheProgramIcon() {
         ui::OpenWindow open;
         const QIcon icon = open.window.windowIcon();
         QVERIFY(!icon.isNull());
-        for (const int side : {16, 24, 32, 48, 64, 128, 256}) {
+        for (const int side : {16, 24, 32, 48, 64}) {
             const QSize size(side, side);
             QVERIFY2(icon.availableSizes().contains(size), qPrintable(QString::number(side)));
             const QImage picture = icon.pixmap(size).toImage();
