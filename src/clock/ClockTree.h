@@ -25,6 +25,8 @@ struct ClockTreeSettings {
     int apb2Index = 0;
     int adcIndex = 0;
     int usbIndex = 0; // STM32F103xx: 0 divides by 1, 1 by 1.5
+
+    friend bool operator==(const ClockTreeSettings&, const ClockTreeSettings&) = default;
 };
 
 // A read-out that has a limit in the device line's table.

@@ -116,37 +116,50 @@ ExactRates NearestExactRates(std::string_view clockText, unsigned long baud) {
     return rates;
 }
 
-Result<std::vector<BusClockChoice>> BetterBusClocks(const clock::ClockTreeSettings& tree, int usartNumber,
-                                                    std::string_view baudText) {
+std::vector<BusClockOption> BusClockOptions(const clock::ClockTreeSettings& tree, int usartNumber) {
     const bool apb2 = OnApb2(usartNumber);
-    const std::string clockName = BusClockName(apb2);
     const clock::ClockTree now = clock::ComputeClockTree(tree);
-    const auto current = ComputeBaudRate(clockName, BusClock(now, apb2).text, baudText);
-    if (!current)
-        return Result<std::vector<BusClockChoice>>::failure(current.error());
-
-    std::vector<BusClockChoice> choices;
-    const auto listed = [&choices](const std::string& clockText) {
-        return std::any_of(choices.begin(), choices.end(), [&clockText](const BusClockChoice& choice) {
-            return choice.clockText == clockText;
-        });
+    std::vector<BusClockOption> options;
+    const auto listed = [&options](const std::string& clockText) {
+        return std::any_of(options.begin(), options.end(),
+                           [&clockText](const BusClockOption& option) { return option.clockText == clockText; });
     };
     for (const clock::ClockTreeSettings& setting : PrescalerSettings(tree, apb2)) {
         const clock::ClockTree proposed = clock::ComputeClockTree(setting);
         const std::string& clockText = BusClock(proposed, apb2).text;
         if (listed(clockText) || !WithinDeviceLimits(now, proposed, apb2))
             continue;
-        const auto rate = ComputeBaudRate(clockName, clockText, baudText);
+        options.push_back({clock::AhbDivider(setting.ahbIndex),
+                           clock::ApbDivider(apb2 ? setting.apb2Index : setting.apb1Index), clockText});
+    }
+    return options;
+}
+
+Result<std::vector<BusClockChoice>> BetterBusClocks(const std::vector<BusClockOption>& options, int usartNumber,
+                                                    std::string_view clockText, std::string_view baudText) {
+    const std::string clockName = BusClockName(OnApb2(usartNumber));
+    const auto current = ComputeBaudRate(clockName, clockText, baudText);
+    if (!current)
+        return Result<std::vector<BusClockChoice>>::failure(current.error());
+
+    std::vector<BusClockChoice> choices;
+    for (const BusClockOption& option : options) {
+        const auto rate = ComputeBaudRate(clockName, option.clockText, baudText);
         if (!rate || std::fabs(rate->error) >= std::fabs(current->error) - kSameError)
             continue;
-        choices.push_back({clock::AhbDivider(setting.ahbIndex),
-                           clock::ApbDivider(apb2 ? setting.apb2Index : setting.apb1Index), clockText,
-                           *rate});
+        choices.push_back({option.ahbDivider, option.apbDivider, option.clockText, *rate});
     }
     std::stable_sort(choices.begin(), choices.end(), [](const BusClockChoice& a, const BusClockChoice& b) {
         return std::fabs(a.rate.error) < std::fabs(b.rate.error) - kSameError;
     });
     return choices;
+}
+
+Result<std::vector<BusClockChoice>> BetterBusClocks(const clock::ClockTreeSettings& tree, int usartNumber,
+                                                    std::string_view baudText) {
+    const bool apb2 = OnApb2(usartNumber);
+    const std::string clockText = BusClock(clock::ComputeClockTree(tree), apb2).text;
+    return BetterBusClocks(BusClockOptions(tree, usartNumber), usartNumber, clockText, baudText);
 }
 
 } // namespace vornesk::usart

@@ -38,6 +38,26 @@ struct BusClockChoice {
     BaudRate rate;
 };
 
+// A bus clock that other AHB and APB dividers give the USART.
+struct BusClockOption {
+    int ahbDivider = 1;
+    int apbDivider = 1;
+    std::string clockText;
+};
+
+// Every bus clock this clock tree gives the USART with other AHB and APB
+// dividers (nothing else changed), once each, the least change first, left
+// out where it takes the bus clock over its limit or any other read-out over
+// a limit it is within now. They do not depend on the baud rate: a caller
+// that steps through rates on one tree can keep them.
+std::vector<BusClockOption> BusClockOptions(const clock::ClockTreeSettings& tree, int usartNumber);
+
+// The options whose error for the rate is nearer 0 than that of the current
+// bus clock `clockText`, smallest error first. Fails with ComputeBaudRate's
+// message when the current clock refuses the rate.
+Result<std::vector<BusClockChoice>> BetterBusClocks(const std::vector<BusClockOption>& options, int usartNumber,
+                                                    std::string_view clockText, std::string_view baudText);
+
 // The bus clocks this clock tree gives the USART with other AHB and APB
 // dividers (nothing else changed) whose error for the rate is nearer 0 than
 // the current one's, smallest error first. One setting per clock: the current

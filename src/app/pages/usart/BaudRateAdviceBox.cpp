@@ -74,7 +74,13 @@ void BaudRateAdviceBox::showAdvice(const vornesk::clock::ClockTreeSettings& cloc
 
     const QString bus =
         vornesk::usart::OnApb2(usart.usartNumber) ? QStringLiteral("APB2") : QStringLiteral("APB1");
-    const auto choices = vornesk::usart::BetterBusClocks(clock, usart.usartNumber, usart.baudText);
+    if (m_optionsUsart != usart.usartNumber || !(m_optionsTree == clock)) {
+        m_options = vornesk::usart::BusClockOptions(clock, usart.usartNumber);
+        m_optionsTree = clock;
+        m_optionsUsart = usart.usartNumber;
+    }
+    const auto choices =
+        vornesk::usart::BetterBusClocks(m_options, usart.usartNumber, usart.clockText, usart.baudText);
     if (!choices || choices->empty()) {
         m_betterClocks->setText(NoBetterClockText(bus));
         m_betterClocks->setToolTip(QString());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clock/ClockTree.h"
+#include "usart/BaudRateAdvice.h"
 #include "usart/UsartCode.h"
 
 #include <QGroupBox>
@@ -29,4 +30,9 @@ public:
 private:
     QLabel* m_exactRates = nullptr;
     QLabel* m_betterClocks = nullptr;
+    // The bus clock options of the tree and USART last shown: stepping
+    // through baud rates leaves them as they are.
+    vornesk::clock::ClockTreeSettings m_optionsTree;
+    int m_optionsUsart = 0; // none yet
+    std::vector<vornesk::usart::BusClockOption> m_options;
 };
