@@ -91,6 +91,24 @@ std::vector<clock::ClockTreeSettings> PrescalerSettings(const clock::ClockTreeSe
     return settings;
 }
 
+// The options of the tree `tree`, which gives `now`.
+std::vector<BusClockOption> OptionsOf(const clock::ClockTreeSettings& tree, const clock::ClockTree& now, bool apb2) {
+    std::vector<BusClockOption> options;
+    const auto listed = [&options](const std::string& clockText) {
+        return std::any_of(options.begin(), options.end(),
+                           [&clockText](const BusClockOption& option) { return option.clockText == clockText; });
+    };
+    for (const clock::ClockTreeSettings& setting : PrescalerSettings(tree, apb2)) {
+        const clock::ClockTree proposed = clock::ComputeClockTree(setting);
+        const std::string& clockText = BusClock(proposed, apb2).text;
+        if (listed(clockText) || !WithinDeviceLimits(now, proposed, apb2))
+            continue;
+        options.push_back({clock::AhbDivider(setting.ahbIndex),
+                           clock::ApbDivider(apb2 ? setting.apb2Index : setting.apb1Index), clockText});
+    }
+    return options;
+}
+
 } // namespace
 
 ExactRates NearestExactRates(std::string_view clockText, unsigned long baud) {
@@ -117,22 +135,7 @@ ExactRates NearestExactRates(std::string_view clockText, unsigned long baud) {
 }
 
 std::vector<BusClockOption> BusClockOptions(const clock::ClockTreeSettings& tree, int usartNumber) {
-    const bool apb2 = OnApb2(usartNumber);
-    const clock::ClockTree now = clock::ComputeClockTree(tree);
-    std::vector<BusClockOption> options;
-    const auto listed = [&options](const std::string& clockText) {
-        return std::any_of(options.begin(), options.end(),
-                           [&clockText](const BusClockOption& option) { return option.clockText == clockText; });
-    };
-    for (const clock::ClockTreeSettings& setting : PrescalerSettings(tree, apb2)) {
-        const clock::ClockTree proposed = clock::ComputeClockTree(setting);
-        const std::string& clockText = BusClock(proposed, apb2).text;
-        if (listed(clockText) || !WithinDeviceLimits(now, proposed, apb2))
-            continue;
-        options.push_back({clock::AhbDivider(setting.ahbIndex),
-                           clock::ApbDivider(apb2 ? setting.apb2Index : setting.apb1Index), clockText});
-    }
-    return options;
+    return OptionsOf(tree, clock::ComputeClockTree(tree), OnApb2(usartNumber));
 }
 
 Result<std::vector<BusClockChoice>> BetterBusClocks(const std::vector<BusClockOption>& options, int usartNumber,
@@ -158,8 +161,8 @@ Result<std::vector<BusClockChoice>> BetterBusClocks(const std::vector<BusClockOp
 Result<std::vector<BusClockChoice>> BetterBusClocks(const clock::ClockTreeSettings& tree, int usartNumber,
                                                     std::string_view baudText) {
     const bool apb2 = OnApb2(usartNumber);
-    const std::string clockText = BusClock(clock::ComputeClockTree(tree), apb2).text;
-    return BetterBusClocks(BusClockOptions(tree, usartNumber), usartNumber, clockText, baudText);
+    const clock::ClockTree now = clock::ComputeClockTree(tree);
+    return BetterBusClocks(OptionsOf(tree, now, apb2), usartNumber, BusClock(now, apb2).text, baudText);
 }
 
 } // namespace vornesk::usart
