@@ -1,0 +1,95 @@
+#include "text/MessageText.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace vornesk::text {
+
+namespace {
+
+// One character of the shown text: its bytes as written, or their escape.
+std::vector<std::string> ShownCharacters(std::string_view value) {
+    std::vector<std::string> shown;
+    std::size_t i = 0;
+    const auto escaped = [](unsigned char byte) {
+        switch (byte) {
+        case 0: return std::string("\\0");
+        case '\t': return std::string("\\t");
+        case '\n': return std::string("\\n");
+        case '\r': return std::string("\\r");
+        case 0x1B: return std::string("\\e");
+        default: {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02X", byte);
+            return std::string(hex);
+        }
+        }
+    };
+    while (i < value.size()) {
+        const auto byte = static_cast<unsigned char>(value[i]);
+        if (byte < 0x80) {
+            shown.push_back(byte < 0x20 || byte == 0x7F ? escaped(byte) : std::string(1, value[i]));
+            ++i;
+            continue;
+        }
+        // A well-formed UTF-8 sequence of a printable character stays as it is.
+        const std::size_t length = byte >= 0xF0 && byte <= 0xF4 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC2 ? 2 : 0;
+        bool whole = length > 0 && byte < 0xF5 && i + length <= value.size();
+        for (std::size_t k = 1; whole && k < length; ++k)
+            whole = (static_cast<unsigned char>(value[i + k]) & 0xC0) == 0x80;
+        if (whole) {
+            unsigned codePoint = byte & (0x7F >> length);
+            for (std::size_t k = 1; k < length; ++k)
+                codePoint = (codePoint << 6) | (static_cast<unsigned char>(value[i + k]) & 0x3F);
+            const bool overlong = (length == 3 && codePoint < 0x800) || (length == 4 && codePoint < 0x10000);
+            const bool surrogate = codePoint >= 0xD800 && codePoint <= 0xDFFF;
+            // C1 controls (U+0080..U+009F, CSI among them) and the line and
+            // paragraph separators act on a terminal like the C0 ones.
+            const bool control = codePoint < 0xA0 || codePoint == 0x2028 || codePoint == 0x2029;
+            if (!overlong && !surrogate && !control && codePoint <= 0x10FFFF) {
+                shown.emplace_back(value.substr(i, length));
+                i += length;
+                continue;
+            }
+            if (control && !overlong) {
+                for (std::size_t k = 0; k < length; ++k)
+                    shown.push_back(escaped(static_cast<unsigned char>(value[i + k])));
+                i += length;
+                continue;
+            }
+        }
+        shown.push_back(escaped(byte));
+        ++i;
+    }
+    return shown;
+}
+
+std::string Joined(const std::vector<std::string>& characters, std::size_t from, std::size_t to) {
+    std::string text;
+    for (std::size_t i = from; i < to; ++i)
+        text += characters[i];
+    return text;
+}
+
+} // namespace
+
+std::string Shown(std::string_view value, std::size_t maxChars) {
+    // Only the start is looked at: a megabyte is never escaped whole to show forty characters.
+    const std::vector<std::string> characters = ShownCharacters(value.substr(0, maxChars * 4 + 4));
+    if (characters.size() <= maxChars && value.size() <= maxChars * 4 + 4)
+        return Joined(characters, 0, characters.size());
+    const std::size_t kept = maxChars > 0 ? maxChars - 1 : 0;
+    return Joined(characters, 0, std::min(kept, characters.size())) + "…";
+}
+
+std::string ShownPath(std::string_view path, std::size_t maxChars) {
+    const std::vector<std::string> characters = ShownCharacters(path);
+    if (characters.size() <= maxChars)
+        return Joined(characters, 0, characters.size());
+    // A third of the room for the start, the rest for the end with the name.
+    const std::size_t head = maxChars / 3;
+    const std::size_t tail = maxChars - head - 1;
+    return Joined(characters, 0, head) + "…" + Joined(characters, characters.size() - tail, characters.size());
+}
+
+} // namespace vornesk::text
