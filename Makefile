@@ -48,25 +48,30 @@ soak: build
 	QT_QPA_PLATFORM=offscreen VORNESK_SOAK_ACTIONS=$(SOAK_ACTIONS) VORNESK_SOAK_SEED=$(SOAK_SEED) \
 	  build/default/tests/tst_Soak
 
-# libFuzzer on the project loader for a fixed time. Needs clang, which nothing
-# else here does: it stays out of `make test` and out of scripts/bootstrap.
-# It grows its corpus in build/fuzz/corpus (the seeds in fuzz/corpus stay as
-# they are) and leaves what breaks it in build/fuzz/crash-* and friends.
+# libFuzzer on the project loader for a fixed time, then briefly on the command
+# line's argument parsers. Needs clang, which nothing else here does: it stays
+# out of `make test` and out of scripts/bootstrap. It grows its corpora in
+# build/fuzz/ (the seeds in fuzz/corpus stay as they are) and leaves what
+# breaks it in build/fuzz/crash-* and friends.
 FUZZ_SECONDS ?= 60
+FUZZ_ARGS_SECONDS ?= 30
 FUZZ_CXX ?= clang++
 FUZZ := build/fuzz/project_loader_fuzz
-FUZZ_DIRS := src/project src/text src/clock src/gpio src/usart src/dma src/rtc
-FUZZ_SOURCES := fuzz/ProjectLoaderFuzz.cpp \
-  $(filter-out src/project/CommandLine.cpp, $(wildcard $(addsuffix /*.cpp, $(FUZZ_DIRS))))
-fuzz: $(FUZZ)
-	mkdir -p build/fuzz/corpus
+FUZZ_ARGS := build/fuzz/arguments_fuzz
+FUZZ_DIRS := src/base src/project src/text src/clock src/gpio src/usart src/dma src/rtc
+FUZZ_CORE := $(wildcard $(addsuffix /*.cpp, $(FUZZ_DIRS)))
+FUZZ_HEADERS := $(wildcard $(addsuffix /*.h, $(FUZZ_DIRS)))
+fuzz: $(FUZZ) $(FUZZ_ARGS)
+	mkdir -p build/fuzz/corpus build/fuzz/arguments
 	cp fuzz/corpus/* build/fuzz/corpus/
 	$(FUZZ) -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -timeout=10 -print_final_stats=1 \
 	  -artifact_prefix=build/fuzz/ build/fuzz/corpus
+	$(FUZZ_ARGS) -max_total_time=$(FUZZ_ARGS_SECONDS) -max_len=512 -timeout=10 -print_final_stats=1 \
+	  -artifact_prefix=build/fuzz/arguments- build/fuzz/arguments
 
 # -fno-sanitize-recover: a UBSan report that only printed would let the fuzzer
 # carry on past it.
-$(FUZZ): $(FUZZ_SOURCES) $(wildcard $(addsuffix /*.h, $(FUZZ_DIRS) src/base))
+build/fuzz/%_fuzz: $(FUZZ_CORE) $(FUZZ_HEADERS) fuzz/*.cpp
 	@command -v $(FUZZ_CXX) >/dev/null && \
 	  [ -f "$$($(FUZZ_CXX) -print-file-name=libclang_rt.fuzzer-$$(uname -m).a)" ] || { \
 	  echo "make fuzz: needs clang++ with libFuzzer: Debian's clang and libclang-rt-14-dev"; \
@@ -74,7 +79,10 @@ $(FUZZ): $(FUZZ_SOURCES) $(wildcard $(addsuffix /*.h, $(FUZZ_DIRS) src/base))
 	  exit 1; }
 	mkdir -p build/fuzz
 	$(FUZZ_CXX) -std=c++20 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-	  -fno-omit-frame-pointer -g -O1 -Isrc $(FUZZ_SOURCES) -o $@
+	  -fno-omit-frame-pointer -g -O1 -Isrc -DVORNESK_VERSION=\"fuzz\" \
+	  $(filter fuzz/$(FUZZ_TARGET_$*).cpp, $^) $(FUZZ_CORE) -o $@
+FUZZ_TARGET_project_loader := ProjectLoaderFuzz
+FUZZ_TARGET_arguments := ArgumentsFuzz
 
 bootstrap:
 	@bash scripts/bootstrap

@@ -23,7 +23,6 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QStatusBar>
@@ -39,19 +38,6 @@ const QString kFileFilter = QStringLiteral("Проекты Ворнеск (*.vor
 
 std::string LocalPath(const QString& path) {
     return QFile::encodeName(path).toStdString();
-}
-
-// Writes through a temporary file that replaces the old one only when
-// everything is written; the reason when it fails.
-QString WriteWhole(const QString& path, const std::string& bytes) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
-    if (file.write(bytes.data(), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()))
-        return file.errorString();
-    if (!file.commit())
-        return file.errorString();
-    return {};
 }
 
 } // namespace
@@ -341,10 +327,8 @@ bool MainWindow::openProject(const QString& path) {
 }
 
 bool MainWindow::saveProjectAs(const QString& path) {
-    const auto text = vornesk::project::ProjectToJson(m_project);
-    const QString error = text ? WriteWhole(path, *text) : toQString(text.error());
-    if (!error.isEmpty()) {
-        QMessageBox::warning(this, QStringLiteral("Проект не сохранён"), path + QStringLiteral(": ") + error);
+    if (const auto saved = vornesk::project::SaveProject(LocalPath(path), m_project); !saved) {
+        QMessageBox::warning(this, QStringLiteral("Проект не сохранён"), toQString(saved.error()));
         return false;
     }
     m_projectPath = path;
@@ -358,22 +342,20 @@ bool MainWindow::saveProjectAs(const QString& path) {
 bool MainWindow::exportCode(const QString& folder) {
     const QString projectName =
         m_projectPath.isEmpty() ? QStringLiteral("Без имени") : QFileInfo(m_projectPath).fileName();
-    const auto files = vornesk::project::ProjectFiles(vornesk::project::GenerateProject(m_project));
-    for (const auto& file : files) {
+    std::vector<vornesk::files::FileToWrite> toWrite;
+    for (const auto& file : vornesk::project::ProjectFiles(vornesk::project::GenerateProject(m_project))) {
         if (!file.lines) {
             QMessageBox::warning(this, QStringLiteral("Код не записан"),
                                  toQString(file.name) + QStringLiteral(": ") + toQString(file.lines.error()));
             return false;
         }
+        toWrite.push_back({.path = LocalPath(QDir(folder).filePath(toQString(file.name))),
+                           .bytes = vornesk::project::FileBytes(projectName.toStdString(), *file.lines)});
     }
-    for (const auto& file : files) {
-        const QString path = QDir(folder).filePath(toQString(file.name));
-        const QString error =
-            WriteWhole(path, vornesk::project::FileBytes(projectName.toStdString(), *file.lines));
-        if (!error.isEmpty()) {
-            QMessageBox::warning(this, QStringLiteral("Код не записан"), path + QStringLiteral(": ") + error);
-            return false;
-        }
+    // All seven files or none: a refusal half-way leaves the folder as it was.
+    if (const auto written = vornesk::files::WriteFiles(toWrite); !written) {
+        QMessageBox::warning(this, QStringLiteral("Код не записан"), toQString(written.error()));
+        return false;
     }
     statusBar()->showMessage(QStringLiteral("Код записан в ") + folder, 5000);
     return true;

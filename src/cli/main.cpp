@@ -2,10 +2,11 @@
 // program links nothing of Qt and starts in a few milliseconds in a build or
 // CI; for the window it hands over to `vornesk-window` beside it.
 
+#include "base/SafeFiles.h"
 #include "project/CommandLine.h"
+#include "text/MessageText.h"
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <unistd.h>
@@ -25,12 +26,24 @@ std::filesystem::path WindowProgram(const char* argv0) {
 
 int main(int argc, char* argv[]) {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    if (const std::optional<int> exitCode = vornesk::project::RunCommandLine(args, std::cout, std::cerr))
-        return *exitCode;
+    // Nothing the command line meets is meant to throw; should something
+    // still do (memory running out), it ends with a message and the exit code
+    // of a failure, never with an abort and a core dump.
+    try {
+        if (const std::optional<int> exitCode = vornesk::project::RunCommandLine(args, std::cout, std::cerr))
+            return *exitCode;
+    } catch (const std::bad_alloc&) {
+        std::cerr << "vornesk: не хватило памяти\n";
+        return vornesk::project::kExitBadInput;
+    } catch (const std::exception& error) {
+        std::cerr << "vornesk: внутренняя ошибка: " << vornesk::text::Shown(error.what(), 200) << "\n";
+        return vornesk::project::kExitBadInput;
+    }
 
     const std::string window = WindowProgram(argv[0]).string();
     argv[0] = const_cast<char*>(window.c_str());
     ::execv(window.c_str(), argv);
-    std::cerr << "vornesk: cannot start the window " << window << ": " << std::strerror(errno) << "\n";
+    std::cerr << "vornesk: не удалось запустить окно " << vornesk::text::ShownPath(window) << ": "
+              << vornesk::files::SystemErrorText(errno) << "\n";
     return vornesk::project::kExitBadInput;
 }

@@ -1,13 +1,15 @@
 #include "project/CommandLine.h"
 
+#include "base/SafeFiles.h"
+#include "project/Arguments.h"
 #include "project/ProjectFile.h"
 #include "project/ProjectTexts.h"
 #include "project/SolveCommand.h"
+#include "text/MessageText.h"
 
+#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <span>
 
 namespace vornesk::project {
 
@@ -34,14 +36,22 @@ constexpr const char* kHelp =
     "                  stm32f10x.h (классический) или stm32f1xx.h (текущий, cmsis_device_f1)\n"
     "\n"
     "Коды завершения: 0 — готово (или всё совпадает), 1 — --check нашёл отличия,\n"
-    "2 — плохой проект, аргумент или ошибка записи (сообщение в stderr; ничего не записано).\n";
-
-struct GenerateOptions {
-    std::string project;
-    std::string outputDir; // empty: the current folder
-    bool check = false;
-    std::optional<text::CmsisHeader> header; // the project's when not given
-};
+    "2 — плохой проект, аргумент или ошибка записи (сообщение в stderr; ничего не записано).\n"
+    "\n"
+    "Что не принимается. Файл проекта читается, только если это обычный файл не больше 1 МиБ\n"
+    "(FIFO, устройство или папку программа не читает) со строгим JSON: вложенность не глубже\n"
+    "16 уровней, ни один ключ не повторён, нет байта NUL и ничего после конца JSON.\n"
+    "Параметр не может быть указан дважды, его значение не может быть пустым или другим\n"
+    "параметром («--project --usb»); после «--» всё — имена файлов.\n"
+    "\n"
+    "Что значит «ничего не записано». Каждый файл сначала пишется во временный файл рядом со\n"
+    "своим (имя не угадать заранее), и только когда записаны все, они занимают свои имена.\n"
+    "При любой ошибке (нет места, нет прав, под именем файла кода — папка, FIFO, устройство\n"
+    "или сокет) ни один файл не меняется, временные файлы и созданные для вывода папки\n"
+    "удаляются. Символическая ссылка под именем файла кода заменяется файлом; то, на что она\n"
+    "указывает, не трогается. Файл проекта за ссылкой (solve --project) пишется туда, куда\n"
+    "ведёт ссылка. Файл, в котором уже нужный текст, не переписывается; права доступа\n"
+    "переписанного файла сохраняются. Два запуска в одну папку выполняются по очереди.\n";
 
 std::optional<text::CmsisHeader> HeaderNamed(std::string name) {
     if (name.ends_with(".h"))
@@ -54,102 +64,73 @@ std::optional<text::CmsisHeader> HeaderNamed(std::string name) {
     return std::nullopt;
 }
 
-std::optional<GenerateOptions> ParseGenerate(const std::vector<std::string>& args, std::ostream& err) {
+constexpr OptionSpec kGenerateOptions[] = {
+    {.name = "--output", .shortName = "-o", .takesValue = true},
+    {.name = "--check"},
+    {.name = "--header", .takesValue = true},
+};
+
+} // namespace
+
+Result<GenerateOptions> ParseGenerateArguments(std::span<const std::string> args) {
+    using Failure = Result<GenerateOptions>;
+    const Result<Arguments> parsed = ParseArguments(args, kGenerateOptions);
+    if (!parsed)
+        return Failure::failure(parsed.error());
+    if (parsed->operands.empty())
+        return Failure::failure("не указан файл проекта");
+    if (parsed->operands.size() > 1)
+        return Failure::failure("лишний аргумент «" + text::Shown(parsed->operands[1]) + "»");
     GenerateOptions options;
-    bool haveProject = false;
-    for (std::size_t i = 1; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--check") {
-            options.check = true;
-        } else if (arg == "-o" || arg == "--output") {
-            if (i + 1 >= args.size()) {
-                err << "vornesk generate: " << arg << " требует папку\n" << Usage();
-                return std::nullopt;
-            }
-            options.outputDir = args[++i];
-        } else if (arg.starts_with("--output=")) {
-            options.outputDir = arg.substr(9);
-        } else if (arg == "--header" || arg.starts_with("--header=")) {
-            std::string name;
-            if (arg != "--header")
-                name = arg.substr(9);
-            else if (i + 1 < args.size())
-                name = args[++i];
-            options.header = HeaderNamed(name);
-            if (!options.header) {
-                err << "vornesk generate: заголовок «" << name << "» неизвестен: stm32f10x или stm32f1xx\n";
-                return std::nullopt;
-            }
-        } else if (arg.starts_with("-") && arg != "-") {
-            err << "vornesk generate: неизвестный параметр " << arg << "\n" << Usage();
-            return std::nullopt;
-        } else if (!haveProject) {
-            options.project = arg;
-            haveProject = true;
-        } else {
-            err << "vornesk generate: лишний аргумент " << arg << "\n" << Usage();
-            return std::nullopt;
-        }
-    }
-    if (!haveProject) {
-        err << "vornesk generate: не указан файл проекта\n" << Usage();
-        return std::nullopt;
+    options.project = parsed->operands.front();
+    options.check = parsed->has("--check");
+    if (const auto output = parsed->options.find("--output"); output != parsed->options.end())
+        options.outputDir = output->second;
+    if (const auto header = parsed->options.find("--header"); header != parsed->options.end()) {
+        options.header = HeaderNamed(header->second);
+        if (!options.header)
+            return Failure::failure("заголовок «" + text::Shown(header->second) +
+                                    "» неизвестен: stm32f10x или stm32f1xx");
     }
     return options;
 }
 
-// The file's bytes now, or nothing when it cannot be read.
-std::optional<std::string> ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+namespace {
 
 int Generate(const GenerateOptions& options, std::ostream& out, std::ostream& err) {
-    Result<Project> project = LoadProject(options.project);
-    if (!project) {
-        err << "vornesk generate: " << project.error() << "\n";
+    const auto refuse = [&err](const std::string& message) {
+        err << "vornesk generate: " << message << "\n";
         return kExitBadInput;
-    }
+    };
+    if (const std::optional<std::string> problem = FolderProblem(options.outputDir))
+        return refuse(*problem);
+    Result<Project> project = LoadProject(options.project);
+    if (!project)
+        return refuse(project.error());
     if (options.header)
         project.value().options.header = *options.header;
     const std::string projectName = fs::path(options.project).filename().string();
 
     // Everything is generated before anything is written: a page that has
     // no code leaves every file as it was.
-    std::vector<std::pair<fs::path, std::string>> files;
+    std::vector<files::FileToWrite> files;
     for (const ProjectFile& file : ProjectFiles(GenerateProject(*project))) {
-        if (!file.lines) {
-            err << "vornesk generate: " << options.project << ": " << file.name << ": " << file.lines.error()
-                << "\n";
-            return kExitBadInput;
-        }
-        files.emplace_back(
-            (options.outputDir.empty() ? fs::path(file.name) : fs::path(options.outputDir) / file.name),
-            FileBytes(projectName, *file.lines));
+        if (!file.lines)
+            return refuse(text::ShownPath(options.project) + ": " + file.name + ": " + file.lines.error());
+        const fs::path path =
+            options.outputDir.empty() ? fs::path(file.name) : fs::path(options.outputDir) / file.name;
+        files.push_back({.path = path.string(), .bytes = FileBytes(projectName, *file.lines)});
     }
 
-    int changed = 0;
-    for (const auto& [path, bytes] : files) {
-        if (ReadAll(path) == bytes) {
-            out << "без изменений: " << path.string() << "\n";
-            continue;
-        }
-        ++changed;
-        if (options.check) {
-            out << "изменился бы: " << path.string() << "\n";
-            continue;
-        }
-        std::error_code error;
-        fs::create_directories(path.parent_path().empty() ? fs::path(".") : path.parent_path(), error);
-        if (const Result<Done> written = WriteFileAtomically(path.string(), bytes); !written) {
-            err << "vornesk generate: " << written.error() << "\n";
-            return kExitBadInput;
-        }
-        out << "записан: " << path.string() << "\n";
-    }
-    return options.check && changed > 0 ? kExitChanged : kExitOk;
+    const Result<std::vector<bool>> differing =
+        options.check ? files::FilesThatDiffer(files) : files::WriteFiles(files);
+    if (!differing)
+        return refuse(differing.error());
+    const char* const changedText = options.check ? "изменился бы: " : "записан: ";
+    for (std::size_t i = 0; i < files.size(); ++i)
+        out << ((*differing)[i] ? changedText : "без изменений: ") << text::ShownPath(files[i].path) << "\n";
+    const bool anyChanged = std::find(differing->begin(), differing->end(), true) != differing->end();
+    return options.check && anyChanged ? kExitChanged : kExitOk;
 }
 
 } // namespace
@@ -172,9 +153,11 @@ std::optional<int> RunCommandLine(const std::vector<std::string>& args, std::ost
         return RunSolve(args, out, err);
     if (first != "generate")
         return std::nullopt;
-    const std::optional<GenerateOptions> options = ParseGenerate(args, err);
-    if (!options)
+    const Result<GenerateOptions> options = ParseGenerateArguments(std::span(args).subspan(1));
+    if (!options) {
+        err << "vornesk generate: " << options.error() << "\n" << Usage();
         return kExitBadInput;
+    }
     return Generate(*options, out, err);
 }
 

@@ -1,18 +1,14 @@
 #include "project/ProjectFile.h"
 
+#include "base/SafeFiles.h"
 #include "dma/DmaRequests.h"
+#include "text/MessageText.h"
 #include "text/NumberText.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <unistd.h>
 
 namespace vornesk::project {
 
@@ -437,10 +433,6 @@ int LineOfByte(std::string_view text, std::size_t byte) {
            static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(byte), '\n'));
 }
 
-std::string SystemError() {
-    return std::strerror(errno);
-}
-
 } // namespace
 
 Result<std::string> ProjectToJson(const Project& project) {
@@ -489,54 +481,21 @@ Result<Project> ProjectFromJson(std::string_view text) {
 }
 
 Result<Project> LoadProject(const std::string& path) {
-    const auto failure = [&path](const std::string& reason) {
-        return Result<Project>::failure(path + ": " + reason);
-    };
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (error)
-        return failure(error.message());
-    if (size > kMaxProjectFileSize)
-        return failure("файл занимает " + std::to_string(size) + " байт, а файл проекта — не больше 1 МиБ");
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return failure(SystemError());
-    std::string text(static_cast<std::size_t>(size), '\0');
-    in.read(text.data(), static_cast<std::streamsize>(size));
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    if (in.bad())
-        return failure(SystemError());
-    Result<Project> project = ProjectFromJson(text);
+    const Result<std::string> text = files::ReadRegularFile(path, kMaxProjectFileSize);
+    if (!text)
+        return Result<Project>::failure(text.error());
+    Result<Project> project = ProjectFromJson(*text);
     if (!project)
-        return failure(project.error());
+        return Result<Project>::failure(text::ShownPath(path) + ": " + project.error());
     return project;
-}
-
-Result<Done> WriteFileAtomically(const std::string& path, std::string_view bytes) {
-    const std::string temporary = path + ".~" + std::to_string(::getpid());
-    const auto failure = [&](const std::string& reason) {
-        std::remove(temporary.c_str());
-        return Result<Done>::failure(path + ": " + reason);
-    };
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return failure(SystemError());
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out)
-            return failure(SystemError());
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0)
-        return failure(SystemError());
-    return Done{};
 }
 
 Result<Done> SaveProject(const std::string& path, const Project& project) {
     Result<std::string> text = ProjectToJson(project);
     if (!text)
-        return Result<Done>::failure(path + ": " + text.error());
-    return WriteFileAtomically(path, *text);
+        return Result<Done>::failure(text::ShownPath(path) + ": " + text.error());
+    // A project file kept elsewhere behind a link is written where it lies.
+    return files::WriteFile(path, *text, files::LinkPolicy::Follow);
 }
 
 } // namespace vornesk::project

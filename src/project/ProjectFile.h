@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Result.h"
+#include "base/SafeFiles.h"
 #include "project/Project.h"
 
 #include <cstddef>
@@ -16,7 +17,7 @@ inline constexpr std::string_view kProjectExtension = ".vornesk";
 // Larger files are refused before they are read: a project is a few kilobytes.
 inline constexpr std::uintmax_t kMaxProjectFileSize = 1024 * 1024;
 
-using Done = std::monostate;
+using Done = files::Done;
 
 // The project as the text of a project file: JSON, keys in a fixed order,
 // two-blank indentation, UTF-8, a final newline. Fails when a typed value
@@ -30,14 +31,14 @@ Result<std::string> ProjectToJson(const Project& project);
 // with the key path, the line where the JSON parser gives one, and the reason.
 Result<Project> ProjectFromJson(std::string_view text);
 
-// Reads a project file; the message names the file.
+// Reads a project file: a regular file of at most kMaxProjectFileSize bytes
+// (a FIFO, a device or a folder is refused without reading it); the message
+// names the file.
 Result<Project> LoadProject(const std::string& path);
 
-// Writes a project file through a temporary file beside it and a rename, so
-// that a failed save leaves the old file as it was.
+// Writes a project file all or nothing (a failed save leaves the old file as
+// it was), keeping its mode; when the name is a link, the file it points to
+// is replaced and the link stays.
 Result<Done> SaveProject(const std::string& path, const Project& project);
-
-// The same write-then-rename for any file.
-Result<Done> WriteFileAtomically(const std::string& path, std::string_view bytes);
 
 } // namespace vornesk::project

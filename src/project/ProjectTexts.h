@@ -37,9 +37,15 @@ struct ProjectFile {
 // clock.c, gpio_config.c, gpio_output.c, gpio_input.c, usart.c, dma.c, rtc.c.
 std::vector<ProjectFile> ProjectFiles(const ProjectTexts& texts);
 
-// A file's bytes: a first comment line naming the project file (its control
-// characters replaced, so a name can never break out of the comment), then
-// every line ended by "\n".
+// A file name as a comment can hold it, whatever the file is called: no
+// control character or invalid UTF-8 (a line break would end the comment), no
+// backslash (at the end of a line it continues the comment into the next
+// line, and "??/" is one too), no "*/" or "/*", no trailing blank. Each
+// character that could do harm becomes "_".
+std::string CommentSafeName(std::string_view name);
+
+// A file's bytes: a first comment line naming the project file (made safe as
+// above, so a name can never change the code), then every line ended by "\n".
 std::string FileBytes(std::string_view projectFileName, const Lines& lines);
 
 } // namespace vornesk::project

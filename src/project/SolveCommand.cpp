@@ -1,8 +1,10 @@
 #include "project/SolveCommand.h"
 
 #include "clock/ClockSolver.h"
+#include "project/Arguments.h"
 #include "project/CommandLine.h"
 #include "project/ProjectFile.h"
+#include "text/MessageText.h"
 #include "text/NumberText.h"
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <cmath>
 #include <filesystem>
 #include <optional>
+#include <span>
 
 namespace vornesk::project {
 
@@ -38,18 +41,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct SolveOptions {
-    std::optional<bool> deviceIsF103;
-    std::optional<long double> hseMHz;
-    bool hsi = false;
-    bool usb = false;
-    std::optional<long double> sysclk;
-    std::optional<long double> pclk1;
-    std::optional<long double> pclk2;
-    std::optional<long double> adcMax;
-    std::string project;
-};
-
 // "f103", "F103", "STM32F103xx", "103".
 std::optional<bool> DeviceNamed(std::string name) {
     std::transform(name.begin(), name.end(), name.begin(),
@@ -66,86 +57,66 @@ std::optional<bool> DeviceNamed(std::string name) {
 }
 
 // A frequency as typed, with "." or "," before the fraction.
+// A number too small or too large for a long double is no frequency: "1e-999"
+// must not become 0 MHz.
 std::optional<long double> MHzNamed(std::string text) {
     std::replace(text.begin(), text.end(), ',', '.');
-    return text::ParseDecimal(text);
+    const std::optional<long double> mhz = text::ParseDecimal(text);
+    const std::string mantissa = text.substr(0, text.find_first_of("eE"));
+    const bool zeroWritten = mantissa.find_first_of("123456789") == std::string::npos;
+    if (!mhz || !std::isfinite(*mhz) || (*mhz == 0 && !zeroWritten))
+        return std::nullopt;
+    return mhz;
 }
 
-class SolveParser {
-public:
-    SolveParser(const std::vector<std::string>& args, std::ostream& err) : m_args(args), m_err(err) {}
-
-    std::optional<SolveOptions> parse() {
-        for (m_at = 1; m_at < m_args.size(); ++m_at)
-            if (!take(m_args[m_at]))
-                return std::nullopt;
-        const char* missing = !m_options.sysclk ? "не указана частота: --sysclk МГЦ"
-                              : m_options.hsi && m_options.hseMHz ? "--hse и --hsi вместе: источник один"
-                              : !m_options.hsi && !m_options.hseMHz
-                                  ? "не указан источник: --hse МГЦ или --hsi"
-                                  : nullptr;
-        if (missing) {
-            fail(missing);
-            return std::nullopt;
-        }
-        return m_options;
-    }
-
-private:
-    bool take(const std::string& arg) {
-        const std::size_t equals = arg.find('=');
-        const std::string name = arg.substr(0, equals);
-        std::optional<std::string> value;
-        if (equals != std::string::npos)
-            value = arg.substr(equals + 1);
-        if (name == "--usb" || name == "--hsi") {
-            (name == "--usb" ? m_options.usb : m_options.hsi) = true;
-            return !value || fail(name + " не принимает значения");
-        }
-        if (name == "--device" || name == "--project" || name == "--hse" || name == "--sysclk" ||
-            name == "--pclk1" || name == "--pclk2" || name == "--adc-max") {
-            if (!value && m_at + 1 < m_args.size())
-                value = m_args[++m_at];
-            if (!value)
-                return fail(name + " требует значение");
-            return takeValue(name, *value);
-        }
-        if (arg.starts_with("-"))
-            return fail("неизвестный параметр " + arg);
-        return fail("лишний аргумент " + arg);
-    }
-
-    bool takeValue(const std::string& name, const std::string& value) {
-        if (name == "--project") {
-            m_options.project = value;
-            return true;
-        }
-        if (name == "--device") {
-            m_options.deviceIsF103 = DeviceNamed(value);
-            return m_options.deviceIsF103.has_value() ||
-                   fail("линейка «" + value + "» неизвестна: f100 или f103");
-        }
-        const std::optional<long double> mhz = MHzNamed(value);
-        if (!mhz)
-            return fail(name + ": «" + value + "» — не частота в МГц");
-        (name == "--hse"      ? m_options.hseMHz
-         : name == "--sysclk" ? m_options.sysclk
-         : name == "--pclk1"  ? m_options.pclk1
-         : name == "--pclk2"  ? m_options.pclk2
-                              : m_options.adcMax) = mhz;
-        return true;
-    }
-
-    bool fail(const std::string& message) {
-        m_err << "vornesk solve: " << message << "\nИспользование:\n" << kSolveUsage;
-        return false;
-    }
-
-    const std::vector<std::string>& m_args;
-    std::ostream& m_err;
-    std::size_t m_at = 1;
-    SolveOptions m_options;
+constexpr OptionSpec kSolveOptions[] = {
+    {.name = "--device", .takesValue = true}, {.name = "--hse", .takesValue = true},
+    {.name = "--hsi"},                        {.name = "--sysclk", .takesValue = true},
+    {.name = "--usb"},                        {.name = "--pclk1", .takesValue = true},
+    {.name = "--pclk2", .takesValue = true},  {.name = "--adc-max", .takesValue = true},
+    {.name = "--project", .takesValue = true},
 };
+
+} // namespace
+
+Result<SolveOptions> ParseSolveArguments(std::span<const std::string> args) {
+    using Failure = Result<SolveOptions>;
+    const Result<Arguments> parsed = ParseArguments(args, kSolveOptions);
+    if (!parsed)
+        return Failure::failure(parsed.error());
+    if (!parsed->operands.empty())
+        return Failure::failure("лишний аргумент " + text::Shown(parsed->operands.front()));
+    SolveOptions options;
+    options.hsi = parsed->has("--hsi");
+    options.usb = parsed->has("--usb");
+    for (const auto& [name, value] : parsed->options) {
+        if (name == "--project") {
+            options.project = value;
+        } else if (name == "--device") {
+            options.deviceIsF103 = DeviceNamed(value);
+            if (!options.deviceIsF103)
+                return Failure::failure("линейка «" + text::Shown(value) + "» неизвестна: f100 или f103");
+        } else if (!value.empty()) {
+            const std::optional<long double> mhz = MHzNamed(value);
+            if (!mhz)
+                return Failure::failure(name + ": «" + text::Shown(value) + "» — не частота в МГц");
+            (name == "--hse"      ? options.hseMHz
+             : name == "--sysclk" ? options.sysclk
+             : name == "--pclk1"  ? options.pclk1
+             : name == "--pclk2"  ? options.pclk2
+                                  : options.adcMax) = mhz;
+        }
+    }
+    const char* missing = !options.sysclk                    ? "не указана частота: --sysclk МГЦ"
+                          : options.hsi && options.hseMHz    ? "--hse и --hsi вместе: источник один"
+                          : !options.hsi && !options.hseMHz ? "не указан источник: --hse МГЦ или --hsi"
+                                                             : nullptr;
+    if (missing)
+        return Failure::failure(missing);
+    return options;
+}
+
+namespace {
 
 void PrintSolution(std::ostream& out, int number, const clock::ClockSolution& solution) {
     out << number << ". " << (solution.exact ? "точно" : "близко") << ": " << clock::ReadoutsText(solution)
@@ -183,13 +154,22 @@ Result<clock::ClockGoal> GoalOf(const SolveOptions& options, const std::optional
 } // namespace
 
 int RunSolve(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    const std::optional<SolveOptions> options = SolveParser(args, err).parse();
-    if (!options)
+    const Result<SolveOptions> options = ParseSolveArguments(std::span(args).subspan(1));
+    if (!options) {
+        err << "vornesk solve: " << options.error() << "\nИспользование:\n" << kSolveUsage;
         return kExitBadInput;
+    }
+    if (!options->project.empty()) {
+        if (const std::optional<std::string> problem = FileProblem(options->project)) {
+            err << "vornesk solve: " << *problem << "\n";
+            return kExitBadInput;
+        }
+    }
 
     // The project to write into, when it exists already.
     std::optional<Project> project;
-    if (!options->project.empty() && fs::exists(options->project)) {
+    std::error_code absent;
+    if (!options->project.empty() && fs::exists(options->project, absent)) {
         Result<Project> loaded = LoadProject(options->project);
         if (!loaded) {
             err << "vornesk solve: " << loaded.error() << "\n";
@@ -222,7 +202,7 @@ int RunSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
         err << "vornesk solve: " << saved.error() << "\n";
         return kExitBadInput;
     }
-    out << "записан вариант 1: " << options->project << "\n";
+    out << "записан вариант 1: " << text::ShownPath(options->project) << "\n";
     return kExitOk;
 }
 

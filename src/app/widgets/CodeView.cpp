@@ -1,4 +1,6 @@
 #include "widgets/CodeView.h"
+
+#include "base/SafeFiles.h"
 #include "widgets/CHighlighter.h"
 #include "widgets/Widgets.h"
 
@@ -10,7 +12,7 @@
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QSaveFile>
+#include <QFile>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
@@ -174,14 +176,14 @@ bool CodeView::saveAs() {
 }
 
 bool CodeView::saveTo(const QString& path, QString* error) const {
-    QSaveFile file(path);
     QString text = toPlainText();
     if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')))
         text += QLatin1Char('\n');
-    const QByteArray bytes = text.toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    const auto written =
+        vornesk::files::WriteFile(QFile::encodeName(path).toStdString(), text.toUtf8().toStdString());
+    if (!written) {
         if (error)
-            *error = QStringLiteral("Не удалось записать файл %1: %2").arg(path, file.errorString());
+            *error = QStringLiteral("Не удалось записать файл: ") + QString::fromStdString(written.error());
         return false;
     }
     return true;

@@ -1,0 +1,108 @@
+#include "project/Arguments.h"
+
+#include "base/SafeFiles.h"
+#include "text/MessageText.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace vornesk::project {
+
+namespace {
+
+// "-o", "--usb", "-x": what an option looks like. "-3" and "-" are values.
+bool LooksLikeOption(std::string_view arg) {
+    if (arg.size() < 2 || arg[0] != '-')
+        return false;
+    const char next = arg[1];
+    return next == '-' || (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z');
+}
+
+const OptionSpec* Find(std::span<const OptionSpec> specs, std::string_view name) {
+    const auto found = std::find_if(specs.begin(), specs.end(), [name](const OptionSpec& spec) {
+        return spec.name == name || (!spec.shortName.empty() && spec.shortName == name);
+    });
+    return found == specs.end() ? nullptr : &*found;
+}
+
+std::string Quoted(std::string_view arg) {
+    return "«" + text::Shown(arg) + "»";
+}
+
+} // namespace
+
+Result<Arguments> ParseArguments(std::span<const std::string> args, std::span<const OptionSpec> specs) {
+    using Failure = Result<Arguments>;
+    Arguments parsed;
+    bool operandsOnly = false;
+    for (std::size_t at = 0; at < args.size(); ++at) {
+        const std::string& arg = args[at];
+        if (operandsOnly || !LooksLikeOption(arg)) {
+            parsed.operands.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            operandsOnly = true;
+            continue;
+        }
+        const std::size_t equals = arg.starts_with("--") ? arg.find('=') : std::string::npos;
+        const std::string_view name = std::string_view(arg).substr(0, equals);
+        const OptionSpec* spec = Find(specs, name);
+        if (!spec)
+            return Failure::failure("неизвестный параметр " + text::Shown(name));
+        const std::string longName(spec->name);
+        if (parsed.has(longName))
+            return Failure::failure("параметр " + longName + " указан дважды");
+        if (!spec->takesValue) {
+            if (equals != std::string::npos)
+                return Failure::failure(longName + " не принимает значения");
+            parsed.options.emplace(longName, std::string());
+            continue;
+        }
+        std::string value;
+        if (equals != std::string::npos)
+            value = arg.substr(equals + 1);
+        else if (at + 1 < args.size())
+            value = args[++at];
+        else
+            return Failure::failure(longName + " требует значение");
+        if (value.empty())
+            return Failure::failure(longName + " требует значение, а оно пустое");
+        if (LooksLikeOption(value))
+            return Failure::failure(longName + " требует значение, а за ним идёт параметр " + Quoted(value));
+        parsed.options.emplace(longName, std::move(value));
+    }
+    return parsed;
+}
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// What the path names now, through any links; a path that does not exist is
+// no problem.
+std::optional<std::string> KindProblem(const std::string& path, fs::file_type wanted, const char* wrongKind) {
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (status.type() == fs::file_type::not_found)
+        return std::nullopt;
+    if (error)
+        return text::ShownPath(path) + ": " + files::SystemErrorText(error.value());
+    if (status.type() != wanted)
+        return text::ShownPath(path) + ": " + wrongKind;
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::string> FolderProblem(const std::string& path) {
+    if (path.empty())
+        return std::nullopt;
+    return KindProblem(path, fs::file_type::directory, "не папка");
+}
+
+std::optional<std::string> FileProblem(const std::string& path) {
+    return KindProblem(path, fs::file_type::regular, "не обычный файл");
+}
+
+} // namespace vornesk::project

@@ -1,0 +1,500 @@
+// The command line against careless and hostile input, run as a build or CI
+// runs it: the real program in its own process. Each row is a situation, the
+// exit code and message it must give, and the state of the folder after it.
+
+#include "support/Process.h"
+#include "support/TempFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using vornesk::testing::ProcessRun;
+using vornesk::testing::ReadText;
+using vornesk::testing::RunProcess;
+using vornesk::testing::TempDir;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kFiles[] = {"clock.c", "gpio_config.c", "gpio_output.c", "gpio_input.c",
+                              "usart.c", "dma.c",         "rtc.c"};
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    const auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+void Write(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// What a folder holds, entry by entry: kind, mode, bytes or link target.
+using Snapshot = std::map<std::string, std::string>;
+
+Snapshot SnapshotOf(const fs::path& root) {
+    Snapshot snapshot;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error)) {
+        const fs::path path = it->path();
+        struct stat info {};
+        ::lstat(path.c_str(), &info);
+        std::string entry = std::to_string(info.st_mode);
+        if (S_ISREG(info.st_mode))
+            entry += ":" + ReadText(path);
+        else if (S_ISLNK(info.st_mode))
+            entry += "->" + fs::read_symlink(path, error).string();
+        snapshot[fs::relative(path, root).string()] = entry;
+        if (S_ISLNK(info.st_mode) || S_ISFIFO(info.st_mode))
+            it.disable_recursion_pending();
+    }
+    return snapshot;
+}
+
+bool HasRawControl(const std::string& text) {
+    for (const char c : text)
+        if ((static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == 0x7F)
+            return true;
+    return false;
+}
+
+// A folder of the test's own with a project in it, the program and what a
+// good run writes.
+struct Sandbox {
+    TempDir temp;
+    fs::path dir = temp.path;
+    fs::path project = dir / "board.vornesk";
+    fs::path out = dir / "out";
+    fs::path outside = dir / "outside.txt";
+    std::string program = VORNESK_PROGRAM;
+
+    Sandbox() {
+        fs::copy_file(fs::path(VORNESK_FIXTURES_DIR) / "project" / "board.vornesk", project);
+        Write(outside, "not to be touched\n");
+    }
+
+    ProcessRun run(std::vector<std::string> args, int timeout = 20) const {
+        args.insert(args.begin(), program);
+        return RunProcess(args, timeout);
+    }
+
+    ProcessRun generate(std::vector<std::string> extra = {}) const {
+        std::vector<std::string> args = {"generate", project.string(), "-o", out.string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return run(args);
+    }
+
+    // The seven files as a good run writes them, from a folder of their own.
+    std::map<std::string, std::string> expectedSet() const {
+        const fs::path reference = dir / ".reference";
+        run({"generate", project.string(), "-o", reference.string()});
+        std::map<std::string, std::string> set;
+        for (const char* name : kFiles)
+            set[name] = ReadText(reference / name);
+        fs::remove_all(reference);
+        return set;
+    }
+
+    // The output folder holds exactly the seven files of a good run, as plain files.
+    void expectCompleteSet() const {
+        const auto expected = expectedSet();
+        std::size_t entries = 0;
+        for (const auto& entry : fs::directory_iterator(out)) {
+            ++entries;
+            const std::string name = entry.path().filename().string();
+            ASSERT_TRUE(expected.count(name)) << "unexpected " << name;
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(entry.path()))) << name;
+            EXPECT_EQ(ReadText(entry.path()), expected.at(name)) << name;
+        }
+        EXPECT_EQ(entries, std::size(kFiles));
+    }
+};
+
+// The folder after the run: as it was, the seven new files and nothing else,
+// or whatever the row's own check says.
+enum class After { Unchanged, CompleteSet, AsChecked };
+
+struct SituationCase {
+    const char* name;
+    std::function<void(Sandbox&)> setUp;
+    std::function<std::vector<std::string>(Sandbox&)> args;
+    int exitCode;
+    const char* saying; // in stderr; "" when the run succeeds
+    After after;
+    std::function<void(Sandbox&)> alsoCheck = nullptr;
+};
+
+std::vector<std::string> Generate(Sandbox& s) {
+    return {"generate", s.project.string(), "-o", s.out.string()};
+}
+
+std::vector<std::string> Check(Sandbox& s) {
+    return {"generate", s.project.string(), "-o", s.out.string(), "--check"};
+}
+
+std::vector<std::string> SolveInto(const fs::path& project) {
+    return {"solve", "--device", "f100", "--hse", "8", "--sysclk", "24", "--project", project.string()};
+}
+
+void OldSet(Sandbox& s) {
+    fs::create_directories(s.out);
+    for (const char* name : kFiles)
+        Write(s.out / name, std::string("old ") + name + "\n");
+}
+
+void RunSituations(const std::vector<SituationCase>& cases) {
+    for (const SituationCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sandbox sandbox;
+        c.setUp(sandbox);
+        const Snapshot before = SnapshotOf(sandbox.dir);
+        const ProcessRun run = sandbox.run(c.args(sandbox));
+        EXPECT_FALSE(run.timedOut) << "hangs";
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        EXPECT_NE(run.err.find(c.saying), std::string::npos) << run.err;
+        EXPECT_FALSE(HasRawControl(run.err)) << run.err;
+        if (c.after == After::Unchanged)
+            EXPECT_EQ(SnapshotOf(sandbox.dir), before) << "the folder changed";
+        else if (c.after == After::CompleteSet)
+            sandbox.expectCompleteSet();
+        if (c.alsoCheck)
+            c.alsoCheck(sandbox);
+    }
+}
+
+} // namespace
+
+TEST(HostileOutput, EveryThingUnderAnOutputNameIsRefusedOrReplacedWhole) {
+    RunSituations({
+        {"a FIFO named clock.c",
+         [](Sandbox& s) {
+             OldSet(s);
+             fs::remove(s.out / "clock.c");
+             ::mkfifo((s.out / "clock.c").c_str(), 0644);
+         },
+         Generate, 2, "не обычный файл", After::Unchanged},
+        {"a FIFO named clock.c, --check",
+         [](Sandbox& s) {
+             OldSet(s);
+             fs::remove(s.out / "clock.c");
+             ::mkfifo((s.out / "clock.c").c_str(), 0644);
+         },
+         Check, 2, "не обычный файл", After::Unchanged},
+        {"a directory named dma.c",
+         [](Sandbox& s) {
+             OldSet(s);
+             fs::remove(s.out / "dma.c");
+             fs::create_directory(s.out / "dma.c");
+         },
+         Generate, 2, "не обычный файл", After::Unchanged},
+        {"clock.c linked to /dev/zero is replaced, never read",
+         [](Sandbox& s) {
+             OldSet(s);
+             fs::remove(s.out / "clock.c");
+             fs::create_symlink("/dev/zero", s.out / "clock.c");
+         },
+         Generate, 0, "", After::CompleteSet},
+        {"clock.c linked to /dev/urandom, --check says it would change",
+         [](Sandbox& s) {
+             OldSet(s);
+             fs::remove(s.out / "clock.c");
+             fs::create_symlink("/dev/urandom", s.out / "clock.c");
+         },
+         Check, 1, "", After::Unchanged},
+        {"clock.c linked to a file outside: the link is replaced, the file untouched",
+         [](Sandbox& s) {
+             OldSet(s);
+             fs::remove(s.out / "clock.c");
+             fs::create_symlink(s.outside, s.out / "clock.c");
+         },
+         Generate, 0, "", After::CompleteSet,
+         [](Sandbox& s) { EXPECT_EQ(ReadText(s.outside), "not to be touched\n"); }},
+        {"temporary-looking names planted as links are never followed",
+         [](Sandbox& s) {
+             OldSet(s);
+             for (const char* name : kFiles)
+                 for (int pid = 1; pid < 40; ++pid)
+                     fs::create_symlink(s.outside, s.out / (std::string(name) + ".~" + std::to_string(pid)));
+         },
+         Generate, 0, "", After::AsChecked,
+         [](Sandbox& s) {
+             EXPECT_EQ(ReadText(s.outside), "not to be touched\n");
+             EXPECT_EQ(ReadText(s.out / "clock.c"), s.expectedSet().at("clock.c"));
+         }},
+        {"the output folder is a file",
+         [](Sandbox& s) { Write(s.out, "a file\n"); }, Generate, 2, "не папка", After::Unchanged},
+    });
+}
+
+TEST(HostileOutput, ModesAreKeptAndUnchangedFilesLeftAlone) {
+    Sandbox s;
+    OldSet(s);
+    ::chmod((s.out / "clock.c").c_str(), 0444);
+    ::chmod((s.out / "rtc.c").c_str(), 0600);
+    ASSERT_EQ(s.generate().exitCode, 0);
+    s.expectCompleteSet();
+    struct stat info {};
+    ::stat((s.out / "clock.c").c_str(), &info);
+    EXPECT_EQ(info.st_mode & 07777, 0444u);
+    ::stat((s.out / "rtc.c").c_str(), &info);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+
+    // A second run finds every file as it should be and writes none.
+    ::stat((s.out / "usart.c").c_str(), &info);
+    const auto inode = info.st_ino;
+    const ProcessRun again = s.generate();
+    EXPECT_EQ(again.exitCode, 0);
+    EXPECT_EQ(again.out.find("записан:"), std::string::npos) << again.out;
+    ::stat((s.out / "usart.c").c_str(), &info);
+    EXPECT_EQ(info.st_ino, inode);
+}
+
+// A disk that fills up half-way leaves the old set whole and no new folder.
+TEST(HostileOutput, FullDiskChangesNothing) {
+    Sandbox s;
+    const fs::path disk = s.dir / "disk";
+    fs::create_directory(disk);
+    if (::geteuid() != 0 || ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs here (needs root and mount rights)";
+    struct Unmount {
+        fs::path at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{disk};
+    const fs::path out = disk / "out";
+    fs::create_directory(out);
+    for (const char* name : kFiles)
+        Write(out / name, std::string("old ") + name + "\n");
+    // Leave room for about one file of code.
+    Write(disk / "filler", std::string(64 * 1024 - 12 * 1024, 'x'));
+    for (const fs::path& target : {out, disk / "new" / "sub"}) {
+        SCOPED_TRACE(target.string());
+        const Snapshot before = SnapshotOf(disk);
+        const ProcessRun run = s.run({"generate", s.project.string(), "-o", target.string()});
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(run.err.find("на диске нет места"), std::string::npos) << run.err;
+        EXPECT_EQ(SnapshotOf(disk), before);
+    }
+}
+
+// Rewriting a project keeps what the user set on the file: its mode, and a
+// link to where the project really lies.
+TEST(HostileProject, SolveKeepsTheModeAndWritesThroughALink) {
+    Sandbox s;
+    ::chmod(s.project.c_str(), 0600);
+    ASSERT_EQ(s.run(SolveInto(s.project)).exitCode, 0);
+    struct stat info {};
+    ::stat(s.project.c_str(), &info);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+
+    const fs::path link = s.dir / "link.vornesk";
+    fs::create_symlink(s.project.filename(), link);
+    const std::string before = ReadText(s.project);
+    const ProcessRun run =
+        s.run({"solve", "--device", "f100", "--hse", "8", "--sysclk", "16", "--project", link.string()});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_NE(ReadText(s.project), before) << "the file behind the link was not updated";
+}
+
+TEST(HostileProject, BadPathsAreRefusedWithTheirCause) {
+    const std::string longName(300, 'n');
+    RunSituations({
+        {"solve into a symlink loop",
+         [](Sandbox& s) {
+             fs::create_symlink("loop-b", s.dir / "loop-a");
+             fs::create_symlink("loop-a", s.dir / "loop-b");
+         },
+         [](Sandbox& s) { return SolveInto(s.dir / "loop-a"); }, 2, "петля", After::Unchanged},
+        {"solve into a 300-character name", [](Sandbox&) {},
+         [longName](Sandbox& s) { return SolveInto(s.dir / longName); }, 2, "слишком длинное имя",
+         After::Unchanged},
+        {"solve into a FIFO",
+         [](Sandbox& s) { ::mkfifo((s.dir / "p.vornesk").c_str(), 0644); },
+         [](Sandbox& s) { return SolveInto(s.dir / "p.vornesk"); }, 2, "не обычный файл", After::Unchanged},
+        {"generate a FIFO",
+         [](Sandbox& s) { ::mkfifo((s.dir / "p.vornesk").c_str(), 0644); },
+         [](Sandbox& s) { return std::vector<std::string>{"generate", (s.dir / "p.vornesk").string(), "-o", s.out.string()}; },
+         2, "не обычный файл", After::Unchanged},
+        {"generate a link to /dev/zero",
+         [](Sandbox& s) { fs::create_symlink("/dev/zero", s.dir / "p.vornesk"); },
+         [](Sandbox& s) { return std::vector<std::string>{"generate", (s.dir / "p.vornesk").string(), "-o", s.out.string()}; },
+         2, "не обычный файл", After::Unchanged},
+        {"generate a folder",
+         [](Sandbox& s) { fs::create_directory(s.dir / "p.vornesk"); },
+         [](Sandbox& s) { return std::vector<std::string>{"generate", (s.dir / "p.vornesk").string(), "-o", s.out.string()}; },
+         2, "не обычный файл", After::Unchanged},
+        {"generate a file that is not there", [](Sandbox&) {},
+         [](Sandbox& s) { return std::vector<std::string>{"generate", (s.dir / "nope.vornesk").string()}; }, 2,
+         "нет такого файла", After::Unchanged},
+    });
+}
+
+// As a user without rights, the message names the permission.
+TEST(HostileProject, NoPermissionSaysSo) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run the program as another user";
+    Sandbox s;
+    ::chmod(s.dir.c_str(), 0755);
+    ::chmod(s.project.c_str(), 0644);
+    const fs::path readOnly = s.dir / "rodir";
+    fs::create_directory(readOnly);
+    ::chmod(readOnly.c_str(), 0555);
+    const fs::path closed = s.dir / "closed";
+    fs::create_directory(closed);
+    ::chmod(closed.c_str(), 0700);
+    const std::vector<std::string> asNobody = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                                               "--clear-groups", s.program};
+    const struct {
+        std::vector<std::string> args;
+    } cases[] = {
+        {{"generate", s.project.string(), "-o", (readOnly / "new").string()}},
+        {{"generate", s.project.string(), "-o", readOnly.string()}},
+        {{"solve", "--device", "f100", "--hse", "8", "--sysclk", "24", "--project", (closed / "p.vornesk").string()}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = asNobody;
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(args.back());
+        const ProcessRun run = RunProcess(args);
+        EXPECT_EQ(run.exitCode, 2) << run.err;
+        EXPECT_NE(run.err.find("нет прав доступа"), std::string::npos) << run.err;
+    }
+    EXPECT_TRUE(fs::is_empty(readOnly));
+}
+
+TEST(HostileArguments, MistakesAreNamedAndNothingIsWritten) {
+    const std::string esc = "--x\x1b]0;pwned\x07\x1b[2J";
+    const struct {
+        std::vector<std::string> args;
+        const char* saying;
+    } cases[] = {
+        {{"solve", "--device", "f100", "--hse", "8", "--sysclk", "24", "--project", "--usb"},
+         "--project требует значение, а за ним идёт параметр «--usb»"},
+        {{"solve", "--device", "f100", "--hse", "8", "--sysclk", "24", "--project", ""},
+         "--project требует значение, а оно пустое"},
+        {{"solve", "--device", "f100", "--hse", "8", "--sysclk", "24", "--project="},
+         "--project требует значение, а оно пустое"},
+        {{"solve", "--device", "f100", "--hse", "8", "--sysclk", "24", "--sysclk", "16"},
+         "параметр --sysclk указан дважды"},
+        {{"solve", "--device", "f100", "--hse", "8", "--sysclk", "1e-999"}, "«1e-999» — не частота в МГц"},
+        {{"solve", "--device", "f100", "--hse", "8", "--sysclk", "1e999"}, "«1e999» — не частота в МГц"},
+        {{"generate", "board.vornesk", "-o", ""}, "--output требует значение, а оно пустое"},
+        {{"generate", "board.vornesk", "--output="}, "--output требует значение, а оно пустое"},
+        {{"generate", "board.vornesk", "-o", "a", "-o", "b"}, "параметр --output указан дважды"},
+        {{"generate", "board.vornesk", "--check", "--check"}, "параметр --check указан дважды"},
+        {{"generate", "board.vornesk", "--header", "--check"}, "--header требует значение"},
+        {{"generate", "board.vornesk", "--check=yes"}, "--check не принимает значения"},
+        {{"generate", "board.vornesk", esc}, "неизвестный параметр --x\\e]0;pwned\\x07\\e[2J"},
+        {{"generate", "board.vornesk", "other.vornesk"}, "лишний аргумент «other.vornesk»"},
+        {{"generate"}, "не указан файл проекта"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.saying);
+        Sandbox s;
+        const Snapshot before = SnapshotOf(s.dir);
+        std::vector<std::string> args = c.args;
+        for (std::string& arg : args)
+            if (arg == "board.vornesk")
+                arg = s.project.string();
+        // Relative names land in the sandbox, should anything be written.
+        const fs::path cwd = fs::current_path();
+        fs::current_path(s.dir);
+        const ProcessRun run = s.run(args);
+        fs::current_path(cwd);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(run.err.find(c.saying), std::string::npos) << run.err;
+        EXPECT_FALSE(HasRawControl(run.err)) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(SnapshotOf(s.dir), before);
+    }
+}
+
+// The project's file name goes into the first comment line of every file:
+// whatever it is called, the code below it stays as it is.
+TEST(HostileNames, AFileNameNeverChangesTheCode) {
+    const struct {
+        std::string name;
+        std::string shown;
+    } cases[] = {
+        {"board\\", "board_"},
+        {"board\\ ", "board_"},
+        {"x.vornesk\\", "x.vornesk_"},
+        {"a??/", "a?_/"},
+        {"end*/start", "end*_start"},
+        {"tab\there", "tab_here"},
+        {"плата.vornesk", "плата.vornesk"},
+    };
+    Sandbox s;
+    const auto expected = s.expectedSet();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path project = s.dir / c.name;
+        fs::copy_file(s.project, project, fs::copy_options::overwrite_existing);
+        const fs::path out = s.dir / "named";
+        const ProcessRun run = s.run({"generate", project.string(), "-o", out.string()});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        for (const char* file : kFiles) {
+            const std::string bytes = ReadText(out / file);
+            const std::string reference = expected.at(file);
+            const auto firstLine = bytes.substr(0, bytes.find('\n'));
+            EXPECT_EQ(firstLine, "//Создано программой Ворнеск из проекта " + c.shown) << file;
+            // Everything after the first line is the code of the well-named project.
+            EXPECT_EQ(bytes.substr(bytes.find('\n')), reference.substr(reference.find('\n'))) << file;
+        }
+        fs::remove_all(out);
+    }
+}
+
+// Two runs of different projects into one folder at once leave one whole set.
+TEST(HostileOutput, ConcurrentRunsLeaveOneConsistentSet) {
+    Sandbox s;
+    const fs::path other = s.dir / "other.vornesk";
+    Write(other, Replaced(Replaced(ReadText(s.project), "\"pllMul\": 9", "\"pllMul\": 6"), "\"port\": \"C\"",
+                          "\"port\": \"B\""));
+    std::map<std::string, std::string> sets[2];
+    for (int i = 0; i < 2; ++i) {
+        const fs::path reference = s.dir / ("ref" + std::to_string(i));
+        s.run({"generate", (i == 0 ? s.project : other).string(), "-o", reference.string()});
+        for (const char* name : kFiles)
+            sets[i][name] = ReadText(reference / name);
+    }
+    ASSERT_NE(sets[0].at("clock.c"), sets[1].at("clock.c"));
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        fs::remove_all(s.out);
+        std::vector<pid_t> children;
+        for (const fs::path& project : {s.project, other, s.project, other}) {
+            const pid_t child = ::fork();
+            if (child == 0) {
+                const ProcessRun run = s.run({"generate", project.string(), "-o", s.out.string()});
+                ::_exit(run.exitCode);
+            }
+            children.push_back(child);
+        }
+        for (const pid_t child : children) {
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        const bool first = ReadText(s.out / "clock.c") == sets[0].at("clock.c");
+        std::size_t entries = 0;
+        for (const auto& entry : fs::directory_iterator(s.out)) {
+            ++entries;
+            const std::string name = entry.path().filename().string();
+            ASSERT_TRUE(sets[0].count(name)) << "left behind: " << name;
+            EXPECT_EQ(ReadText(entry.path()), sets[first ? 0 : 1].at(name)) << name << " is of the other project";
+        }
+        EXPECT_EQ(entries, std::size(kFiles));
+    }
+}
