@@ -55,7 +55,7 @@ soak: build
 FUZZ_SECONDS ?= 60
 FUZZ_CXX ?= clang++
 FUZZ := build/fuzz/project_loader_fuzz
-FUZZ_DIRS := src/project src/text src/clock src/gpio src/usart src/dma src/rtc
+FUZZ_DIRS := src/project src/base src/text src/clock src/gpio src/usart src/dma src/rtc
 FUZZ_SOURCES := fuzz/ProjectLoaderFuzz.cpp \
   $(filter-out src/project/CommandLine.cpp, $(wildcard $(addsuffix /*.cpp, $(FUZZ_DIRS))))
 fuzz: $(FUZZ)
