@@ -16,7 +16,7 @@ namespace vornesk::files {
 using Done = std::monostate;
 
 // The cause of a failed system call in Russian, for a message: "нет прав
-// доступа", "диск заполнен", "не обычный файл", …
+// доступа", "на диске нет места", "часть пути — не папка", …
 std::string SystemErrorText(int errorNumber);
 
 // The bytes of a regular file of at most maxBytes. A FIFO, a device, a
@@ -51,11 +51,13 @@ struct FileToWrite {
 Result<std::vector<bool>> WriteFiles(const std::vector<FileToWrite>& files,
                                      LinkPolicy links = LinkPolicy::Replace);
 
-// The same check without writing: which files WriteFiles would write. Refuses
-// what WriteFiles refuses.
-Result<std::vector<bool>> FilesThatDiffer(const std::vector<FileToWrite>& files);
+// The same check without writing: which files WriteFiles would write with the
+// same links policy. Refuses what WriteFiles refuses; makes no folder.
+Result<std::vector<bool>> FilesThatDiffer(const std::vector<FileToWrite>& files,
+                                          LinkPolicy links = LinkPolicy::Replace);
 
 // One file, as WriteFiles writes a set.
-Result<Done> WriteFile(const std::string& path, std::string_view bytes, LinkPolicy links = LinkPolicy::Replace);
+Result<Done> WriteFile(const std::string& path, std::string_view bytes,
+                       LinkPolicy links = LinkPolicy::Replace);
 
 } // namespace vornesk::files

@@ -1,0 +1,860 @@
+#include "base/SafeFiles.h"
+
+#include "text/MessageText.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits>
+#include <optional>
+#include <sys/file.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <tuple>
+#include <unistd.h>
+#include <utility>
+
+namespace vornesk::files {
+
+namespace {
+
+using text::ShownPath;
+
+// Links a name may pass through before it counts as a loop (the kernel's own limit).
+constexpr int kMaxLinks = 40;
+// Random characters of a temporary name: 62^6 names, guessed by nobody.
+constexpr std::size_t kRandomChars = 6;
+constexpr std::string_view kTempTag = ".vornesk-";
+// A folder removed or renamed between being opened and being locked sends the
+// set round again; this many times, then it is reported.
+constexpr int kAttempts = 3;
+
+// A descriptor closed when it goes out of scope.
+class Fd {
+public:
+    Fd() = default;
+    explicit Fd(int fd) : m_fd(fd) {}
+    Fd(Fd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    Fd& operator=(Fd&& other) noexcept {
+        if (this != &other) {
+            reset();
+            m_fd = std::exchange(other.m_fd, -1);
+        }
+        return *this;
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() { reset(); }
+
+    int get() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
+    void reset() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+    // Some filesystems (NFS) report a failed write only when the file is closed.
+    int closeReporting() {
+        const int fd = std::exchange(m_fd, -1);
+        return ::close(fd) == 0 || errno == EINTR ? 0 : errno;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+enum class Task { Read, Write, Check };
+
+// "Не удалось записать «out/clock.c»: на диске нет места."
+std::string Sentence(std::string_view action, const std::string& path, const std::string& cause) {
+    return "Не удалось " + std::string(action) + " «" + ShownPath(path) + "»: " + cause + ".";
+}
+
+// A refused set is refused whole, and the message says so.
+std::string Refusal(Task task, const std::string& path, const std::string& cause,
+                    std::string_view action = {}) {
+    if (action.empty())
+        action = task == Task::Read ? "прочитать" : task == Task::Write ? "записать" : "проверить";
+    return Sentence(action, path, cause) + (task == Task::Write ? " Ни один файл не изменён." : "");
+}
+
+template <class T>
+Result<T> Refused(Task task, const std::string& path, const std::string& cause,
+                  std::string_view action = {}) {
+    return Result<T>::failure(Refusal(task, path, cause, action));
+}
+
+std::string NotRegularText(mode_t mode) {
+    const char* kind = S_ISFIFO(mode)                   ? "FIFO"
+                       : S_ISCHR(mode) || S_ISBLK(mode) ? "устройство"
+                       : S_ISDIR(mode)                  ? "папка"
+                       : S_ISSOCK(mode)                 ? "сокет"
+                       : S_ISLNK(mode)                  ? "символическая ссылка"
+                                                        : "неизвестный вид";
+    return std::string("не обычный файл (") + kind + ")";
+}
+
+// Reads up to limit + 1 bytes, so that a file which grew past the limit is
+// told apart from one that just fits. Returns 0 or the errno of the failure.
+int ReadUpTo(int fd, std::size_t limit, std::string& out) {
+    limit = std::min(limit, std::numeric_limits<std::size_t>::max() - 1);
+    out.clear();
+    char buffer[1 << 16];
+    while (out.size() <= limit) {
+        const std::size_t want = std::min(sizeof buffer, limit + 1 - out.size());
+        const ssize_t got = ::read(fd, buffer, want);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (got == 0)
+            break;
+        out.append(buffer, static_cast<std::size_t>(got));
+    }
+    return 0;
+}
+
+// Returns 0 or the errno of the failure.
+int WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t put = ::write(fd, bytes.data(), bytes.size());
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        if (put == 0)
+            return EIO;
+        bytes.remove_prefix(static_cast<std::size_t>(put));
+    }
+    return 0;
+}
+
+// Where a file lands: its folder and its own name in it.
+struct Place {
+    std::string folder;
+    std::string name;
+};
+
+std::optional<Place> PlaceOf(const std::string& path) {
+    Place place;
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) {
+        place.folder = ".";
+        place.name = path;
+    } else {
+        place.folder = slash == 0 ? "/" : path.substr(0, slash);
+        place.name = path.substr(slash + 1);
+    }
+    if (place.name.empty() || place.name == "." || place.name == "..")
+        return std::nullopt;
+    return place;
+}
+
+std::string Joined(const std::string& folder, const std::string& name) {
+    return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+// The file a chain of links ends at. Only the last part of each name is
+// followed here; the folders on the way are resolved by the kernel. A link to
+// nothing ends at the name it points to: the file is made there.
+Result<std::string> FinalTarget(const std::string& given, Task task) {
+    std::string path = given;
+    for (int hop = 0; hop <= kMaxLinks; ++hop) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0) {
+            if (errno == ENOENT)
+                return path;
+            return Refused<std::string>(task, given, SystemErrorText(errno));
+        }
+        if (!S_ISLNK(st.st_mode))
+            return path;
+        std::string target(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
+        if (length < 0)
+            return Refused<std::string>(task, given, SystemErrorText(errno));
+        if (static_cast<std::size_t>(length) >= target.size())
+            return Refused<std::string>(task, given, SystemErrorText(ENAMETOOLONG));
+        target.resize(static_cast<std::size_t>(length));
+        if (target.empty())
+            return Refused<std::string>(task, given, SystemErrorText(ENOENT));
+        const auto slash = path.rfind('/');
+        if (target.front() != '/' && slash != std::string::npos)
+            target = path.substr(0, slash + 1) + target;
+        if (target.size() >= PATH_MAX)
+            return Refused<std::string>(task, given, SystemErrorText(ENAMETOOLONG));
+        path = std::move(target);
+    }
+    return Refused<std::string>(task, given, SystemErrorText(ELOOP));
+}
+
+// One file of a set, where it lands.
+struct Planned {
+    const FileToWrite* file = nullptr;
+    std::string folder;
+    std::string name;
+    std::size_t folderIndex = 0;
+
+    const std::string& given() const { return file->path; }
+};
+
+enum class Found { Nothing, File, Link };
+
+struct Seen {
+    Found found = Found::Nothing;
+    struct stat st {};
+};
+
+// What lies under a name now: nothing, a regular file or (when links are
+// replaced) a link. Anything else refuses the set. `folder` is AT_FDCWD for a
+// whole path.
+Result<Seen> Look(int folder, const std::string& name, const std::string& given, LinkPolicy links,
+                  Task task) {
+    Seen seen;
+    if (::fstatat(folder, name.c_str(), &seen.st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT)
+            return seen;
+        return Refused<Seen>(task, given, SystemErrorText(errno));
+    }
+    if (S_ISREG(seen.st.st_mode)) {
+        seen.found = Found::File;
+        return seen;
+    }
+    if (S_ISLNK(seen.st.st_mode) && links == LinkPolicy::Replace) {
+        seen.found = Found::Link;
+        return seen;
+    }
+    if (S_ISLNK(seen.st.st_mode))
+        return Refused<Seen>(task, given, "ссылка изменилась во время записи");
+    return Refused<Seen>(task, given, NotRegularText(seen.st.st_mode));
+}
+
+// Resolves and checks every name before anything is made or written.
+Result<std::vector<Planned>> Plan(const std::vector<FileToWrite>& files, LinkPolicy links, Task task) {
+    std::vector<Planned> plan;
+    plan.reserve(files.size());
+    for (const FileToWrite& file : files) {
+        // The system calls would stop at the zero and write to another name.
+        if (file.path.find('\0') != std::string::npos)
+            return Refused<std::vector<Planned>>(task, file.path, "в имени есть нулевой байт");
+        std::string where = file.path;
+        if (links == LinkPolicy::Follow) {
+            auto final = FinalTarget(file.path, task);
+            if (!final)
+                return Result<std::vector<Planned>>::failure(final.error());
+            where = std::move(final).value();
+        }
+        auto place = PlaceOf(where);
+        if (!place)
+            return Refused<std::vector<Planned>>(task, file.path, "в пути нет имени файла");
+        auto seen = Look(AT_FDCWD, Joined(place->folder, place->name), file.path, links, task);
+        if (!seen)
+            return Result<std::vector<Planned>>::failure(seen.error());
+        plan.push_back({&file, std::move(place->folder), std::move(place->name)});
+    }
+    return plan;
+}
+
+// `mkdir -p`, noting every folder it made so that a failed set can take them back.
+Result<Done> MakeFolder(const std::string& folder, std::vector<std::string>& made) {
+    struct stat st;
+    if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return Done{};
+    for (std::size_t end = 1; end <= folder.size(); ++end) {
+        if (end < folder.size() && folder[end] != '/')
+            continue;
+        const std::string step = folder.substr(0, end);
+        if (::mkdir(step.c_str(), 0777) == 0) {
+            made.push_back(step);
+            continue;
+        }
+        int error = errno;
+        if (error == EEXIST) {
+            // Something is there: a folder (one on the way, or made by another
+            // writer meanwhile), a file, or a link to nothing.
+            if (::stat(step.c_str(), &st) != 0)
+                error = errno;
+            else if (S_ISDIR(st.st_mode))
+                continue;
+            else
+                error = ENOTDIR;
+        }
+        return Refused<Done>(Task::Write, step, SystemErrorText(error), "создать папку");
+    }
+    return Done{};
+}
+
+void RemoveFolders(const std::vector<std::string>& made) {
+    // Deepest first; one that something else has filled meanwhile stays.
+    for (auto it = made.rbegin(); it != made.rend(); ++it)
+        ::rmdir(it->c_str());
+}
+
+struct Folder {
+    std::string path;
+    Fd fd; // not valid when a check finds no such folder
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+// Opens every folder of the set once, however it is spelled: two spellings of
+// one folder locked twice would wait on themselves.
+Result<std::vector<Folder>> OpenFolders(std::vector<Planned>& plan, Task task) {
+    std::vector<Folder> folders;
+    for (Planned& planned : plan) {
+        Folder folder;
+        folder.path = planned.folder;
+        folder.fd = Fd(::open(planned.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        struct stat st;
+        if (folder.fd.valid() && ::fstat(folder.fd.get(), &st) == 0) {
+            folder.device = st.st_dev;
+            folder.inode = st.st_ino;
+        } else if (folder.fd.valid() || task != Task::Check || errno != ENOENT) {
+            return Refused<std::vector<Folder>>(task, planned.folder, SystemErrorText(errno),
+                                                "открыть папку");
+        }
+        const auto same = std::find_if(folders.begin(), folders.end(), [&](const Folder& known) {
+            return folder.fd.valid() && known.fd.valid()
+                       ? known.device == folder.device && known.inode == folder.inode
+                       : !folder.fd.valid() && !known.fd.valid() && known.path == folder.path;
+        });
+        planned.folderIndex = static_cast<std::size_t>(same - folders.begin());
+        if (same == folders.end())
+            folders.push_back(std::move(folder));
+    }
+    return folders;
+}
+
+Result<Done> RefuseTwice(const std::vector<Planned>& plan, Task task) {
+    for (std::size_t i = 0; i < plan.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            if (plan[i].folderIndex == plan[j].folderIndex && plan[i].name == plan[j].name)
+                return Refused<Done>(task, plan[i].given(), "он указан в наборе дважды");
+    return Done{};
+}
+
+// Every process that writes into these folders takes them in one order (by
+// device and inode), so two sets sharing folders never wait on each other.
+Result<Done> Lock(const std::vector<Folder>& folders) {
+    std::vector<const Folder*> order;
+    for (const Folder& folder : folders)
+        order.push_back(&folder);
+    std::sort(order.begin(), order.end(), [](const Folder* a, const Folder* b) {
+        return std::tie(a->device, a->inode) < std::tie(b->device, b->inode);
+    });
+    for (const Folder* folder : order) {
+        while (::flock(folder->fd.get(), LOCK_EX) != 0) {
+            if (errno != EINTR)
+                return Refused<Done>(Task::Write, folder->path, SystemErrorText(errno),
+                                     "заблокировать папку");
+        }
+    }
+    return Done{};
+}
+
+// Whether the folder's name still leads to the folder that was locked.
+bool StillThere(const Folder& folder) {
+    struct stat st;
+    return ::stat(folder.path.c_str(), &st) == 0 && st.st_dev == folder.device && st.st_ino == folder.inode;
+}
+
+// Whether the regular file under `name` holds exactly `bytes`. A file that
+// cannot be read counts as different: it is replaced, and whatever stops that
+// is reported then.
+bool Holds(int folder, const std::string& name, const struct stat& seen, std::string_view bytes) {
+    if (static_cast<std::uintmax_t>(seen.st_size) != bytes.size())
+        return false;
+    Fd fd(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat st;
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_ino != seen.st_ino ||
+        st.st_dev != seen.st_dev)
+        return false;
+    std::string current;
+    return ReadUpTo(fd.get(), bytes.size(), current) == 0 && current == bytes;
+}
+
+// ".clock.c.vornesk-": hidden, and tied to the name, so that what a killed run
+// left can be recognised. A long name is cut to leave room for the rest.
+std::string TempPrefix(const std::string& name) {
+    const std::size_t room = NAME_MAX - 1 - kTempTag.size() - kRandomChars;
+    return "." + name.substr(0, room) + std::string(kTempTag);
+}
+
+bool IsTempOf(std::string_view entry, const std::string& prefix) {
+    if (entry.size() != prefix.size() + kRandomChars || !entry.starts_with(prefix))
+        return false;
+    return std::all_of(entry.begin() + static_cast<std::ptrdiff_t>(prefix.size()), entry.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    });
+}
+
+std::string RandomSuffix() {
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char raw[kRandomChars];
+    std::size_t have = 0;
+    while (have < sizeof raw) {
+        const ssize_t got = ::getrandom(raw + have, sizeof raw - have, 0);
+        if (got > 0)
+            have += static_cast<std::size_t>(got);
+        else if (got < 0 && errno != EINTR)
+            break;
+    }
+    if (have < sizeof raw) {
+        // No random source: a clash is still caught by the exclusive creation,
+        // the name is only easier to guess.
+        static std::atomic<unsigned> counter{0};
+        timespec now{};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        auto mixed = static_cast<std::uint64_t>(now.tv_nsec) ^
+                     (static_cast<std::uint64_t>(::getpid()) << 32) ^
+                     (static_cast<std::uint64_t>(++counter) * 0x9E3779B97F4A7C15ull);
+        for (unsigned char& byte : raw) {
+            byte = static_cast<unsigned char>(mixed);
+            mixed = mixed * 6364136223846793005ull + 1442695040888963407ull;
+            mixed ^= mixed >> 29;
+        }
+    }
+    std::string suffix;
+    for (unsigned char byte : raw)
+        suffix += kAlphabet[byte % (sizeof kAlphabet - 1)];
+    return suffix;
+}
+
+// A killed run leaves its temporary files behind. Only called with the folder
+// locked: any live writer of these names would hold the lock.
+void RemoveStaleTemps(int folder, const std::vector<std::string>& prefixes) {
+    const int copy = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (copy < 0)
+        return;
+    DIR* dir = ::fdopendir(copy);
+    if (dir == nullptr) {
+        ::close(copy);
+        return;
+    }
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (std::any_of(prefixes.begin(), prefixes.end(),
+                        [&](const std::string& prefix) { return IsTempOf(name, prefix); }))
+            stale.emplace_back(name);
+    }
+    ::closedir(dir);
+    for (const std::string& name : stale) {
+        struct stat st;
+        if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            ::unlinkat(folder, name.c_str(), 0);
+    }
+}
+
+mode_t CurrentUmask() {
+    // Linux tells the mask here without changing it; umask() can only read it
+    // by setting it, a race with any thread creating a file meanwhile.
+    auto status = ReadRegularFile("/proc/self/status", 1 << 16);
+    if (status) {
+        const auto at = status->find("\nUmask:");
+        if (at != std::string::npos)
+            return static_cast<mode_t>(std::strtoul(status->c_str() + at + 7, nullptr, 8) & 0777);
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+// The mode a replaced file keeps. Set-user and set-group bits do not carry
+// over to new content.
+mode_t KeptMode(const struct stat& old) {
+    return old.st_mode & 01777;
+}
+
+Result<Fd> CreateTemp(int folder, const std::string& name, const std::string& given, std::string& temp) {
+    const std::string prefix = TempPrefix(name);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = prefix + RandomSuffix();
+        // 0600 until complete: nobody else may open it for writing meanwhile.
+        const int fd =
+            ::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0)
+            return Fd(fd);
+        if (errno != EEXIST && errno != EINTR)
+            return Refused<Fd>(Task::Write, given, SystemErrorText(errno));
+    }
+    return Refused<Fd>(Task::Write, given, SystemErrorText(EEXIST));
+}
+
+// The owner of a replaced file stays where the system allows; a user may at
+// least keep the group, if it is one of theirs.
+void KeepOwner(int fd, const struct stat& old) {
+    struct stat now;
+    if (::fstat(fd, &now) != 0 || (now.st_uid == old.st_uid && now.st_gid == old.st_gid))
+        return;
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0 && now.st_gid != old.st_gid)
+        (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+}
+
+// A complete file under a temporary name beside `name`; its name comes back.
+Result<std::string> WriteTemp(int folder, const Planned& planned, mode_t mode, const struct stat* old) {
+    std::string temp;
+    auto created = CreateTemp(folder, planned.name, planned.given(), temp);
+    if (!created)
+        return Result<std::string>::failure(created.error());
+    Fd fd = std::move(created).value();
+    int error = WriteAll(fd.get(), planned.file->bytes);
+    if (error == 0 && old != nullptr)
+        KeepOwner(fd.get(), *old);
+    if (error == 0 && ::fchmod(fd.get(), mode) != 0)
+        error = errno;
+    if (error == 0 && ::fsync(fd.get()) != 0)
+        error = errno;
+    if (error == 0)
+        error = fd.closeReporting();
+    if (error == 0)
+        return temp;
+    fd.reset();
+    ::unlinkat(folder, temp.c_str(), 0);
+    return Refused<std::string>(Task::Write, planned.given(), SystemErrorText(error));
+}
+
+// A written temporary file on its way to its name.
+struct Pending {
+    std::size_t planIndex = 0;
+    int folder = -1;
+    std::string name;
+    std::string temp;
+    bool replaces = false; // the name exists
+    enum class Step {
+        Waiting,
+        Exchanged, // the old file sits under the temporary name
+        Renamed,   // the old file is gone: the filesystem cannot exchange
+        Created,
+    } step = Step::Waiting;
+};
+
+void Discard(const std::vector<Pending>& pending) {
+    for (const Pending& p : pending)
+        if (!p.temp.empty())
+            ::unlinkat(p.folder, p.temp.c_str(), 0);
+}
+
+// Puts back what the first `done` renames changed; what could not be put back
+// is added to the message.
+std::string RollBack(std::vector<Pending>& pending, std::size_t done, const std::vector<Planned>& plan) {
+    std::string failed;
+    for (std::size_t k = done; k-- > 0;) {
+        Pending& p = pending[k];
+        const std::string& given = plan[p.planIndex].given();
+        switch (p.step) {
+        case Pending::Step::Exchanged:
+            if (::renameat2(p.folder, p.temp.c_str(), p.folder, p.name.c_str(), RENAME_EXCHANGE) != 0) {
+                // The old file still sits under the temporary name: the only copy, kept.
+                failed += " " + Sentence("вернуть прежнее содержимое", given, SystemErrorText(errno)) +
+                          " Оно осталось в «" + ShownPath(p.temp) + "».";
+                p.temp.clear();
+            }
+            break;
+        case Pending::Step::Created:
+            if (::unlinkat(p.folder, p.name.c_str(), 0) != 0)
+                failed += " " + Sentence("убрать новый файл", given, SystemErrorText(errno));
+            break;
+        case Pending::Step::Renamed:
+            failed += " " + Sentence("вернуть прежнее содержимое", given,
+                                     "файловая система не умеет менять файлы местами");
+            break;
+        case Pending::Step::Waiting:
+            break;
+        }
+    }
+    Discard(pending);
+    return failed;
+}
+
+// Moves every temporary file over its name. An existing name is exchanged with
+// its temporary file, so that the old file can come back if a later one fails;
+// a new name is taken only if it is still free.
+Result<Done> Commit(std::vector<Pending>& pending, const std::vector<Planned>& plan) {
+    for (std::size_t k = 0; k < pending.size(); ++k) {
+        Pending& p = pending[k];
+        const unsigned flags = p.replaces ? RENAME_EXCHANGE : RENAME_NOREPLACE;
+        int result = ::renameat2(p.folder, p.temp.c_str(), p.folder, p.name.c_str(), flags);
+        p.step = p.replaces ? Pending::Step::Exchanged : Pending::Step::Created;
+        if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            // A filesystem without these renames: the plain one, which cannot be undone.
+            result = ::renameat(p.folder, p.temp.c_str(), p.folder, p.name.c_str());
+            p.step = p.replaces ? Pending::Step::Renamed : Pending::Step::Created;
+        }
+        if (result != 0) {
+            const int error = errno;
+            const std::string given = plan[p.planIndex].given();
+            const std::string failed = RollBack(pending, k, plan);
+            if (!failed.empty())
+                return Result<Done>::failure(Sentence("записать", given, SystemErrorText(error)) + failed);
+            return Refused<Done>(Task::Write, given, SystemErrorText(error));
+        }
+    }
+    for (const Pending& p : pending)
+        if (p.step == Pending::Step::Exchanged)
+            ::unlinkat(p.folder, p.temp.c_str(), 0);
+    return Done{};
+}
+
+// The set, its folders locked.
+Result<std::vector<bool>> WriteLocked(const std::vector<Planned>& plan, const std::vector<Folder>& folders,
+                                      LinkPolicy links) {
+    for (std::size_t index = 0; index < folders.size(); ++index) {
+        std::vector<std::string> prefixes;
+        for (const Planned& planned : plan)
+            if (planned.folderIndex == index)
+                prefixes.push_back(TempPrefix(planned.name));
+        RemoveStaleTemps(folders[index].fd.get(), prefixes);
+    }
+    const mode_t newMode = 0666 & ~CurrentUmask();
+    std::vector<Pending> pending;
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        const Planned& planned = plan[i];
+        const int folder = folders[planned.folderIndex].fd.get();
+        const auto seen = Look(folder, planned.name, planned.given(), links, Task::Write);
+        if (!seen) {
+            Discard(pending);
+            return Result<std::vector<bool>>::failure(seen.error());
+        }
+        if (seen->found != Found::Nothing && planned.file->onlyWhenAbsent)
+            continue;
+        if (seen->found == Found::File && Holds(folder, planned.name, seen->st, planned.file->bytes))
+            continue;
+        // A link replaced by a file is a new file: the link's own mode means nothing.
+        const struct stat* old = seen->found == Found::File ? &seen->st : nullptr;
+        auto temp = WriteTemp(folder, planned, old ? KeptMode(*old) : newMode, old);
+        if (!temp) {
+            Discard(pending);
+            return Result<std::vector<bool>>::failure(temp.error());
+        }
+        Pending p;
+        p.planIndex = i;
+        p.folder = folder;
+        p.name = planned.name;
+        p.temp = std::move(temp).value();
+        p.replaces = seen->found != Found::Nothing;
+        pending.push_back(std::move(p));
+    }
+    auto committed = Commit(pending, plan);
+    if (!committed)
+        return Result<std::vector<bool>>::failure(committed.error());
+    // The names are in place; a folder that cannot be synced changes nothing
+    // about that, and a failure now could not be undone anyway.
+    for (const Folder& folder : folders)
+        ::fsync(folder.fd.get());
+    std::vector<bool> written(plan.size(), false);
+    for (const Pending& p : pending)
+        written[p.planIndex] = true;
+    return written;
+}
+
+// A new folder is only kept by a crash once its parent is synced too.
+void SyncParents(const std::vector<std::string>& made) {
+    for (const std::string& folder : made) {
+        auto place = PlaceOf(folder);
+        if (!place)
+            continue;
+        Fd fd(::open(place->folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (fd.valid())
+            ::fsync(fd.get());
+    }
+}
+
+// One go at the set. Nothing when a folder changed under it before it was
+// locked and it may try again.
+std::optional<Result<std::vector<bool>>> TryWriting(std::vector<Planned>& plan, LinkPolicy links,
+                                                    bool lastTry) {
+    std::vector<std::string> made;
+    // Declared before the answer: the folders stay locked until the ones made
+    // for a failed set are removed, so no other writer starts in one meanwhile.
+    std::vector<Folder> folders;
+    const auto failed = [&](const std::string& message) {
+        RemoveFolders(made);
+        return Result<std::vector<bool>>::failure(message);
+    };
+    for (const Planned& planned : plan) {
+        auto madeFolder = MakeFolder(planned.folder, made);
+        if (!madeFolder)
+            return failed(madeFolder.error());
+    }
+    auto opened = OpenFolders(plan, Task::Write);
+    if (!opened)
+        return failed(opened.error());
+    folders = std::move(opened).value();
+    if (auto once = RefuseTwice(plan, Task::Write); !once)
+        return failed(once.error());
+    if (auto locked = Lock(folders); !locked)
+        return failed(locked.error());
+    for (const Folder& folder : folders) {
+        if (StillThere(folder))
+            continue;
+        if (!lastTry) {
+            RemoveFolders(made);
+            return std::nullopt;
+        }
+        return failed(
+            Refusal(Task::Write, folder.path, "она изменилась во время записи", "записать в папку"));
+    }
+    auto written = WriteLocked(plan, folders, links);
+    if (!written)
+        return failed(written.error());
+    SyncParents(made);
+    return written;
+}
+
+} // namespace
+
+std::string SystemErrorText(int errorNumber) {
+    switch (errorNumber) {
+    case EACCES:
+    case EPERM:
+        return "нет прав доступа";
+    case ENOSPC:
+        return "на диске нет места";
+    case EDQUOT:
+        return "превышена дисковая квота";
+    case EROFS:
+        return "файловая система только для чтения";
+    case ENOENT:
+        return "нет такого файла или папки";
+    case ENOTDIR:
+        return "часть пути — не папка";
+    case EISDIR:
+        return "это папка";
+    case ELOOP:
+        return "петля символических ссылок";
+    case ENAMETOOLONG:
+        return "слишком длинное имя";
+    case EIO:
+        return "ошибка ввода-вывода";
+    case EEXIST:
+        return "файл уже существует";
+    case EBUSY:
+        return "файл или папка заняты";
+    case ETXTBSY:
+        return "файл занят работающей программой";
+    case EMFILE:
+    case ENFILE:
+        return "открыто слишком много файлов";
+    case EXDEV:
+        return "файлы на разных файловых системах";
+    case EFBIG:
+    case EOVERFLOW:
+        return "файл слишком большой";
+    case ENOTEMPTY:
+        return "папка не пуста";
+    case EMLINK:
+        return "слишком много ссылок";
+    case ENXIO:
+    case ENODEV:
+        return "нет такого устройства";
+    case ENOMEM:
+        return "не хватает памяти";
+    case EAGAIN:
+        return "ресурс временно недоступен";
+    case EINTR:
+        return "прервано сигналом";
+    case EINVAL:
+        return "файловая система не поддерживает действие";
+    case ESTALE:
+        return "файл на сетевом диске устарел";
+    case ETIMEDOUT:
+        return "истекло время ожидания";
+    case ENOTCONN:
+    case EHOSTDOWN:
+        return "сетевой диск недоступен";
+    default:
+        return "системная ошибка " + std::to_string(errorNumber);
+    }
+}
+
+Result<std::string> ReadRegularFile(const std::string& path, std::size_t maxBytes) {
+    if (path.find('\0') != std::string::npos)
+        return Refused<std::string>(Task::Read, path, "в имени есть нулевой байт");
+    // Looked at before opening: opening a device can itself do something.
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return Refused<std::string>(Task::Read, path, SystemErrorText(errno));
+    if (!S_ISREG(st.st_mode))
+        return Refused<std::string>(Task::Read, path, NotRegularText(st.st_mode));
+    const std::string tooLarge = "файл больше " + std::to_string(maxBytes) + " байт";
+    if (static_cast<std::uintmax_t>(st.st_size) > maxBytes)
+        return Refused<std::string>(Task::Read, path, tooLarge);
+    // Non-blocking, in case the name became a FIFO since: opening one for
+    // reading would wait for a writer.
+    Fd fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.valid())
+        return Refused<std::string>(Task::Read, path, SystemErrorText(errno));
+    if (::fstat(fd.get(), &st) != 0)
+        return Refused<std::string>(Task::Read, path, SystemErrorText(errno));
+    if (!S_ISREG(st.st_mode))
+        return Refused<std::string>(Task::Read, path, NotRegularText(st.st_mode));
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        return Refused<std::string>(Task::Read, path, SystemErrorText(errno));
+    std::string bytes;
+    bytes.reserve(std::min(static_cast<std::size_t>(st.st_size), maxBytes));
+    if (const int error = ReadUpTo(fd.get(), maxBytes, bytes); error != 0)
+        return Refused<std::string>(Task::Read, path, SystemErrorText(error));
+    if (bytes.size() > maxBytes)
+        return Refused<std::string>(Task::Read, path, tooLarge);
+    return bytes;
+}
+
+Result<std::vector<bool>> WriteFiles(const std::vector<FileToWrite>& files, LinkPolicy links) {
+    for (int attempt = 1;; ++attempt) {
+        auto plan = Plan(files, links, Task::Write);
+        if (!plan)
+            return Result<std::vector<bool>>::failure(plan.error());
+        if (auto result = TryWriting(plan.value(), links, attempt == kAttempts))
+            return std::move(*result);
+    }
+}
+
+Result<std::vector<bool>> FilesThatDiffer(const std::vector<FileToWrite>& files, LinkPolicy links) {
+    auto plan = Plan(files, links, Task::Check);
+    if (!plan)
+        return Result<std::vector<bool>>::failure(plan.error());
+    auto folders = OpenFolders(plan.value(), Task::Check);
+    if (!folders)
+        return Result<std::vector<bool>>::failure(folders.error());
+    if (auto once = RefuseTwice(plan.value(), Task::Check); !once)
+        return Result<std::vector<bool>>::failure(once.error());
+    std::vector<bool> differ;
+    for (const Planned& planned : plan.value()) {
+        const Folder& folder = folders.value()[planned.folderIndex];
+        if (!folder.fd.valid()) {
+            differ.push_back(true);
+            continue;
+        }
+        const auto seen = Look(folder.fd.get(), planned.name, planned.given(), links, Task::Check);
+        if (!seen)
+            return Result<std::vector<bool>>::failure(seen.error());
+        if (seen->found == Found::Nothing)
+            differ.push_back(true);
+        else if (planned.file->onlyWhenAbsent)
+            differ.push_back(false);
+        else
+            differ.push_back(seen->found == Found::Link ||
+                             !Holds(folder.fd.get(), planned.name, seen->st, planned.file->bytes));
+    }
+    return differ;
+}
+
+Result<Done> WriteFile(const std::string& path, std::string_view bytes, LinkPolicy links) {
+    auto written = WriteFiles({FileToWrite{path, std::string(bytes)}}, links);
+    if (!written)
+        return Result<Done>::failure(written.error());
+    return Done{};
+}
+
+} // namespace vornesk::files
