@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <set>
 
 namespace vornesk::project {
 
@@ -209,7 +211,9 @@ public:
         return *found;
     }
 
-    std::string pathOf(const char* key) const { return m_path.empty() ? key : m_path + "." + key; }
+    std::string pathOf(std::string_view key) const {
+        return m_path.empty() ? std::string(key) : m_path + "." + std::string(key);
+    }
 
     bool boolean(const char* key) {
         const Json& value = at(key);
@@ -254,7 +258,7 @@ public:
                 return entry.value;
             known += (known.empty() ? "\"" : ", \"") + std::string(entry.name) + "\"";
         }
-        throw Refusal{pathOf(key), "\"" + name + "\" — не одно из: " + known};
+        throw Refusal{pathOf(key), "\"" + text::Shown(name) + "\" — не одно из: " + known};
     }
 
     std::uint16_t pins(const char* key) {
@@ -278,7 +282,7 @@ public:
     void finish() const {
         for (const auto& [key, value] : m_object.items())
             if (std::find(m_read.begin(), m_read.end(), key) == m_read.end())
-                throw Refusal{pathOf(key.c_str()), "неизвестный ключ"};
+                throw Refusal{pathOf(text::Shown(key)), "неизвестный ключ"};
     }
 
     static std::string Listed(std::initializer_list<int> values) {
@@ -369,8 +373,8 @@ dma::DmaSettings ReadDma(ObjectReader in) {
     d.channel = static_cast<int>(in.integer("channel", 1, dma::kDmaChannelCount));
     d.request = in.string("request");
     if (!dma::IsRequestOf(d.channel, d.request))
-        throw Refusal{in.pathOf("request"),
-                      "у канала " + std::to_string(d.channel) + " нет запроса \"" + d.request + "\""};
+        throw Refusal{in.pathOf("request"), "у канала " + std::to_string(d.channel) + " нет запроса \"" +
+                                                text::Shown(d.request) + "\""};
     // Not a request the page uses: the channel's first one is the one in use.
     if (d.request != dma::DmaRequestsOf(d.channel)[0])
         throw Refusal{in.pathOf("request"), "канал " + std::to_string(d.channel) + " работает с запросом \"" +
@@ -408,13 +412,26 @@ ProjectOptions ReadOptions(ObjectReader in) {
     return o;
 }
 
+// A value of the file as a message shows it: a list or an object by its
+// brackets alone, anything else cut and escaped like all outside text.
+std::string ShownValue(const Json& value) {
+    if (value.is_object())
+        return "{…}";
+    if (value.is_array())
+        return "[…]";
+    if (value.is_string())
+        return "\"" + text::Shown(value.get_ref<const std::string&>()) + "\"";
+    return text::Shown(value.dump());
+}
+
 Project ReadProject(const Json& document) {
     ObjectReader in(document, "");
     if (in.string("format") != kProjectFormat)
         throw Refusal{"format", "это не проект Ворнеск (ожидается \"" + std::string(kProjectFormat) + "\")"};
     const Json& version = in.at("version");
     if (!version.is_number_integer() || version.get<long long>() != kProjectVersion)
-        throw Refusal{"version", "версия " + version.dump() + " не поддерживается (программа читает версию " +
+        throw Refusal{"version", "версия " + ShownValue(version) +
+                                     " не поддерживается (программа читает версию " +
                                      std::to_string(kProjectVersion) + ")"};
     Project project;
     project.gpio = ReadGpio({in.at("gpio"), "gpio"});
@@ -427,11 +444,143 @@ Project ReadProject(const Json& document) {
     return project;
 }
 
-int LineOfByte(std::string_view text, std::size_t byte) {
-    byte = std::min(byte, text.size());
-    return 1 +
-           static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(byte), '\n'));
+// The line of the byte at `index` as an editor numbers it, whatever ends the
+// lines: LF, CRLF, or a CR alone (JSON takes all three as blanks).
+int LineOf(std::string_view text, std::size_t index) {
+    index = std::min(index, text.size());
+    int line = 1;
+    for (std::size_t i = 0; i < index; ++i)
+        if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n')))
+            ++line;
+    return line;
 }
+
+bool IsJsonBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The parser counts the bytes it read up to the one it could not take, and
+// that may be the line end after a cut string or the end of the text. The
+// line to show is the one of the last thing written before it.
+int LineOfParseError(std::string_view text, std::size_t bytesRead) {
+    std::size_t end = std::min(bytesRead, text.size());
+    while (end > 0 && IsJsonBlank(text[end - 1]))
+        --end;
+    return LineOf(text, end > 0 ? end - 1 : 0);
+}
+
+// A project nests four levels deep (the file, a page, a pin list, a number).
+// Sixteen leaves room for a later version's file to reach its version check,
+// and is nothing to any stack.
+constexpr std::size_t kMaxNesting = 16;
+
+// A pass over the text before the document is built, for what the document
+// would take without a word: a key given twice (the last one would win) and
+// nesting without end (copying a nested value recurses once per level, so
+// 50 000 levels end the program). The parser keeps its own nesting on the
+// heap; this handler stops it at kMaxNesting, so nothing here recurses.
+class TextCheck final : public nlohmann::json_sax<Json> {
+public:
+    explicit TextCheck(std::string_view text) : m_text(text) { m_levels.reserve(kMaxNesting); }
+
+    // Set once the pass has returned false.
+    const std::optional<Refusal>& refusal() const { return m_refusal; }
+
+    bool null() override { return value(); }
+    bool boolean(bool) override { return value(); }
+    bool number_integer(number_integer_t) override { return value(); }
+    bool number_unsigned(number_unsigned_t) override { return value(); }
+    bool number_float(number_float_t, const string_t&) override { return value(); }
+    bool string(string_t&) override { return value(); }
+    bool binary(binary_t&) override { return value(); }
+    bool start_object(std::size_t) override { return open(false); }
+    bool start_array(std::size_t) override { return open(true); }
+    bool end_object() override { return close(); }
+    bool end_array() override { return close(); }
+
+    bool key(string_t& key) override {
+        Level& level = m_levels.back();
+        // The keys as the parser decoded them: "pll\u004Dul" is "pllMul" too.
+        const auto [at, added] = level.keys.insert(key);
+        level.key = &*at;
+        if (!added)
+            return refuse(childPath(level), "ключ указан дважды");
+        return true;
+    }
+
+    bool parse_error(std::size_t bytesRead, const std::string& token,
+                     const nlohmann::detail::exception& error) override {
+        const std::string line = "строка " + std::to_string(LineOfParseError(m_text, bytesRead)) + ": ";
+        if (m_ended)
+            return refuse("", line + "после конца JSON есть ещё текст");
+        std::string what = error.what();
+        // The parser's own prefix counts lines by LF alone; its reason is what is kept.
+        if (const auto at = what.find("syntax error"); at != std::string::npos)
+            what.erase(0, at);
+        else if (const auto close = what.find("] "); close != std::string::npos)
+            what.erase(0, close + 2);
+        // The token as read can be a whole string of the file: a megabyte, or bytes a terminal acts on.
+        if (const auto at = what.find("'" + token + "'"); !token.empty() && at != std::string::npos)
+            what.replace(at + 1, token.size(), text::Shown(token));
+        return refuse("", line + "это не JSON: " + what);
+    }
+
+private:
+    struct Level {
+        bool array = false;
+        std::string path;                 // as shown, "" for the document itself
+        std::size_t next = 0;             // in a list: the index of the next element
+        const std::string* key = nullptr; // in an object: the key of the value that comes next
+        std::set<std::string> keys;
+    };
+
+    static std::string childPath(const Level& parent) {
+        if (parent.array)
+            return parent.path + "[" + std::to_string(parent.next) + "]";
+        return (parent.path.empty() ? "" : parent.path + ".") + text::Shown(*parent.key);
+    }
+
+    bool value() {
+        if (m_levels.empty())
+            m_ended = true;
+        else if (m_levels.back().array)
+            ++m_levels.back().next;
+        return true;
+    }
+
+    bool open(bool array) {
+        std::string path;
+        if (!m_levels.empty()) {
+            path = childPath(m_levels.back());
+            if (m_levels.back().array)
+                ++m_levels.back().next;
+        }
+        if (m_levels.size() == kMaxNesting)
+            return refuse(std::move(path), "вложенность глубже " + std::to_string(kMaxNesting) + " уровней");
+        Level level;
+        level.array = array;
+        level.path = std::move(path);
+        m_levels.push_back(std::move(level));
+        return true;
+    }
+
+    bool close() {
+        m_levels.pop_back();
+        m_ended = m_levels.empty();
+        return true;
+    }
+
+    bool refuse(std::string path, std::string reason) {
+        // Sixteen keys of forty characters each are still too long for one line.
+        m_refusal = Refusal{text::ShownPath(path, 100), std::move(reason)};
+        return false;
+    }
+
+    std::string_view m_text;
+    std::vector<Level> m_levels;
+    bool m_ended = false; // the document's value is whole: only blanks may follow
+    std::optional<Refusal> m_refusal;
+};
 
 } // namespace
 
@@ -457,24 +606,27 @@ Result<std::string> ProjectToJson(const Project& project) {
 }
 
 Result<Project> ProjectFromJson(std::string_view text) {
+    const auto refused = [](const Refusal& refusal) {
+        return Result<Project>::failure((refusal.path.empty() ? "" : refusal.path + ": ") + refusal.reason);
+    };
+    // The parser takes a NUL for the end of the text: what follows it would go unread.
+    if (const auto nul = text.find('\0'); nul != std::string_view::npos)
+        return Result<Project>::failure("строка " + std::to_string(LineOf(text, nul)) +
+                                        ": нулевой байт (\\0), в тексте JSON его быть не может");
+    TextCheck check(text);
+    if (!Json::sax_parse(text.begin(), text.end(), &check))
+        return refused(check.refusal().value_or(Refusal{"", "это не JSON"}));
     Json document;
     try {
         document = Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error& error) {
-        // The parser's own message names the byte; the line is what an editor shows.
-        std::string what = error.what();
-        if (const auto colon = what.find("syntax error"); colon != std::string::npos)
-            what = what.substr(colon);
-        return Result<Project>::failure("строка " + std::to_string(LineOfByte(text, error.byte)) +
-                                        ": это не JSON: " + what);
     } catch (const Json::exception& error) {
-        // A number beyond what a double holds ("1e999") is refused like any other bad value.
-        return Result<Project>::failure(std::string("это не JSON: ") + error.what());
+        // The same parser took the same text a moment ago: this is not expected to happen.
+        return Result<Project>::failure("это не JSON: " + vornesk::text::Shown(error.what(), 200));
     }
     try {
         return ReadProject(document);
     } catch (const Refusal& refusal) {
-        return Result<Project>::failure((refusal.path.empty() ? "" : refusal.path + ": ") + refusal.reason);
+        return refused(refusal);
     } catch (const Json::exception& error) {
         return Result<Project>::failure(error.what());
     }

@@ -27,8 +27,10 @@ Result<std::string> ProjectToJson(const Project& project);
 
 // The project a project file's text describes. Strict: anything that is not
 // the format as written above (bad JSON, a wrong type, an unknown or missing
-// key, an unknown device, another version, a value out of range) is refused
+// key, a key given twice, nesting deeper than 16, a NUL byte, text after the
+// end, an unknown device, another version, a value out of range) is refused
 // with the key path, the line where the JSON parser gives one, and the reason.
+// Keys and values of the file are shown escaped and cut (text::Shown).
 Result<Project> ProjectFromJson(std::string_view text);
 
 // Reads a project file: a regular file of at most kMaxProjectFileSize bytes

@@ -1,5 +1,6 @@
 #include "text/MessageText.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -13,11 +14,16 @@ std::vector<std::string> ShownCharacters(std::string_view value) {
     std::size_t i = 0;
     const auto escaped = [](unsigned char byte) {
         switch (byte) {
-        case 0: return std::string("\\0");
-        case '\t': return std::string("\\t");
-        case '\n': return std::string("\\n");
-        case '\r': return std::string("\\r");
-        case 0x1B: return std::string("\\e");
+        case 0:
+            return std::string("\\0");
+        case '\t':
+            return std::string("\\t");
+        case '\n':
+            return std::string("\\n");
+        case '\r':
+            return std::string("\\r");
+        case 0x1B:
+            return std::string("\\e");
         default: {
             char hex[5];
             std::snprintf(hex, sizeof hex, "\\x%02X", byte);
@@ -44,8 +50,13 @@ std::vector<std::string> ShownCharacters(std::string_view value) {
             const bool overlong = (length == 3 && codePoint < 0x800) || (length == 4 && codePoint < 0x10000);
             const bool surrogate = codePoint >= 0xD800 && codePoint <= 0xDFFF;
             // C1 controls (U+0080..U+009F, CSI among them) and the line and
-            // paragraph separators act on a terminal like the C0 ones.
-            const bool control = codePoint < 0xA0 || codePoint == 0x2028 || codePoint == 0x2029;
+            // paragraph separators act on a terminal like the C0 ones; the
+            // direction marks and overrides turn the rest of a message around
+            // ("gpio.\u202Eyek" shows as "gpio.key").
+            const bool control = codePoint < 0xA0 || codePoint == 0x2028 || codePoint == 0x2029 ||
+                                 codePoint == 0x061C || codePoint == 0x200E || codePoint == 0x200F ||
+                                 (codePoint >= 0x202A && codePoint <= 0x202E) ||
+                                 (codePoint >= 0x2066 && codePoint <= 0x2069);
             if (!overlong && !surrogate && !control && codePoint <= 0x10FFFF) {
                 shown.emplace_back(value.substr(i, length));
                 i += length;
@@ -83,13 +94,24 @@ std::string Shown(std::string_view value, std::size_t maxChars) {
 }
 
 std::string ShownPath(std::string_view path, std::size_t maxChars) {
-    const std::vector<std::string> characters = ShownCharacters(path);
-    if (characters.size() <= maxChars)
-        return Joined(characters, 0, characters.size());
+    // As in Shown: only the two ends are looked at. A window of 4 bytes a
+    // character holds the characters kept, whole, even when it starts in the
+    // middle of one.
+    const std::size_t window = maxChars * 4 + 4;
+    if (path.size() <= 2 * window) {
+        const std::vector<std::string> characters = ShownCharacters(path);
+        if (characters.size() <= maxChars)
+            return Joined(characters, 0, characters.size());
+    }
+    if (maxChars == 0)
+        return "…";
     // A third of the room for the start, the rest for the end with the name.
     const std::size_t head = maxChars / 3;
     const std::size_t tail = maxChars - head - 1;
-    return Joined(characters, 0, head) + "…" + Joined(characters, characters.size() - tail, characters.size());
+    const std::vector<std::string> start = ShownCharacters(path.substr(0, window));
+    const std::vector<std::string> end =
+        ShownCharacters(path.substr(path.size() - std::min(window, path.size())));
+    return Joined(start, 0, head) + "…" + Joined(end, end.size() - tail, end.size());
 }
 
 } // namespace vornesk::text
