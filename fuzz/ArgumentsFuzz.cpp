@@ -49,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const bool flag = name == "--check";
             if (flag != value.empty())
                 Broken("a flag with a value, or an option without one");
-            if (!flag && value.size() >= 2 && value[0] == '-' && value[1] != '.' && (value[1] < '0' || value[1] > '9'))
+            if (!flag && value.size() >= 2 && value[0] == '-' && value[1] != '.' &&
+                (value[1] < '0' || value[1] > '9'))
                 Broken("an option's value is another option");
         }
     }

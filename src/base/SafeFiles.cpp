@@ -73,6 +73,15 @@ private:
 
 enum class Task { Read, Write, Check };
 
+// "1 МиБ", "64 КиБ", "1000 байт": a limit as a person reads it.
+std::string SizeText(std::size_t bytes) {
+    if (bytes >= 1024 * 1024 && bytes % (1024 * 1024) == 0)
+        return std::to_string(bytes / (1024 * 1024)) + " МиБ";
+    if (bytes >= 1024 && bytes % 1024 == 0)
+        return std::to_string(bytes / 1024) + " КиБ";
+    return std::to_string(bytes) + " байт";
+}
+
 // "Не удалось записать «out/clock.c»: на диске нет места."
 std::string Sentence(std::string_view action, const std::string& path, const std::string& cause) {
     return "Не удалось " + std::string(action) + " «" + ShownPath(path) + "»: " + cause + ".";
@@ -786,7 +795,7 @@ Result<std::string> ReadRegularFile(const std::string& path, std::size_t maxByte
         return Refused<std::string>(Task::Read, path, SystemErrorText(errno));
     if (!S_ISREG(st.st_mode))
         return Refused<std::string>(Task::Read, path, NotRegularText(st.st_mode));
-    const std::string tooLarge = "файл больше " + std::to_string(maxBytes) + " байт";
+    const std::string tooLarge = "файл больше " + SizeText(maxBytes);
     if (static_cast<std::uintmax_t>(st.st_size) > maxBytes)
         return Refused<std::string>(Task::Read, path, tooLarge);
     // Non-blocking, in case the name became a FIFO since: opening one for
@@ -851,6 +860,13 @@ Result<std::vector<bool>> FilesThatDiffer(const std::vector<FileToWrite>& files,
 }
 
 Result<Done> WriteFile(const std::string& path, std::string_view bytes, LinkPolicy links) {
+    // One file is saved where the user pointed: a folder that is not there is
+    // a mistyped name to report, not one to make.
+    const std::size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return Result<Done>::failure(Sentence("записать", path, "папки «" + ShownPath(folder) + "» нет"));
     auto written = WriteFiles({FileToWrite{path, std::string(bytes)}}, links);
     if (!written)
         return Result<Done>::failure(written.error());

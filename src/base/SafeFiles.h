@@ -56,7 +56,8 @@ Result<std::vector<bool>> WriteFiles(const std::vector<FileToWrite>& files,
 Result<std::vector<bool>> FilesThatDiffer(const std::vector<FileToWrite>& files,
                                           LinkPolicy links = LinkPolicy::Replace);
 
-// One file, as WriteFiles writes a set.
+// One file, as WriteFiles writes a set, but into a folder that exists: a
+// file saved by hand never makes folders.
 Result<Done> WriteFile(const std::string& path, std::string_view bytes,
                        LinkPolicy links = LinkPolicy::Replace);
 

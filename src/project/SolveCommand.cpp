@@ -57,23 +57,30 @@ std::optional<bool> DeviceNamed(std::string name) {
 }
 
 // A frequency as typed, with "." or "," before the fraction.
-// A number too small or too large for a long double is no frequency: "1e-999"
-// must not become 0 MHz.
+// Beyond this a typed number is no frequency of these chips at all, and would
+// only be shown back rounded ("1e-999" as 0 MHz): it is refused as typed.
+constexpr long double kFarthestMHz = 1e6L;
+
 std::optional<long double> MHzNamed(std::string text) {
     std::replace(text.begin(), text.end(), ',', '.');
     const std::optional<long double> mhz = text::ParseDecimal(text);
-    const std::string mantissa = text.substr(0, text.find_first_of("eE"));
-    const bool zeroWritten = mantissa.find_first_of("123456789") == std::string::npos;
-    if (!mhz || !std::isfinite(*mhz) || (*mhz == 0 && !zeroWritten))
+    if (!mhz || !std::isfinite(*mhz))
+        return std::nullopt;
+    const long double size = std::fabs(*mhz);
+    if (size != 0 && (size < 1 / kFarthestMHz || size > kFarthestMHz))
         return std::nullopt;
     return mhz;
 }
 
 constexpr OptionSpec kSolveOptions[] = {
-    {.name = "--device", .takesValue = true}, {.name = "--hse", .takesValue = true},
-    {.name = "--hsi"},                        {.name = "--sysclk", .takesValue = true},
-    {.name = "--usb"},                        {.name = "--pclk1", .takesValue = true},
-    {.name = "--pclk2", .takesValue = true},  {.name = "--adc-max", .takesValue = true},
+    {.name = "--device", .takesValue = true},
+    {.name = "--hse", .takesValue = true},
+    {.name = "--hsi"},
+    {.name = "--sysclk", .takesValue = true},
+    {.name = "--usb"},
+    {.name = "--pclk1", .takesValue = true},
+    {.name = "--pclk2", .takesValue = true},
+    {.name = "--adc-max", .takesValue = true},
     {.name = "--project", .takesValue = true},
 };
 
@@ -107,10 +114,10 @@ Result<SolveOptions> ParseSolveArguments(std::span<const std::string> args) {
                                   : options.adcMax) = mhz;
         }
     }
-    const char* missing = !options.sysclk                    ? "не указана частота: --sysclk МГЦ"
-                          : options.hsi && options.hseMHz    ? "--hse и --hsi вместе: источник один"
+    const char* missing = !options.sysclk ? "не указана частота: --sysclk МГЦ"
+                          : options.hsi && options.hseMHz ? "--hse и --hsi вместе: источник один"
                           : !options.hsi && !options.hseMHz ? "не указан источник: --hse МГЦ или --hsi"
-                                                             : nullptr;
+                                                            : nullptr;
     if (missing)
         return Failure::failure(missing);
     return options;

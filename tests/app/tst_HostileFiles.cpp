@@ -56,16 +56,18 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("saying");
         const QByteArray valid = ValidProject();
-        QTest::newRow("deep nesting") << int(Kind::Bytes)
-                                      << "{\"a\":" + QByteArray(50'000, '[') + QByteArray(50'000, ']') + ",\"b\":1}"
-                                      << S("вложенность");
-        QTest::newRow("duplicate key") << int(Kind::Bytes)
-                                       << Replaced(valid, "\"pllMul\": 9,", "\"pllMul\": 9, \"pllMul\": 16,")
-                                       << S("clock.pllMul");
-        QTest::newRow("NUL and more") << int(Kind::Bytes) << valid + QByteArray(1, '\0') + "garbage"
-                                      << S("NUL");
-        QTest::newRow("ESC in a key") << int(Kind::Bytes)
-                                      << Replaced(valid, "\"lock\"", "\"lo\x1b]0;pwned\x07ck\"") << S("\\e");
+        QTest::newRow("deep nesting")
+            << int(Kind::Bytes) << "{\"a\":" + QByteArray(50'000, '[') + QByteArray(50'000, ']') + ",\"b\":1}"
+            << S("вложенность");
+        QTest::newRow("duplicate key")
+            << int(Kind::Bytes) << Replaced(valid, "\"pllMul\": 9,", "\"pllMul\": 9, \"pllMul\": 16,")
+            << S("clock.pllMul");
+        QTest::newRow("NUL and more")
+            << int(Kind::Bytes) << valid + QByteArray(1, '\0') + "garbage" << S("нулевой байт");
+        QTest::newRow("ESC in a key")
+            << int(Kind::Bytes)
+            << Replaced(valid, "\"lock\": false,", "\"lock\": false, \"lo\\u001b]0;pwned\\u0007ck\": 1,")
+            << S("\\e]0;pwned");
         QTest::newRow("900 KB value")
             << int(Kind::Bytes) << Replaced(valid, "\"floating\"", '"' + QByteArray(900'000, 'x') + '"')
             << S("gpio.inputConfig");
@@ -91,9 +93,15 @@ private slots:
             file.write(content);
             break;
         }
-        case Kind::Fifo: QCOMPARE(::mkfifo(local.constData(), 0644), 0); break;
-        case Kind::DevZeroLink: QCOMPARE(::symlink("/dev/zero", local.constData()), 0); break;
-        case Kind::Folder: QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("hostile.vornesk"))); break;
+        case Kind::Fifo:
+            QCOMPARE(::mkfifo(local.constData(), 0644), 0);
+            break;
+        case Kind::DevZeroLink:
+            QCOMPARE(::symlink("/dev/zero", local.constData()), 0);
+            break;
+        case Kind::Folder:
+            QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("hostile.vornesk")));
+            break;
         }
         QElapsedTimer clock;
         clock.start();
@@ -132,8 +140,9 @@ private slots:
         const QString message = ui::answerMessageBox([&] { exported = open.window.exportCode(folder); });
         QVERIFY(!exported);
         QVERIFY2(message.contains(S("не обычный файл")), qPrintable(message));
-        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden),
-                 QStringList{inTheWay});
+        QCOMPARE(
+            QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden),
+            QStringList{inTheWay});
 
         // With the way clear the whole set is written.
         QCOMPARE(fifo ? ::unlink(blocker.constData()) : ::rmdir(blocker.constData()), 0);

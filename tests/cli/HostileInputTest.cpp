@@ -45,8 +45,8 @@ using Snapshot = std::map<std::string, std::string>;
 Snapshot SnapshotOf(const fs::path& root) {
     Snapshot snapshot;
     std::error_code error;
-    for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::recursive_directory_iterator();
-         it.increment(error)) {
+    for (auto it = fs::recursive_directory_iterator(root, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
         const fs::path path = it->path();
         struct stat info {};
         ::lstat(path.c_str(), &info);
@@ -55,7 +55,7 @@ Snapshot SnapshotOf(const fs::path& root) {
             entry += ":" + ReadText(path);
         else if (S_ISLNK(info.st_mode))
             entry += "->" + fs::read_symlink(path, error).string();
-        snapshot[fs::relative(path, root).string()] = entry;
+        snapshot[path.string().substr(root.string().size())] = entry;
         if (S_ISLNK(info.st_mode) || S_ISFIFO(info.st_mode))
             it.disable_recursion_pending();
     }
@@ -232,8 +232,8 @@ TEST(HostileOutput, EveryThingUnderAnOutputNameIsRefusedOrReplacedWhole) {
              EXPECT_EQ(ReadText(s.outside), "not to be touched\n");
              EXPECT_EQ(ReadText(s.out / "clock.c"), s.expectedSet().at("clock.c"));
          }},
-        {"the output folder is a file",
-         [](Sandbox& s) { Write(s.out, "a file\n"); }, Generate, 2, "не папка", After::Unchanged},
+        {"the output folder is a file", [](Sandbox& s) { Write(s.out, "a file\n"); }, Generate, 2, "не папка",
+         After::Unchanged},
     });
 }
 
@@ -319,24 +319,32 @@ TEST(HostileProject, BadPathsAreRefusedWithTheirCause) {
         {"solve into a 300-character name", [](Sandbox&) {},
          [longName](Sandbox& s) { return SolveInto(s.dir / longName); }, 2, "слишком длинное имя",
          After::Unchanged},
-        {"solve into a FIFO",
-         [](Sandbox& s) { ::mkfifo((s.dir / "p.vornesk").c_str(), 0644); },
+        {"solve into a FIFO", [](Sandbox& s) { ::mkfifo((s.dir / "p.vornesk").c_str(), 0644); },
          [](Sandbox& s) { return SolveInto(s.dir / "p.vornesk"); }, 2, "не обычный файл", After::Unchanged},
-        {"generate a FIFO",
-         [](Sandbox& s) { ::mkfifo((s.dir / "p.vornesk").c_str(), 0644); },
-         [](Sandbox& s) { return std::vector<std::string>{"generate", (s.dir / "p.vornesk").string(), "-o", s.out.string()}; },
+        {"generate a FIFO", [](Sandbox& s) { ::mkfifo((s.dir / "p.vornesk").c_str(), 0644); },
+         [](Sandbox& s) {
+             return std::vector<std::string>{"generate", (s.dir / "p.vornesk").string(), "-o",
+                                             s.out.string()};
+         },
          2, "не обычный файл", After::Unchanged},
         {"generate a link to /dev/zero",
          [](Sandbox& s) { fs::create_symlink("/dev/zero", s.dir / "p.vornesk"); },
-         [](Sandbox& s) { return std::vector<std::string>{"generate", (s.dir / "p.vornesk").string(), "-o", s.out.string()}; },
+         [](Sandbox& s) {
+             return std::vector<std::string>{"generate", (s.dir / "p.vornesk").string(), "-o",
+                                             s.out.string()};
+         },
          2, "не обычный файл", After::Unchanged},
-        {"generate a folder",
-         [](Sandbox& s) { fs::create_directory(s.dir / "p.vornesk"); },
-         [](Sandbox& s) { return std::vector<std::string>{"generate", (s.dir / "p.vornesk").string(), "-o", s.out.string()}; },
+        {"generate a folder", [](Sandbox& s) { fs::create_directory(s.dir / "p.vornesk"); },
+         [](Sandbox& s) {
+             return std::vector<std::string>{"generate", (s.dir / "p.vornesk").string(), "-o",
+                                             s.out.string()};
+         },
          2, "не обычный файл", After::Unchanged},
         {"generate a file that is not there", [](Sandbox&) {},
-         [](Sandbox& s) { return std::vector<std::string>{"generate", (s.dir / "nope.vornesk").string()}; }, 2,
-         "нет такого файла", After::Unchanged},
+         [](Sandbox& s) {
+             return std::vector<std::string>{"generate", (s.dir / "nope.vornesk").string()};
+         },
+         2, "нет такого файла", After::Unchanged},
     });
 }
 
@@ -360,7 +368,8 @@ TEST(HostileProject, NoPermissionSaysSo) {
     } cases[] = {
         {{"generate", s.project.string(), "-o", (readOnly / "new").string()}},
         {{"generate", s.project.string(), "-o", readOnly.string()}},
-        {{"solve", "--device", "f100", "--hse", "8", "--sysclk", "24", "--project", (closed / "p.vornesk").string()}},
+        {{"solve", "--device", "f100", "--hse", "8", "--sysclk", "24", "--project",
+          (closed / "p.vornesk").string()}},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = asNobody;
@@ -430,8 +439,11 @@ TEST(HostileNames, AFileNameNeverChangesTheCode) {
         {"board\\", "board_"},
         {"board\\ ", "board_"},
         {"x.vornesk\\", "x.vornesk_"},
-        {"a??/", "a?_/"},
-        {"end*/start", "end*_start"},
+        {"a?"
+         "?=b",
+         "a?_=b"},
+        {"x.vornesk\x1b]0;title\x07", "x.vornesk_]0;title_"},
+        {"bad\xff\xfeutf8", "bad__utf8"},
         {"tab\there", "tab_here"},
         {"плата.vornesk", "плата.vornesk"},
     };
@@ -493,7 +505,8 @@ TEST(HostileOutput, ConcurrentRunsLeaveOneConsistentSet) {
             ++entries;
             const std::string name = entry.path().filename().string();
             ASSERT_TRUE(sets[0].count(name)) << "left behind: " << name;
-            EXPECT_EQ(ReadText(entry.path()), sets[first ? 0 : 1].at(name)) << name << " is of the other project";
+            EXPECT_EQ(ReadText(entry.path()), sets[first ? 0 : 1].at(name))
+                << name << " is of the other project";
         }
         EXPECT_EQ(entries, std::size(kFiles));
     }

@@ -179,7 +179,8 @@ TEST(ProjectFile, LoadNamesTheFileAndRefusesHugeFilesUnread) {
     const fs::path missing = dir.path / "none.vornesk";
     auto loaded = LoadProject(missing.string());
     ASSERT_FALSE(loaded.ok());
-    EXPECT_EQ(loaded.error().rfind(missing.string(), 0), 0u) << loaded.error();
+    EXPECT_NE(loaded.error().find(missing.string()), std::string::npos) << loaded.error();
+    EXPECT_NE(loaded.error().find("нет такого файла"), std::string::npos) << loaded.error();
 
     const fs::path huge = dir.path / "huge.vornesk";
     std::ofstream(huge) << std::string(kMaxProjectFileSize + 1, ' ');

@@ -110,7 +110,7 @@ TEST(FileBytes, NameLineCannotBreakOutOfItsComment) {
     EXPECT_EQ(FileBytes("a.vornesk", {"x;", "y;"}),
               "//Создано программой Ворнеск из проекта a.vornesk\nx;\ny;\n");
     EXPECT_EQ(FileBytes("a\nint evil;\r.vornesk", {}),
-              "//Создано программой Ворнеск из проекта a?int evil;?.vornesk\n");
+              "//Создано программой Ворнеск из проекта a_int evil;_.vornesk\n");
 }
 
 TEST(CommandLine, GenerateWritesEveryPageAndCheckHoldsThemToTheProject) {
@@ -171,7 +171,7 @@ TEST(CommandLine, BadProjectOrArgumentWritesNothingAndExitsWithTwo) {
         {{"generate", (dir.path / "none.vornesk").string(), "-o", out.string()}, "none.vornesk"},
         {{"generate", noCode.string(), "-o", out.string()}, "usart.c"},
         {{"generate", "-o", out.string()}, "не указан файл проекта"},
-        {{"generate", good.string(), "-o"}, "-o требует папку"},
+        {{"generate", good.string(), "-o"}, "--output требует значение"},
         {{"generate", good.string(), "--header", "x"}, "«x» неизвестен"},
         {{"generate", good.string(), "--colour"}, "неизвестный параметр --colour"},
         {{"generate", good.string(), good.string()}, "лишний аргумент"},

@@ -41,8 +41,8 @@ inline ProcessRun RunProcess(const std::vector<std::string>& argv, int timeoutSe
         args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
     // No display: a command that opened a window would fail at once.
-    std::vector<std::string> environment = {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=xcb", "LANG=C.UTF-8",
-                                            "PATH=/usr/bin:/bin:/usr/sbin:/sbin"};
+    std::vector<std::string> environment = {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=xcb",
+                                            "LANG=C.UTF-8", "PATH=/usr/bin:/bin:/usr/sbin:/sbin"};
     std::vector<char*> env;
     for (std::string& entry : environment)
         env.push_back(entry.data());
