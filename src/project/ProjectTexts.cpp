@@ -2,6 +2,7 @@
 
 #include "clock/InitClk.h"
 #include "text/CodeWriter.h"
+#include "text/MessageText.h"
 
 namespace vornesk::project {
 
@@ -35,31 +36,6 @@ ProjectTexts GenerateProject(const Project& project) {
 
 namespace {
 
-// The length of the well-formed UTF-8 sequence of a printable character that
-// `text` starts with, 1 for a plain ASCII byte, 0 for anything else.
-std::size_t Utf8Length(std::string_view text) {
-    const auto lead = static_cast<unsigned char>(text[0]);
-    if (lead < 0x80)
-        return 1;
-    const std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
-                               : lead >= 0xE0 && lead <= 0xEF ? 3
-                               : lead >= 0xF0 && lead <= 0xF4 ? 4
-                                                              : 0;
-    if (length == 0 || length > text.size())
-        return 0;
-    unsigned codePoint = lead & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto next = static_cast<unsigned char>(text[k]);
-        if ((next & 0xC0) != 0x80)
-            return 0;
-        codePoint = (codePoint << 6) | (next & 0x3F);
-    }
-    const bool overlong = (length == 3 && codePoint < 0x800) || (length == 4 && codePoint < 0x10000);
-    const bool surrogate = codePoint >= 0xD800 && codePoint <= 0xDFFF;
-    const bool control = codePoint < 0xA0 || codePoint == 0x2028 || codePoint == 0x2029;
-    return overlong || surrogate || control || codePoint > 0x10FFFF ? 0 : length;
-}
-
 template <class Code> Result<Lines> LinesOf(const Result<Code>& code) {
     if (!code)
         return Result<Lines>::failure(code.error());
@@ -83,20 +59,16 @@ std::vector<ProjectFile> ProjectFiles(const ProjectTexts& texts) {
 std::string CommentSafeName(std::string_view name) {
     std::string safe;
     for (std::size_t i = 0; i < name.size();) {
-        const auto byte = static_cast<unsigned char>(name[i]);
-        const std::size_t length = Utf8Length(name.substr(i));
-        if (length > 1) {
-            safe += name.substr(i, length);
-        } else if (byte < 0x20 || byte >= 0x7F || byte == '\\') {
+        const text::Utf8Character character = text::FirstCharacter(name.substr(i));
+        const char c = name[i];
+        const char before = safe.empty() ? '\0' : safe.back();
+        const bool joins = c == '\\' || (c == '?' && before == '?') || (c == '/' && before == '*') ||
+                           (c == '*' && before == '/');
+        if (!character.printable || joins)
             safe += '_';
-        } else if ((byte == '?' && !safe.empty() && safe.back() == '?') ||
-                   (byte == '/' && !safe.empty() && safe.back() == '*') ||
-                   (byte == '*' && !safe.empty() && safe.back() == '/')) {
-            safe += '_';
-        } else {
-            safe += static_cast<char>(byte);
-        }
-        i += length == 0 ? 1 : length;
+        else
+            safe += name.substr(i, character.length);
+        i += character.length;
     }
     while (!safe.empty() && safe.back() == ' ')
         safe.pop_back();

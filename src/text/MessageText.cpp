@@ -6,6 +6,34 @@
 
 namespace vornesk::text {
 
+Utf8Character FirstCharacter(std::string_view text) {
+    const auto lead = static_cast<unsigned char>(text.at(0));
+    if (lead < 0x80)
+        return {1, lead >= 0x20 && lead != 0x7F};
+    const std::size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
+    bool whole = length > 0 && length <= text.size();
+    for (std::size_t k = 1; whole && k < length; ++k)
+        whole = (static_cast<unsigned char>(text[k]) & 0xC0) == 0x80;
+    if (!whole)
+        return {1, false};
+    unsigned codePoint = lead & (0x7F >> length);
+    for (std::size_t k = 1; k < length; ++k)
+        codePoint = (codePoint << 6) | (static_cast<unsigned char>(text[k]) & 0x3F);
+    const bool overlong = (length == 3 && codePoint < 0x800) || (length == 4 && codePoint < 0x10000);
+    const bool surrogate = codePoint >= 0xD800 && codePoint <= 0xDFFF;
+    if (overlong || surrogate || codePoint > 0x10FFFF)
+        return {1, false};
+    // C1 controls (U+0080..U+009F, CSI among them) and the line and paragraph
+    // separators act on a terminal like the C0 ones; the direction marks and
+    // overrides turn the rest of a line around ("gpio.\u202Eyek" shows as
+    // "gpio.key").
+    const bool control = codePoint < 0xA0 || codePoint == 0x2028 || codePoint == 0x2029 ||
+                         codePoint == 0x061C || codePoint == 0x200E || codePoint == 0x200F ||
+                         (codePoint >= 0x202A && codePoint <= 0x202E) ||
+                         (codePoint >= 0x2066 && codePoint <= 0x2069);
+    return {length, !control};
+}
+
 namespace {
 
 // One character of the shown text: its bytes as written, or their escape.
@@ -32,45 +60,14 @@ std::vector<std::string> ShownCharacters(std::string_view value) {
         }
     };
     while (i < value.size()) {
-        const auto byte = static_cast<unsigned char>(value[i]);
-        if (byte < 0x80) {
-            shown.push_back(byte < 0x20 || byte == 0x7F ? escaped(byte) : std::string(1, value[i]));
-            ++i;
-            continue;
+        const Utf8Character character = FirstCharacter(value.substr(i));
+        if (character.printable) {
+            shown.emplace_back(value.substr(i, character.length));
+        } else {
+            for (std::size_t k = 0; k < character.length; ++k)
+                shown.push_back(escaped(static_cast<unsigned char>(value[i + k])));
         }
-        // A well-formed UTF-8 sequence of a printable character stays as it is.
-        const std::size_t length = byte >= 0xF0 && byte <= 0xF4 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC2 ? 2 : 0;
-        bool whole = length > 0 && byte < 0xF5 && i + length <= value.size();
-        for (std::size_t k = 1; whole && k < length; ++k)
-            whole = (static_cast<unsigned char>(value[i + k]) & 0xC0) == 0x80;
-        if (whole) {
-            unsigned codePoint = byte & (0x7F >> length);
-            for (std::size_t k = 1; k < length; ++k)
-                codePoint = (codePoint << 6) | (static_cast<unsigned char>(value[i + k]) & 0x3F);
-            const bool overlong = (length == 3 && codePoint < 0x800) || (length == 4 && codePoint < 0x10000);
-            const bool surrogate = codePoint >= 0xD800 && codePoint <= 0xDFFF;
-            // C1 controls (U+0080..U+009F, CSI among them) and the line and
-            // paragraph separators act on a terminal like the C0 ones; the
-            // direction marks and overrides turn the rest of a message around
-            // ("gpio.\u202Eyek" shows as "gpio.key").
-            const bool control = codePoint < 0xA0 || codePoint == 0x2028 || codePoint == 0x2029 ||
-                                 codePoint == 0x061C || codePoint == 0x200E || codePoint == 0x200F ||
-                                 (codePoint >= 0x202A && codePoint <= 0x202E) ||
-                                 (codePoint >= 0x2066 && codePoint <= 0x2069);
-            if (!overlong && !surrogate && !control && codePoint <= 0x10FFFF) {
-                shown.emplace_back(value.substr(i, length));
-                i += length;
-                continue;
-            }
-            if (control && !overlong) {
-                for (std::size_t k = 0; k < length; ++k)
-                    shown.push_back(escaped(static_cast<unsigned char>(value[i + k])));
-                i += length;
-                continue;
-            }
-        }
-        shown.push_back(escaped(byte));
-        ++i;
+        i += character.length;
     }
     return shown;
 }

@@ -6,6 +6,16 @@
 
 namespace vornesk::text {
 
+// The first character of a UTF-8 text: how many bytes it takes (1 for a byte
+// that starts no well-formed sequence) and whether it prints. Control
+// characters (C0, DEL, C1), the line and paragraph separators, the direction
+// marks and overrides and malformed bytes do not.
+struct Utf8Character {
+    std::size_t length;
+    bool printable;
+};
+Utf8Character FirstCharacter(std::string_view text);
+
 // Text from outside (a key or value of a project file, an argument, a file
 // name) as a message may show it on a terminal or in a message box: control
 // characters and bytes that are not UTF-8 are written as escapes ("\e", "\n",

@@ -4,6 +4,7 @@
 
 #include "support/Process.h"
 #include "support/TempFiles.h"
+#include "support/TextEdits.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 
 using vornesk::testing::ProcessRun;
 using vornesk::testing::ReadText;
+using vornesk::testing::Replaced;
 using vornesk::testing::RunProcess;
 using vornesk::testing::TempDir;
 
@@ -26,14 +28,6 @@ namespace fs = std::filesystem;
 
 const char* const kFiles[] = {"clock.c", "gpio_config.c", "gpio_output.c", "gpio_input.c",
                               "usart.c", "dma.c",         "rtc.c"};
-
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-    const auto at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos)
-        text.replace(at, from.size(), to);
-    return text;
-}
 
 void Write(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;

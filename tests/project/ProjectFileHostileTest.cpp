@@ -5,6 +5,8 @@
 #include "project/ProjectFile.h"
 #include "project/ProjectSamples.h"
 
+#include "support/TextEdits.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,15 +15,9 @@
 
 using namespace vornesk::project;
 
-namespace {
+using vornesk::testing::Replaced;
 
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-    const auto at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos)
-        text.replace(at, from.size(), to);
-    return text;
-}
+namespace {
 
 std::string Repeated(const std::string& part, std::size_t times) {
     std::string text;

@@ -2,6 +2,7 @@
 #include "project/ProjectSamples.h"
 
 #include "support/TempFiles.h"
+#include "support/TextEdits.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 
 using namespace vornesk::project;
 using vornesk::testing::ReadText;
+using vornesk::testing::Replaced;
 using vornesk::testing::SampleProjects;
 using vornesk::testing::TempDir;
 
@@ -27,14 +29,6 @@ std::string DocumentedExample() {
     if (start == std::string::npos || end == std::string::npos)
         return {};
     return doc.substr(start + open.size(), end - start - open.size());
-}
-
-std::string Replaced(std::string text, const std::string& from, const std::string& to) {
-    const auto at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos)
-        text.replace(at, from.size(), to);
-    return text;
 }
 
 } // namespace
