@@ -1,12 +1,8 @@
 #include "MainWindow.h"
 
 #include "About.h"
-#include "pages/ClockPage.h"
-#include "pages/DmaPage.h"
-#include "pages/GpioPage.h"
-#include "pages/ReferencePage.h"
-#include "pages/RtcPage.h"
-#include "pages/UsartPage.h"
+#include "Pages.h"
+#include "ProjectModel.h"
 #include "project/ProjectFile.h"
 #include "project/ProjectTexts.h"
 #include "widgets/Widgets.h"
@@ -27,6 +23,7 @@
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QUndoStack>
 
 using vornesk::project::Project;
 
@@ -42,7 +39,7 @@ std::string LocalPath(const QString& path) {
 
 } // namespace
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_model(new ProjectModel(this)) {
     setObjectName(QStringLiteral("Form1"));
     setGeometry(142, 19, 861, 620);
     setWindowIcon(programIcon());
@@ -50,19 +47,15 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("PageControl1"));
     setCentralWidget(m_pages);
-
-    addPage(&MainWindow::buildGpioPage, QStringLiteral("TabSheet1"), QStringLiteral("Порты"));
-    addPage(&MainWindow::buildClockPage, QStringLiteral("tsCLK"), QStringLiteral("Тактирование"));
-    addPage(&MainWindow::buildUsartPage, QStringLiteral("ts6"), QStringLiteral("USART"));
-    addPage(&MainWindow::buildDmaPage, QStringLiteral("ts8"), QStringLiteral("DMA1"));
-    addPage(&MainWindow::buildRtcPage, QStringLiteral("ts3"), QStringLiteral("RTC"));
-    addPage(&MainWindow::buildReferencePage, QStringLiteral("ts7"), QStringLiteral("Справка"));
+    for (const PageKind& kind : Pages())
+        addPage(kind);
 
     buildMenus();
-    // The clock page is the start page, built at once.
-    m_pages->setCurrentIndex(1);
-    buildPageAt(1);
+    m_pages->setCurrentIndex(kStartPage);
+    buildPageAt(kStartPage);
     connect(m_pages, &QTabWidget::currentChanged, this, &MainWindow::onPageChanged);
+    connect(m_model, &ProjectModel::changed, this, &MainWindow::onProjectChanged);
+    connect(m_model, &ProjectModel::replaced, this, &MainWindow::showHeader);
     showProjectName();
     // The status bar comes below the room the pages were drawn for.
     resize(width(), height() + statusBar()->sizeHint().height());
@@ -70,19 +63,25 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 
 MainWindow::~MainWindow() = default;
 
-void MainWindow::addPage(QWidget* (MainWindow::*build)(), const QString& objectName, const QString& caption) {
+const Project& MainWindow::project() const {
+    return m_model->project();
+}
+
+// Every tab but the start page holds a placeholder until it is first shown;
+// then the page is built and takes the placeholder's place.
+void MainWindow::addPage(const PageKind& kind) {
     auto* placeholder = new QWidget(m_pages);
-    placeholder->setObjectName(objectName);
-    m_pages->addTab(placeholder, caption);
-    m_pageBuilders.insert(placeholder, build);
+    placeholder->setObjectName(QString::fromLatin1(kind.objectName));
+    m_pages->addTab(placeholder, QString::fromUtf8(kind.caption));
+    m_placeholders.insert(placeholder, &kind);
 }
 
 void MainWindow::buildPageAt(int index) {
     QWidget* placeholder = m_pages->widget(index);
-    const auto build = m_pageBuilders.take(placeholder);
-    if (!build)
+    const PageKind* kind = m_placeholders.take(placeholder);
+    if (!kind)
         return;
-    QWidget* page = (this->*build)();
+    QWidget* page = kind->make(*m_model, m_pages);
     {
         const QSignalBlocker quiet(m_pages);
         const bool wasCurrent = m_pages->currentIndex() == index;
@@ -94,52 +93,6 @@ void MainWindow::buildPageAt(int index) {
     delete placeholder;
     // Its memos show the project's header.
     showHeader();
-}
-
-template <class Page, class Settings> void MainWindow::adopt(Page* page, const Settings& settings) {
-    connect(page, &Page::settingsChanged, this, &MainWindow::onSettingsChanged);
-    if (m_projectShown) {
-        const QSignalBlocker quiet(page);
-        page->setSettings(settings);
-    }
-}
-
-QWidget* MainWindow::buildGpioPage() {
-    m_gpioPage = new GpioPage(m_pages);
-    adopt(m_gpioPage, m_project.gpio);
-    return m_gpioPage;
-}
-
-QWidget* MainWindow::buildClockPage() {
-    m_clockPage = new ClockPage(m_pages);
-    adopt(m_clockPage, m_project.clock);
-    return m_clockPage;
-}
-
-QWidget* MainWindow::buildUsartPage() {
-    m_usartPage = new UsartPage(m_project, m_pages);
-    adopt(m_usartPage, m_project.usart);
-    return m_usartPage;
-}
-
-QWidget* MainWindow::buildDmaPage() {
-    m_dmaPage = new DmaPage(m_pages);
-    // The start state: the request list of channel 1 and its code.
-    m_dmaPage->setUpDmaPage();
-    adopt(m_dmaPage, m_project.dma);
-    return m_dmaPage;
-}
-
-QWidget* MainWindow::buildRtcPage() {
-    m_rtcPage = new RtcPage(m_pages);
-    adopt(m_rtcPage, m_project.rtc);
-    return m_rtcPage;
-}
-
-QWidget* MainWindow::buildReferencePage() {
-    m_referencePage = new ReferencePage(m_pages);
-    m_referencePage->fillPinout100();
-    return m_referencePage;
 }
 
 void MainWindow::buildMenus() {
@@ -162,9 +115,39 @@ void MainWindow::buildMenus() {
     file->addSeparator();
     add("actQuit", QStringLiteral("В&ыход"), QKeySequence(QStringLiteral("Ctrl+Q")), &MainWindow::close);
     fillRecentMenu();
+    buildEditMenu();
     buildCodeMenu();
     buildSettingsMenu();
     buildHelpMenu();
+}
+
+void MainWindow::buildEditMenu() {
+    QMenu* edit = named(menuBar()->addMenu(QStringLiteral("&Правка")), "menuEdit");
+    QUndoStack* history = m_model->history();
+    m_undo = named(edit->addAction(QStringLiteral("&Отменить")), "actUndo");
+    m_undo->setShortcut(QKeySequence::Undo);
+    m_redo = named(edit->addAction(QStringLiteral("&Повторить")), "actRedo");
+    m_redo->setShortcut(QKeySequence::Redo);
+    // A number being typed is a change of its own before anything is undone.
+    connect(m_undo, &QAction::triggered, this, [this, history] {
+        m_model->finishTyping();
+        history->undo();
+    });
+    connect(m_redo, &QAction::triggered, this, [this, history] {
+        m_model->finishTyping();
+        history->redo();
+    });
+    const auto showSteps = [this, history] {
+        const QString undo = history->undoText();
+        const QString redo = history->redoText();
+        m_undo->setText(undo.isEmpty() ? QStringLiteral("&Отменить") : QStringLiteral("&Отменить: ") + undo);
+        m_redo->setText(redo.isEmpty() ? QStringLiteral("&Повторить") : QStringLiteral("&Повторить: ") + redo);
+        m_undo->setEnabled(history->canUndo());
+        m_redo->setEnabled(history->canRedo());
+    };
+    connect(history, &QUndoStack::indexChanged, this, showSteps);
+    connect(history, &QUndoStack::cleanChanged, this, showSteps);
+    showSteps();
 }
 
 void MainWindow::buildHelpMenu() {
@@ -233,13 +216,12 @@ void MainWindow::buildSettingsMenu() {
 }
 
 void MainWindow::setHeader(vornesk::text::CmsisHeader header) {
-    m_project.options.header = header;
+    m_model->change(this, QStringLiteral("заголовок CMSIS"), [header](Project& p) { p.options.header = header; });
     showHeader();
-    showProjectName();
 }
 
 void MainWindow::showHeader() {
-    const vornesk::text::CmsisHeader header = m_project.options.header;
+    const vornesk::text::CmsisHeader header = project().options.header;
     for (QAction* action : m_headers->actions())
         action->setChecked(action->data().toInt() == static_cast<int>(header));
     m_headerStatus->setText(QStringLiteral("Заголовок CMSIS: ") +
@@ -250,60 +232,22 @@ void MainWindow::showHeader() {
 
 void MainWindow::onPageChanged(int index) {
     buildPageAt(index);
-    const QString caption = m_pages->tabText(index);
-    if (caption == QStringLiteral("USART"))
-        m_usartPage->generate();
-    if (caption == QStringLiteral("RTC"))
-        m_rtcPage->generate();
 }
 
-Project MainWindow::projectShown() const {
-    Project project = m_project;
-    // A page not built yet still shows what the project holds.
-    if (m_gpioPage)
-        project.gpio = m_gpioPage->settings();
-    if (m_clockPage)
-        project.clock = m_clockPage->settings();
-    if (m_usartPage)
-        project.usart = m_usartPage->settings();
-    if (m_dmaPage)
-        project.dma = m_dmaPage->settings();
-    if (m_rtcPage)
-        project.rtc = m_rtcPage->settings();
-    return project;
-}
-
-void MainWindow::onSettingsChanged() {
-    m_project = projectShown();
+void MainWindow::onProjectChanged(const Project& before) {
+    if (before.options.header != project().options.header)
+        showHeader();
     showProjectName();
 }
 
 void MainWindow::setProject(const Project& project) {
-    m_project = project;
-    m_projectShown = true;
-    showHeader();
-    // A page passes through other states while it is filled; the model
-    // already holds where it ends.
-    const QSignalBlocker blockGpio(m_gpioPage), blockClock(m_clockPage), blockUsart(m_usartPage),
-        blockDma(m_dmaPage), blockRtc(m_rtcPage);
-    // The clock first: the USART page reads its PCLK from the project.
-    // Pages not built yet show it when they are.
-    if (m_clockPage)
-        m_clockPage->setSettings(project.clock);
-    if (m_gpioPage)
-        m_gpioPage->setSettings(project.gpio);
-    if (m_usartPage)
-        m_usartPage->setSettings(project.usart);
-    if (m_dmaPage)
-        m_dmaPage->setSettings(project.dma);
-    if (m_rtcPage)
-        m_rtcPage->setSettings(project.rtc);
+    m_model->reset(project);
     m_savedProject = project;
     showProjectName();
 }
 
 void MainWindow::showProjectName() {
-    const bool modified = m_project != m_savedProject;
+    const bool modified = project() != m_savedProject;
     if (m_projectPath.isEmpty() && !modified) {
         setWindowTitle(kTitle);
     } else {
@@ -327,12 +271,12 @@ bool MainWindow::openProject(const QString& path) {
 }
 
 bool MainWindow::saveProjectAs(const QString& path) {
-    if (const auto saved = vornesk::project::SaveProject(LocalPath(path), m_project); !saved) {
+    if (const auto saved = vornesk::project::SaveProject(LocalPath(path), project()); !saved) {
         QMessageBox::warning(this, QStringLiteral("Проект не сохранён"), toQString(saved.error()));
         return false;
     }
     m_projectPath = path;
-    m_savedProject = m_project;
+    m_savedProject = project();
     showProjectName();
     rememberRecent(path);
     statusBar()->showMessage(QStringLiteral("Проект сохранён: ") + path, 5000);
@@ -343,7 +287,7 @@ bool MainWindow::exportCode(const QString& folder) {
     const QString projectName =
         m_projectPath.isEmpty() ? QStringLiteral("Без имени") : QFileInfo(m_projectPath).fileName();
     std::vector<vornesk::files::FileToWrite> toWrite;
-    for (const auto& file : vornesk::project::ProjectFiles(vornesk::project::GenerateProject(m_project))) {
+    for (const auto& file : vornesk::project::ProjectFiles(vornesk::project::GenerateProject(project()))) {
         if (!file.lines) {
             QMessageBox::warning(this, QStringLiteral("Код не записан"),
                                  toQString(file.name) + QStringLiteral(": ") + toQString(file.lines.error()));
@@ -409,7 +353,7 @@ void MainWindow::exportCodeDialog() {
 }
 
 bool MainWindow::maybeSave() {
-    if (m_project == m_savedProject)
+    if (project() == m_savedProject)
         return true;
     QMessageBox box(QMessageBox::Question, QStringLiteral("Несохранённые изменения"),
                     QStringLiteral("Проект изменён. Сохранить изменения?"), QMessageBox::NoButton, this);

@@ -7,20 +7,18 @@
 #include <QString>
 
 class CodeView;
+class ProjectModel;
+class QAction;
 class QActionGroup;
 class QLabel;
 class QMenu;
 class QTabWidget;
-class GpioPage;
-class ClockPage;
-class UsartPage;
-class DmaPage;
-class RtcPage;
-class ReferencePage;
+struct PageKind;
 
-// The one window: a tab per subject and its menus. It owns the project
-// (the settings of every page as values): a change of a control updates it,
-// opening a project file shows it on every page, saving writes it.
+// The one window: a tab per page and its menus. The project model holds
+// every setting: a control changes it, every page shows it, opening a project
+// file replaces it, saving writes it, "Правка" steps back and forth through
+// its changes.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 
@@ -28,10 +26,10 @@ public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    const vornesk::project::Project& project() const { return m_project; }
-    // The settings every page's controls show now.
-    vornesk::project::Project projectShown() const;
-    // Shows the project on every page and regenerates each page once.
+    const vornesk::project::Project& project() const;
+    ProjectModel& model() const { return *m_model; }
+    // Shows the project on every page and regenerates each page once; the
+    // undo history starts anew.
     void setProject(const vornesk::project::Project& project);
     // The project file shown, empty while the project has never been saved.
     const QString& projectPath() const { return m_projectPath; }
@@ -57,19 +55,12 @@ protected:
 private:
     // Every tab but the start page holds a placeholder until it is first
     // shown; then the page is built and takes the placeholder's place.
-    void addPage(QWidget* (MainWindow::*build)(), const QString& objectName, const QString& caption);
+    void addPage(const PageKind& kind);
     void buildPageAt(int index);
-    QWidget* buildGpioPage();
-    QWidget* buildClockPage();
-    QWidget* buildUsartPage();
-    QWidget* buildDmaPage();
-    QWidget* buildRtcPage();
-    QWidget* buildReferencePage();
-    // A new page reports its changes and, once a project has been shown,
-    // shows that project's settings.
-    template <class Page, class Settings> void adopt(Page* page, const Settings& settings);
 
     void buildMenus();
+    // "Правка": undo and redo, named after the change they take back or make again.
+    void buildEditMenu();
     void buildSettingsMenu();
     void buildCodeMenu();
     // "Справка": the program's version and licence, and Qt's own box.
@@ -79,7 +70,7 @@ private:
     // The header choice on the memos, the menu and the status bar.
     void showHeader();
     void onPageChanged(int index);
-    void onSettingsChanged();
+    void onProjectChanged(const vornesk::project::Project& before);
     void showProjectName();
 
     // The "Файл" menu's actions.
@@ -95,22 +86,16 @@ private:
     void fillRecentMenu();
     QString lastFolder() const;
 
+    ProjectModel* m_model = nullptr;
     QTabWidget* m_pages = nullptr;
-    GpioPage* m_gpioPage = nullptr;
-    ClockPage* m_clockPage = nullptr;
-    UsartPage* m_usartPage = nullptr;
-    DmaPage* m_dmaPage = nullptr;
-    RtcPage* m_rtcPage = nullptr;
-    ReferencePage* m_referencePage = nullptr;
     QMenu* m_recentMenu = nullptr;
     QActionGroup* m_headers = nullptr;
     QLabel* m_headerStatus = nullptr;
-    // The builder of each placeholder tab.
-    QHash<QWidget*, QWidget* (MainWindow::*)()> m_pageBuilders;
-    // Set once a project has been shown: pages built later show it too.
-    bool m_projectShown = false;
+    QAction* m_undo = nullptr;
+    QAction* m_redo = nullptr;
+    // The page each placeholder tab stands for.
+    QHash<QWidget*, const PageKind*> m_placeholders;
 
-    vornesk::project::Project m_project;
     // The project as last opened or saved: the window is modified while they differ.
     vornesk::project::Project m_savedProject;
     QString m_projectPath;

@@ -152,6 +152,13 @@ DmaSettings SetUpForRequest(DmaSettings settings) {
     return settings;
 }
 
+DmaSettings ChannelSetUp(int channel, std::string bufferSize, DmaSettings settings) {
+    settings.channel = channel;
+    settings.request = std::string(DmaRequestsOf(channel)[0]);
+    settings.bufferSize = std::move(bufferSize);
+    return SetUpForRequest(std::move(settings));
+}
+
 Result<DmaCode> GenDmaCode(const DmaSettings& settings) {
     if (settings.channel < 1 || settings.channel > kDmaChannelCount)
         return Result<DmaCode>::failure("Канала " + std::to_string(settings.channel) +

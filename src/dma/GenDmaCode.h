@@ -58,6 +58,11 @@ DmaSettings SetUpForRequest(DmaSettings settings);
 // function and either the interrupt handler or the flag-polling function.
 // The page's reason for writing nothing when the buffer size, the channel or
 // its request cannot be used.
+// The channel set up anew, as choosing a channel or typing a buffer size does:
+// the channel's first request (the one the code is written for), the buffer
+// size as typed, the rest reset for the request by SetUpForRequest.
+DmaSettings ChannelSetUp(int channel, std::string bufferSize, DmaSettings settings);
+
 Result<DmaCode> GenDmaCode(const DmaSettings& settings);
 
 // The buffer declaration and the <request>_DMA_Init function of a USART

@@ -82,10 +82,17 @@ ClockPageSettings ClockSettingsSolved(const clock::ClockSolution& solution, cons
     return c;
 }
 
+int CnfOfOutputConfig(OutputConfig config) {
+    return 4 + static_cast<int>(config);
+}
+
+OutputConfig OutputConfigOfCnf(int cnf) {
+    return static_cast<OutputConfig>(cnf - 4);
+}
+
 gpio::PinConfigSettings PinConfigSettingsOf(const GpioPageSettings& g) {
     const bool output = g.mode != PinMode::Input;
-    // The output configurations follow the input ones in the CNF code.
-    const int cnf = output ? 4 + static_cast<int>(g.outputConfig) : static_cast<int>(g.inputConfig);
+    const int cnf = output ? CnfOfOutputConfig(g.outputConfig) : static_cast<int>(g.inputConfig);
     return {static_cast<int>(g.mode), cnf, g.port, g.lock, g.pins};
 }
 
@@ -117,6 +124,12 @@ usart::UsartSettings UsartSettingsOf(const Project& project) {
     s.tcInterrupt = u.tcInterrupt;
     s.rxneInterrupt = u.rxneInterrupt;
     return s;
+}
+
+rtc::RtcSettings RtcSettingsOf(const Project& project) {
+    RtcPageSettings r = project.rtc;
+    r.hseMHz = project.clock.hseMHz;
+    return RtcSettingsOf(r);
 }
 
 rtc::RtcSettings RtcSettingsOf(const RtcPageSettings& r) {

@@ -21,6 +21,11 @@ enum class PinMode { Input, Output2MHz, Output10MHz, Output50MHz };
 enum class InputConfig { Analog, Floating, PullUp, PullDown };
 enum class OutputConfig { PushPull, OpenDrain, AlternatePushPull, AlternateOpenDrain };
 
+// The CNF code of an output configuration: the output ones follow the four
+// input ones (4..7), and back.
+int CnfOfOutputConfig(OutputConfig config);
+OutputConfig OutputConfigOfCnf(int cnf);
+
 struct GpioPageSettings {
     char port = 'A'; // 'A'..'G'
     // "Конфигурирование выводов": bit n set, pin n ticked.
@@ -128,6 +133,7 @@ gpio::PortOutputSettings PortOutputSettingsOf(const GpioPageSettings& gpio);
 gpio::PortInputSettings PortInputSettingsOf(const GpioPageSettings& gpio);
 usart::UsartSettings UsartSettingsOf(const Project& project);
 rtc::RtcSettings RtcSettingsOf(const RtcPageSettings& rtc);
+rtc::RtcSettings RtcSettingsOf(const Project& project);
 
 // The item index of `value` in a divider or frequency list, or -1.
 int AhbIndex(int divider);

@@ -143,6 +143,10 @@ std::string UsartName(int usartNumber) {
     return "USART" + std::to_string(usartNumber);
 }
 
+bool HasRemap(int usartNumber) {
+    return usartNumber == 1;
+}
+
 bool OnApb2(int usartNumber) {
     return usartNumber == 1;
 }

@@ -58,6 +58,8 @@ const UsartPinGroup& UsartPins(int usartNumber, bool remap);
 
 // USART1 sits on APB2 (PCLK2), USART2 and USART3 on APB1 (PCLK1).
 bool OnApb2(int usartNumber);
+// Whether the USART has a second group of pins (only USART1 does).
+bool HasRemap(int usartNumber);
 
 // The initialisation function, then either the polled send and receive
 // functions or, with an interrupt enabled, the interrupt handler; or why

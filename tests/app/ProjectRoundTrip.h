@@ -8,9 +8,12 @@
 #include "project/CommandLine.h"
 #include "project/ProjectFile.h"
 #include "project/ProjectTexts.h"
+#include "widgets/CodeView.h"
 
 #include <QDir>
+#include <QAbstractSpinBox>
 #include <QFile>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -83,15 +86,55 @@ inline QMap<QString, QString> shownTexts(MainWindow& window) {
     return texts;
 }
 
+// What every control in view shows, page by page: a check, a list's choice,
+// a label's text, a spin box's value, by objectName. Each page is opened to
+// be read; only what a person can see counts (the tree of the device line
+// not chosen is hidden).
+inline QMap<QString, QString> shownControls(MainWindow& window) {
+    auto* pages = find<QTabWidget>(&window, QStringLiteral("PageControl1"));
+    const int pageShown = pages->currentIndex();
+    QMap<QString, QString> states;
+    for (int index = 0; index < pages->count(); ++index) {
+        pages->setCurrentIndex(index);
+        QWidget* page = pages->currentWidget();
+        for (QWidget* widget : page->findChildren<QWidget*>()) {
+            if (widget->objectName().isEmpty() || !widget->isVisibleTo(page))
+                continue;
+            QString state;
+            if (auto* button = qobject_cast<QAbstractButton*>(widget); button && button->isCheckable())
+                state = button->isChecked() ? QStringLiteral("checked") : QStringLiteral("clear");
+            else if (auto* list = qobject_cast<QComboBox*>(widget))
+                state = QString::number(list->currentIndex()) + QLatin1Char(' ') + list->currentText();
+            else if (auto* label = qobject_cast<QLabel*>(widget))
+                state = label->text();
+            else if (auto* spin = qobject_cast<QAbstractSpinBox*>(widget))
+                state = spin->text();
+            else
+                continue;
+            states[page->objectName() + QLatin1Char('/') + widget->objectName()] =
+                state + (widget->isEnabled() ? QString() : QStringLiteral(" (disabled)"));
+        }
+    }
+    pages->setCurrentIndex(pageShown);
+    return states;
+}
+
 // What `vornesk generate` writes for a project file, each file without its
-// first line and its final newline: the memo's text.
-inline QMap<QString, QString> generatedTexts(const QString& projectPath, const QString& outputDir) {
+// first line and its final newline: the memo's text; or why it writes nothing.
+struct Generated {
+    QMap<QString, QString> texts;
+    QString refusal; // stderr of a refused run
+};
+
+inline Generated generatedTexts(const QString& projectPath, const QString& outputDir) {
     std::ostringstream out, err;
     const auto exitCode = vornesk::project::RunCommandLine(
         {"generate", projectPath.toStdString(), "-o", outputDir.toStdString()}, out, err);
-    if (exitCode != vornesk::project::kExitOk)
-        qFatal("vornesk generate failed: %s", err.str().c_str());
-    QMap<QString, QString> texts;
+    Generated generated;
+    if (exitCode != vornesk::project::kExitOk) {
+        generated.refusal = QString::fromStdString(err.str());
+        return generated;
+    }
     for (const QString& name : QDir(outputDir).entryList(QDir::Files)) {
         QFile file(QDir(outputDir).filePath(name));
         if (!file.open(QIODevice::ReadOnly))
@@ -99,9 +142,21 @@ inline QMap<QString, QString> generatedTexts(const QString& projectPath, const Q
         QString text = QString::fromUtf8(file.readAll());
         text = text.mid(text.indexOf(QLatin1Char('\n')) + 1);
         text.chop(1);
-        texts[name] = text;
+        generated.texts[name] = text;
     }
-    return texts;
+    return generated;
+}
+
+// The memos that show why they hold no code, by the file they stand for.
+inline QMap<QString, QString> shownRefusals(MainWindow& window) {
+    QMap<QString, QString> refusals;
+    for (const MemoOnPage& m : kCodeMemos) {
+        showPage(window, QString::fromLatin1(m.page));
+        auto* memo = find<CodeView>(&window, QString::fromLatin1(m.memo));
+        if (!memo->holdsCode() && !memo->toPlainText().isEmpty())
+            refusals[QString::fromLatin1(m.file)] = memo->toPlainText();
+    }
+    return refusals;
 }
 
 // Saves the window's project, opens the file in a fresh window and compares:
@@ -112,28 +167,53 @@ inline QMap<QString, QString> generatedTexts(const QString& projectPath, const Q
 inline QString checkRoundTrip(MainWindow& window) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("round trip.vornesk"));
+    // A value the file cannot hold is one a memo refuses already.
+    const QMap<QString, QString> refusals = shownRefusals(window);
+    if (!vornesk::project::ProjectToJson(window.project()))
+        return refusals.isEmpty() ? QStringLiteral("the project cannot be saved, yet every memo shows code")
+                                  : QString();
     if (!window.saveProjectAs(path))
         return QStringLiteral("the project could not be saved");
+    // The command line refuses exactly what a memo refuses, for the same reason.
+    const Generated generated = generatedTexts(path, dir.filePath(QStringLiteral("out")));
+    if (generated.refusal.isEmpty() != refusals.isEmpty())
+        return QStringLiteral("vornesk generate says \"%1\" where the memos refuse %2")
+            .arg(generated.refusal, QStringList(refusals.keys()).join(QStringLiteral(", ")));
+    for (auto it = refusals.begin(); it != refusals.end(); ++it)
+        if (!generated.refusal.contains(it.key() + QStringLiteral(": ") + it.value()))
+            return QStringLiteral("vornesk generate refuses otherwise than %1: %2 --- %3")
+                .arg(it.key(), generated.refusal, it.value());
     window.setProject(window.project());
     const QMap<QString, QString> before = shownTexts(window);
+    const QMap<QString, QString> controlsBefore = shownControls(window);
 
     MainWindow fresh;
     fresh.show();
     if (!fresh.openProject(path))
         return QStringLiteral("the saved project could not be opened");
-    if (!(fresh.project() == window.project()) || !(fresh.projectShown() == window.project()))
+    if (!(fresh.project() == window.project()))
         return QStringLiteral("the reopened project differs from the saved one");
     if (fresh.isWindowModified())
         return QStringLiteral("a project just opened shows as modified");
     const QMap<QString, QString> after = shownTexts(fresh);
-    const QMap<QString, QString> generated = generatedTexts(path, dir.filePath(QStringLiteral("out")));
+    const QMap<QString, QString> controlsAfter = shownControls(fresh);
+    for (auto it = controlsBefore.begin(); it != controlsBefore.end(); ++it)
+        if (controlsAfter.value(it.key(), QStringLiteral("<not shown>")) != it.value())
+            return QStringLiteral("%1 shows another state after reopening: %2 --- %3")
+                .arg(it.key(), it.value(), controlsAfter.value(it.key(), QStringLiteral("<not shown>")));
+    if (controlsAfter.size() != controlsBefore.size())
+        return QStringLiteral("the reopened window shows %1 controls, the saved one %2")
+            .arg(controlsAfter.size())
+            .arg(controlsBefore.size());
     for (auto it = before.begin(); it != before.end(); ++it) {
         if (after.value(it.key()) != it.value())
             return QStringLiteral("%1 differs after reopening:\n%2\n---\n%3")
                 .arg(it.key(), it.value(), after.value(it.key()));
-        if (generated.value(it.key()) != it.value())
+        if (!refusals.isEmpty())
+            continue;
+        if (generated.texts.value(it.key()) != it.value())
             return QStringLiteral("vornesk generate writes another %1:\n%2\n---\n%3")
-                .arg(it.key(), it.value(), generated.value(it.key()));
+                .arg(it.key(), it.value(), generated.texts.value(it.key()));
     }
     return {};
 }

@@ -446,7 +446,8 @@ private slots:
 
         chooseF103(w);
         QVERIFY(page(w)->clockModel().deviceIsF103);
-        QCOMPARE(page(w)->clockModel().ahbDivText, std::string("1")); // the F103 tree's own state
+        // Both lines' trees show the project's one clock.
+        QCOMPARE(page(w)->clockModel().ahbDivText, std::string("512"));
         QCOMPARE(memo(w), generated(w));
 
         // Every recomputing handler rewrites the function, snippets stay out.
@@ -521,11 +522,13 @@ private slots:
         const QWidget* w = &open.window;
         click(w, "chk17");
         QCOMPARE(memo(w), u" RCC->CR |= RCC_CR_HSEON;   // Включить генератор HSE"_qs);
+        // The other line's tree shows the project's one clock: HSE on.
         chooseF103(w);
-        click(w, "chk22");
-        QCOMPARE(memo(w), u" RCC->CR |= RCC_CR_HSEON;   // Включить генератор HSE"_qs);
+        QVERIFY(ui::find<QAbstractButton>(w, u"chk22"_qs)->isChecked());
         click(w, "chk22");
         QCOMPARE(memo(w), u" RCC->CR &= ~RCC_CR_HSEON;  // Выключить генератор HSE"_qs);
+        click(w, "chk22");
+        QCOMPARE(memo(w), u" RCC->CR |= RCC_CR_HSEON;   // Включить генератор HSE"_qs);
         click(w, "chk20");
         QCOMPARE(memo(w), u" RCC->CR |= RCC_CR_HSION;   // Включить генератор HSI"_qs);
         click(w, "chk20");
@@ -545,7 +548,7 @@ private slots:
         QCOMPARE(page(w)->clockModel().clockMode, vornesk::clock::ClockMode::PllFromHsi);
 
         chooseF103(w);
-        QCOMPARE(text(w, "lbl87"), u"SW[1:0]=00"_qs); // its own switch still on HSI
+        QCOMPARE(text(w, "lbl87"), u"SW[1:0]=10"_qs); // the project's one switch, on PLL
         click(w, "rb33");
         QCOMPARE(text(w, "lbl20"), u"SW[1:0]=10"_qs);
         QCOMPARE(text(w, "lbl87"), u"SW[1:0]=01"_qs);

@@ -56,7 +56,8 @@ private slots:
         ui::pick(ui::find<QComboBox>(&w, QStringLiteral("cbb31")), QStringLiteral("делить на 4"));
         QCOMPARE(label("lblPCLK1"), QStringLiteral("2MHz"));
         ui::showPage(w, QStringLiteral("ts6"));
-        QCOMPARE(label("lbl111"), QStringLiteral("8MHz")); // PCLK2 of the STM32F103xx diagram
+        // The STM32F103xx tree shows the project's one clock: APB2 still divides by 2.
+        QCOMPARE(label("lbl111"), QStringLiteral("4MHz"));
         ui::pick(ui::find<QComboBox>(&w, QStringLiteral("cbbUsartNumb")), 1);
         QCOMPARE(label("lbl111"), QStringLiteral("2MHz"));
         QVERIFY(ui::memoText(&w, QStringLiteral("mmo7")).contains(QStringLiteral("USART2->BRR")));

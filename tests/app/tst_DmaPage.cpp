@@ -1,3 +1,4 @@
+#include "ProjectModel.h"
 #include "app/WindowTest.h"
 
 #include "dma/GenDmaCode.h"
@@ -139,7 +140,8 @@ private slots:
 
     // The page as designed, before the start-up set-up fills it.
     void designStateBeforeTheFirstSetUp() {
-        DmaPage page;
+        ProjectModel model;
+        DmaPage page(model);
         auto* priority = ui::find<QComboBox>(&page, QStringLiteral("cbb40"));
         QCOMPARE(priority->currentIndex(), -1);
         QCOMPARE(priority->placeholderText(), QStringLiteral("Low (низкий)"));

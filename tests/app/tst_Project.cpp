@@ -55,7 +55,6 @@ private slots:
         ui::showPage(open.window, QStringLiteral("ts6"));
         ui::pick(ui::find<QComboBox>(&open.window, QStringLiteral("cbbUsartNumb")), 0);
         QVERIFY(open.window.project() == Project{});
-        QVERIFY(open.window.projectShown() == Project{});
         QCOMPARE(open.window.windowTitle(), S("STM32 Ворнеск"));
         QVERIFY(!open.window.isWindowModified());
     }
@@ -102,7 +101,7 @@ private slots:
         QFETCH(Project, project);
         ui::OpenWindow open;
         open.window.setProject(project);
-        QVERIFY(open.window.projectShown() == project);
+        QVERIFY(open.window.project() == project);
         const QString fault = ui::checkRoundTrip(open.window);
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
@@ -233,7 +232,7 @@ private slots:
         QVERIFY(open.window.saveProjectAs(path));
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("export")));
         QVERIFY(open.window.exportCode(dir.filePath(QStringLiteral("export"))));
-        const QMap<QString, QString> exported = ui::generatedTexts(path, dir.filePath(QStringLiteral("cli")));
+        const QMap<QString, QString> exported = ui::generatedTexts(path, dir.filePath(QStringLiteral("cli"))).texts;
         for (const QString& name : QDir(dir.filePath(QStringLiteral("export"))).entryList(QDir::Files))
             QCOMPARE(ReadAll(dir.filePath(QStringLiteral("export/") + name)),
                      ReadAll(dir.filePath(QStringLiteral("cli/") + name)));

@@ -115,10 +115,11 @@ private slots:
         ui::OpenWindow open;
         ui::showPage(open.window, kPage);
 
+        // The project's one crystal, from the crystals of its device line.
         QComboBox* list = hseList(&open.window);
-        QCOMPARE(list->count(), 4);
-        const QStringList items{QStringLiteral("4MHz"), QStringLiteral("8MHz"), QStringLiteral("12MHz"),
-                                QStringLiteral("16MHz")};
+        QCOMPARE(list->count(), 6);
+        const QStringList items{QStringLiteral("4MHz"),  QStringLiteral("8MHz"),  QStringLiteral("12MHz"),
+                                QStringLiteral("16MHz"), QStringLiteral("20MHz"), QStringLiteral("24MHz")};
         for (int i = 0; i < list->count(); ++i)
             QCOMPARE(list->itemText(i), items[i]);
         QCOMPARE(list->currentIndex(), 1);

@@ -36,15 +36,8 @@ private slots:
         const auto failure = walker.run(actions);
         QVERIFY2(!failure, failure ? qPrintable(failure->what) : "");
 
-        // Whatever the walk left, the project file keeps it. A typed rate or
-        // buffer size that gives no code is first typed anew, as the user would.
-        const vornesk::project::ProjectTexts texts = vornesk::project::GenerateProject(open.window.project());
-        if (!vornesk::project::ProjectToJson(open.window.project()) || !texts.usart || !texts.dma) {
-            ui::showPage(open.window, QStringLiteral("ts6"));
-            ui::typeInto(ui::find<QComboBox>(&open.window, QStringLiteral("cbb34")), QStringLiteral("9600"));
-            ui::showPage(open.window, QStringLiteral("ts8"));
-            ui::typeInto(ui::find<QComboBox>(&open.window, QStringLiteral("cbb39")), QStringLiteral("64"));
-        }
+        // Whatever the walk left, the project file keeps it, and the command
+        // line refuses exactly what a memo refuses.
         const QString roundTrip = ui::checkRoundTrip(open.window);
         QVERIFY2(roundTrip.isEmpty(), qPrintable(roundTrip));
         qInfo("soak: %d steps with seed %u, no fault; actions made: %s", actions, seed,

@@ -1,3 +1,4 @@
+#include "ProjectModel.h"
 #include "app/WindowTest.h"
 
 #include "pages/UsartPage.h"
@@ -23,9 +24,10 @@ vornesk::project::Project ClockedProject() {
 // A USART page on its own, reading the clock of a project the test sets,
 // shown as the main window shows it: switching to it regenerates it.
 struct OpenPage {
-    vornesk::project::Project project = ClockedProject();
-    UsartPage page{project};
+    ProjectModel model;
+    UsartPage page{model};
     OpenPage() {
+        model.reset(ClockedProject());
         page.resize(855, 565);
         page.show();
         if (!QTest::qWaitForWindowExposed(&page))
@@ -33,6 +35,10 @@ struct OpenPage {
         switchTo();
     }
     void switchTo() { page.generate(); }
+    // The clock as the clock page would change it.
+    void changeClock(const std::function<void(vornesk::project::ClockPageSettings&)>& change) {
+        model.change(nullptr, QStringLiteral("тактирование"), [&](vornesk::project::Project& p) { change(p.clock); });
+    }
     QString text(const char* label) const {
         return ui::find<QLabel>(&page, QString::fromLatin1(label))->text();
     }
@@ -55,8 +61,8 @@ class UsartPageTest : public QObject {
 private slots:
     // The page as it is built, before its first regeneration.
     void controlsStartWithTheirDefaults() {
-        const vornesk::project::Project project;
-        const UsartPage built(project);
+        ProjectModel model;
+        const UsartPage built(model);
         const QWidget* page = &built;
 
         const struct {
@@ -195,11 +201,12 @@ private slots:
         QCOMPARE(p.text("lbl114"), QStringLiteral("0"));
 
         // HSE 12 MHz halved before the PLL, times 9, AHB divided by 2: 27 MHz.
-        p.project.clock.hseMHz = 12;
-        p.project.clock.hseHalfToPll = true;
-        p.project.clock.ahbDivider = 2;
-        QCOMPARE(p.text("lbl111"), QStringLiteral("72MHz"));
-        p.switchTo();
+        p.changeClock([](vornesk::project::ClockPageSettings& c) {
+            c.hseMHz = 12;
+            c.hseHalfToPll = true;
+            c.ahbDivider = 2;
+        });
+        // The page in view follows the clock at once.
         QCOMPARE(p.text("lbl111"), QStringLiteral("27MHz"));
         QCOMPARE(p.text("lbl108"), QStringLiteral("0x0AFD"));
     }
@@ -442,9 +449,11 @@ private slots:
     void adviceFollowsTheTypedRate() {
         OpenPage p;
         // AHB halved, APB2 by 16: PCLK2 2.25 MHz; ADCCLK within its limit up to 72 MHz.
-        p.project.clock.ahbDivider = 2;
-        p.project.clock.apb2Divider = 16;
-        p.project.clock.adcDivider = 6;
+        p.changeClock([](vornesk::project::ClockPageSettings& c) {
+            c.ahbDivider = 2;
+            c.apb2Divider = 16;
+            c.adcDivider = 6;
+        });
         p.switchTo();
         auto* advice = ui::find<QWidget>(&p.page, QStringLiteral("grpBaudAdvice"));
         auto* message = ui::find<QLabel>(&p.page, QStringLiteral("lblBaudMessage"));

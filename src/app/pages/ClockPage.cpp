@@ -5,6 +5,8 @@
 #include "pages/clock/ClockDiagram.h"
 #include "pages/clock/ClockDiagramDriver.h"
 #include "pages/clock/ClockSolverDialog.h"
+#include "ProjectModel.h"
+#include "text/NumberText.h"
 #include "widgets/CodeView.h"
 #include "widgets/Widgets.h"
 
@@ -18,8 +20,10 @@
 #include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 using namespace vornesk::clock;
@@ -48,7 +52,7 @@ QIcon GenerateIcon() {
 
 } // namespace
 
-ClockPage::ClockPage(QWidget* parent) : QWidget(parent) {
+ClockPage::ClockPage(ProjectModel& model, QWidget* parent) : QWidget(parent), m_model(model) {
     setObjectName(QStringLiteral("tsCLK"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -88,31 +92,51 @@ ClockPage::ClockPage(QWidget* parent) : QWidget(parent) {
     m_splitter->setSizes({m_f100->height(), 1000});
 
     connectDiagram(m_f100);
-    connect(m_device, &QComboBox::activated, this, &ClockPage::settingsChanged);
-    connect(m_autoGenerate, &QCheckBox::toggled, this, &ClockPage::settingsChanged);
+    connect(m_autoGenerate, &QCheckBox::toggled, this, [this](bool on) {
+        edit(QStringLiteral("автогенерация"), [on](Clock& c) { c.autoGenerate = on; });
+    });
+    connect(&m_model, &ProjectModel::replaced, this, &ClockPage::showProject);
+    connect(&m_model, &ProjectModel::changed, this, [this](const vornesk::project::Project& before, QObject* from) {
+        if (from != this && before.clock != m_model.project().clock)
+            showProject();
+    });
+    if (m_model.projectSet())
+        showProject();
 }
 
-vornesk::project::ClockPageSettings ClockPage::settings() const {
-    const ClockDiagram* d = chosen();
-    vornesk::project::ClockPageSettings base;
-    base.hsiOn = d->hsiOn->isChecked();
-    base.hseOn = d->hseOn->isChecked();
-    base.pllOn = d->pllOn->isChecked();
-    base.autoGenerate = autoGenerate();
-    return vornesk::project::ClockSettingsFrom(d->settings(), base);
+const ClockPage::Clock& ClockPage::clock() const {
+    return m_model.project().clock;
 }
 
-void ClockPage::setSettings(const vornesk::project::ClockPageSettings& s) {
-    m_device->setCurrentIndex(s.deviceIsF103() ? 1 : 0);
-    m_model.deviceIsF103 = s.deviceIsF103();
-    showDeviceLine(s.deviceIsF103());
-    ClockDiagram* d = chosen();
-    d->setSettings(vornesk::project::TreeSettingsOf(s));
-    setCheckedQuietly(
-        {{d->hsiOn, s.hsiOn}, {d->hseOn, s.hseOn}, {d->pllOn, s.pllOn}, {m_autoGenerate, s.autoGenerate}});
+void ClockPage::edit(const QString& what, const std::function<void(Clock&)>& change) {
+    m_model.change(this, what, [&change](vornesk::project::Project& p) { change(p.clock); });
+}
+
+void ClockPage::showProject() {
+    const Clock& c = clock();
+    m_device->setCurrentIndex(c.deviceIsF103() ? 1 : 0);
+    showDeviceLine(c.deviceIsF103());
+    showClockQuietly();
     setClk();
     if (!autoGenerate())
-        showClockLines(GenInitClk(m_model), true);
+        showClockLines(GenInitClk(clockModel()), true);
+}
+
+// Both trees show the project's one clock: the chosen one is drawn from it.
+void ClockPage::showClockQuietly() {
+    const Clock& c = clock();
+    ClockDiagram* d = chosen();
+    d->setSettings(vornesk::project::TreeSettingsOf(c));
+    setCheckedQuietly(
+        {{d->hsiOn, c.hsiOn}, {d->hseOn, c.hseOn}, {d->pllOn, c.pllOn}, {m_autoGenerate, c.autoGenerate}});
+}
+
+bool ClockPage::deviceIsF103() const {
+    return clock().deviceIsF103();
+}
+
+ClockModel ClockPage::clockModel() const {
+    return ComputeClockTree(vornesk::project::TreeSettingsOf(clock())).model;
 }
 
 QToolBar* ClockPage::buildToolBar() {
@@ -176,15 +200,25 @@ void ClockPage::connectDiagram(ClockDiagram* d) {
     connect(d->pllMul, &QComboBox::activated, this, [this, d] { pllMulChanged(d); });
     if (d->prediv1)
         connect(d->prediv1, &QComboBox::activated, this, [this, d] { prediv1Changed(d); });
-    connect(d->hseList, &QComboBox::activated, this, &ClockPage::setClk);
+    connect(d->hseList, &QComboBox::activated, this, [this](int index) {
+        const std::vector<std::string> items = HseItems(deviceIsF103());
+        const int mhz = static_cast<int>(vornesk::text::FreqTextToMHz(items.at(std::size_t(index))).value_or(8));
+        edit(QStringLiteral("частота кварца HSE"), [mhz](Clock& c) { c.hseMHz = mhz; });
+        setClk();
+    });
 
     // The enable snippets follow the box just clicked, whatever the other
     // diagram's box says.
-    connect(d->hseOn, &QCheckBox::toggled, this,
-            [this](bool on) { showClockSnippet(EnableSnippet(Oscillator::Hse, on)); });
-    connect(d->hsiOn, &QCheckBox::toggled, this,
-            [this](bool on) { showClockSnippet(EnableSnippet(Oscillator::Hsi, on)); });
+    connect(d->hseOn, &QCheckBox::toggled, this, [this](bool on) {
+        edit(QStringLiteral("генератор HSE"), [on](Clock& c) { c.hseOn = on; });
+        showClockSnippet(EnableSnippet(Oscillator::Hse, on));
+    });
+    connect(d->hsiOn, &QCheckBox::toggled, this, [this](bool on) {
+        edit(QStringLiteral("генератор HSI"), [on](Clock& c) { c.hsiOn = on; });
+        showClockSnippet(EnableSnippet(Oscillator::Hsi, on));
+    });
     connect(d->pllOn, &QCheckBox::toggled, this, [this](bool on) {
+        edit(QStringLiteral("генератор PLL"), [on](Clock& c) { c.pllOn = on; });
         setClk();
         showClockSnippet(EnableSnippet(Oscillator::Pll, on));
     });
@@ -194,8 +228,8 @@ void ClockPage::connectDiagram(ClockDiagram* d) {
     onSelect(d->swPll, [this, d] { systemClockChosen(d, SysClkSource::Pll); });
 
     connect(d->ahb, &QComboBox::activated, this, &ClockPage::ahbChanged);
-    connect(d->apb1, &QComboBox::activated, this, [this] { apbChanged(false); });
-    connect(d->apb2, &QComboBox::activated, this, [this] { apbChanged(true); });
+    connect(d->apb1, &QComboBox::activated, this, [this](int index) { apbChanged(false, index); });
+    connect(d->apb2, &QComboBox::activated, this, [this](int index) { apbChanged(true, index); });
     connect(d->adc, &QComboBox::activated, this, &ClockPage::adcChanged);
     if (d->usb)
         connect(d->usb, &QComboBox::activated, this, [this, d] { usbChanged(d); });
@@ -203,12 +237,6 @@ void ClockPage::connectDiagram(ClockDiagram* d) {
         onSelect(d->xtpreHse, [this, d] { pllXtpreChosen(d, false); });
         onSelect(d->xtpreHalf, [this, d] { pllXtpreChosen(d, true); });
     }
-
-    // After the handlers: the model hears of a change once the page shows it.
-    for (QComboBox* list : d->findChildren<QComboBox*>())
-        connect(list, &QComboBox::activated, this, &ClockPage::settingsChanged);
-    for (QAbstractButton* button : d->findChildren<QAbstractButton*>())
-        connect(button, &QAbstractButton::toggled, this, &ClockPage::settingsChanged);
 }
 
 ClockDiagram* ClockPage::chosen() const {
@@ -216,15 +244,15 @@ ClockDiagram* ClockPage::chosen() const {
 }
 
 bool ClockPage::autoGenerate() const {
-    return m_autoGenerate->isChecked();
+    return clock().autoGenerate;
 }
 
 QString ClockPage::pclk1Text() const {
-    return (m_model.deviceIsF103 ? m_f103 : m_f100)->pclk1->text();
+    return chosen()->pclk1->text();
 }
 
 QString ClockPage::pclk2Text() const {
-    return (m_model.deviceIsF103 ? m_f103 : m_f100)->pclk2->text();
+    return chosen()->pclk2->text();
 }
 
 void ClockPage::addClockLine(const std::string& line) {
@@ -258,21 +286,16 @@ void ClockPage::showClockSnippet(const std::string& line) {
 }
 
 void ClockPage::setClk() {
-    ClockDiagram* d = chosen();
-    const ClockTree tree = ComputeClockTree(d->settings());
-    d->showTree(tree);
-    const bool deviceIsF103 = m_model.deviceIsF103;
-    m_model = tree.model;
-    m_model.deviceIsF103 = deviceIsF103;
+    chosen()->showTree(ComputeClockTree(vornesk::project::TreeSettingsOf(clock())));
     if (autoGenerate())
         genInitClk();
 }
 
 void ClockPage::genInitClk() {
-    // With "Автогенерация" ticked every change has already recomputed the model.
+    // With "Автогенерация" ticked every change has already recomputed the tree.
     if (!autoGenerate())
-        setClk();
-    showClockLines(GenInitClk(m_model), true);
+        chosen()->showTree(ComputeClockTree(vornesk::project::TreeSettingsOf(clock())));
+    showClockLines(GenInitClk(clockModel()), true);
 }
 
 void ClockPage::openSolver() {
@@ -280,23 +303,37 @@ void ClockPage::openSolver() {
         m_solver = new ClockSolverDialog(this);
         connect(m_solver, &ClockSolverDialog::applyRequested, this, &ClockPage::applySolution);
     }
-    m_solver->startFrom(deviceIsF103(), chosen()->hseList->currentText());
+    m_solver->startFrom(deviceIsF103(), clock().hseMHz);
     m_solver->open();
 }
 
 void ClockPage::applySolution(const ClockSolution& solution) {
+    // Every control is driven as the user would; undone, it is one step.
+    m_model.finishTyping();
+    m_model.history()->beginMacro(QStringLiteral("подобранное тактирование"));
     PickAsUser(m_device, solution.settings.deviceIsF103 ? 1 : 0);
     DriveDiagram(*chosen(), solution.settings);
+    m_model.history()->endMacro();
     if (!autoGenerate())
         genInitClk();
 }
 
 void ClockPage::deviceChanged(int index) {
-    if (index != 0)
-        f103Diagram();
-    m_model.deviceIsF103 = index != 0;
+    const bool f103 = index != 0;
+    // The other line's tree shows the same clock; a crystal it does not
+    // offer becomes the 8 MHz both lines have.
+    edit(QStringLiteral("линейка микроконтроллеров"), [f103](Clock& c) {
+        c.device = f103 ? vornesk::project::DeviceLine::F103 : vornesk::project::DeviceLine::F100;
+        const std::vector<std::string> items = HseItems(f103);
+        const bool offered = std::any_of(items.begin(), items.end(), [&c](const std::string& item) {
+            return vornesk::text::FreqTextToMHz(item) == c.hseMHz;
+        });
+        if (!offered)
+            c.hseMHz = 8;
+    });
+    showDeviceLine(f103);
+    showClockQuietly();
     setClk();
-    showDeviceLine(index != 0);
     // A snippet written for the other line's diagram would not fit this one.
     if (!autoGenerate())
         showClockLines({});
@@ -319,6 +356,7 @@ void ClockPage::showDeviceLine(bool f103) {
 }
 
 void ClockPage::pllSourceChosen(ClockDiagram* d, bool hse) {
+    edit(QStringLiteral("источник PLL"), [hse](Clock& c) { c.pllFromHse = hse; });
     d->pllSrcField->setText(toQString(PllSourceFieldText(hse)));
     if (hse) {
         showClockSnippet(PllSourceSnippet(true));
@@ -330,15 +368,17 @@ void ClockPage::pllSourceChosen(ClockDiagram* d, bool hse) {
 }
 
 void ClockPage::pllMulChanged(ClockDiagram* d) {
+    edit(QStringLiteral("множитель PLL"), [mul = d->pllMul->currentIndex() + 2](Clock& c) { c.pllMul = mul; });
     d->pllMulField->setText(toQString(PllMulFieldText(d->pllMul->currentIndex())));
     setClk();
     if (!autoGenerate()) {
-        showClockLines(GenPllSetup(m_model));
+        showClockLines(GenPllSetup(clockModel()));
     }
 }
 
 void ClockPage::prediv1Changed(ClockDiagram* d) {
     const int index = d->prediv1->currentIndex();
+    edit(QStringLiteral("делитель PREDIV1"), [index](Clock& c) { c.prediv1 = index + 1; });
     d->prediv1Field->setText(toQString(Prediv1FieldText(index)));
     d->hseDivCaption->setText(toQString(HseDividerCaption(index)));
     if (!autoGenerate())
@@ -347,6 +387,7 @@ void ClockPage::prediv1Changed(ClockDiagram* d) {
 }
 
 void ClockPage::systemClockChosen(ClockDiagram* d, SysClkSource source) {
+    edit(QStringLiteral("источник SYSCLK"), [source](Clock& c) { c.sysClk = source; });
     setClk();
     const auto lines = SwSnippet(source);
     showClockSnippet(lines[0]);
@@ -355,19 +396,20 @@ void ClockPage::systemClockChosen(ClockDiagram* d, SysClkSource source) {
     d->swField->setText(toQString(SwFieldText(source)));
 }
 
-void ClockPage::ahbChanged() {
+void ClockPage::ahbChanged(int index) {
+    edit(QStringLiteral("делитель AHB"), [index](Clock& c) { c.ahbDivider = AhbDivider(index); });
     setClk();
     ClockDiagram* d = chosen();
-    const int index = d->ahb->currentIndex();
     showClockSnippet(PrescalerClearLine(Prescaler::Ahb));
     addClockSnippetLine(PrescalerItemLine(Prescaler::Ahb, index));
     d->ahbField->setText(toQString(PrescalerFieldText(Prescaler::Ahb, index)));
 }
 
-void ClockPage::apbChanged(bool apb2) {
+void ClockPage::apbChanged(bool apb2, int index) {
+    edit(apb2 ? QStringLiteral("делитель APB2") : QStringLiteral("делитель APB1"),
+         [apb2, index](Clock& c) { (apb2 ? c.apb2Divider : c.apb1Divider) = ApbDivider(index); });
     ClockDiagram* d = chosen();
     const Prescaler prescaler = apb2 ? Prescaler::Apb2 : Prescaler::Apb1;
-    const int index = (apb2 ? d->apb2 : d->apb1)->currentIndex();
     (apb2 ? d->apb2Timers : d->apb1Timers)->setText(toQString(TimerMultiplierText(index)));
     setClk();
     showClockSnippet(PrescalerClearLine(prescaler));
@@ -375,23 +417,25 @@ void ClockPage::apbChanged(bool apb2) {
     (apb2 ? d->apb2Field : d->apb1Field)->setText(toQString(PrescalerFieldText(prescaler, index)));
 }
 
-void ClockPage::adcChanged() {
+void ClockPage::adcChanged(int index) {
+    edit(QStringLiteral("делитель АЦП"), [index](Clock& c) { c.adcDivider = AdcDivider(index); });
     setClk();
     ClockDiagram* d = chosen();
-    const int index = d->adc->currentIndex();
     showClockSnippet(PrescalerClearLine(Prescaler::Adc));
     addClockSnippetLine(PrescalerItemLine(Prescaler::Adc, index));
     d->adcField->setText(toQString(PrescalerFieldText(Prescaler::Adc, index)));
 }
 
 void ClockPage::usbChanged(ClockDiagram* d) {
-    setClk();
     const int index = d->usb->currentIndex();
+    edit(QStringLiteral("делитель USB"), [index](Clock& c) { c.usbDivideBy1_5 = index == 1; });
+    setClk();
     showClockSnippet(UsbSnippet(index));
     d->usbField->setText(toQString(UsbFieldText(index)));
 }
 
 void ClockPage::pllXtpreChosen(ClockDiagram* d, bool half) {
+    edit(QStringLiteral("делитель PLLXTPRE"), [half](Clock& c) { c.hseHalfToPll = half; });
     setClk();
     d->xtpreBox->setText(toQString(PllXtpreFieldText(half)));
     showClockSnippet(PllXtpreSnippet(half));

@@ -7,10 +7,12 @@
 #include "clock/ClockTree.h"
 #include "project/Project.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
 class ClockDiagram;
+class ProjectModel;
 class ClockSolverDialog;
 class CodeView;
 class QCheckBox;
@@ -28,20 +30,15 @@ class ClockPage : public QWidget {
     Q_OBJECT
 
 public:
-    explicit ClockPage(QWidget* parent = nullptr);
+    ClockPage(ProjectModel& model, QWidget* parent = nullptr);
 
-    bool deviceIsF103() const { return m_model.deviceIsF103; }
+    bool deviceIsF103() const;
     // The PCLK read-outs of the chosen diagram as they stand on screen.
     QString pclk1Text() const;
     QString pclk2Text() const;
 
-    // The chosen device line and its diagram's settings, as values.
-    vornesk::project::ClockPageSettings settings() const;
-    // Shows the device line and its diagram without running a handler, then
-    // writes the whole InitClk once. The other line's diagram stays as it is.
-    void setSettings(const vornesk::project::ClockPageSettings& settings);
-
-    const vornesk::clock::ClockModel& clockModel() const { return m_model; }
+    // What the InitClk generator takes, worked out from the project's clock.
+    vornesk::clock::ClockModel clockModel() const;
 
     // Recomputes the chosen device's tree; with "Автогенерация" ticked it
     // then writes the InitClk function.
@@ -54,11 +51,17 @@ public:
     // handler running, then writes the whole InitClk.
     void applySolution(const vornesk::clock::ClockSolution& solution);
 
-signals:
-    // The user changed a control of the page.
-    void settingsChanged();
-
 private:
+    using Clock = vornesk::project::ClockPageSettings;
+
+    const Clock& clock() const;
+    // A change of the clock made with a control of this page.
+    void edit(const QString& what, const std::function<void(Clock&)>& change);
+    // Shows the device line and its diagram without running a handler, then
+    // writes the whole InitClk once.
+    void showProject();
+    // The chosen diagram's controls as the project's clock has them, quietly.
+    void showClockQuietly();
     QToolBar* buildToolBar();
     // The STM32F103xx diagram, built on first use.
     ClockDiagram* f103Diagram();
@@ -80,12 +83,13 @@ private:
     void pllMulChanged(ClockDiagram* d);
     void prediv1Changed(ClockDiagram* d);
     void systemClockChosen(ClockDiagram* d, vornesk::clock::SysClkSource source);
-    void ahbChanged();
-    void apbChanged(bool apb2);
-    void adcChanged();
+    void ahbChanged(int index);
+    void apbChanged(bool apb2, int index);
+    void adcChanged(int index);
     void usbChanged(ClockDiagram* d);
     void pllXtpreChosen(ClockDiagram* d, bool half);
 
+    ProjectModel& m_model;
     QComboBox* m_device = nullptr;
     QToolButton* m_generate = nullptr;
     QCheckBox* m_autoGenerate = nullptr;
@@ -99,5 +103,4 @@ private:
     ClockDiagram* m_f103 = nullptr; // built when its line is first chosen
     CodeView* m_memo = nullptr;
     std::vector<std::string> m_memoLines;
-    vornesk::clock::ClockModel m_model;
 };

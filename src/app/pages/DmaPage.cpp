@@ -4,6 +4,7 @@
 #include "dma/GenDmaCode.h"
 #include "pages/dma/DmaChannelSettings.h"
 #include "pages/dma/DmaControllerBox.h"
+#include "ProjectModel.h"
 #include "widgets/CodeView.h"
 #include "widgets/TypedNumberBox.h"
 #include "widgets/Widgets.h"
@@ -19,7 +20,7 @@
 
 namespace dma = vornesk::dma;
 
-DmaPage::DmaPage(QWidget* parent) : QWidget(parent) {
+DmaPage::DmaPage(ProjectModel& model, QWidget* parent) : QWidget(parent), m_model(model) {
     setObjectName(QStringLiteral("ts8"));
 
     auto* splitter = new QSplitter(Qt::Vertical, this);
@@ -57,6 +58,21 @@ DmaPage::DmaPage(QWidget* parent) : QWidget(parent) {
     layout->addWidget(splitter);
 
     connectControls();
+    connect(&m_model, &ProjectModel::replaced, this, &DmaPage::showProject);
+    connect(&m_model, &ProjectModel::changed, this, [this](const Project& before, QObject* from) {
+        if (from != this && before.dma != m_model.project().dma)
+            showProject();
+    });
+    if (m_model.projectSet())
+        showProject();
+}
+
+void DmaPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The start state, when the page is first shown: the request list of the
+    // project's channel and its code.
+    if (!m_setUp)
+        setUpDmaPage();
 }
 
 DmaPage::~DmaPage() {
@@ -66,33 +82,53 @@ DmaPage::~DmaPage() {
 }
 
 void DmaPage::connectControls() {
-    // The channel, a request or the buffer size changed: set everything up
-    // anew (cbb35Change); a channel setting changed: only rewrite the code
-    // (cbb38Change).
-    for (int slot = 0; slot < DmaControllerBox::kRequestButtons; ++slot)
-        onChecked(m_controller->requestButton(slot), this, [this] { setUpDmaPage(); });
-    connect(m_controller->channelList(), &QComboBox::activated, this, &DmaPage::setUpDmaPage);
-    connect(m_controller->bufferSizeBox(), &TypedNumberBox::edited, this, &DmaPage::setUpDmaPage);
+    // The channel or the buffer size changed: the channel is set up anew for
+    // its request (cbb35Change); a channel setting changed: only the code is
+    // rewritten (cbb38Change).
+    connect(m_controller->channelList(), &QComboBox::activated, this, [this](int index) {
+        m_model.change(this, QStringLiteral("канал DMA"),
+                       [channel = index + 1](Project& p) { p.dma = dma::ChannelSetUp(channel, p.dma.bufferSize, p.dma); });
+        setUpDmaPage();
+    });
+    TypedNumberBox* size = m_controller->bufferSizeBox();
+    connect(size, &TypedNumberBox::edited, this, [this, size] {
+        m_model.type(this, QStringLiteral("размер буфера DMA"), [typed = size->currentText().toStdString()](Project& p) {
+            p.dma = dma::ChannelSetUp(p.dma.channel, typed, p.dma);
+        });
+        setUpDmaPage();
+    });
+    connect(size, &TypedNumberBox::finished, &m_model, &ProjectModel::finishTyping);
 
-    for (QComboBox* list : {m_settings->peripheralSize(), m_settings->memorySize(), m_settings->priority()})
-        connect(list, &QComboBox::activated, this, &DmaPage::genDmaCode);
-    for (QCheckBox* box :
-         {m_settings->peripheralIncrement(), m_settings->memoryIncrement(), m_settings->circular(),
-          m_settings->halfTransfer(), m_settings->transferComplete(), m_settings->transferError()})
-        connect(box, &QCheckBox::toggled, this, &DmaPage::genDmaCode);
+    const auto onList = [this](QComboBox* list, const char* what, int dma::DmaSettings::*field) {
+        connect(list, &QComboBox::activated, this, [this, what, field](int index) {
+            editChannel(what, [field, index](dma::DmaSettings& d) { d.*field = index; });
+        });
+    };
+    onList(m_settings->peripheralSize(), "размер данных периферии", &dma::DmaSettings::peripheralSize);
+    onList(m_settings->memorySize(), "размер данных памяти", &dma::DmaSettings::memorySize);
+    onList(m_settings->priority(), "приоритет канала", &dma::DmaSettings::priority);
+    const auto onBox = [this](QAbstractButton* box, const char* what, bool dma::DmaSettings::*field) {
+        connect(box, &QAbstractButton::toggled, this, [this, what, field](bool on) {
+            editChannel(what, [field, on](dma::DmaSettings& d) { d.*field = on; });
+        });
+    };
+    onBox(m_settings->peripheralIncrement(), "инкремент адреса периферии", &dma::DmaSettings::peripheralIncrement);
+    onBox(m_settings->memoryIncrement(), "инкремент адреса памяти", &dma::DmaSettings::memoryIncrement);
+    onBox(m_settings->fromMemory(), "направление передачи", &dma::DmaSettings::readFromMemory);
+    onBox(m_settings->circular(), "кольцевой режим", &dma::DmaSettings::circular);
+    onBox(m_settings->halfTransfer(), "прерывание половины передачи", &dma::DmaSettings::halfTransferInterrupt);
+    onBox(m_settings->transferComplete(), "прерывание конца передачи",
+          &dma::DmaSettings::transferCompleteInterrupt);
+    onBox(m_settings->transferError(), "прерывание ошибки передачи", &dma::DmaSettings::transferErrorInterrupt);
+}
 
-    // After the handlers: the model hears of a change once the page shows it.
-    for (QComboBox* list : findChildren<QComboBox*>())
-        connect(list, &QComboBox::activated, this, &DmaPage::settingsChanged);
-    for (QAbstractButton* button : findChildren<QAbstractButton*>())
-        connect(button, &QAbstractButton::toggled, this, &DmaPage::settingsChanged);
-    connect(m_controller->bufferSizeBox(), &TypedNumberBox::edited, this, &DmaPage::settingsChanged);
+void DmaPage::editChannel(const char* what, const std::function<void(dma::DmaSettings&)>& change) {
+    m_model.change(this, QString::fromUtf8(what), [&change](Project& p) { change(p.dma); });
+    genDmaCode();
 }
 
 void DmaPage::fillDmaRequests() {
-    const int channel = m_controller->channelList()->currentIndex() + 1;
-    m_dmaChannel = QString::number(channel);
-
+    const int channel = m_model.project().dma.channel;
     const dma::ChannelRequests& requests = dma::DmaRequestsOf(channel);
     for (int slot = 0; slot < DmaControllerBox::kRequestButtons; ++slot) {
         const std::string_view request = requests[static_cast<std::size_t>(slot)];
@@ -112,38 +148,26 @@ void DmaPage::fillDmaRequests() {
             QStringLiteral("Запрос канала для справки: код пишется для первого запроса канала"));
 }
 
-void DmaPage::readDmaRequest() {
-    for (int slot = 0; slot < DmaControllerBox::kRequestButtons; ++slot) {
-        QRadioButton* button = m_controller->requestButton(slot);
-        if (button->isChecked())
-            m_dmaRequest = button->text();
-    }
+QString DmaPage::dmaChannel() const {
+    return QString::number(m_model.project().dma.channel);
 }
 
-dma::DmaSettings DmaPage::settings() const {
-    dma::DmaSettings settings;
-    settings.channel = m_dmaChannel.toInt();
-    settings.request = m_dmaRequest.toStdString();
-    settings.bufferSize = m_controller->bufferSizeBox()->currentText().toStdString();
-    m_settings->readInto(settings);
-    return settings;
+QString DmaPage::dmaRequest() const {
+    return toQString(m_model.project().dma.request);
 }
 
 void DmaPage::setUpDmaPage() {
+    m_setUp = true;
     fillDmaRequests();
-    readDmaRequest();
-    // The resets are one step: the code is written once, at the end.
-    showChannelSettings(dma::SetUpForRequest(settings()));
+    showChannelSettings(m_model.project().dma);
     genDmaCode();
 }
 
-void DmaPage::setSettings(const dma::DmaSettings& settings) {
+void DmaPage::showProject() {
+    const dma::DmaSettings& settings = m_model.project().dma;
     m_controller->channelList()->setCurrentIndex(settings.channel - 1);
-    fillDmaRequests();
-    readDmaRequest();
     m_controller->bufferSizeBox()->setTypedText(toQString(settings.bufferSize));
-    showChannelSettings(settings);
-    genDmaCode();
+    setUpDmaPage();
 }
 
 void DmaPage::showChannelSettings(const dma::DmaSettings& settings) {
@@ -152,7 +176,7 @@ void DmaPage::showChannelSettings(const dma::DmaSettings& settings) {
     m_settings->peripheralIncrement()->setToolTip(
         QStringLiteral("Регистр данных перефирии один: инкремент его адреса не нужен"));
     // Only a USART request knows its direction.
-    const std::string request = m_dmaRequest.toStdString();
+    const std::string& request = settings.request;
     if (!dma::IsUsartRequest(request))
         return;
     const bool transmit = dma::IsTransmitRequest(request);
@@ -169,7 +193,7 @@ void DmaPage::showChannelSettings(const dma::DmaSettings& settings) {
 }
 
 void DmaPage::genDmaCode() {
-    const auto code = dma::GenDmaCode(settings());
+    const auto code = dma::GenDmaCode(m_model.project().dma);
     // The buffer's caption keeps the last usable size, greyed while the typed one is refused.
     m_controller->bufferPanel()->setEnabled(code.ok());
     if (!code) {

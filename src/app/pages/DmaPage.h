@@ -5,7 +5,13 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class CodeView;
+class ProjectModel;
+namespace vornesk::project {
+struct Project;
+}
 class DmaChannelSettings;
 class DmaControllerBox;
 
@@ -16,38 +22,36 @@ class DmaPage : public QWidget {
     Q_OBJECT
 
 public:
-    explicit DmaPage(QWidget* parent = nullptr);
+    DmaPage(ProjectModel& model, QWidget* parent = nullptr);
     ~DmaPage() override;
 
-    // Fills the request choices of the chosen channel, resets the channel
-    // settings for its request and writes its code.
-    void setUpDmaPage();
+    // "1".."7" and the name of the request in use, as the project holds them.
+    QString dmaChannel() const;
+    QString dmaRequest() const;
 
-    // The channel, its request, the buffer size as typed and the channel settings.
-    vornesk::dma::DmaSettings settings() const;
-    // Shows the settings without running a handler, then writes the code once.
-    void setSettings(const vornesk::dma::DmaSettings& settings);
-
-    // "1".."7" and the caption of the selected request, as of the last set-up.
-    const QString& dmaChannel() const { return m_dmaChannel; }
-    const QString& dmaRequest() const { return m_dmaRequest; }
-
-signals:
-    // The user changed a control of the page.
-    void settingsChanged();
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
+    using Project = vornesk::project::Project;
+
     void connectControls();
+    // A channel setting changed by its control: the project, then the code.
+    void editChannel(const char* what, const std::function<void(vornesk::dma::DmaSettings&)>& change);
+    // Shows the request choices of the project's channel, the channel
+    // settings and the code (SetUpDmaPage).
+    void setUpDmaPage();
+    // Shows the project's channel without running a handler, then the code.
+    void showProject();
     void fillDmaRequests();
-    void readDmaRequest();
     // The channel settings, and what a USART request fixes: which side is
     // source and destination, and the one direction it allows.
     void showChannelSettings(const vornesk::dma::DmaSettings& settings);
     void genDmaCode();
 
+    ProjectModel& m_model;
     DmaControllerBox* m_controller = nullptr;
     DmaChannelSettings* m_settings = nullptr;
     CodeView* m_memo = nullptr;
-    QString m_dmaChannel;
-    QString m_dmaRequest;
+    bool m_setUp = false; // the page has been filled from the project once
 };

@@ -7,6 +7,7 @@
 #include "pages/gpio/PortInputTab.h"
 #include "pages/gpio/PortOutputTab.h"
 #include "pages/gpio/PortPinSelector.h"
+#include "ProjectModel.h"
 #include "widgets/CodeView.h"
 
 #include <QApplication>
@@ -67,7 +68,7 @@ QWidget* registersTab(QWidget* parent) {
 
 } // namespace
 
-GpioPage::GpioPage(QWidget* parent) : QWidget(parent) {
+GpioPage::GpioPage(ProjectModel& model, QWidget* parent) : QWidget(parent), m_model(model) {
     setObjectName(QStringLiteral("TabSheet1"));
 
     m_selector = new PortPinSelector(this);
@@ -91,64 +92,81 @@ GpioPage::GpioPage(QWidget* parent) : QWidget(parent) {
     layout->addWidget(m_subPages, 1);
     layout->addWidget(m_memo);
 
-    connect(m_selector, &PortPinSelector::portSelected, this, &GpioPage::onPortChosen);
-    connect(m_selector, &PortPinSelector::pinClicked, this, &GpioPage::onPinTicked);
-    connect(m_configTab, &PinConfigTab::modeClicked, this, &GpioPage::onModeChosen);
-    connect(m_configTab, &PinConfigTab::optionClicked, this, &GpioPage::writePinConfig);
-    connect(m_outputTab, &PortOutputTab::boxPicked, this, &GpioPage::writePortOutput);
-    connect(m_outputTab, &PortOutputTab::mannerClicked, this, &GpioPage::writePortOutput);
-    connect(m_inputTab, &PortInputTab::pinPicked, this, &GpioPage::writePortInput);
-    connect(m_inputTab, &PortInputTab::statementClicked, this, &GpioPage::writePortInput);
+    connectControls();
     connect(m_subPages, &QTabWidget::currentChanged, this, &GpioPage::onSubPageShown);
-    // After the handler: the model hears of a change once its text is written.
-    for (auto signal : {&PortPinSelector::portSelected, &PortPinSelector::pinClicked})
-        connect(m_selector, signal, this, &GpioPage::settingsChanged);
-    for (auto signal : {&PinConfigTab::modeClicked, &PinConfigTab::optionClicked})
-        connect(m_configTab, signal, this, &GpioPage::settingsChanged);
-    for (auto signal : {&PortOutputTab::boxPicked, &PortOutputTab::mannerClicked})
-        connect(m_outputTab, signal, this, &GpioPage::settingsChanged);
-    for (auto signal : {&PortInputTab::pinPicked, &PortInputTab::statementClicked})
-        connect(m_inputTab, signal, this, &GpioPage::settingsChanged);
+    connect(&m_model, &ProjectModel::replaced, this, &GpioPage::showProject);
+    connect(&m_model, &ProjectModel::changed, this, [this](const Project& before, QObject* from) {
+        if (from != this && before.gpio != m_model.project().gpio)
+            showProject();
+    });
+    if (m_model.projectSet())
+        showProject();
 }
 
-GpioPageSettings GpioPage::settings() const {
-    GpioPageSettings s;
-    s.port = m_selector->selectedPort();
-    s.pins = m_selector->tickedPins();
-    s.mode = static_cast<PinMode>(m_configTab->pinModeCode());
-    s.inputConfig = static_cast<InputConfig>(m_configTab->inputCnfCode());
-    // The output codes follow the input ones: 4..7.
-    s.outputConfig = static_cast<OutputConfig>(m_configTab->outputCnfCode() - 4);
-    s.lock = m_configTab->lockOn();
-    const PortOutputTab::Masks marks = m_outputTab->readMasks();
-    s.setPins = marks.set;
-    s.resetPins = marks.reset;
-    s.bitByBit = m_outputTab->bitByBit();
-    s.inputPin = m_inputTab->pin();
-    s.statement = m_inputTab->statement();
-    return s;
+// Each control writes the setting it stands for into the project, then the
+// sub-page it belongs to writes its statement.
+void GpioPage::connectControls() {
+    connect(m_selector, &PortPinSelector::portSelected, this, [this] {
+        edit(QStringLiteral("порт"), [port = m_selector->selectedPort()](GpioPageSettings& g) { g.port = port; });
+        regenerateSubPage();
+    });
+    connect(m_selector, &PortPinSelector::pinClicked, this, [this] {
+        edit(QStringLiteral("выводы порта"), [pins = m_selector->tickedPins()](GpioPageSettings& g) { g.pins = pins; });
+        writePinConfig();
+    });
+    connect(m_configTab, &PinConfigTab::modeClicked, this, [this] {
+        edit(QStringLiteral("режим выводов"),
+             [mode = PinMode(m_configTab->pinModeCode())](GpioPageSettings& g) { g.mode = mode; });
+        m_configTab->showConfigurationOfMode();
+        writePinConfig();
+    });
+    connect(m_configTab, &PinConfigTab::optionClicked, this, [this] {
+        edit(QStringLiteral("конфигурация выводов"),
+             [input = InputConfig(m_configTab->inputCnfCode()),
+              output = vornesk::project::OutputConfigOfCnf(m_configTab->outputCnfCode()),
+              lock = m_configTab->lockOn()](GpioPageSettings& g) {
+                 g.inputConfig = input;
+                 g.outputConfig = output;
+                 g.lock = lock;
+             });
+        writePinConfig();
+    });
+    connect(m_outputTab, &PortOutputTab::boxPicked, this, [this] {
+        edit(QStringLiteral("вывод данных"), [marks = m_outputTab->readMasks()](GpioPageSettings& g) {
+            g.setPins = marks.set;
+            g.resetPins = marks.reset;
+        });
+        writePortOutput();
+    });
+    connect(m_outputTab, &PortOutputTab::mannerClicked, this, [this] {
+        edit(QStringLiteral("способ вывода"),
+             [bitByBit = m_outputTab->bitByBit()](GpioPageSettings& g) { g.bitByBit = bitByBit; });
+        writePortOutput();
+    });
+    const auto readChoice = [this] {
+        edit(QStringLiteral("чтение данных"),
+             [pin = m_inputTab->pin(), statement = m_inputTab->statement()](GpioPageSettings& g) {
+                 g.inputPin = pin;
+                 g.statement = statement;
+             });
+        writePortInput();
+    };
+    connect(m_inputTab, &PortInputTab::pinPicked, this, readChoice);
+    connect(m_inputTab, &PortInputTab::statementClicked, this, readChoice);
 }
 
-void GpioPage::setSettings(const GpioPageSettings& s) {
+void GpioPage::edit(const QString& what, const std::function<void(GpioPageSettings&)>& change) {
+    m_model.change(this, what, [&change](Project& p) { change(p.gpio); });
+}
+
+void GpioPage::showProject() {
+    const GpioPageSettings& s = m_model.project().gpio;
     m_selector->setSelection(s.port, s.pins);
     m_configTab->setChoices(static_cast<int>(s.mode), static_cast<int>(s.inputConfig),
-                            4 + static_cast<int>(s.outputConfig), s.lock);
+                            vornesk::project::CnfOfOutputConfig(s.outputConfig), s.lock);
     m_outputTab->setMarks({s.setPins, s.resetPins}, s.bitByBit);
     m_inputTab->setChoice(s.inputPin, s.statement);
     regenerateSubPage();
-}
-
-void GpioPage::onPortChosen() {
-    regenerateSubPage();
-}
-
-void GpioPage::onPinTicked() {
-    writePinConfig();
-}
-
-void GpioPage::onModeChosen() {
-    m_configTab->showConfigurationOfMode();
-    writePinConfig();
 }
 
 void GpioPage::writePinConfig() {
@@ -156,15 +174,15 @@ void GpioPage::writePinConfig() {
     // configuration is written when the user comes back.
     if (m_subPages->currentIndex() != ConfigurePins)
         return;
-    showCode(vornesk::gpio::GenPinConfig(PinConfigSettingsOf(settings())));
+    showCode(vornesk::gpio::GenPinConfig(PinConfigSettingsOf(m_model.project().gpio)));
 }
 
 void GpioPage::writePortOutput() {
-    showCode(vornesk::gpio::GenPortOutput(PortOutputSettingsOf(settings())));
+    showCode(vornesk::gpio::GenPortOutput(PortOutputSettingsOf(m_model.project().gpio)));
 }
 
 void GpioPage::writePortInput() {
-    showCode({vornesk::gpio::GenPortInput(PortInputSettingsOf(settings()))});
+    showCode({vornesk::gpio::GenPortInput(PortInputSettingsOf(m_model.project().gpio))});
 }
 
 void GpioPage::onSubPageShown() {

@@ -4,10 +4,12 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 class CodeView;
+class ProjectModel;
 class PinConfigTab;
 class PortInputTab;
 class PortOutputTab;
@@ -23,24 +25,19 @@ class GpioPage : public QWidget {
     Q_OBJECT
 
 public:
-    explicit GpioPage(QWidget* parent = nullptr);
-
-    // What the controls show, as values.
-    vornesk::project::GpioPageSettings settings() const;
-    // Shows the settings without running a handler, then writes the text of
-    // the sub-page in view once.
-    void setSettings(const vornesk::project::GpioPageSettings& settings);
-
-signals:
-    // The user changed a setting (the sub-page in view is not one).
-    void settingsChanged();
+    GpioPage(ProjectModel& model, QWidget* parent = nullptr);
 
 private:
     enum SubPage { ConfigurePins = 0, WriteOutputs = 1, ReadInputs = 2, Registers = 3 };
+    using GpioPageSettings = vornesk::project::GpioPageSettings;
+    using Project = vornesk::project::Project;
 
-    void onPortChosen();    // PortSelectClick
-    void onPinTicked();     // SelectPinClick
-    void onModeChosen();    // PinModeClick
+    void connectControls();
+    // A change of the port settings made with a control of this page.
+    void edit(const QString& what, const std::function<void(GpioPageSettings&)>& change);
+    // Shows the project's port settings without running a handler, then
+    // writes the text of the sub-page in view once.
+    void showProject();
     void writePinConfig();  // PinConfig
     void writePortOutput(); // cbb1Click, rb10Click
     void writePortInput();  // cbb18Change, rb20Click
@@ -52,6 +49,7 @@ private:
     // becomes the memo's whole text.
     void showCode(std::vector<std::string> lines);
 
+    ProjectModel& m_model;
     PortPinSelector* m_selector = nullptr;
     QTabWidget* m_subPages = nullptr;
     PinConfigTab* m_configTab = nullptr;

@@ -1,5 +1,6 @@
 #include "pages/ReferencePage.h"
 
+#include "ProjectModel.h"
 #include "widgets/CodeView.h"
 #include "widgets/Widgets.h"
 
@@ -32,7 +33,7 @@ QFont gridFont() {
 
 } // namespace
 
-ReferencePage::ReferencePage(QWidget* parent) : QWidget(parent) {
+ReferencePage::ReferencePage(ProjectModel& model, QWidget* parent) : QWidget(parent), m_model(model) {
     setObjectName(QStringLiteral("ts7"));
 
     auto* panel = new QFrame(this);
@@ -100,6 +101,20 @@ ReferencePage::ReferencePage(QWidget* parent) : QWidget(parent) {
     layout->addWidget(m_grid, 1);
 
     connect(m_lineSelector, &QComboBox::activated, this, &ReferencePage::cbb17Click);
+    // The table of the project's device line; the list may show the other
+    // one for reading until the project's line changes.
+    connect(&m_model, &ProjectModel::replaced, this, &ReferencePage::showProjectLine);
+    connect(&m_model, &ProjectModel::changed, this, [this](const Project& before) {
+        if (before.clock.device != m_model.project().clock.device)
+            showProjectLine();
+    });
+    showProjectLine();
+}
+
+void ReferencePage::showProjectLine() {
+    const bool f103 = m_model.project().clock.deviceIsF103();
+    m_lineSelector->setCurrentIndex(f103 ? 1 : 0);
+    cbb17Click(f103 ? 1 : 0);
 }
 
 void ReferencePage::fillPinout100() {

@@ -1,8 +1,11 @@
 #include "pages/RtcPage.h"
 
+#include "ProjectModel.h"
+#include "clock/ClockFields.h"
 #include "pages/rtc/RtcDiagram.h"
 #include "rtc/GenRtcCode.h"
 #include "widgets/CodeView.h"
+#include "text/NumberText.h"
 #include "widgets/Widgets.h"
 
 #include <QCheckBox>
@@ -16,8 +19,9 @@
 #include <QVBoxLayout>
 
 using namespace vornesk::rtc;
+using vornesk::project::RtcPageSettings;
 
-RtcPage::RtcPage(QWidget* parent) : QWidget(parent) {
+RtcPage::RtcPage(ProjectModel& model, QWidget* parent) : QWidget(parent), m_model(model) {
     setObjectName(QStringLiteral("ts3"));
 
     m_diagram = new RtcDiagram;
@@ -44,45 +48,87 @@ RtcPage::RtcPage(QWidget* parent) : QWidget(parent) {
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(splitter);
 
+    connectControls();
+    // The crystal and the device line are the clock page's as much as this
+    // page's: the list follows them wherever they are changed.
+    connect(&m_model, &ProjectModel::replaced, this, &RtcPage::showProject);
+    connect(&m_model, &ProjectModel::changed, this, [this](const Project& before, QObject* from) {
+        const Project& now = m_model.project();
+        if (from != this && (before.rtc != now.rtc || before.clock.hseMHz != now.clock.hseMHz ||
+                             before.clock.device != now.clock.device))
+            showProject();
+    });
+    if (m_model.projectSet())
+        showProject();
+    else
+        showCrystals();
+}
+
+void RtcPage::connectControls() {
     const RtcDiagram::Controls& c = m_diagram->controls();
-    for (QRadioButton* button : {c.lse, c.lsi, c.hse, c.tamperClock, c.tamperSecond, c.tamperAlarm})
-        onChecked(button, this, [this] { onClockPathChanged(); });
-    for (QCheckBox* box : {c.overflowIrq, c.alarmIrq, c.secondIrq, c.tamper})
-        connect(box, &QCheckBox::toggled, this, &RtcPage::onClockPathChanged);
-    connect(c.hseList, &QComboBox::activated, this, &RtcPage::onClockPathChanged);
+    const std::pair<QRadioButton*, RtcSource> sources[] = {
+        {c.lse, RtcSource::Lse}, {c.lsi, RtcSource::Lsi}, {c.hse, RtcSource::HseDiv128}};
+    for (const auto& [button, source] : sources)
+        onChecked(button, this, [this, source] {
+            edit(QStringLiteral("источник тактирования RTC"), [source](Project& p) { p.rtc.source = source; });
+        });
+    const std::pair<QCheckBox*, bool RtcPageSettings::*> interrupts[] = {
+        {c.overflowIrq, &RtcPageSettings::overflowInterrupt},
+        {c.alarmIrq, &RtcPageSettings::alarmInterrupt},
+        {c.secondIrq, &RtcPageSettings::secondInterrupt}};
+    for (const auto& [box, field] : interrupts)
+        connect(box, &QCheckBox::toggled, this, [this, field](bool on) {
+            edit(QStringLiteral("прерывания RTC"), [field, on](Project& p) { p.rtc.*field = on; });
+        });
+    // The project's one crystal, also set from here.
+    connect(c.hseList, &QComboBox::activated, this, [this](int index) {
+        const std::vector<std::string> items = vornesk::clock::HseItems(m_model.project().clock.deviceIsF103());
+        const auto mhz = vornesk::text::FreqTextToMHz(items.at(static_cast<std::size_t>(index)));
+        edit(QStringLiteral("частота кварца HSE"),
+             [mhz = static_cast<int>(mhz.value_or(8))](Project& p) { p.clock.hseMHz = mhz; });
+    });
+    // The TAMPER output and the calibration are drawn but not configured:
+    // their boxes stay off, and nothing of them is in the project.
+    for (QRadioButton* button : {c.tamperClock, c.tamperSecond, c.tamperAlarm})
+        onChecked(button, this, [this] { refreshLabels(); });
+    connect(c.tamper, &QCheckBox::toggled, this, &RtcPage::refreshLabels);
     connect(c.calibration, &QCheckBox::toggled, this, &RtcPage::onCalibrationTicked);
-
-    // After the handlers: the model hears of a change once the page shows it.
-    for (QAbstractButton* button : m_diagram->findChildren<QAbstractButton*>())
-        connect(button, &QAbstractButton::toggled, this, &RtcPage::settingsChanged);
-    connect(c.hseList, &QComboBox::activated, this, &RtcPage::settingsChanged);
 }
 
-vornesk::project::RtcPageSettings RtcPage::settings() const {
-    const RtcDiagram::Controls& c = m_diagram->controls();
-    vornesk::project::RtcPageSettings s;
-    s.source = selectedSource();
-    s.hseMHz = static_cast<int>(RtcHseFrequency(c.hseList->currentIndex()).value_or(0) / 1'000'000U);
-    s.secondInterrupt = c.secondIrq->isChecked();
-    s.alarmInterrupt = c.alarmIrq->isChecked();
-    s.overflowInterrupt = c.overflowIrq->isChecked();
-    return s;
+void RtcPage::edit(const QString& what, const std::function<void(Project&)>& change) {
+    m_model.change(this, what, change);
+    refreshLabels();
+    generate();
 }
 
-void RtcPage::setSettings(const vornesk::project::RtcPageSettings& s) {
+// The crystals of the project's device line, the project's one chosen.
+void RtcPage::showCrystals() {
+    const vornesk::project::ClockPageSettings& clock = m_model.project().clock;
+    QComboBox* list = m_diagram->controls().hseList;
+    const std::vector<std::string> items = vornesk::clock::HseItems(clock.deviceIsF103());
+    list->clear();
+    for (const std::string& item : items) {
+        list->addItem(toQString(item));
+        if (vornesk::text::FreqTextToMHz(item) == clock.hseMHz)
+            list->setCurrentIndex(list->count() - 1);
+    }
+}
+
+void RtcPage::showProject() {
+    const RtcPageSettings& s = m_model.project().rtc;
     const RtcDiagram::Controls& c = m_diagram->controls();
     QRadioButton* source = s.source == RtcSource::Lse ? c.lse : s.source == RtcSource::Lsi ? c.lsi : c.hse;
     setCheckedQuietly({{source, true},
                        {c.secondIrq, s.secondInterrupt},
                        {c.alarmIrq, s.alarmInterrupt},
                        {c.overflowIrq, s.overflowInterrupt}});
-    c.hseList->setCurrentIndex(vornesk::project::RtcHseIndex(s.hseMHz));
+    showCrystals();
     refreshLabels();
     generate();
 }
 
-void RtcPage::onClockPathChanged() {
-    refreshLabels();
+void RtcPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
     generate();
 }
 
@@ -91,18 +137,11 @@ void RtcPage::onCalibrationTicked() {
     c.calibrationValue->setEnabled(c.calibration->isChecked());
 }
 
-RtcSource RtcPage::selectedSource() const {
-    const RtcDiagram::Controls& c = m_diagram->controls();
-    if (c.lse->isChecked())
-        return RtcSource::Lse;
-    return c.lsi->isChecked() ? RtcSource::Lsi : RtcSource::HseDiv128;
-}
-
 void RtcPage::refreshLabels() {
     const RtcDiagram::Controls& c = m_diagram->controls();
-    // The list is pick-only, so an item is always chosen.
-    const std::uint32_t hse = RtcHseFrequency(c.hseList->currentIndex()).value_or(0);
-    const RtcCaptions captions = RtcLabelCaptions(selectedSource(), hse);
+    const Project& project = m_model.project();
+    const auto hse = static_cast<std::uint32_t>(project.clock.hseMHz) * 1'000'000U;
+    const RtcCaptions captions = RtcLabelCaptions(project.rtc.source, hse);
     c.clockHz->setText(toQString(captions.clockText));
     c.prescaler->setText(toQString(captions.prescaler));
     c.calibrationHz->setText(toQString(captions.calibration));
@@ -119,5 +158,5 @@ void RtcPage::refreshLabels() {
 }
 
 void RtcPage::generate() {
-    m_memo->setLines(GenRtcCode(vornesk::project::RtcSettingsOf(settings())));
+    m_memo->setLines(GenRtcCode(vornesk::project::RtcSettingsOf(m_model.project())));
 }

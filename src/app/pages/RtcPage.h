@@ -5,7 +5,10 @@
 
 #include <QWidget>
 
+#include <functional>
+
 class CodeView;
+class ProjectModel;
 class RtcDiagram;
 
 // The "RTC" page: the drawn RTC clock path with its live frequency labels
@@ -14,29 +17,31 @@ class RtcPage : public QWidget {
     Q_OBJECT
 
 public:
-    explicit RtcPage(QWidget* parent = nullptr);
+    RtcPage(ProjectModel& model, QWidget* parent = nullptr);
 
-    // Rewrites the memo from the controls as they stand; the window calls it
-    // each time the page is shown.
+    // Rewrites the memo from the project; each time the page is shown too.
     void generate();
 
-    vornesk::project::RtcPageSettings settings() const;
-    // Shows the settings without running a handler, then regenerates once.
-    void setSettings(const vornesk::project::RtcPageSettings& settings);
-
-signals:
-    // The user changed a control of the page.
-    void settingsChanged();
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
-    // Any change of the clock path or the interrupt choice: labels, then text (chk38Click).
-    void onClockPathChanged();
+    using Project = vornesk::project::Project;
+
+    void connectControls();
+    // A change of the clock path or the interrupt choice made with a control
+    // of this page: the project, then the labels and the text (chk38Click).
+    void edit(const QString& what, const std::function<void(Project&)>& change);
+    // Shows the project's RTC settings and crystal without running a
+    // handler, then regenerates once.
+    void showProject();
+    void showCrystals();
     // The calibration value can be edited only while calibration is ticked (chk41Click).
     void onCalibrationTicked();
 
     void refreshLabels();
-    vornesk::rtc::RtcSource selectedSource() const;
 
+    ProjectModel& m_model;
     RtcDiagram* m_diagram = nullptr;
     CodeView* m_memo = nullptr;
 };

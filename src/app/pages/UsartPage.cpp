@@ -2,6 +2,7 @@
 
 #include "pages/usart/BaudRateAdviceBox.h"
 #include "usart/UsartCode.h"
+#include "ProjectModel.h"
 #include "widgets/CodeView.h"
 #include "widgets/DiagramCanvas.h"
 #include "widgets/TypedNumberBox.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-using vornesk::project::UsartPageSettings;
+using Usart = vornesk::project::UsartPageSettings;
 using vornesk::usart::StopBits;
 using vornesk::usart::UsartSettings;
 using vornesk::usart::WordLength;
@@ -81,8 +82,7 @@ protected:
 
 } // namespace
 
-UsartPage::UsartPage(const vornesk::project::Project& project, QWidget* parent)
-    : QWidget(parent), m_project(project) {
+UsartPage::UsartPage(ProjectModel& model, QWidget* parent) : QWidget(parent), m_model(model) {
     setObjectName(QStringLiteral("ts6"));
 
     auto* canvas = new DiagramCanvas;
@@ -97,11 +97,6 @@ UsartPage::UsartPage(const vornesk::project::Project& project, QWidget* parent)
     canvas->fitToText();
     m_advice->reserveRoomOn(canvas);
     showPinsOfUsart();
-    // After the handlers: the model hears of a change once the page shows it.
-    for (QAbstractButton* button : canvas->findChildren<QAbstractButton*>())
-        connect(button, &QAbstractButton::toggled, this, &UsartPage::settingsChanged);
-    connect(m_usartNumber, &QComboBox::activated, this, &UsartPage::settingsChanged);
-    connect(m_baud, &TypedNumberBox::edited, this, &UsartPage::settingsChanged);
 
     auto* scroll = named(new QScrollArea, "scrollUsart");
     scroll->setWidget(canvas);
@@ -121,6 +116,18 @@ UsartPage::UsartPage(const vornesk::project::Project& project, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->addWidget(splitter);
+
+    // The driver depends on the clock tree too: while the page is hidden it
+    // is written when the page is shown.
+    connect(&m_model, &ProjectModel::replaced, this, &UsartPage::showProject);
+    connect(&m_model, &ProjectModel::changed, this, [this](const Project& before, QObject* from) {
+        if (from != this && before.usart != m_model.project().usart)
+            showProject();
+        else if (isVisible() && before.clock != m_model.project().clock)
+            generate();
+    });
+    if (m_model.projectSet())
+        showProject();
 }
 
 UsartPage::~UsartPage() {
@@ -151,7 +158,7 @@ void UsartPage::buildPins(DiagramCanvas* canvas) {
     }
     m_defaultPins = MakeButton<LoneRadioButton>(pins, "rb36", QStringLiteral("Default"), {14, 118});
     m_defaultPins->setChecked(true);
-    onChecked(m_defaultPins, this, [this] { onDefaultPinsChosen(); });
+    onChecked(m_defaultPins, this, [this] { onPinsChosen(false); });
 
     // USART1's second pin group; the other USARTs have none.
     m_remapGroup = new QFrame(canvas);
@@ -163,7 +170,7 @@ void UsartPage::buildPins(DiagramCanvas* canvas) {
     MakeLabel(m_remapGroup, "lbl105", QStringLiteral("RX"), {14, 38}, true);
     MakePinPanel(m_remapGroup, "pnl54", QStringLiteral("PB7"), {60, 36});
     m_remapPins = MakeButton<LoneRadioButton>(m_remapGroup, "rb37", QStringLiteral("Remap"), {14, 66});
-    onChecked(m_remapPins, this, [this] { onRemapPinsChosen(); });
+    onChecked(m_remapPins, this, [this] { onPinsChosen(true); });
     // These wires go with the group, so they are widgets rather than drawing.
     for (std::size_t i = 0; i < m_remapWires.size(); ++i) {
         auto* wire = new QWidget(canvas);
@@ -204,7 +211,8 @@ void UsartPage::buildClock(DiagramCanvas* canvas) {
 
     m_clockOn = MakeButton<QCheckBox>(canvas, "chk24", QStringLiteral("Тактирование USART"), {352, 94});
     m_clockOn->setChecked(true);
-    connect(m_clockOn, &QCheckBox::toggled, this, &UsartPage::generate);
+    connect(m_clockOn, &QCheckBox::toggled, this,
+            [this](bool on) { edit(QStringLiteral("тактирование USART"), [on](Usart& u) { u.clockOn = on; }); });
     m_enableBitName = MakeLabel(canvas, "lbl112", QStringLiteral("USART1EN[0] ="), {372, 118});
     m_enableBit = MakeLabel(canvas, "lbl113", QStringLiteral("1"), {480, 118}, true);
 }
@@ -221,7 +229,12 @@ void UsartPage::buildBaudRate(DiagramCanvas* canvas) {
     m_baud = named(new TypedNumberBox(rates, 2, group), "cbb34");
     m_baud->setMaxVisibleItems(14);
     m_baud->setGeometry(10, 24, 100, m_baud->sizeHint().height());
-    connect(m_baud, &TypedNumberBox::edited, this, &UsartPage::generate);
+    connect(m_baud, &TypedNumberBox::edited, this, [this] {
+        m_model.type(this, QStringLiteral("скорость обмена"),
+                     [typed = m_baud->currentText().toStdString()](Project& p) { p.usart.baudRate = typed; });
+        generate();
+    });
+    connect(m_baud, &TypedNumberBox::finished, &m_model, &ProjectModel::finishTyping);
 
     MakeLabel(group, "lbl107", QStringLiteral("USART_BRR="), {10, 56});
     m_brr = MakeLabel(group, "lbl108", QStringLiteral("0x0000"), {100, 56}, true);
@@ -251,7 +264,10 @@ void UsartPage::buildFrame(DiagramCanvas* canvas) {
     m_nineBits = MakeButton<QRadioButton>(word, "rb39", QStringLiteral("9 бит"), {110, 22});
     m_eightBits->setChecked(true);
     for (QRadioButton* button : {m_eightBits, m_nineBits})
-        onChecked(button, this, [this] { generate(); });
+        onChecked(button, this, [this, nine = button == m_nineBits] {
+            edit(QStringLiteral("длина слова"),
+                 [nine](Usart& u) { u.wordLength = nine ? WordLength::Bits9 : WordLength::Bits8; });
+        });
 
     auto* stop = new QGroupBox(QStringLiteral("Число стоп-битов"), canvas);
     stop->setObjectName(QStringLiteral("grp12"));
@@ -265,8 +281,10 @@ void UsartPage::buildFrame(DiagramCanvas* canvas) {
             MakeButton<QRadioButton>(stop, stopRows[i].name, QString::fromLatin1(stopRows[i].text),
                                      {10 + static_cast<int>(i) * 54, 22});
     m_stopBits[2]->setChecked(true);
-    for (QRadioButton* button : m_stopBits)
-        onChecked(button, this, [this] { generate(); });
+    for (std::size_t i = 0; i < m_stopBits.size(); ++i)
+        onChecked(m_stopBits[i], this, [this, stop = kStops[i]] {
+            edit(QStringLiteral("число стоп-битов"), [stop](Usart& u) { u.stopBits = stop; });
+        });
 
     auto* enable = new QGroupBox(QStringLiteral("Включить"), canvas);
     enable->setObjectName(QStringLiteral("grp15"));
@@ -276,8 +294,9 @@ void UsartPage::buildFrame(DiagramCanvas* canvas) {
     m_receiverOn = MakeButton<QCheckBox>(enable, "chk29", QStringLiteral("Приемник"), {10, 66});
     for (QCheckBox* box : {m_moduleOn, m_transmitterOn, m_receiverOn})
         box->setChecked(true);
-    for (QCheckBox* box : {m_moduleOn, m_transmitterOn, m_receiverOn})
-        connect(box, &QCheckBox::toggled, this, &UsartPage::generate);
+    connectBox(m_moduleOn, "модуль USART", &Usart::moduleOn);
+    connectBox(m_transmitterOn, "передатчик USART", &Usart::transmitterOn);
+    connectBox(m_receiverOn, "приемник USART", &Usart::receiverOn);
 
     // The frame settings act on the block: a bus over the clock read-outs.
     canvas->addPath({QPoint(604, 32), QPoint(596, 32), QPoint(596, 4), QPoint(300, 4), QPoint(300, 8)});
@@ -304,29 +323,22 @@ void UsartPage::buildInterrupts(DiagramCanvas* canvas) {
     txeInterrupt->setEnabled(false);
     txeInterrupt->setToolTip(
         QStringLiteral("Прерывание от TXE программа не настраивает: обработчик пишется для RXNE и TC"));
-    for (QCheckBox* box : {m_rxneInterrupt, m_tcInterrupt})
-        connect(box, &QCheckBox::toggled, this, &UsartPage::generate);
+    connectBox(m_rxneInterrupt, "прерывание от RXNE", &Usart::rxneInterrupt);
+    connectBox(m_tcInterrupt, "прерывание от TC", &Usart::tcInterrupt);
 }
 
-UsartPageSettings UsartPage::settings() const {
-    UsartPageSettings s;
-    s.usart = m_usartNumber->currentIndex() + 1;
-    s.remap = m_remapPins->isChecked();
-    s.baudRate = m_baud->currentText().toStdString();
-    s.wordLength = m_eightBits->isChecked() ? WordLength::Bits8 : WordLength::Bits9;
-    for (std::size_t i = 0; i < m_stopBits.size(); ++i)
-        if (m_stopBits[i]->isChecked())
-            s.stopBits = kStops[i];
-    s.clockOn = m_clockOn->isChecked();
-    s.moduleOn = m_moduleOn->isChecked();
-    s.transmitterOn = m_transmitterOn->isChecked();
-    s.receiverOn = m_receiverOn->isChecked();
-    s.tcInterrupt = m_tcInterrupt->isChecked();
-    s.rxneInterrupt = m_rxneInterrupt->isChecked();
-    return s;
+void UsartPage::connectBox(QCheckBox* box, const char* what, bool Usart::*field) {
+    connect(box, &QCheckBox::toggled, this,
+            [this, what, field](bool on) { edit(QString::fromUtf8(what), [field, on](Usart& u) { u.*field = on; }); });
 }
 
-void UsartPage::setSettings(const UsartPageSettings& s) {
+void UsartPage::edit(const QString& what, const std::function<void(Usart&)>& change) {
+    m_model.change(this, what, [&change](Project& p) { change(p.usart); });
+    generate();
+}
+
+void UsartPage::showProject() {
+    const Usart& s = m_model.project().usart;
     {
         const QSignalBlocker blockUsart(m_usartNumber);
         m_usartNumber->setCurrentIndex(s.usart - 1);
@@ -347,42 +359,45 @@ void UsartPage::setSettings(const UsartPageSettings& s) {
     generate();
 }
 
-QString UsartPage::usartName() const {
-    return toQString(vornesk::usart::UsartName(m_usartNumber->currentIndex() + 1));
-}
-
-bool UsartPage::usartRemap() const {
-    return m_remapPins->isChecked();
-}
-
-void UsartPage::onUsartChosen() {
-    // Only USART1 can be remapped; the others always use their default pins.
-    if (m_usartNumber->currentIndex() != 0) {
-        setCheckedQuietly({{m_defaultPins, true}, {m_remapPins, false}});
-    }
-    showPinsOfUsart();
+void UsartPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The clock page may have changed the bus clock meanwhile.
     generate();
 }
 
+QString UsartPage::usartName() const {
+    return toQString(vornesk::usart::UsartName(m_model.project().usart.usart));
+}
+
+bool UsartPage::usartRemap() const {
+    return m_model.project().usart.remap;
+}
+
+void UsartPage::onUsartChosen(int index) {
+    edit(QStringLiteral("номер USART"), [usart = index + 1](Usart& u) {
+        u.usart = usart;
+        u.remap = u.remap && vornesk::usart::HasRemap(usart);
+    });
+    setCheckedQuietly({{m_defaultPins, !usartRemap()}, {m_remapPins, usartRemap()}});
+    showPinsOfUsart();
+}
+
 void UsartPage::showPinsOfUsart() {
-    const int usart = m_usartNumber->currentIndex() + 1;
+    const int usart = m_model.project().usart.usart;
     const vornesk::usart::UsartPinGroup& pins = vornesk::usart::UsartPins(usart, false);
     const std::array<vornesk::usart::UsartPin, 4> shown{pins.tx, pins.rx, pins.cts, pins.rts};
     for (std::size_t i = 0; i < m_pinPanels.size(); ++i)
         m_pinPanels[i]->setText(toQString(shown[i].name()));
-    m_remapGroup->setVisible(usart == 1);
+    const bool remap = vornesk::usart::HasRemap(usart);
+    m_remapGroup->setVisible(remap);
     for (QWidget* wire : m_remapWires)
-        wire->setVisible(usart == 1);
+        wire->setVisible(remap);
 }
 
-void UsartPage::onDefaultPinsChosen() {
-    setCheckedQuietly({{m_remapPins, false}});
-    generate();
-}
-
-void UsartPage::onRemapPinsChosen() {
-    setCheckedQuietly({{m_defaultPins, false}});
-    generate();
+// rb36 and rb37 clear each other: they are in no group.
+void UsartPage::onPinsChosen(bool remap) {
+    setCheckedQuietly({{remap ? m_defaultPins : m_remapPins, false}});
+    edit(QStringLiteral("выводы USART"), [remap](Usart& u) { u.remap = remap; });
 }
 
 void UsartPage::showUsartClock(const UsartSettings& settings) {
@@ -396,8 +411,7 @@ void UsartPage::showUsartClock(const UsartSettings& settings) {
 }
 
 void UsartPage::generate() {
-    vornesk::project::Project project = m_project;
-    project.usart = settings();
+    const Project& project = m_model.project();
     const UsartSettings settings = vornesk::project::UsartSettingsOf(project);
     showUsartClock(settings);
 
@@ -419,6 +433,6 @@ void UsartPage::generate() {
     m_brr->adjustSize();
     m_error->setText(toQString(code->baudRate.errorText));
     m_advice->showAdvice(vornesk::project::TreeSettingsOf(project.clock), settings, code->baudRate.baud);
-    m_enableBit->setText(m_clockOn->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    m_enableBit->setText(project.usart.clockOn ? QStringLiteral("1") : QStringLiteral("0"));
     m_memo->setLines(code->lines);
 }

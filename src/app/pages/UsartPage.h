@@ -6,8 +6,10 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 
 class BaudRateAdviceBox;
+class ProjectModel;
 class CodeView;
 class TypedNumberBox;
 class DiagramCanvas;
@@ -25,25 +27,29 @@ class UsartPage : public QWidget {
     Q_OBJECT
 
 public:
-    // `project` is the window's: the page reads its clock settings.
-    explicit UsartPage(const vornesk::project::Project& project, QWidget* parent = nullptr);
+    UsartPage(ProjectModel& model, QWidget* parent = nullptr);
     ~UsartPage() override;
 
-    vornesk::project::UsartPageSettings settings() const;
-    // Shows the settings without running a handler, then regenerates once.
-    void setSettings(const vornesk::project::UsartPageSettings& settings);
-
-    // UsartName and UsartRemap, as the controls choose them.
+    // UsartName and UsartRemap, as the project holds them.
     QString usartName() const;
     bool usartRemap() const;
-    // GenUsartCode: the labels and the memo from the current controls.
+    // GenUsartCode: the labels and the memo from the project.
     void generate();
 
-signals:
-    // The user changed a control of the page.
-    void settingsChanged();
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
+    using Project = vornesk::project::Project;
+    using Usart = vornesk::project::UsartPageSettings;
+
+    // A change of the USART settings made with a control of this page; the
+    // driver is written anew.
+    void edit(const QString& what, const std::function<void(Usart&)>& change);
+    void connectBox(QCheckBox* box, const char* what, bool Usart::*field);
+    // Shows the project's USART settings without running a handler, then
+    // regenerates once.
+    void showProject();
     void buildPins(DiagramCanvas* canvas);
     void buildUsartBlock(DiagramCanvas* canvas);
     void buildClock(DiagramCanvas* canvas);
@@ -51,13 +57,12 @@ private:
     void buildFrame(DiagramCanvas* canvas);
     void buildInterrupts(DiagramCanvas* canvas);
 
-    void onUsartChosen();       // cbbUsartNumbChange
-    void showPinsOfUsart();     // the pin names and the remap group of the chosen USART
-    void onDefaultPinsChosen(); // rb36Click
-    void onRemapPinsChosen();   // rb37Click
+    void onUsartChosen(int index);  // cbbUsartNumbChange
+    void showPinsOfUsart();         // the pin names and the remap group of the chosen USART
+    void onPinsChosen(bool remap);  // rb36Click, rb37Click
     void showUsartClock(const vornesk::usart::UsartSettings& settings); // ShowUsartClock
 
-    const vornesk::project::Project& m_project;
+    ProjectModel& m_model;
 
     QComboBox* m_usartNumber = nullptr;    // cbbUsartNumb
     std::array<QLabel*, 4> m_pinPanels{};  // pnl49 TX, pnl48 RX, pnl52 CTS, pnl51 RTS

@@ -13,6 +13,8 @@ TypedNumberBox::TypedNumberBox(const QStringList& items, int current, QWidget* p
     setCurrentIndex(current);
     connect(this, &QComboBox::activated, this, &TypedNumberBox::edited);
     connect(lineEdit(), &QLineEdit::textEdited, this, &TypedNumberBox::edited);
+    connect(this, &QComboBox::activated, this, &TypedNumberBox::finished);
+    connect(lineEdit(), &QLineEdit::editingFinished, this, &TypedNumberBox::finished);
 }
 
 QLabel* TypedNumberBox::createMessageLabel(QWidget* parent, const char* objectName) {

@@ -24,6 +24,9 @@ public:
 signals:
     // The user picked an item (also the one shown) or typed a key.
     void edited();
+    // The edit is over: an item was picked, Enter pressed or the focus left:
+    // what was typed since the last one is one change.
+    void finished();
 
 private:
     QLabel* m_message = nullptr;

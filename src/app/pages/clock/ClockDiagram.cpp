@@ -5,6 +5,9 @@
 #include "widgets/WideListComboBox.h"
 #include "widgets/Widgets.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -668,79 +671,65 @@ void ClockDiagram::buildUsb() {
     m_readouts.usbClk = readout({endX + 6, outY - kReadoutHeight - 2}, "lbl99", QStringLiteral(" 8MHz"));
 }
 
-ClockTreeSettings ClockDiagram::settings() const {
-    ClockTreeSettings s;
-    s.deviceIsF103 = m_f103;
-    s.hseText = hseList->currentText().toStdString();
-    if (prediv1)
-        s.prediv1Index = prediv1->currentIndex();
-    s.pllXtpreHalf = xtpreHalf && xtpreHalf->isChecked();
-    s.pllSourceHse = !pllSrcHsi->isChecked();
-    s.pllMulIndex = pllMul->currentIndex();
-    s.sysClk = swHsi->isChecked()   ? SysClkSource::Hsi
-               : swHse->isChecked() ? SysClkSource::Hse
-                                    : SysClkSource::Pll;
-    s.ahbIndex = ahb->currentIndex();
-    s.apb1Index = apb1->currentIndex();
-    s.apb2Index = apb2->currentIndex();
-    s.adcIndex = adc->currentIndex();
-    if (usb)
-        s.usbIndex = usb->currentIndex();
-    return s;
-}
 
 namespace {
 
-template <class Control, class Setter> void Quietly(Control* control, Setter set) {
-    if (!control)
-        return;
-    const QSignalBlocker blocker(control);
-    set(control);
+// Each sets a control as code does, and says whether it changed it.
+bool Check(QAbstractButton* button) {
+    if (!button || button->isChecked())
+        return false;
+    const QSignalBlocker blocker(button);
+    button->setChecked(true);
+    return true;
 }
 
-void Check(QAbstractButton* button) {
-    Quietly(button, [](QAbstractButton* b) { b->setChecked(true); });
-}
-
-void Pick(QComboBox* list, int index) {
-    Quietly(list, [index](QComboBox* l) { l->setCurrentIndex(index); });
+bool Pick(QComboBox* list, int index) {
+    if (!list || list->currentIndex() == index)
+        return false;
+    const QSignalBlocker blocker(list);
+    list->setCurrentIndex(index);
+    return true;
 }
 
 } // namespace
 
 void ClockDiagram::setSettings(const ClockTreeSettings& s) {
-    Pick(hseList, hseList->findText(toQString(s.hseText)));
-    Pick(prediv1, s.prediv1Index);
-    Check(s.pllXtpreHalf ? xtpreHalf : xtpreHse);
-    Check(s.pllSourceHse ? pllSrcHse : pllSrcHsi);
-    Pick(pllMul, s.pllMulIndex);
-    Check(s.sysClk == SysClkSource::Hsi ? swHsi : s.sysClk == SysClkSource::Hse ? swHse : swPll);
-    Pick(ahb, s.ahbIndex);
-    Pick(apb1, s.apb1Index);
-    Pick(apb2, s.apb2Index);
-    Pick(adc, s.adcIndex);
-    Pick(usb, s.usbIndex);
-    showFields();
+    // A tree that already shows the settings keeps its captions as drawn.
+    const bool changed[] = {
+        Pick(hseList, hseList->findText(toQString(s.hseText))),
+        Pick(prediv1, s.prediv1Index),
+        Check(s.pllXtpreHalf ? xtpreHalf : xtpreHse),
+        Check(s.pllSourceHse ? pllSrcHse : pllSrcHsi),
+        Pick(pllMul, s.pllMulIndex),
+        Check(s.sysClk == SysClkSource::Hsi ? swHsi : s.sysClk == SysClkSource::Hse ? swHse : swPll),
+        Pick(ahb, s.ahbIndex),
+        Pick(apb1, s.apb1Index),
+        Pick(apb2, s.apb2Index),
+        Pick(adc, s.adcIndex),
+        Pick(usb, s.usbIndex),
+    };
+    if (std::find(std::begin(changed), std::end(changed), true) != std::end(changed))
+        showFields(s);
 }
 
-void ClockDiagram::showFields() {
-    pllSrcField->setText(toQString(PllSourceFieldText(pllSrcHse->isChecked())));
-    pllMulField->setText(toQString(PllMulFieldText(pllMul->currentIndex())));
+void ClockDiagram::showFields(const ClockTreeSettings& s) {
+    pllSrcField->setText(toQString(PllSourceFieldText(s.pllSourceHse)));
+    pllMulField->setText(toQString(PllMulFieldText(s.pllMulIndex)));
     if (prediv1) {
-        prediv1Field->setText(toQString(Prediv1FieldText(prediv1->currentIndex())));
-        hseDivCaption->setText(toQString(HseDividerCaption(prediv1->currentIndex())));
+        prediv1Field->setText(toQString(Prediv1FieldText(s.prediv1Index)));
+        hseDivCaption->setText(toQString(HseDividerCaption(s.prediv1Index)));
     }
     if (xtpreBox)
-        xtpreBox->setText(toQString(PllXtpreFieldText(xtpreHalf->isChecked())));
-    swField->setText(toQString(SwFieldText(settings().sysClk)));
-    ahbField->setText(toQString(PrescalerFieldText(Prescaler::Ahb, ahb->currentIndex())));
-    apb1Field->setText(toQString(PrescalerFieldText(Prescaler::Apb1, apb1->currentIndex())));
-    apb2Field->setText(toQString(PrescalerFieldText(Prescaler::Apb2, apb2->currentIndex())));
-    apb1Timers->setText(toQString(TimerMultiplierText(apb1->currentIndex())));
-    apb2Timers->setText(toQString(TimerMultiplierText(apb2->currentIndex())));
-    adcField->setText(toQString(PrescalerFieldText(Prescaler::Adc, adc->currentIndex())));
+        xtpreBox->setText(toQString(PllXtpreFieldText(s.pllXtpreHalf)));
+    swField->setText(toQString(SwFieldText(s.sysClk)));
+    ahbField->setText(toQString(PrescalerFieldText(Prescaler::Ahb, s.ahbIndex)));
+    apb1Field->setText(toQString(PrescalerFieldText(Prescaler::Apb1, s.apb1Index)));
+    apb2Field->setText(toQString(PrescalerFieldText(Prescaler::Apb2, s.apb2Index)));
+    apb1Timers->setText(toQString(TimerMultiplierText(s.apb1Index)));
+    apb2Timers->setText(toQString(TimerMultiplierText(s.apb2Index)));
+    adcField->setText(toQString(PrescalerFieldText(Prescaler::Adc, s.adcIndex)));
     if (usb)
-        usbField->setText(toQString(UsbFieldText(usb->currentIndex())));
+        usbField->setText(toQString(UsbFieldText(s.usbIndex)));
 }
 
 namespace {

@@ -29,13 +29,11 @@ public:
     // objectNames of the controls both device lines have, one table per line.
     struct Names;
 
-    // The control state the frequency chain is computed from.
-    vornesk::clock::ClockTreeSettings settings() const;
     // Shows a control state without running any handler, and the register
     // fields that go with it.
     void setSettings(const vornesk::clock::ClockTreeSettings& settings);
-    // The field texts and captions for the controls as they stand.
-    void showFields();
+    // The field texts and captions of a control state.
+    void showFields(const vornesk::clock::ClockTreeSettings& settings);
     // Writes every read-out (the fixed HSI one aside), its limit colour and
     // its tool tip.
     void showTree(const vornesk::clock::ClockTree& tree);

@@ -2,6 +2,7 @@
 
 #include "clock/ClockFields.h"
 #include "clock/ClockLimits.h"
+#include "text/NumberText.h"
 #include "widgets/Widgets.h"
 
 #include <QButtonGroup>
@@ -19,6 +20,8 @@
 #include <QVBoxLayout>
 
 using namespace vornesk::clock;
+
+using vornesk::text::FreqTextToMHz;
 
 namespace {
 
@@ -167,7 +170,7 @@ void ClockSolverDialog::buildTable() {
     connect(m_table, &QTableWidget::cellDoubleClicked, this, &ClockSolverDialog::apply);
 }
 
-void ClockSolverDialog::startFrom(bool deviceIsF103, const QString& hseText) {
+void ClockSolverDialog::startFrom(bool deviceIsF103, int hseMHz) {
     if (!m_started) {
         // The wanted clocks start at the line's maxima.
         m_started = true;
@@ -179,7 +182,7 @@ void ClockSolverDialog::startFrom(bool deviceIsF103, const QString& hseText) {
     m_device->setCurrentIndex(deviceIsF103 ? 1 : 0);
     deviceChanged();
     const QSignalBlocker quiet(m_hse);
-    m_hse->setCurrentIndex(qMax(m_hse->findText(hseText), 0));
+    m_hse->setCurrentIndex(qMax(m_hse->findData(hseMHz), 0));
     solve();
 }
 
@@ -200,14 +203,14 @@ void ClockSolverDialog::deviceChanged() {
             box->setValue(MaxOf(f103, signal));
         }
     }
-    const QString hse = m_hse->currentText();
+    const QVariant hse = m_hse->currentData();
     {
         const QSignalBlocker quiet(m_hse);
         m_hse->clear();
         for (const std::string& item : HseItems(f103))
-            m_hse->addItem(toQString(item));
-        const int kept = m_hse->findText(hse);
-        m_hse->setCurrentIndex(kept >= 0 ? kept : m_hse->findText(QStringLiteral("8MHz")));
+            m_hse->addItem(toQString(item), static_cast<int>(FreqTextToMHz(item).value_or(0)));
+        const int kept = m_hse->findData(hse);
+        m_hse->setCurrentIndex(kept >= 0 ? kept : m_hse->findData(8));
     }
     {
         const QSignalBlocker quiet(m_usb);
@@ -225,7 +228,7 @@ ClockGoal ClockSolverDialog::goal() const {
     ClockGoal goal;
     goal.deviceIsF103 = m_device->currentIndex() == 1;
     goal.fromHse = m_fromHse->isChecked();
-    goal.hseMHz = m_hse->currentText().chopped(3).toInt();
+    goal.hseMHz = m_hse->currentData().toInt();
     goal.sysclkMHz = m_sysclk->value();
     goal.usb48 = m_usb->isChecked();
     if (m_pclk1On->isChecked())

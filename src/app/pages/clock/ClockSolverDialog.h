@@ -27,7 +27,7 @@ public:
 
     // Starts from the page's device line and HSE crystal; the wanted clocks
     // stay as the user left them.
-    void startFrom(bool deviceIsF103, const QString& hseText);
+    void startFrom(bool deviceIsF103, int hseMHz);
 
     vornesk::clock::ClockGoal goal() const;
     const std::vector<vornesk::clock::ClockSolution>& solutions() const { return m_solutions; }

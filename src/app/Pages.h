@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <span>
+
+class ProjectModel;
+
+// The window's pages, in tab order. A page is one class that takes the
+// project model and draws itself from it; adding a page is one row here.
+struct PageKind {
+    const char* objectName; // the tab's page widget
+    const char* caption;    // the tab's text
+    QWidget* (*make)(ProjectModel& model, QWidget* parent);
+};
+
+std::span<const PageKind> Pages();
+
+// The page shown when the window opens ("Тактирование").
+inline constexpr int kStartPage = 1;

@@ -1,0 +1,82 @@
+#include "ProjectModel.h"
+
+#include <QUndoCommand>
+#include <QUndoStack>
+
+using vornesk::project::Project;
+
+// One step of the history: the project before and after one change.
+class ProjectStep : public QUndoCommand {
+public:
+    ProjectStep(ProjectModel& model, Project before, Project after, const QString& what)
+        : m_model(model), m_before(std::move(before)), m_after(std::move(after)) {
+        setText(what);
+    }
+
+    void undo() override { m_model.restore(m_before); }
+
+    void redo() override {
+        // The first redo is the push: the change is in the project already.
+        if (m_pushed)
+            m_model.restore(m_after);
+        m_pushed = true;
+    }
+
+private:
+    ProjectModel& m_model;
+    Project m_before;
+    Project m_after;
+    bool m_pushed = false;
+};
+
+ProjectModel::ProjectModel(QObject* parent) : QObject(parent), m_history(new QUndoStack(this)) {}
+
+ProjectModel::~ProjectModel() = default;
+
+void ProjectModel::change(QObject* from, const QString& what, const Edit& edit) {
+    finishTyping();
+    Project before = m_project;
+    apply(from, edit);
+    if (m_project != before)
+        m_history->push(new ProjectStep(*this, std::move(before), m_project, what));
+}
+
+void ProjectModel::type(QObject* from, const QString& what, const Edit& edit) {
+    if (m_typedFrom && m_typedWhat != what)
+        finishTyping();
+    if (!m_typedFrom) {
+        m_typedFrom = m_project;
+        m_typedWhat = what;
+    }
+    apply(from, edit);
+}
+
+void ProjectModel::finishTyping() {
+    if (!m_typedFrom)
+        return;
+    Project before = std::move(*m_typedFrom);
+    m_typedFrom.reset();
+    if (m_project != before)
+        m_history->push(new ProjectStep(*this, std::move(before), m_project, m_typedWhat));
+}
+
+void ProjectModel::reset(const Project& project) {
+    m_typedFrom.reset();
+    m_history->clear();
+    m_projectSet = true;
+    m_project = project;
+    emit replaced();
+}
+
+void ProjectModel::restore(const Project& project) {
+    const Project before = m_project;
+    m_project = project;
+    emit changed(before, nullptr);
+}
+
+void ProjectModel::apply(QObject* from, const Edit& edit) {
+    const Project before = m_project;
+    edit(m_project);
+    if (m_project != before)
+        emit changed(before, from);
+}
