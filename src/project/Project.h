@@ -21,6 +21,14 @@ enum class PinMode { Input, Output2MHz, Output10MHz, Output50MHz };
 enum class InputConfig { Analog, Floating, PullUp, PullDown };
 enum class OutputConfig { PushPull, OpenDrain, AlternatePushPull, AlternateOpenDrain };
 
+// The configurations as the generator's CNF code (gpio::PinConfigSettings)
+// numbers them: the output ones follow the input ones.
+int CnfCodeOf(InputConfig config);
+int CnfCodeOf(OutputConfig config);
+// Back from a CNF code of the matching kind.
+InputConfig InputConfigOfCnf(int cnfCode);
+OutputConfig OutputConfigOfCnf(int cnfCode);
+
 struct GpioPageSettings {
     char port = 'A'; // 'A'..'G'
     // "Конфигурирование выводов": bit n set, pin n ticked.
@@ -82,9 +90,9 @@ struct UsartPageSettings {
     bool operator==(const UsartPageSettings&) const = default;
 };
 
+// The RTC's HSE/128 source runs from the clock page's crystal: a board has one.
 struct RtcPageSettings {
     rtc::RtcSource source = rtc::RtcSource::Lse;
-    int hseMHz = 8; // 4, 8, 12, 16
     bool secondInterrupt = false;
     bool alarmInterrupt = false;
     bool overflowInterrupt = false;
@@ -127,12 +135,13 @@ gpio::PinConfigSettings PinConfigSettingsOf(const GpioPageSettings& gpio);
 gpio::PortOutputSettings PortOutputSettingsOf(const GpioPageSettings& gpio);
 gpio::PortInputSettings PortInputSettingsOf(const GpioPageSettings& gpio);
 usart::UsartSettings UsartSettingsOf(const Project& project);
-rtc::RtcSettings RtcSettingsOf(const RtcPageSettings& rtc);
+// The RTC page with the crystal its HSE/128 source divides (the clock page's).
+rtc::RtcSettings RtcSettingsOf(const RtcPageSettings& rtc, int hseMHz);
+rtc::RtcSettings RtcSettingsOf(const Project& project);
 
-// The item index of `value` in a divider or frequency list, or -1.
+// The item index of `value` in a divider list, or -1.
 int AhbIndex(int divider);
 int ApbIndex(int divider);
 int AdcIndex(int divider);
-int RtcHseIndex(int mhz);
 
 } // namespace vornesk::project

@@ -62,7 +62,6 @@ vornesk::project::RtcPageSettings RtcPage::settings() const {
     const RtcDiagram::Controls& c = m_diagram->controls();
     vornesk::project::RtcPageSettings s;
     s.source = selectedSource();
-    s.hseMHz = static_cast<int>(RtcHseFrequency(c.hseList->currentIndex()).value_or(0) / 1'000'000U);
     s.secondInterrupt = c.secondIrq->isChecked();
     s.alarmInterrupt = c.alarmIrq->isChecked();
     s.overflowInterrupt = c.overflowIrq->isChecked();
@@ -76,7 +75,6 @@ void RtcPage::setSettings(const vornesk::project::RtcPageSettings& s) {
                        {c.secondIrq, s.secondInterrupt},
                        {c.alarmIrq, s.alarmInterrupt},
                        {c.overflowIrq, s.overflowInterrupt}});
-    c.hseList->setCurrentIndex(vornesk::project::RtcHseIndex(s.hseMHz));
     refreshLabels();
     generate();
 }
@@ -119,5 +117,7 @@ void RtcPage::refreshLabels() {
 }
 
 void RtcPage::generate() {
-    m_memo->setLines(GenRtcCode(vornesk::project::RtcSettingsOf(settings())));
+    const int hseMHz = static_cast<int>(
+        RtcHseFrequency(m_diagram->controls().hseList->currentIndex()).value_or(0) / 1'000'000U);
+    m_memo->setLines(GenRtcCode(vornesk::project::RtcSettingsOf(settings(), hseMHz)));
 }
