@@ -77,22 +77,6 @@ ClockPageSettings ClockSettingsSolved(const clock::ClockSolution& solution, cons
     return c;
 }
 
-int CnfCodeOf(InputConfig config) {
-    return static_cast<int>(config);
-}
-
-int CnfCodeOf(OutputConfig config) {
-    return gpio::kFirstOutputCnfCode + static_cast<int>(config);
-}
-
-InputConfig InputConfigOfCnf(int cnfCode) {
-    return static_cast<InputConfig>(cnfCode);
-}
-
-OutputConfig OutputConfigOfCnf(int cnfCode) {
-    return static_cast<OutputConfig>(cnfCode - gpio::kFirstOutputCnfCode);
-}
-
 gpio::PinConfigSettings PinConfigSettingsOf(const GpioPageSettings& g) {
     const bool output = g.mode != PinMode::Input;
     const int cnf = output ? CnfCodeOf(g.outputConfig) : CnfCodeOf(g.inputConfig);

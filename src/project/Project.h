@@ -23,11 +23,19 @@ enum class OutputConfig { PushPull, OpenDrain, AlternatePushPull, AlternateOpenD
 
 // The configurations as the generator's CNF code (gpio::PinConfigSettings)
 // numbers them: the output ones follow the input ones.
-int CnfCodeOf(InputConfig config);
-int CnfCodeOf(OutputConfig config);
+constexpr int CnfCodeOf(InputConfig config) {
+    return static_cast<int>(config);
+}
+constexpr int CnfCodeOf(OutputConfig config) {
+    return gpio::kFirstOutputCnfCode + static_cast<int>(config);
+}
 // Back from a CNF code of the matching kind.
-InputConfig InputConfigOfCnf(int cnfCode);
-OutputConfig OutputConfigOfCnf(int cnfCode);
+constexpr InputConfig InputConfigOfCnf(int cnfCode) {
+    return static_cast<InputConfig>(cnfCode);
+}
+constexpr OutputConfig OutputConfigOfCnf(int cnfCode) {
+    return static_cast<OutputConfig>(cnfCode - gpio::kFirstOutputCnfCode);
+}
 
 struct GpioPageSettings {
     char port = 'A'; // 'A'..'G'

@@ -92,6 +92,47 @@ TEST(GenerateProject, UsartClockComesFromTheClockTree) {
     }
 }
 
+// Every configuration of the "Порты" page reaches its own lines: the mode
+// says which of the two kept choices counts, and the CNF code numbers the
+// output configurations after the input ones.
+TEST(GenerateProject, EveryPinConfigurationGivesItsLines) {
+    const struct {
+        PinMode mode;
+        InputConfig input;
+        OutputConfig output;
+        const char* line; // the last line of the pin's block
+    } cases[] = {
+        {PinMode::Input, InputConfig::Analog, OutputConfig::OpenDrain,
+         "GPIOB->CRL &= ~GPIO_CRL_CNF3;         //Очистить биты CNF"},
+        {PinMode::Input, InputConfig::Floating, OutputConfig::OpenDrain,
+         "GPIOB->CRL |=  GPIO_CRL_CNF3_0;       //Третье состояние"},
+        {PinMode::Input, InputConfig::PullUp, OutputConfig::OpenDrain,
+         "GPIOB->BSRR =  GPIO_BSRR_BS3;         //Подтяжка к плюсу питания  "},
+        {PinMode::Input, InputConfig::PullDown, OutputConfig::OpenDrain,
+         "GPIOB->BSRR =  GPIO_BSRR_BR3;         //Подтяжка к \"земле\" "},
+        {PinMode::Output2MHz, InputConfig::PullUp, OutputConfig::PushPull,
+         "GPIOB->CRL &= ~GPIO_CRL_CNF3 ;        //Двухтактный общего назначения"},
+        {PinMode::Output10MHz, InputConfig::PullUp, OutputConfig::OpenDrain,
+         "GPIOB->CRL |=  GPIO_CRL_CNF3_0;       //Открытый сток общего назначения"},
+        {PinMode::Output50MHz, InputConfig::PullUp, OutputConfig::AlternatePushPull,
+         "GPIOB->CRL |=  GPIO_CRL_CNF3_1;       //Двухтактный с альтернативной ф-ей"},
+        {PinMode::Output50MHz, InputConfig::PullUp, OutputConfig::AlternateOpenDrain,
+         "GPIOB->CRL |=  GPIO_CRL_CNF3;         //Открытый стоком с альтернативной ф-ей"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        Project project;
+        project.gpio.port = 'B';
+        project.gpio.pins = 1 << 3;
+        project.gpio.mode = c.mode;
+        project.gpio.inputConfig = c.input;
+        project.gpio.outputConfig = c.output;
+        const Lines lines = GenerateProject(project).gpioConfig;
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), c.line);
+    }
+}
+
 // A board has one crystal: the RTC's HSE/128 divides the clock page's, on
 // every crystal of either line.
 TEST(GenerateProject, RtcTicksOnceASecondFromTheClocksCrystal) {
