@@ -18,7 +18,7 @@ namespace {
 // the RTC on LSE with the second interrupt: every page has something to say.
 constexpr std::string_view kExampleProject = R"json({
   "format": "vornesk-project",
-  "version": 1,
+  "version": 2,
   "gpio": {
     "port": "C",
     "pins": [
@@ -84,7 +84,6 @@ constexpr std::string_view kExampleProject = R"json({
   },
   "rtc": {
     "source": "LSE",
-    "hseMHz": 8,
     "secondInterrupt": true,
     "alarmInterrupt": false,
     "overflowInterrupt": false

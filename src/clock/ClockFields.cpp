@@ -57,16 +57,33 @@ std::vector<std::string> HseItems(bool deviceIsF103) {
     return items;
 }
 
+std::vector<int> HseMHzList(bool deviceIsF103) {
+    std::vector<int> mhz;
+    for (const std::string& item : HseItems(deviceIsF103))
+        mhz.push_back(static_cast<int>(text::FreqTextToMHz(item).value_or(0)));
+    return mhz;
+}
+
+std::span<const int> AhbDividers() {
+    return kAhbDividers;
+}
+std::span<const int> ApbDividers() {
+    return kApbDividers;
+}
+std::span<const int> AdcDividers() {
+    return kAdcDividers;
+}
+
 std::vector<std::string> Prediv1Items() {
     std::vector<std::string> items;
-    for (int divider = 1; divider <= 16; ++divider)
+    for (auto divider = kPrediv1Range.min; divider <= kPrediv1Range.max; ++divider)
         items.push_back("Делить на " + std::to_string(divider));
     return items;
 }
 
 std::vector<std::string> PllMulItems() {
     std::vector<std::string> items;
-    for (int factor = 2; factor <= 16; ++factor)
+    for (auto factor = kPllMulRange.min; factor <= kPllMulRange.max; ++factor)
         items.push_back("умножить на " + std::to_string(factor));
     return items;
 }
@@ -206,8 +223,8 @@ std::string PrescalerItemLine(Prescaler prescaler, int index) {
     case Prescaler::Apb2: {
         const std::string bus = prescaler == Prescaler::Apb1 ? "1" : "2";
         const std::string n = std::to_string(ApbDivider(index));
-        return text::PadTo("RCC->CFGR |=  RCC_CFGR_PPRE" + bus + "_DIV" + n + ";", 35) + "//Предделитель APB" +
-               bus + " равен " + n;
+        return text::PadTo("RCC->CFGR |=  RCC_CFGR_PPRE" + bus + "_DIV" + n + ";", 35) +
+               "//Предделитель APB" + bus + " равен " + n;
     }
     case Prescaler::Adc: {
         const std::string n = std::to_string(AdcDivider(index));

@@ -1,11 +1,22 @@
 #pragma once
 
 #include "clock/ClockTree.h"
+#include "text/NumberText.h"
 
+#include <span>
 #include <string>
 #include <vector>
 
 namespace vornesk::clock {
+
+// The values behind the lists: what a project may hold.
+inline constexpr text::WholeRange kPrediv1Range{1, 16}; // STM32F100xx PREDIV1
+inline constexpr text::WholeRange kPllMulRange{2, 16};
+std::span<const int> AhbDividers();
+std::span<const int> ApbDividers();
+std::span<const int> AdcDividers();
+// The crystals of the HSE list in MHz, in list order.
+std::vector<int> HseMHzList(bool deviceIsF103);
 
 // Items of the clock diagram's lists, in order.
 std::vector<std::string> HseItems(bool deviceIsF103);

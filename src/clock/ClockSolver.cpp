@@ -18,8 +18,8 @@ std::string DeviceName(bool deviceIsF103) {
 
 std::string HseListText(bool deviceIsF103) {
     std::string list;
-    for (const std::string& item : HseItems(deviceIsF103))
-        list += (list.empty() ? "" : ", ") + item.substr(0, item.size() - 3);
+    for (const int mhz : HseMHzList(deviceIsF103))
+        list += (list.empty() ? "" : ", ") + std::to_string(mhz);
     return list + " МГц";
 }
 
@@ -31,8 +31,8 @@ std::optional<std::string> BadFrequency(const char* what, const std::optional<lo
 }
 
 std::optional<std::string> BadGoal(const ClockGoal& goal) {
-    if (auto refusal = HseRefusal(goal.deviceIsF103, goal.hseMHz))
-        return refusal;
+    if (const Result<int> hse = ListedHseMHz(goal.deviceIsF103, goal.hseMHz); !hse)
+        return hse.error();
     for (const auto& [what, mhz] :
          {std::pair{"SYSCLK", std::optional(goal.sysclkMHz)}, std::pair{"PCLK1", goal.pclk1MHz},
           std::pair{"PCLK2", goal.pclk2MHz}, std::pair{"ADCCLK", goal.adcMaxMHz}})
@@ -56,15 +56,12 @@ std::string PllInputText(const ClockTreeSettings& s) {
 
 } // namespace
 
-std::optional<std::string> HseRefusal(bool deviceIsF103, long double mhz) {
-    const std::vector<std::string> items = HseItems(deviceIsF103);
-    const bool listed = std::any_of(items.begin(), items.end(), [mhz](const std::string& item) {
-        return text::FreqTextToMHz(item) == mhz;
-    });
-    if (listed)
-        return std::nullopt;
-    return "Кварца HSE " + MHzText(mhz) + " нет в списке " + DeviceName(deviceIsF103) + ": " +
-           HseListText(deviceIsF103) + ".";
+Result<int> ListedHseMHz(bool deviceIsF103, long double mhz) {
+    for (const int listed : HseMHzList(deviceIsF103))
+        if (listed == mhz)
+            return listed;
+    return Result<int>::failure("Кварца HSE " + MHzText(mhz) + " нет в списке " + DeviceName(deviceIsF103) +
+                                ": " + HseListText(deviceIsF103) + ".");
 }
 
 ClockFrequencies FrequenciesOf(const ClockTreeSettings& s) {

@@ -70,9 +70,9 @@ inline constexpr int kDefaultSolutionCount = 5;
 // positive number, USB on a line that has none.
 Result<ClockSolverResult> SolveClock(const ClockGoal& goal, int count = kDefaultSolutionCount);
 
-// Why the HSE list of the line has no crystal of this frequency, or nothing
-// when it has: "Кварца HSE 10 МГц нет в списке STM32F103xx: 4, 8, 12, 16 МГц."
-std::optional<std::string> HseRefusal(bool deviceIsF103, long double mhz);
+// The crystal in MHz when the HSE list of the line offers it, or why not:
+// "Кварца HSE 10 МГц нет в списке STM32F103xx: 4, 8, 12, 16 МГц."
+Result<int> ListedHseMHz(bool deviceIsF103, long double mhz);
 
 // The clocks a setting gives, from its dividers.
 ClockFrequencies FrequenciesOf(const ClockTreeSettings& settings);

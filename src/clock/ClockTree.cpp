@@ -25,12 +25,9 @@ long double MHzOf(std::string_view text) {
 // STM32F103xx: PLLXTPRE halves the whole-MHz HSE text ("12MHz" -> "6MHz"),
 // with no five-character cut.
 std::string PllXtpreOutput(const std::string& hseText, bool half) {
-    std::string number = hseText.size() >= 3 ? hseText.substr(0, hseText.size() - 3) : std::string();
-    if (half) {
-        const auto value = text::ParseDecimal(number);
-        number = std::to_string(static_cast<long long>(value.value_or(0)) / 2);
-    }
-    return number + "MHz";
+    if (!half)
+        return hseText;
+    return std::to_string(static_cast<long long>(MHzOf(hseText)) / 2) + "MHz";
 }
 
 // The read-out of a clock with its colour and tip from the line's limit;

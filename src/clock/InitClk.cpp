@@ -92,10 +92,11 @@ void WritePllFromHsiVariant(CodeWriter& out, const ClockModel& model) {
 
 // Both HSE variants return a status and share their opening and their end.
 void WriteHseVariant(CodeWriter& out, const ClockModel& model, bool throughPll) {
-    // Without the PLL the line is as long as the crystal's text makes it.
-    const std::string source = "//          источник сигнала - HSE генератор с кварцем " + model.hseFreqText;
-    const std::string sourceLine =
-        throughPll ? text::BannerLine(source + " через PLL") : source + "                     //";
+    // Not a banner line: the blanks before "//" are fixed, so a two-digit
+    // crystal moves the closing "//" one column right, through the PLL or not.
+    const std::string sourceLine = "//          источник сигнала - HSE генератор с кварцем " +
+                                   model.hseFreqText +
+                                   (throughPll ? " через PLL           //" : "                     //");
     AddHeader(out, model, sourceLine, true);
     out.add("unsigned char InitClk()");
     out.add("{");

@@ -4,15 +4,12 @@
 #include "dma/DmaRequests.h"
 
 #include <array>
-#include <charconv>
 
 namespace vornesk::dma {
 
 namespace {
 
 using text::CodeWriter;
-
-constexpr long kMaxTransfers = 65535; // CNDTR is a 16-bit counter
 
 // The trailing comments of the configuration lines start in this column
 // (counted after the body indentation).
@@ -111,30 +108,24 @@ void GenStateFunction(CodeWriter& code) {
 
 Result<int> ParseBufferSize(std::string_view text) {
     using Failure = Result<int>;
-    const std::string range = "от 1 до " + std::to_string(kMaxTransfers);
+    const std::string range =
+        "от " + std::to_string(kBufferSizes.min) + " до " + std::to_string(kBufferSizes.max);
     if (text.empty())
         return Failure::failure("Размер буфера не задан: нужно целое число " + range + ".");
 
     const std::string shown(text);
     const bool sign = text.front() == '-' || text.front() == '+';
-    const std::string_view digits = sign ? text.substr(1) : text;
-    const bool allDigits =
-        !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
-    if (!allDigits)
+    const std::optional<std::uint64_t> value = text::WholeNumber(sign ? text.substr(1) : text);
+    if (!value)
         return Failure::failure("Размер буфера «" + shown + "» — не целое число: нужно " + range + ".");
-
-    long value = 0;
-    const auto [end, status] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    const bool tooLarge = status == std::errc::result_out_of_range || end != digits.data() + digits.size() ||
-                          value > kMaxTransfers;
-    if (tooLarge || value < 1 || text.front() == '-')
+    if (!kBufferSizes.contains(*value) || text.front() == '-')
         return Failure::failure("Размер буфера " + shown + " вне пределов: CNDTR считает " + range + ".");
     if (sign)
         return Failure::failure("Размер буфера «" + shown + "» — со знаком: нужно число без знака " + range +
                                 ".");
-    if (digits.front() == '0')
+    if (text.front() == '0')
         return Failure::failure("Размер буфера " + shown + " — с нулём впереди: в C это восьмеричное число.");
-    return static_cast<int>(value);
+    return static_cast<int>(*value);
 }
 
 DmaSettings SetUpForRequest(DmaSettings settings) {

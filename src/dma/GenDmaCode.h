@@ -2,6 +2,7 @@
 
 #include "base/Result.h"
 #include "text/CodeWriter.h"
+#include "text/NumberText.h"
 
 #include <optional>
 #include <string>
@@ -43,9 +44,13 @@ struct DmaCode {
     std::optional<bool> priorityEnabled;
 };
 
-// The transfer count of a buffer-size text, or why it cannot be used: CNDTR
-// counts 1..65535 transfers, and the text goes into the C code as it stands,
-// so it must be a plain decimal number (a leading zero would make it octal in C).
+// The transfer counts CNDTR holds: a 16-bit counter, and 0 transfers nothing.
+inline constexpr text::WholeRange kBufferSizes{1, 65535};
+
+// The transfer count of a buffer-size text, or why it cannot be used: a whole
+// number (text::WholeNumber) within kBufferSizes, and since the text goes into
+// the C code as it stands, no leading zero (it would make it octal in C). The
+// page, the project file and the generator all ask this.
 Result<int> ParseBufferSize(std::string_view text);
 
 // The channel settings right after the channel or its request is chosen: the

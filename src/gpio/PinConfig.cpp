@@ -59,17 +59,17 @@ void AddModeLines(text::CodeWriter& out, const PinConfigSettings& settings, cons
         out.add(Commented(gpio + " |=  " + field + "MODE" + n + std::string(speed.bit) + pad + ";",
                           speed.comment));
     }
-    switch (settings.pinCnfCode) {
-    case 4:
+    switch (settings.pinCnfCode - kFirstOutputCnfCode) {
+    case 0:
         out.add(Commented(gpio + " &= ~" + field + "CNF" + n + " ;", "//Двухтактный общего назначения"));
         break;
-    case 5:
+    case 1:
         out.add(Commented(setCnf0, "//Открытый сток общего назначения"));
         break;
-    case 6:
+    case 2:
         out.add(Commented(setCnf1, "//Двухтактный с альтернативной ф-ей"));
         break;
-    case 7:
+    case 3:
         out.add(
             Commented(gpio + " |=  " + field + "CNF" + n + ";", "//Открытый стоком с альтернативной ф-ей"));
         break;

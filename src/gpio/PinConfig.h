@@ -6,13 +6,17 @@
 
 namespace vornesk::gpio {
 
+// The output configurations follow the input ones in pinCnfCode.
+inline constexpr int kFirstOutputCnfCode = 4;
+
 // What the "Конфигурирование выводов" sub-page asks for. Every ticked pin gets
 // the same mode and configuration.
 struct PinConfigSettings {
     // 0 input, 1 output 2 MHz, 2 output 10 MHz, 3 output 50 MHz.
     int pinModeCode = 0;
     // Input: 0 analog, 1 floating, 2 pull-up, 3 pull-down.
-    // Output: 4 push-pull, 5 open drain, 6 alternate push-pull, 7 alternate open drain.
+    // Output, from kFirstOutputCnfCode: push-pull, open drain, alternate
+    // push-pull, alternate open drain.
     int pinCnfCode = 1;
     char port = 'A';
     bool lock = false;

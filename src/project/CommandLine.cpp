@@ -3,8 +3,10 @@
 #include "base/SafeFiles.h"
 #include "project/Arguments.h"
 #include "project/ProjectFile.h"
+#include "project/ProjectSubjects.h"
 #include "project/ProjectTexts.h"
 #include "project/SolveCommand.h"
+#include "text/Banner.h"
 #include "text/MessageText.h"
 
 #include <algorithm>
@@ -24,11 +26,47 @@ std::string Usage() {
            kSolveUsage + "  vornesk --help | --version\n";
 }
 
-constexpr const char* kHelp =
-    "\n"
-    "generate ПРОЕКТ   пишет код каждой вкладки проекта в свой файл: clock.c, gpio_config.c,\n"
-    "                  gpio_output.c, gpio_input.c, usart.c, dma.c, rtc.c. Окно не открывается,\n"
-    "                  дисплей не нужен.\n"
+// The help's column for the text after a command or option.
+constexpr std::size_t kHelpIndent = 18;
+constexpr std::size_t kHelpWidth = 90;
+
+// `words` broken into lines of at most kHelpWidth characters at blanks, the
+// first after `lead`, the others indented to kHelpIndent.
+std::string HelpParagraph(std::string_view lead, std::string_view words) {
+    std::string out(lead);
+    std::size_t width = text::CodePoints(out);
+    bool lineStart = true;
+    for (std::size_t at = 0; at < words.size();) {
+        const std::size_t blank = std::min(words.find(' ', at), words.size());
+        const std::string_view word = words.substr(at, blank - at);
+        at = blank + 1;
+        if (!lineStart && width + 1 + text::CodePoints(word) > kHelpWidth) {
+            out += "\n" + std::string(kHelpIndent, ' ');
+            width = kHelpIndent;
+            lineStart = true;
+        }
+        if (!lineStart) {
+            out += ' ';
+            ++width;
+        }
+        out += word;
+        width += text::CodePoints(word);
+        lineStart = false;
+    }
+    return out + "\n";
+}
+
+// The files of generate as the subjects' table has them, so the help never
+// promises another set.
+std::string GenerateParagraph() {
+    std::string files;
+    for (const std::string_view name : GeneratedFileNames())
+        files += (files.empty() ? "" : ", ") + std::string(name);
+    return HelpParagraph("generate ПРОЕКТ   ", "пишет код каждой вкладки проекта в свой файл: " + files +
+                                                   ". Окно не открывается, дисплей не нужен.");
+}
+
+constexpr const char* kGenerateOptionsHelp =
     "  -o, --output ПАПКА  куда писать (по умолчанию текущая папка; создаётся, если её нет)\n"
     "  --check         ничего не писать: код 1, если хоть один файл изменился бы\n"
     "  --header stm32f10x|stm32f1xx\n"
@@ -142,7 +180,8 @@ std::optional<int> RunCommandLine(const std::vector<std::string>& args, std::ost
     const std::string& first = args.front();
     if (first == "--help" || first == "-h") {
         out << "Ворнеск " VORNESK_VERSION " — генератор кода регистров для STM32F100xx и STM32F103xx.\n\n"
-            << Usage() << kHelp << kSolveHelp;
+            << Usage() << "\n"
+            << GenerateParagraph() << kGenerateOptionsHelp << kSolveHelp;
         return kExitOk;
     }
     if (first == "--version") {

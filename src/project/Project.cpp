@@ -35,19 +35,14 @@ int AdcIndex(int divider) {
     return IndexWhere(Count(clock::AdcItems()), divider, clock::AdcDivider);
 }
 
-int RtcHseIndex(int mhz) {
-    return IndexWhere(static_cast<int>(std::size(rtc::kRtcHseItems)), mhz * 1'000'000,
-                      [](int index) { return static_cast<int>(rtc::RtcHseFrequency(index).value_or(0)); });
-}
-
 clock::ClockTreeSettings TreeSettingsOf(const ClockPageSettings& c) {
     clock::ClockTreeSettings tree;
     tree.deviceIsF103 = c.deviceIsF103();
     tree.hseText = std::to_string(c.hseMHz) + "MHz";
-    tree.prediv1Index = c.prediv1 - 1;
+    tree.prediv1Index = c.prediv1 - static_cast<int>(clock::kPrediv1Range.min);
     tree.pllXtpreHalf = c.hseHalfToPll;
     tree.pllSourceHse = c.pllFromHse;
-    tree.pllMulIndex = c.pllMul - 2;
+    tree.pllMulIndex = c.pllMul - static_cast<int>(clock::kPllMulRange.min);
     tree.sysClk = c.sysClk;
     tree.ahbIndex = AhbIndex(c.ahbDivider);
     tree.apb1Index = ApbIndex(c.apb1Divider);
@@ -60,10 +55,10 @@ clock::ClockTreeSettings TreeSettingsOf(const ClockPageSettings& c) {
 ClockPageSettings ClockSettingsFrom(const clock::ClockTreeSettings& tree, ClockPageSettings c) {
     c.device = tree.deviceIsF103 ? DeviceLine::F103 : DeviceLine::F100;
     c.hseMHz = static_cast<int>(text::FreqTextToMHz(tree.hseText).value_or(0));
-    c.prediv1 = tree.prediv1Index + 1;
+    c.prediv1 = tree.prediv1Index + static_cast<int>(clock::kPrediv1Range.min);
     c.hseHalfToPll = tree.pllXtpreHalf;
     c.pllFromHse = tree.pllSourceHse;
-    c.pllMul = tree.pllMulIndex + 2;
+    c.pllMul = tree.pllMulIndex + static_cast<int>(clock::kPllMulRange.min);
     c.sysClk = tree.sysClk;
     c.ahbDivider = clock::AhbDivider(tree.ahbIndex);
     c.apb1Divider = clock::ApbDivider(tree.apb1Index);
@@ -82,17 +77,9 @@ ClockPageSettings ClockSettingsSolved(const clock::ClockSolution& solution, cons
     return c;
 }
 
-int CnfOfOutputConfig(OutputConfig config) {
-    return 4 + static_cast<int>(config);
-}
-
-OutputConfig OutputConfigOfCnf(int cnf) {
-    return static_cast<OutputConfig>(cnf - 4);
-}
-
 gpio::PinConfigSettings PinConfigSettingsOf(const GpioPageSettings& g) {
     const bool output = g.mode != PinMode::Input;
-    const int cnf = output ? CnfOfOutputConfig(g.outputConfig) : static_cast<int>(g.inputConfig);
+    const int cnf = output ? CnfCodeOf(g.outputConfig) : CnfCodeOf(g.inputConfig);
     return {static_cast<int>(g.mode), cnf, g.port, g.lock, g.pins};
 }
 
@@ -126,20 +113,18 @@ usart::UsartSettings UsartSettingsOf(const Project& project) {
     return s;
 }
 
-rtc::RtcSettings RtcSettingsOf(const Project& project) {
-    RtcPageSettings r = project.rtc;
-    r.hseMHz = project.clock.hseMHz;
-    return RtcSettingsOf(r);
-}
-
-rtc::RtcSettings RtcSettingsOf(const RtcPageSettings& r) {
+rtc::RtcSettings RtcSettingsOf(const RtcPageSettings& r, int hseMHz) {
     rtc::RtcSettings s;
     s.source = r.source;
-    s.clockText = rtc::RtcClockText(r.source, static_cast<std::uint32_t>(r.hseMHz) * 1'000'000U);
+    s.clockText = rtc::RtcClockText(r.source, static_cast<std::uint32_t>(hseMHz) * 1'000'000U);
     s.secondInterrupt = r.secondInterrupt;
     s.alarmInterrupt = r.alarmInterrupt;
     s.overflowInterrupt = r.overflowInterrupt;
     return s;
+}
+
+rtc::RtcSettings RtcSettingsOf(const Project& project) {
+    return RtcSettingsOf(project.rtc, project.clock.hseMHz);
 }
 
 } // namespace vornesk::project

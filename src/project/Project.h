@@ -21,10 +21,21 @@ enum class PinMode { Input, Output2MHz, Output10MHz, Output50MHz };
 enum class InputConfig { Analog, Floating, PullUp, PullDown };
 enum class OutputConfig { PushPull, OpenDrain, AlternatePushPull, AlternateOpenDrain };
 
-// The CNF code of an output configuration: the output ones follow the four
-// input ones (4..7), and back.
-int CnfOfOutputConfig(OutputConfig config);
-OutputConfig OutputConfigOfCnf(int cnf);
+// The configurations as the generator's CNF code (gpio::PinConfigSettings)
+// numbers them: the output ones follow the input ones.
+constexpr int CnfCodeOf(InputConfig config) {
+    return static_cast<int>(config);
+}
+constexpr int CnfCodeOf(OutputConfig config) {
+    return gpio::kFirstOutputCnfCode + static_cast<int>(config);
+}
+// Back from a CNF code of the matching kind.
+constexpr InputConfig InputConfigOfCnf(int cnfCode) {
+    return static_cast<InputConfig>(cnfCode);
+}
+constexpr OutputConfig OutputConfigOfCnf(int cnfCode) {
+    return static_cast<OutputConfig>(cnfCode - gpio::kFirstOutputCnfCode);
+}
 
 struct GpioPageSettings {
     char port = 'A'; // 'A'..'G'
@@ -87,9 +98,9 @@ struct UsartPageSettings {
     bool operator==(const UsartPageSettings&) const = default;
 };
 
+// The RTC's HSE/128 source runs from the clock page's crystal: a board has one.
 struct RtcPageSettings {
     rtc::RtcSource source = rtc::RtcSource::Lse;
-    int hseMHz = 8; // 4, 8, 12, 16
     bool secondInterrupt = false;
     bool alarmInterrupt = false;
     bool overflowInterrupt = false;
@@ -132,13 +143,13 @@ gpio::PinConfigSettings PinConfigSettingsOf(const GpioPageSettings& gpio);
 gpio::PortOutputSettings PortOutputSettingsOf(const GpioPageSettings& gpio);
 gpio::PortInputSettings PortInputSettingsOf(const GpioPageSettings& gpio);
 usart::UsartSettings UsartSettingsOf(const Project& project);
-rtc::RtcSettings RtcSettingsOf(const RtcPageSettings& rtc);
+// The RTC page with the crystal its HSE/128 source divides (the clock page's).
+rtc::RtcSettings RtcSettingsOf(const RtcPageSettings& rtc, int hseMHz);
 rtc::RtcSettings RtcSettingsOf(const Project& project);
 
-// The item index of `value` in a divider or frequency list, or -1.
+// The item index of `value` in a divider list, or -1.
 int AhbIndex(int divider);
 int ApbIndex(int divider);
 int AdcIndex(int divider);
-int RtcHseIndex(int mhz);
 
 } // namespace vornesk::project

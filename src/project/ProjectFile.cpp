@@ -1,14 +1,12 @@
 #include "project/ProjectFile.h"
 
 #include "base/SafeFiles.h"
-#include "dma/DmaRequests.h"
+#include "project/ProjectSubjects.h"
 #include "text/MessageText.h"
-#include "text/NumberText.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <array>
 #include <optional>
 #include <set>
 
@@ -18,187 +16,101 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-// ---------------------------------------------------------------- names
-
-template <class E> struct Named {
-    E value;
-    const char* name;
+struct Refusal {
+    std::string path;
+    std::string reason;
 };
-
-constexpr Named<PinMode> kPinModes[] = {{PinMode::Input, "input"},
-                                        {PinMode::Output2MHz, "output-2MHz"},
-                                        {PinMode::Output10MHz, "output-10MHz"},
-                                        {PinMode::Output50MHz, "output-50MHz"}};
-constexpr Named<InputConfig> kInputConfigs[] = {{InputConfig::Analog, "analog"},
-                                                {InputConfig::Floating, "floating"},
-                                                {InputConfig::PullUp, "pull-up"},
-                                                {InputConfig::PullDown, "pull-down"}};
-constexpr Named<OutputConfig> kOutputConfigs[] = {{OutputConfig::PushPull, "push-pull"},
-                                                  {OutputConfig::OpenDrain, "open-drain"},
-                                                  {OutputConfig::AlternatePushPull, "alternate-push-pull"},
-                                                  {OutputConfig::AlternateOpenDrain, "alternate-open-drain"}};
-constexpr Named<bool> kOutputWrites[] = {{true, "bits"}, {false, "port"}};
-constexpr Named<gpio::InputStatement> kStatements[] = {{gpio::InputStatement::TestPinHigh, "pin-is-1"},
-                                                       {gpio::InputStatement::TestPinLow, "pin-is-0"},
-                                                       {gpio::InputStatement::ReadPin, "pin"},
-                                                       {gpio::InputStatement::ReadPort, "port"}};
-constexpr Named<DeviceLine> kDevices[] = {{DeviceLine::F100, "STM32F100xx"},
-                                          {DeviceLine::F103, "STM32F103xx"}};
-constexpr Named<bool> kPllSources[] = {{false, "HSI/2"}, {true, "HSE"}};
-constexpr Named<bool> kPllXtpre[] = {{false, "HSE"}, {true, "HSE/2"}};
-constexpr Named<clock::SysClkSource> kSysClkSources[] = {
-    {clock::SysClkSource::Hsi, "HSI"}, {clock::SysClkSource::Pll, "PLL"}, {clock::SysClkSource::Hse, "HSE"}};
-constexpr Named<bool> kUsbDividers[] = {{false, "1"}, {true, "1.5"}};
-constexpr Named<bool> kUsartPins[] = {{false, "default"}, {true, "remap"}};
-constexpr Named<usart::StopBits> kStopBits[] = {{usart::StopBits::One, "1"},
-                                                {usart::StopBits::Half, "0.5"},
-                                                {usart::StopBits::Two, "2"},
-                                                {usart::StopBits::OneAndHalf, "1.5"}};
-constexpr Named<bool> kDirections[] = {{true, "memory-to-peripheral"}, {false, "peripheral-to-memory"}};
-constexpr Named<int> kPriorities[] = {{0, "low"}, {1, "medium"}, {2, "high"}, {3, "very-high"}};
-constexpr Named<text::CmsisHeader> kHeaders[] = {{text::CmsisHeader::Classic, "stm32f10x.h"},
-                                                 {text::CmsisHeader::Current, "stm32f1xx.h"}};
-constexpr Named<rtc::RtcSource> kRtcSources[] = {
-    {rtc::RtcSource::Lse, "LSE"}, {rtc::RtcSource::Lsi, "LSI"}, {rtc::RtcSource::HseDiv128, "HSE/128"}};
 
 // A value the writer cannot name: the project holds something no control offers.
 struct Unwritable {
     std::string reason;
 };
 
-template <class E, std::size_t N> const char* NameOf(const Named<E> (&table)[N], E value, const char* what) {
-    for (const Named<E>& entry : table)
-        if (entry.value == value)
-            return entry.name;
-    throw Unwritable{std::string(what) + ": такого значения нет ни у одного элемента управления"};
+std::string PathOf(const std::string& parent, std::string_view key) {
+    return parent.empty() ? std::string(key) : parent + "." + std::string(key);
 }
 
-Json PinList(std::uint16_t mask) {
-    Json pins = Json::array();
-    for (int pin = 0; pin < 16; ++pin)
-        if (mask & (1U << pin))
-            pins.push_back(pin);
-    return pins;
+std::string Listed(std::span<const int> values) {
+    std::string list;
+    for (const int v : values)
+        list += (list.empty() ? "" : ", ") + std::to_string(v);
+    return list;
 }
 
-int SizeBits(int sizeCode) {
-    return sizeCode >= 0 && sizeCode <= 2 ? 8 << sizeCode : 0;
+template <class E, std::size_t N> std::vector<int> NumbersOf(const Numbered<E> (&table)[N]) {
+    std::vector<int> numbers;
+    for (const Numbered<E>& entry : table)
+        numbers.push_back(entry.number);
+    return numbers;
 }
 
 // ---------------------------------------------------------------- writing
 
-Json GpioJson(const GpioPageSettings& g) {
-    Json j;
-    j["port"] = std::string(1, g.port);
-    j["pins"] = PinList(g.pins);
-    j["mode"] = NameOf(kPinModes, g.mode, "gpio.mode");
-    j["inputConfig"] = NameOf(kInputConfigs, g.inputConfig, "gpio.inputConfig");
-    j["outputConfig"] = NameOf(kOutputConfigs, g.outputConfig, "gpio.outputConfig");
-    j["lock"] = g.lock;
-    j["setPins"] = PinList(g.setPins);
-    j["resetPins"] = PinList(g.resetPins);
-    j["write"] = NameOf(kOutputWrites, g.bitByBit, "gpio.write");
-    j["inputPin"] = g.inputPin;
-    j["read"] = NameOf(kStatements, g.statement, "gpio.read");
-    return j;
-}
+// Writes one subject's fields into a JSON object, in the order of its list.
+class FieldWriter {
+public:
+    explicit FieldWriter(std::string path) : m_path(std::move(path)) {}
 
-Json ClockJson(const ClockPageSettings& c) {
-    Json j;
-    j["device"] = NameOf(kDevices, c.device, "clock.device");
-    j["hseMHz"] = c.hseMHz;
-    j["prediv1"] = c.prediv1;
-    j["pllxtpre"] = NameOf(kPllXtpre, c.hseHalfToPll, "clock.pllxtpre");
-    j["pllSource"] = NameOf(kPllSources, c.pllFromHse, "clock.pllSource");
-    j["pllMul"] = c.pllMul;
-    j["sysclk"] = NameOf(kSysClkSources, c.sysClk, "clock.sysclk");
-    j["ahbDivider"] = c.ahbDivider;
-    j["apb1Divider"] = c.apb1Divider;
-    j["apb2Divider"] = c.apb2Divider;
-    j["adcDivider"] = c.adcDivider;
-    j["usbDivider"] = NameOf(kUsbDividers, c.usbDivideBy1_5, "clock.usbDivider");
-    j["hsiOn"] = c.hsiOn;
-    j["hseOn"] = c.hseOn;
-    j["pllOn"] = c.pllOn;
-    j["autoGenerate"] = c.autoGenerate;
-    return j;
-}
+    Json take() { return std::move(m_object); }
 
-// A typed number as the file holds it: digits only, at most nine of them.
-std::uint32_t TypedNumber(const std::string& typed, const char* what) {
-    const bool digits =
-        !typed.empty() && typed.size() <= 9 && typed.find_first_not_of("0123456789") == std::string::npos;
-    if (!digits)
-        throw Unwritable{std::string(what) + ": «" + typed + "» — не целое число"};
-    return static_cast<std::uint32_t>(std::stoul(typed));
-}
+    void boolean(const char* key, bool value) { m_object[key] = value; }
+    void integer(const char* key, int value, text::WholeRange) { m_object[key] = value; }
+    void number(const char* key, int value, std::span<const int>) { m_object[key] = value; }
+    void port(const char* key, char port, char, char) { m_object[key] = std::string(1, port); }
+    void text(const char* key, const std::string& value) { m_object[key] = value; }
+    template <class Check> void rule(const char*, Check&&) {}
 
-Json UsartJson(const UsartPageSettings& u) {
-    Json j;
-    j["usart"] = u.usart;
-    j["pins"] = NameOf(kUsartPins, u.remap, "usart.pins");
-    j["baudRate"] = TypedNumber(u.baudRate, "usart.baudRate");
-    j["wordLength"] = u.wordLength == usart::WordLength::Bits8 ? 8 : 9;
-    j["stopBits"] = NameOf(kStopBits, u.stopBits, "usart.stopBits");
-    j["clockOn"] = u.clockOn;
-    j["moduleOn"] = u.moduleOn;
-    j["transmitterOn"] = u.transmitterOn;
-    j["receiverOn"] = u.receiverOn;
-    j["rxneInterrupt"] = u.rxneInterrupt;
-    j["tcInterrupt"] = u.tcInterrupt;
-    return j;
-}
+    template <class E, std::size_t N> void numbered(const char* key, E value, const Numbered<E> (&table)[N]) {
+        for (const Numbered<E>& entry : table)
+            if (entry.value == value) {
+                m_object[key] = entry.number;
+                return;
+            }
+        throw noControl(key);
+    }
 
-Json DmaJson(const dma::DmaSettings& d) {
-    Json j;
-    j["channel"] = d.channel;
-    j["request"] = d.request;
-    // The page's own rule: a text it refuses (a leading zero reads as octal in C) is no size.
-    const Result<int> size = dma::ParseBufferSize(d.bufferSize);
-    if (!size)
-        throw Unwritable{"dma.bufferSize: " + size.error()};
-    j["bufferSize"] = *size;
-    j["peripheralSize"] = SizeBits(d.peripheralSize);
-    j["peripheralIncrement"] = d.peripheralIncrement;
-    j["memorySize"] = SizeBits(d.memorySize);
-    j["memoryIncrement"] = d.memoryIncrement;
-    j["direction"] = NameOf(kDirections, d.readFromMemory, "dma.direction");
-    j["priority"] = NameOf(kPriorities, d.priority, "dma.priority");
-    j["circular"] = d.circular;
-    j["halfTransferInterrupt"] = d.halfTransferInterrupt;
-    j["transferCompleteInterrupt"] = d.transferCompleteInterrupt;
-    j["transferErrorInterrupt"] = d.transferErrorInterrupt;
-    return j;
-}
+    template <class E, std::size_t N> void named(const char* key, E value, const Named<E> (&table)[N]) {
+        for (const Named<E>& entry : table)
+            if (entry.value == value) {
+                m_object[key] = std::string(entry.name);
+                return;
+            }
+        throw noControl(key);
+    }
 
-Json RtcJson(const RtcPageSettings& r) {
-    Json j;
-    j["source"] = NameOf(kRtcSources, r.source, "rtc.source");
-    j["hseMHz"] = r.hseMHz;
-    j["secondInterrupt"] = r.secondInterrupt;
-    j["alarmInterrupt"] = r.alarmInterrupt;
-    j["overflowInterrupt"] = r.overflowInterrupt;
-    return j;
-}
+    void pins(const char* key, std::uint16_t mask) {
+        Json pins = Json::array();
+        for (auto pin = kPinNumbers.min; pin <= kPinNumbers.max; ++pin)
+            if (mask & (1U << pin))
+                pins.push_back(pin);
+        m_object[key] = std::move(pins);
+    }
 
-Json OptionsJson(const ProjectOptions& o) {
-    Json j;
-    j["header"] = NameOf(kHeaders, o.header, "options.header");
-    return j;
-}
+    // What the page would refuse as typed, the file cannot hold.
+    template <class Parse>
+    void typed(const char* key, const std::string& typed, text::WholeRange, Parse parse) {
+        const auto number = parse(typed);
+        if (!number)
+            throw Unwritable{PathOf(m_path, key) + ": " + number.error()};
+        m_object[key] = *number;
+    }
+
+private:
+    Unwritable noControl(const char* key) const {
+        return {PathOf(m_path, key) + ": такого значения нет ни у одного элемента управления"};
+    }
+
+    std::string m_path;
+    Json m_object = Json::object();
+};
 
 // ---------------------------------------------------------------- reading
 
-struct Refusal {
-    std::string path;
-    std::string reason;
-};
-
 // Reads one JSON object key by key, in any order. Every key must be read
 // (a missing one is refused) and no other may be there.
-class ObjectReader {
+class FieldReader {
 public:
-    ObjectReader(const Json& object, std::string path) : m_object(object), m_path(std::move(path)) {
+    FieldReader(const Json& object, std::string path) : m_object(object), m_path(std::move(path)) {
         if (!m_object.is_object())
             throw Refusal{m_path, "ожидается объект {…}"};
     }
@@ -211,18 +123,108 @@ public:
         return *found;
     }
 
-    std::string pathOf(std::string_view key) const {
-        return m_path.empty() ? std::string(key) : m_path + "." + std::string(key);
+    std::string pathOf(std::string_view key) const { return PathOf(m_path, key); }
+
+    std::string string(const char* key) {
+        const Json& value = at(key);
+        if (!value.is_string())
+            throw Refusal{pathOf(key), "ожидается строка \"…\""};
+        return value.get<std::string>();
     }
 
-    bool boolean(const char* key) {
+    void finish() const {
+        for (const auto& [key, value] : m_object.items())
+            if (std::find(m_read.begin(), m_read.end(), key) == m_read.end())
+                throw Refusal{pathOf(text::Shown(key)), "неизвестный ключ"};
+    }
+
+    // The fields.
+
+    void boolean(const char* key, bool& out) {
         const Json& value = at(key);
         if (!value.is_boolean())
             throw Refusal{pathOf(key), "ожидается true или false"};
-        return value.get<bool>();
+        out = value.get<bool>();
     }
 
-    long long integer(const char* key, long long min, long long max) {
+    void integer(const char* key, int& out, text::WholeRange range) {
+        out = static_cast<int>(
+            wholeNumber(key, static_cast<long long>(range.min), static_cast<long long>(range.max)));
+    }
+
+    void number(const char* key, int& out, std::span<const int> allowed) {
+        const long long number = wholeNumber(key, *std::min_element(allowed.begin(), allowed.end()),
+                                             *std::max_element(allowed.begin(), allowed.end()));
+        if (std::find(allowed.begin(), allowed.end(), number) == allowed.end())
+            throw Refusal{pathOf(key), "допустимо одно из: " + Listed(allowed)};
+        out = static_cast<int>(number);
+    }
+
+    template <class E, std::size_t N> void numbered(const char* key, E& out, const Numbered<E> (&table)[N]) {
+        int number = 0;
+        this->number(key, number, NumbersOf(table));
+        for (const Numbered<E>& entry : table)
+            if (entry.number == number)
+                out = entry.value;
+    }
+
+    template <class E, std::size_t N> void named(const char* key, E& out, const Named<E> (&table)[N]) {
+        const std::string name = string(key);
+        std::string known;
+        for (const Named<E>& entry : table) {
+            if (name == entry.name) {
+                out = entry.value;
+                return;
+            }
+            known += (known.empty() ? "\"" : ", \"") + std::string(entry.name) + "\"";
+        }
+        throw Refusal{pathOf(key), "\"" + text::Shown(name) + "\" — не одно из: " + known};
+    }
+
+    void port(const char* key, char& out, char first, char last) {
+        const std::string port = string(key);
+        if (port.size() != 1 || port[0] < first || port[0] > last)
+            throw Refusal{pathOf(key),
+                          std::string("ожидается порт от \"") + first + "\" до \"" + last + "\""};
+        out = port[0];
+    }
+
+    void pins(const char* key, std::uint16_t& out) {
+        const Json& value = at(key);
+        if (!value.is_array())
+            throw Refusal{pathOf(key), "ожидается список номеров выводов [ … ]"};
+        const auto first = static_cast<long long>(kPinNumbers.min);
+        const auto last = static_cast<long long>(kPinNumbers.max);
+        std::uint16_t mask = 0;
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            const std::string where = pathOf(key) + "[" + std::to_string(i) + "]";
+            const Json& pin = value[i];
+            if (!pin.is_number_integer() || pin.get<long long>() < first || pin.get<long long>() > last)
+                throw Refusal{where, "ожидается номер вывода от " + std::to_string(first) + " до " +
+                                         std::to_string(last)};
+            const auto bit = static_cast<std::uint16_t>(1U << pin.get<int>());
+            if (mask & bit)
+                throw Refusal{where, "вывод " + std::to_string(pin.get<int>()) + " указан дважды"};
+            mask |= bit;
+        }
+        out = mask;
+    }
+
+    // The file holds the number; the project keeps it as the page shows it typed.
+    template <class Parse> void typed(const char* key, std::string& out, text::WholeRange range, Parse&&) {
+        out = std::to_string(
+            wholeNumber(key, static_cast<long long>(range.min), static_cast<long long>(range.max)));
+    }
+
+    void text(const char* key, std::string& out) { out = string(key); }
+
+    template <class Check> void rule(const char* key, Check&& check) {
+        if (const Why why = check())
+            throw Refusal{pathOf(key), *why};
+    }
+
+private:
+    long long wholeNumber(const char* key, long long min, long long max) {
         const Json& value = at(key);
         if (!value.is_number_integer())
             throw Refusal{pathOf(key), "ожидается целое число"};
@@ -235,181 +237,87 @@ public:
         return number;
     }
 
-    // A whole number out of a fixed set.
-    int oneOf(const char* key, std::initializer_list<int> allowed) {
-        const long long number = integer(key, std::min(allowed), std::max(allowed));
-        if (std::find(allowed.begin(), allowed.end(), number) == allowed.end())
-            throw Refusal{pathOf(key), "допустимо одно из: " + Listed(allowed)};
-        return static_cast<int>(number);
-    }
-
-    std::string string(const char* key) {
-        const Json& value = at(key);
-        if (!value.is_string())
-            throw Refusal{pathOf(key), "ожидается строка \"…\""};
-        return value.get<std::string>();
-    }
-
-    template <class E, std::size_t N> E named(const char* key, const Named<E> (&table)[N]) {
-        const std::string name = string(key);
-        std::string known;
-        for (const Named<E>& entry : table) {
-            if (name == entry.name)
-                return entry.value;
-            known += (known.empty() ? "\"" : ", \"") + std::string(entry.name) + "\"";
-        }
-        throw Refusal{pathOf(key), "\"" + text::Shown(name) + "\" — не одно из: " + known};
-    }
-
-    std::uint16_t pins(const char* key) {
-        const Json& value = at(key);
-        if (!value.is_array())
-            throw Refusal{pathOf(key), "ожидается список номеров выводов [ … ]"};
-        std::uint16_t mask = 0;
-        for (std::size_t i = 0; i < value.size(); ++i) {
-            const std::string where = pathOf(key) + "[" + std::to_string(i) + "]";
-            const Json& pin = value[i];
-            if (!pin.is_number_integer() || pin.get<long long>() < 0 || pin.get<long long>() > 15)
-                throw Refusal{where, "ожидается номер вывода от 0 до 15"};
-            const auto bit = static_cast<std::uint16_t>(1U << pin.get<int>());
-            if (mask & bit)
-                throw Refusal{where, "вывод " + std::to_string(pin.get<int>()) + " указан дважды"};
-            mask |= bit;
-        }
-        return mask;
-    }
-
-    void finish() const {
-        for (const auto& [key, value] : m_object.items())
-            if (std::find(m_read.begin(), m_read.end(), key) == m_read.end())
-                throw Refusal{pathOf(text::Shown(key)), "неизвестный ключ"};
-    }
-
-    static std::string Listed(std::initializer_list<int> values) {
-        std::string list;
-        for (int v : values)
-            list += (list.empty() ? "" : ", ") + std::to_string(v);
-        return list;
-    }
-
-private:
     const Json& m_object;
     std::string m_path;
     std::vector<std::string> m_read;
 };
 
-GpioPageSettings ReadGpio(ObjectReader in) {
-    GpioPageSettings g;
-    const std::string port = in.string("port");
-    if (port.size() != 1 || port[0] < 'A' || port[0] > 'G')
-        throw Refusal{in.pathOf("port"), "ожидается порт от \"A\" до \"G\""};
-    g.port = port[0];
-    g.pins = in.pins("pins");
-    g.mode = in.named("mode", kPinModes);
-    g.inputConfig = in.named("inputConfig", kInputConfigs);
-    g.outputConfig = in.named("outputConfig", kOutputConfigs);
-    g.lock = in.boolean("lock");
-    g.setPins = in.pins("setPins");
-    g.resetPins = in.pins("resetPins");
-    if (g.setPins & g.resetPins)
-        throw Refusal{in.pathOf("resetPins"), "вывод не может быть и в setPins, и в resetPins"};
-    g.bitByBit = in.named("write", kOutputWrites);
-    g.inputPin = static_cast<int>(in.integer("inputPin", 0, 15));
-    g.statement = in.named("read", kStatements);
-    in.finish();
-    return g;
+// ---------------------------------------------------------------- limits
+
+// Lists what the reader takes for each field.
+class LimitLister {
+public:
+    explicit LimitLister(std::string path, std::vector<FieldLimits>& limits)
+        : m_path(std::move(path)), m_limits(limits) {}
+
+    void boolean(const char* key, bool) { add(key, FieldLimits::Kind::Boolean); }
+    void integer(const char* key, int, text::WholeRange range) {
+        add(key, FieldLimits::Kind::Integer).range = range;
+    }
+    void number(const char* key, int, std::span<const int> allowed) {
+        add(key, FieldLimits::Kind::Numbers).numbers.assign(allowed.begin(), allowed.end());
+    }
+    template <class E, std::size_t N> void numbered(const char* key, E, const Numbered<E> (&table)[N]) {
+        add(key, FieldLimits::Kind::Numbers).numbers = NumbersOf(table);
+    }
+    template <class E, std::size_t N> void named(const char* key, E, const Named<E> (&table)[N]) {
+        FieldLimits& limits = add(key, FieldLimits::Kind::Names);
+        for (const Named<E>& entry : table)
+            limits.names.emplace_back(entry.name);
+    }
+    void port(const char* key, char, char first, char last) {
+        FieldLimits& limits = add(key, FieldLimits::Kind::Names);
+        for (char port = first; port <= last; ++port)
+            limits.names.emplace_back(1, port);
+    }
+    void pins(const char* key, std::uint16_t) { add(key, FieldLimits::Kind::Pins).range = kPinNumbers; }
+    template <class Parse> void typed(const char* key, const std::string&, text::WholeRange range, Parse&&) {
+        add(key, FieldLimits::Kind::Integer).range = range;
+    }
+    void text(const char* key, const std::string&) { add(key, FieldLimits::Kind::Text); }
+    template <class Check> void rule(const char*, Check&&) {}
+
+private:
+    FieldLimits& add(const char* key, FieldLimits::Kind kind) {
+        FieldLimits limits;
+        limits.path = PathOf(m_path, key);
+        limits.kind = kind;
+        m_limits.push_back(std::move(limits));
+        return m_limits.back();
+    }
+
+    std::string m_path;
+    std::vector<FieldLimits>& m_limits;
+};
+
+// ---------------------------------------------------------------- versions
+
+// The crystals of the RTC page's own list, which version 1 kept.
+constexpr int kVersion1RtcCrystals[] = {4, 8, 12, 16};
+
+// Version 1 → 2: the RTC's HSE/128 source takes the clock's crystal, the one
+// crystal of a board; the RTC's own is checked as version 1 read it, then
+// dropped.
+void DropRtcCrystal(Json& document) {
+    const auto rtc = document.find("rtc");
+    if (rtc == document.end() || !rtc->is_object())
+        return; // the reader of the current version says what is wrong
+    int mhz = 0;
+    FieldReader(*rtc, "rtc").number("hseMHz", mhz, kVersion1RtcCrystals);
+    rtc->erase("hseMHz");
 }
 
-ClockPageSettings ReadClock(ObjectReader in) {
-    ClockPageSettings c;
-    c.device = in.named("device", kDevices);
-    c.hseMHz =
-        c.deviceIsF103() ? in.oneOf("hseMHz", {4, 8, 12, 16}) : in.oneOf("hseMHz", {4, 8, 12, 16, 20, 24});
-    c.prediv1 = static_cast<int>(in.integer("prediv1", 1, 16));
-    c.hseHalfToPll = in.named("pllxtpre", kPllXtpre);
-    c.pllFromHse = in.named("pllSource", kPllSources);
-    c.pllMul = static_cast<int>(in.integer("pllMul", 2, 16));
-    c.sysClk = in.named("sysclk", kSysClkSources);
-    c.ahbDivider = in.oneOf("ahbDivider", {1, 2, 4, 8, 16, 64, 128, 256, 512});
-    c.apb1Divider = in.oneOf("apb1Divider", {1, 2, 4, 8, 16});
-    c.apb2Divider = in.oneOf("apb2Divider", {1, 2, 4, 8, 16});
-    c.adcDivider = in.oneOf("adcDivider", {2, 4, 6, 8});
-    c.usbDivideBy1_5 = in.named("usbDivider", kUsbDividers);
-    c.hsiOn = in.boolean("hsiOn");
-    c.hseOn = in.boolean("hseOn");
-    c.pllOn = in.boolean("pllOn");
-    c.autoGenerate = in.boolean("autoGenerate");
-    in.finish();
-    return c;
-}
+// One step each: a document of version `from` becomes one of `from + 1`.
+// A later version adds its step here; a subject it brings has its `since`.
+struct Migration {
+    int from;
+    void (*step)(Json& document);
+};
+constexpr Migration kMigrations[] = {{1, DropRtcCrystal}};
+static_assert(std::size(kMigrations) == kProjectVersion - 1, "one migration step per version");
 
-UsartPageSettings ReadUsart(ObjectReader in) {
-    UsartPageSettings u;
-    u.usart = static_cast<int>(in.integer("usart", 1, usart::kUsartCount));
-    u.remap = in.named("pins", kUsartPins);
-    if (u.remap && u.usart != 1)
-        throw Refusal{in.pathOf("pins"), "вторая группа выводов есть только у USART1"};
-    // The fastest rate any clock of the two lines gives: 72 MHz / 16.
-    u.baudRate = std::to_string(in.integer("baudRate", 1, 4'500'000));
-    u.wordLength = in.oneOf("wordLength", {8, 9}) == 8 ? usart::WordLength::Bits8 : usart::WordLength::Bits9;
-    u.stopBits = in.named("stopBits", kStopBits);
-    u.clockOn = in.boolean("clockOn");
-    u.moduleOn = in.boolean("moduleOn");
-    u.transmitterOn = in.boolean("transmitterOn");
-    u.receiverOn = in.boolean("receiverOn");
-    u.rxneInterrupt = in.boolean("rxneInterrupt");
-    u.tcInterrupt = in.boolean("tcInterrupt");
-    in.finish();
-    return u;
-}
-
-int SizeCode(ObjectReader& in, const char* key) {
-    const int bits = in.oneOf(key, {8, 16, 32});
-    return bits == 8 ? 0 : bits == 16 ? 1 : 2;
-}
-
-dma::DmaSettings ReadDma(ObjectReader in) {
-    dma::DmaSettings d;
-    d.channel = static_cast<int>(in.integer("channel", 1, dma::kDmaChannelCount));
-    d.request = in.string("request");
-    if (!dma::IsRequestOf(d.channel, d.request))
-        throw Refusal{in.pathOf("request"), "у канала " + std::to_string(d.channel) + " нет запроса \"" +
-                                                text::Shown(d.request) + "\""};
-    // Not a request the page uses: the channel's first one is the one in use.
-    if (d.request != dma::DmaRequestsOf(d.channel)[0])
-        throw Refusal{in.pathOf("request"), "канал " + std::to_string(d.channel) + " работает с запросом \"" +
-                                                std::string(dma::DmaRequestsOf(d.channel)[0]) + "\""};
-    d.bufferSize = std::to_string(in.integer("bufferSize", 1, 65535));
-    d.peripheralSize = SizeCode(in, "peripheralSize");
-    d.peripheralIncrement = in.boolean("peripheralIncrement");
-    d.memorySize = SizeCode(in, "memorySize");
-    d.memoryIncrement = in.boolean("memoryIncrement");
-    d.readFromMemory = in.named("direction", kDirections);
-    d.priority = in.named("priority", kPriorities);
-    d.circular = in.boolean("circular");
-    d.halfTransferInterrupt = in.boolean("halfTransferInterrupt");
-    d.transferCompleteInterrupt = in.boolean("transferCompleteInterrupt");
-    d.transferErrorInterrupt = in.boolean("transferErrorInterrupt");
-    in.finish();
-    return d;
-}
-
-RtcPageSettings ReadRtc(ObjectReader in) {
-    RtcPageSettings r;
-    r.source = in.named("source", kRtcSources);
-    r.hseMHz = in.oneOf("hseMHz", {4, 8, 12, 16});
-    r.secondInterrupt = in.boolean("secondInterrupt");
-    r.alarmInterrupt = in.boolean("alarmInterrupt");
-    r.overflowInterrupt = in.boolean("overflowInterrupt");
-    in.finish();
-    return r;
-}
-
-ProjectOptions ReadOptions(ObjectReader in) {
-    ProjectOptions o;
-    o.header = in.named("header", kHeaders);
-    in.finish();
-    return o;
+std::string VersionsRead() {
+    return "1–" + std::to_string(kProjectVersion);
 }
 
 // A value of the file as a message shows it: a list or an object by its
@@ -424,22 +332,40 @@ std::string ShownValue(const Json& value) {
     return text::Shown(value.dump());
 }
 
-Project ReadProject(const Json& document) {
-    ObjectReader in(document, "");
+// The file's version, when this program reads it.
+int ReadVersion(FieldReader& in) {
+    const Json& version = in.at("version");
+    if (version.is_number_unsigned() &&
+        version.get<std::uint64_t>() > static_cast<std::uint64_t>(kProjectVersion))
+        throw Refusal{"version", "версия " + ShownValue(version) +
+                                     ": файл записан более новой версией Ворнеск; эта читает версии " +
+                                     VersionsRead()};
+    if (!version.is_number_integer() || version.get<long long>() < 1)
+        throw Refusal{"version", "версия " + ShownValue(version) +
+                                     " не поддерживается (эта программа читает версии " + VersionsRead() +
+                                     ")"};
+    return version.get<int>();
+}
+
+Project ReadProject(Json& document) {
+    FieldReader in(document, "");
     if (in.string("format") != kProjectFormat)
         throw Refusal{"format", "это не проект Ворнеск (ожидается \"" + std::string(kProjectFormat) + "\")"};
-    const Json& version = in.at("version");
-    if (!version.is_number_integer() || version.get<long long>() != kProjectVersion)
-        throw Refusal{"version", "версия " + ShownValue(version) +
-                                     " не поддерживается (программа читает версию " +
-                                     std::to_string(kProjectVersion) + ")"};
+    const int version = ReadVersion(in);
+    for (const Migration& migration : kMigrations)
+        if (migration.from >= version)
+            migration.step(document);
+
     Project project;
-    project.gpio = ReadGpio({in.at("gpio"), "gpio"});
-    project.clock = ReadClock({in.at("clock"), "clock"});
-    project.usart = ReadUsart({in.at("usart"), "usart"});
-    project.dma = ReadDma({in.at("dma"), "dma"});
-    project.rtc = ReadRtc({in.at("rtc"), "rtc"});
-    project.options = ReadOptions({in.at("options"), "options"});
+    ForEachSubject([&](const auto& subject) {
+        // Absent from an older file: the defaults. Present there, it is an unknown key.
+        if (subject.since > version)
+            return;
+        const std::string key(subject.key);
+        FieldReader section(in.at(key.c_str()), key);
+        Fields(section, project.*subject.settings);
+        section.finish();
+    });
     in.finish();
     return project;
 }
@@ -586,15 +512,16 @@ private:
 
 Result<std::string> ProjectToJson(const Project& project) {
     Json document;
+    document["format"] = kProjectFormat;
+    document["version"] = kProjectVersion;
+    Project written = project;
     try {
-        document["format"] = kProjectFormat;
-        document["version"] = kProjectVersion;
-        document["gpio"] = GpioJson(project.gpio);
-        document["clock"] = ClockJson(project.clock);
-        document["usart"] = UsartJson(project.usart);
-        document["dma"] = DmaJson(project.dma);
-        document["rtc"] = RtcJson(project.rtc);
-        document["options"] = OptionsJson(project.options);
+        ForEachSubject([&](const auto& subject) {
+            const std::string key(subject.key);
+            FieldWriter out(key);
+            Fields(out, written.*subject.settings);
+            document[key] = out.take();
+        });
     } catch (const Unwritable& unwritable) {
         return Result<std::string>::failure(unwritable.reason);
     }
@@ -630,6 +557,16 @@ Result<Project> ProjectFromJson(std::string_view text) {
     } catch (const Json::exception& error) {
         return Result<Project>::failure(error.what());
     }
+}
+
+std::vector<FieldLimits> ProjectFieldLimits(const Project& project) {
+    std::vector<FieldLimits> limits;
+    Project listed = project;
+    ForEachSubject([&](const auto& subject) {
+        LimitLister lister(std::string(subject.key), limits);
+        Fields(lister, listed.*subject.settings);
+    });
+    return limits;
 }
 
 Result<Project> LoadProject(const std::string& path) {

@@ -3,16 +3,20 @@
 #include "base/Result.h"
 #include "base/SafeFiles.h"
 #include "project/Project.h"
+#include "text/NumberText.h"
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace vornesk::project {
 
 inline constexpr std::string_view kProjectFormat = "vornesk-project";
-inline constexpr int kProjectVersion = 1;
+// Files of every version up to this one are read (an older one as the version
+// it is migrated to); a newer one is refused.
+inline constexpr int kProjectVersion = 2;
 inline constexpr std::string_view kProjectExtension = ".vornesk";
 // Larger files are refused before they are read: a project is a few kilobytes.
 inline constexpr std::uintmax_t kMaxProjectFileSize = 1024 * 1024;
@@ -28,10 +32,34 @@ Result<std::string> ProjectToJson(const Project& project);
 // The project a project file's text describes. Strict: anything that is not
 // the format as written above (bad JSON, a wrong type, an unknown or missing
 // key, a key given twice, nesting deeper than 16, a NUL byte, text after the
-// end, an unknown device, another version, a value out of range) is refused
-// with the key path, the line where the JSON parser gives one, and the reason.
-// Keys and values of the file are shown escaped and cut (text::Shown).
+// end, an unknown device, a newer or no version, a value out of range) is
+// refused with the key path, the line where the JSON parser gives one, and the
+// reason. Keys and values of the file are shown escaped and cut (text::Shown).
+// A file of an older version is read as the current version would hold it: a
+// key dropped since is checked as that version read it, then left out; a
+// section added since takes its defaults.
 Result<Project> ProjectFromJson(std::string_view text);
+
+// What the reader takes for one field of the file.
+struct FieldLimits {
+    enum class Kind {
+        Boolean,
+        Integer, // a whole number within `range`
+        Numbers, // one of `numbers`
+        Names,   // one of `names`
+        Pins,    // a list of pin numbers within `range`, each once
+        Text,    // a text checked against other fields
+    };
+    std::string path; // "clock.pllMul"
+    Kind kind = Kind::Boolean;
+    text::WholeRange range;
+    std::vector<int> numbers;
+    std::vector<std::string> names;
+};
+
+// Every field of the file in the order it is written, with its limits for
+// this project (the crystals a clock may have depend on its device line).
+std::vector<FieldLimits> ProjectFieldLimits(const Project& project);
 
 // Reads a project file: a regular file of at most kMaxProjectFileSize bytes
 // (a FIFO, a device or a folder is refused without reading it); the message

@@ -1,6 +1,7 @@
 #include "project/ProjectTexts.h"
 
 #include "clock/InitClk.h"
+#include "project/ProjectSubjects.h"
 #include "text/CodeWriter.h"
 #include "text/MessageText.h"
 
@@ -8,13 +9,13 @@ namespace vornesk::project {
 
 namespace {
 
-Lines Named(Lines lines, text::CmsisHeader header) {
+Lines WithHeader(Lines lines, text::CmsisHeader header) {
     return text::WithHeaderNames(std::move(lines), header);
 }
 
-template <class Code> Result<Code> Named(Result<Code> code, text::CmsisHeader header) {
+template <class Code> Result<Code> WithHeader(Result<Code> code, text::CmsisHeader header) {
     if (code)
-        code.value().lines = Named(std::move(code.value().lines), header);
+        code.value().lines = WithHeader(std::move(code.value().lines), header);
     return code;
 }
 
@@ -23,36 +24,23 @@ template <class Code> Result<Code> Named(Result<Code> code, text::CmsisHeader he
 ProjectTexts GenerateProject(const Project& project) {
     const text::CmsisHeader header = project.options.header;
     return ProjectTexts{
-        .initClk =
-            Named(clock::GenInitClk(clock::ComputeClockTree(TreeSettingsOf(project.clock)).model), header),
-        .gpioConfig = Named(gpio::GenPinConfig(PinConfigSettingsOf(project.gpio)), header),
-        .gpioOutput = Named(gpio::GenPortOutput(PortOutputSettingsOf(project.gpio)), header),
-        .gpioInput = Named({gpio::GenPortInput(PortInputSettingsOf(project.gpio))}, header),
-        .usart = Named(usart::GenUsartCode(UsartSettingsOf(project)), header),
-        .dma = Named(dma::GenDmaCode(project.dma), header),
-        .rtc = Named(rtc::GenRtcCode(RtcSettingsOf(project.rtc)), header),
+        .initClk = WithHeader(clock::GenInitClk(clock::ComputeClockTree(TreeSettingsOf(project.clock)).model),
+                              header),
+        .gpioConfig = WithHeader(gpio::GenPinConfig(PinConfigSettingsOf(project.gpio)), header),
+        .gpioOutput = WithHeader(gpio::GenPortOutput(PortOutputSettingsOf(project.gpio)), header),
+        .gpioInput = WithHeader({gpio::GenPortInput(PortInputSettingsOf(project.gpio))}, header),
+        .usart = WithHeader(usart::GenUsartCode(UsartSettingsOf(project)), header),
+        .dma = WithHeader(dma::GenDmaCode(project.dma), header),
+        .rtc = WithHeader(rtc::GenRtcCode(RtcSettingsOf(project)), header),
     };
 }
 
-namespace {
-
-template <class Code> Result<Lines> LinesOf(const Result<Code>& code) {
-    if (!code)
-        return Result<Lines>::failure(code.error());
-    return code->lines;
-}
-
-} // namespace
-
 std::vector<ProjectFile> ProjectFiles(const ProjectTexts& texts) {
     std::vector<ProjectFile> files;
-    files.push_back({"clock.c", texts.initClk});
-    files.push_back({"gpio_config.c", texts.gpioConfig});
-    files.push_back({"gpio_output.c", texts.gpioOutput});
-    files.push_back({"gpio_input.c", texts.gpioInput});
-    files.push_back({"usart.c", LinesOf(texts.usart)});
-    files.push_back({"dma.c", LinesOf(texts.dma)});
-    files.push_back({"rtc.c", texts.rtc});
+    ForEachSubject([&](const auto& subject) {
+        for (const GeneratedFile& file : subject.files)
+            files.push_back({std::string(file.name), file.lines(texts)});
+    });
     return files;
 }
 

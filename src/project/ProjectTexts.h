@@ -33,8 +33,8 @@ struct ProjectFile {
     Result<Lines> lines;
 };
 
-// The files `vornesk generate` writes, one per text, in this order:
-// clock.c, gpio_config.c, gpio_output.c, gpio_input.c, usart.c, dma.c, rtc.c.
+// The files `vornesk generate` writes, one per text, in the order of the
+// subjects' table (GeneratedFileNames in ProjectSubjects.h).
 std::vector<ProjectFile> ProjectFiles(const ProjectTexts& texts);
 
 // A file name as a comment can hold it, whatever the file is called: no

@@ -144,11 +144,13 @@ Result<clock::ClockGoal> GoalOf(const SolveOptions& options, const std::optional
     goal.deviceIsF103 = options.deviceIsF103.value_or(project && project->clock.deviceIsF103());
     goal.fromHse = !options.hsi;
     if (options.hseMHz) {
-        if (auto refusal = clock::HseRefusal(goal.deviceIsF103, *options.hseMHz))
-            return Failure::failure(*refusal);
-        goal.hseMHz = static_cast<int>(*options.hseMHz);
-    } else if (project && !clock::HseRefusal(goal.deviceIsF103, project->clock.hseMHz)) {
-        goal.hseMHz = project->clock.hseMHz;
+        const Result<int> hse = clock::ListedHseMHz(goal.deviceIsF103, *options.hseMHz);
+        if (!hse)
+            return Failure::failure(hse.error());
+        goal.hseMHz = *hse;
+    } else if (project) {
+        if (const Result<int> hse = clock::ListedHseMHz(goal.deviceIsF103, project->clock.hseMHz))
+            goal.hseMHz = *hse;
     }
     goal.sysclkMHz = *options.sysclk;
     goal.usb48 = options.usb;

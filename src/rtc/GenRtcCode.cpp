@@ -21,15 +21,17 @@ constexpr std::string_view kStep = "  ";
 // One blank: with the indentation in front it becomes a line of 1, 3 or 5 blanks.
 constexpr std::string_view kSeparator = " ";
 
-// The clock rates the page can produce; the prescaler is loaded with the rate
-// minus one so that the counter ticks once a second.
-constexpr std::uint32_t kKnownClocks[] = {32768, 40000, 31250, 62500, 93750, 125000};
+// The prescaler is loaded with the clock minus one so that the counter ticks
+// once a second. A clock of any source (the crystal is the project's, so any
+// HSE of either line divided by 128) fits RTC_PRL's 20 bits; a text that is
+// no such clock gets no prescaler lines.
+constexpr std::uint64_t kLargestReload = 0xFFFFF;
 
 std::optional<std::uint32_t> KnownClock(const std::string& clockText) {
-    for (const std::uint32_t hz : kKnownClocks)
-        if (clockText == std::to_string(hz))
-            return hz;
-    return std::nullopt;
+    const std::optional<std::uint64_t> hz = text::WholeNumber(clockText);
+    if (!hz || *hz == 0 || *hz - 1 > kLargestReload)
+        return std::nullopt;
+    return static_cast<std::uint32_t>(*hz);
 }
 
 void AddPrescaler(CodeWriter& out, const std::string& clockText) {

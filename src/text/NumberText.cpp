@@ -99,6 +99,20 @@ std::optional<long double> ParseDecimal(std::string_view text) {
     return value;
 }
 
+std::optional<std::uint64_t> WholeNumber(std::string_view text) {
+    if (text.empty())
+        return std::nullopt;
+    constexpr std::uint64_t kLargest = UINT64_MAX;
+    std::uint64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        value = value > (kLargest - digit) / 10 ? kLargest : value * 10 + digit;
+    }
+    return value;
+}
+
 std::string FormatMHz(long double mhz) {
     constexpr long double kHzBelow = 0.01L;
     if (mhz > 0 && mhz < kHzBelow) {

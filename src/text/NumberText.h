@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,21 @@ std::string FormatGeneral(long double value);
 // Reads a decimal number (optional sign, digits, optional "." and fraction,
 // optional exponent) that makes up the whole text. Nothing else is accepted.
 std::optional<long double> ParseDecimal(std::string_view text);
+
+// What a whole number is wherever one is typed or stored as text (a baud
+// rate, a buffer size, an RTC clock): decimal digits and nothing else — no
+// sign, no blank, no point, at least one digit; leading zeros are allowed.
+// A number too large for 64 bits reads as the largest one: it is beyond
+// every limit anyway.
+std::optional<std::uint64_t> WholeNumber(std::string_view text);
+
+// The whole numbers from `min` to `max`, both included.
+struct WholeRange {
+    std::uint64_t min = 0;
+    std::uint64_t max = 0;
+
+    constexpr bool contains(std::uint64_t value) const { return value >= min && value <= max; }
+};
 
 // The read-out text of a frequency given in MHz: the general format cut to five
 // characters, then "MHz" ("8MHz", "2.666MHz"). Below 0.01 MHz the value is

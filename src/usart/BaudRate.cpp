@@ -2,6 +2,7 @@
 
 #include "text/NumberText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -16,15 +17,6 @@ namespace {
 
 constexpr unsigned long kMantissaMax = 0xFFF;
 const std::string kAskForNumber = "введите целое число бод больше 0.";
-
-bool AllDigits(std::string_view text) {
-    if (text.empty())
-        return false;
-    for (char c : text)
-        if (c < '0' || c > '9')
-            return false;
-    return true;
-}
 
 std::string_view WithoutLeadingZeros(std::string_view digits) {
     while (digits.size() > 1 && digits.front() == '0')
@@ -44,11 +36,12 @@ BaudRateResult Failure(std::string message) {
     return BaudRateResult::failure(std::move(message));
 }
 
-// The whole rates the register can reach on this clock. BRR >= 0x0010 needs a
-// divider that rounds to at least 1 (D >= 15.5 / 16); BRR <= 0xFFFF needs one
-// that does not round up to 4096 (D < 4095 + 15.5 / 16).
+// The whole rates the register can reach on this clock, as far as a project
+// may hold them. USARTDIV >= 1 puts the fastest at the clock / 16; BRR <=
+// 0xFFFF needs a divider that does not round up to 4096 (D < 4095 + 15.5 / 16).
 std::string ReachableRange(long double hz) {
-    const auto fastest = static_cast<unsigned long long>(std::floor(hz / 15.5L));
+    const auto fastest = std::min(static_cast<unsigned long long>(std::floor(hz / 16)),
+                                  static_cast<unsigned long long>(kBaudRates.max));
     const auto slowest = static_cast<unsigned long long>(std::floor(hz / 65535.5L)) + 1;
     if (fastest < slowest)
         return "Ни одна скорость обмена на этой частоте недостижима.";
@@ -58,30 +51,47 @@ std::string ReachableRange(long double hz) {
 
 } // namespace
 
+Result<unsigned long> TypedBaudRate(std::string_view typed) {
+    using Refused = Result<unsigned long>;
+    const std::string shown(typed);
+    if (typed.empty())
+        return Refused::failure("Скорость обмена не задана: " + kAskForNumber);
+    const std::optional<std::uint64_t> number = text::WholeNumber(typed);
+    if (!number) {
+        if (typed.front() == '-' && text::WholeNumber(typed.substr(1)))
+            return Refused::failure("Скорость обмена «" + shown + "» меньше 0: " + kAskForNumber);
+        return Refused::failure("Скорость обмена «" + shown + "» — не целое число: " + kAskForNumber);
+    }
+    if (*number == 0)
+        return Refused::failure("Скорость обмена не может быть равна 0: " + kAskForNumber);
+    if (!kBaudRates.contains(*number))
+        return Refused::failure("Скорость обмена " + std::string(WithoutLeadingZeros(typed)) +
+                                " бод больше " + std::to_string(kBaudRates.max) +
+                                ": быстрее USART не работает ни на одной шине (72 МГц / 16).");
+    return static_cast<unsigned long>(*number);
+}
+
 BaudRateResult ComputeBaudRate(std::string_view clockName, std::string_view clockText,
                                std::string_view baudText) {
-    const std::string typed(baudText);
-    if (baudText.empty())
-        return Failure("Скорость обмена не задана: " + kAskForNumber);
-    if (!AllDigits(baudText)) {
-        if (baudText.front() == '-' && AllDigits(baudText.substr(1)))
-            return Failure("Скорость обмена «" + typed + "» меньше 0: " + kAskForNumber);
-        return Failure("Скорость обмена «" + typed + "» — не целое число: " + kAskForNumber);
-    }
-    const std::string_view digits = WithoutLeadingZeros(baudText);
-    if (digits == "0")
-        return Failure("Скорость обмена не может быть равна 0: " + kAskForNumber);
+    const Result<unsigned long> typed = TypedBaudRate(baudText);
+    if (!typed)
+        return Failure(typed.error());
 
     const std::string clock(Trimmed(clockText));
     const auto mhz = text::FreqTextToMHz(clockText);
     if (!mhz)
         return Failure("Не удалось прочитать частоту " + std::string(clockName) + " «" + clock + "».");
 
-    long double baud = 0;
-    for (char c : digits)
-        baud = baud * 10 + (c - '0');
+    const auto baud = static_cast<long double>(*typed);
     const long double hz = *mhz * 1'000'000.0L;
     const long double divider = hz / (16 * baud);
+    const std::string asked = "Скорость " + std::to_string(*typed) + " бод недостижима при " +
+                              std::string(clockName) + " = " + clock + ": ";
+    // USARTDIV below 1 is no setting at all, even where rounding the
+    // fraction would carry it up to 0x0010.
+    if (divider < 1)
+        return Failure(asked + "USART_BRR получается меньше 0x0010 (быстрее " + std::string(clockName) +
+                       " / 16 USART не работает). " + ReachableRange(hz));
 
     long double mantissa = std::trunc(divider);
     long double fraction = (divider - mantissa) * 16;
@@ -95,15 +105,11 @@ BaudRateResult ComputeBaudRate(std::string_view clockName, std::string_view cloc
         fraction = 0;
     }
 
-    const std::string asked = "Скорость " + std::string(digits) + " бод недостижима при " +
-                              std::string(clockName) + " = " + clock + ": ";
-    if (mantissa < 1)
-        return Failure(asked + "USART_BRR получается меньше 0x0010. " + ReachableRange(hz));
     if (mantissa > kMantissaMax)
         return Failure(asked + "USART_BRR получается больше 0xFFFF. " + ReachableRange(hz));
 
     BaudRate rate;
-    rate.baud = static_cast<unsigned long>(baud);
+    rate.baud = *typed;
     rate.brr = static_cast<unsigned long>(mantissa) * 16 + static_cast<unsigned long>(fraction);
     rate.brrText = "0x" + text::Hex(rate.brr, 4);
     const long double programmed = static_cast<long double>(rate.brr >> 4) + (rate.brr & 15) / 16.0L;

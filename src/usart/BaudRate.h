@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Result.h"
+#include "text/NumberText.h"
 
 #include <string>
 #include <string_view>
@@ -21,10 +22,22 @@ struct BaudRate {
 // A baud rate, or the Russian sentence that tells the user why there is none.
 using BaudRateResult = Result<BaudRate>;
 
+// The rates a project may hold, whatever its clock: the USART sends at most
+// one bit per 16 clocks (USARTDIV >= 1), and no bus of either line runs
+// faster than 72 MHz, so 72 MHz / 16 is the top.
+inline constexpr text::WholeRange kBaudRates{1, 4'500'000};
+
+// A typed baud rate as the number a project holds, or why it is none: a
+// whole number (text::WholeNumber) within kBaudRates. The page, the project
+// file and the generator all ask this, so no rate is shown that a file
+// refuses.
+Result<unsigned long> TypedBaudRate(std::string_view typed);
+
 // The register value for the rate typed as `baudText` on the clock whose
 // read-out is `clockText` ("8MHz"); `clockName` ("PCLK1", "PCLK2") names that
-// clock in the message. The text must be digits only and name a rate above 0
-// that the register can hold: 0x0010 <= BRR <= 0xFFFF.
+// clock in the message. The text must be a rate TypedBaudRate takes, no
+// faster than the clock / 16 (USARTDIV >= 1), and slow enough for
+// BRR <= 0xFFFF.
 BaudRateResult ComputeBaudRate(std::string_view clockName, std::string_view clockText,
                                std::string_view baudText);
 

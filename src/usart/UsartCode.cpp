@@ -30,7 +30,7 @@ std::string Data(std::string_view code, std::string_view comment) {
 }
 
 bool UsesRemap(const UsartSettings& settings) {
-    return settings.usartNumber == 1 && settings.remap;
+    return settings.remap && HasRemap(settings.usartNumber);
 }
 
 // The TX and RX pins of one USART pin group and the configuration register
@@ -134,7 +134,7 @@ const UsartPinGroup& UsartPins(int usartNumber, bool remap) {
     // USART1's second group moves TX and RX to port B; CTS and RTS stay.
     static constexpr UsartPinGroup kUsart1Remap{{'B', 6}, {'B', 7}, {'A', 11}, {'A', 12}};
     const int usart = usartNumber >= 1 && usartNumber <= kUsartCount ? usartNumber : 1;
-    if (usart == 1 && remap)
+    if (remap && HasRemap(usart))
         return kUsart1Remap;
     return kDefaultPins[static_cast<std::size_t>(usart - 1)];
 }

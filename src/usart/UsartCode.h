@@ -14,7 +14,7 @@ enum class StopBits { One, Half, Two, OneAndHalf };
 
 struct UsartSettings {
     int usartNumber = 1; // 1..3 for USART1..USART3
-    bool remap = false;  // UsartRemap: USART1 on PB6/PB7; ignored for USART2 and USART3
+    bool remap = false;  // UsartRemap: USART1 on PB6/PB7; ignored where !HasRemap
     std::string clockName = "PCLK2";
     std::string clockText = "8MHz"; // read-out of the PCLK that feeds the USART
     std::string baudText = "9600";  // as typed; written unchanged in the head comment
@@ -53,13 +53,16 @@ struct UsartPinGroup {
     UsartPin rts;
 };
 
-// The pins of USART1..USART3, default or (USART1 only) remapped.
+// Whether the USART has a second pin group (AFIO_MAPR): USART1 alone does.
+// A remap asked of any other USART is refused by the project file and
+// ignored by the generator.
+bool HasRemap(int usartNumber);
+
+// The pins of USART1..USART3, default or (where HasRemap) remapped.
 const UsartPinGroup& UsartPins(int usartNumber, bool remap);
 
 // USART1 sits on APB2 (PCLK2), USART2 and USART3 on APB1 (PCLK1).
 bool OnApb2(int usartNumber);
-// Whether the USART has a second group of pins (only USART1 does).
-bool HasRemap(int usartNumber);
 
 // The initialisation function, then either the polled send and receive
 // functions or, with an interrupt enabled, the interrupt handler; or why

@@ -128,7 +128,7 @@ private slots:
             vornesk::project::ProjectToJson(vornesk::testing::F103At72MHz()).value());
         QTest::newRow("not JSON") << QByteArray("hello") << S("строка 1");
         QTest::newRow("cut short") << good.left(200) << S("JSON");
-        QTest::newRow("version 2") << QByteArray(good).replace("\"version\": 1", "\"version\": 2")
+        QTest::newRow("version 3") << QByteArray(good).replace("\"version\": 2", "\"version\": 3")
                                    << S("version");
         QTest::newRow("unknown key") << QByteArray(good).replace("\"lock\": false",
                                                                  "\"lock\": false, \"locked\": 1")

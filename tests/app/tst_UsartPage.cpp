@@ -362,7 +362,7 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("error");
         QTest::newRow("error near the top rate")
-            << 0 << QStringLiteral("4500001") << S("-0.0000222222222222221");
+            << 0 << QStringLiteral("4000001") << S("-0.0000249999999999972");
         QTest::newRow("APB1 clock") << 1 << QStringLiteral("115200") << S("-0.16");
     }
 
@@ -396,7 +396,7 @@ private slots:
         QTest::newRow("zero") << QStringLiteral("0") << S("не может быть равна 0");
         QTest::newRow("negative") << QStringLiteral("-5") << S("меньше 0");
         QTest::newRow("fraction") << QStringLiteral("1.5") << S("не целое число");
-        QTest::newRow("too fast") << QStringLiteral("9000000") << S("недостижима при PCLK2 = 72MHz");
+        QTest::newRow("too fast") << QStringLiteral("9000000") << S("больше 4500000");
         QTest::newRow("too slow") << QStringLiteral("100") << S("недостижима при PCLK2 = 72MHz");
     }
 

@@ -29,8 +29,22 @@ TEST(ClockLimits, FlashWaitStatesFollowSysclk) {
         bool f103;
         long double sysclk;
         int waitStates;
-    } cases[] = {{true, 8, 0},  {true, 24, 0},  {true, 24.5L, 1}, {true, 48, 1}, {true, 56, 2},
-                 {true, 72, 2}, {true, 144, 2}, {false, 24, 0},   {false, 64, 0}};
+    } cases[] = {
+        // STM32F103xx: 0 wait states up to 24 MHz, 1 up to 48 MHz, 2 above; each bound from both sides.
+        {true, 8, 0},
+        {true, 24, 0},
+        {true, 24.5L, 1},
+        {true, 25, 1},
+        {true, 48, 1},
+        {true, 49, 2},
+        {true, 56, 2},
+        {true, 72, 2},
+        {true, 144, 2},
+        // The value line has no wait states.
+        {false, 24, 0},
+        {false, 25, 0},
+        {false, 64, 0},
+    };
     for (const auto& c : cases)
         EXPECT_EQ(FlashWaitStatesFor(c.f103, c.sysclk), c.waitStates) << c.f103 << " " << c.sysclk;
 }

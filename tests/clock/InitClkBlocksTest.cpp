@@ -40,6 +40,9 @@ TEST(InitClkFlash, WaitStatesFollowSysclkOnF103Only) {
         WaitStates expected;
     } cases[] = {
         {"HSI/2 x6 = 24 MHz, not above the limit", true, ClockMode::PllFromHsi, 24, "1", WaitStates::NoBlock},
+        // The bounds from both sides, as the flash sees them.
+        {"SYSCLK 25 MHz", true, ClockMode::PllFromHse, 25, "1", WaitStates::One},
+        {"SYSCLK 49 MHz", true, ClockMode::PllFromHse, 49, "1", WaitStates::Two},
         {"HSE 4/2 x13 = 26 MHz", true, ClockMode::PllFromHse, 26, "1", WaitStates::One},
         {"HSI/2 x9 = 36 MHz", true, ClockMode::PllFromHsi, 36, "1", WaitStates::One},
         {"HSI/2 x12 = 48 MHz, not above the limit", true, ClockMode::PllFromHsi, 48, "1", WaitStates::One},

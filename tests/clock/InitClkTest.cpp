@@ -73,6 +73,14 @@ ClockModel PllFromHse72MHzF103() {
     return m;
 }
 
+// The same 72 MHz from a two-digit crystal.
+ClockModel PllFromHse12MHzF103() {
+    ClockModel m = PllFromHse72MHzF103();
+    m.hseFreqText = "12MHz";
+    m.pllMul = 6;
+    return m;
+}
+
 ClockModel PllFromHsi64MHz(bool f103) {
     ClockModel m = WithMode(ClockMode::PllFromHsi);
     m.deviceIsF103 = f103;
@@ -108,6 +116,9 @@ INSTANTIATE_TEST_SUITE_P(
         // PREDIV1 is written also when it does not divide; no FLASH block on the value line.
         WholeTextCase{"initclk_f100_pll_hse_prediv1.txt", PllFromHse24MHzF100()},
         WholeTextCase{"initclk_f103_pll_hse_72mhz.txt", PllFromHse72MHzF103()},
+        // The source line is no banner line: its blanks are fixed, so through
+        // the PLL too a two-digit crystal pushes the closing "//" one column right.
+        WholeTextCase{"initclk_f103_pll_hse_12mhz_72mhz.txt", PllFromHse12MHzF103()},
         // The value line gets no FLASH block even when the PLL is set far too fast.
         WholeTextCase{"initclk_f100_pll_hsi_64mhz.txt", PllFromHsi64MHz(false)},
         // HCLK 32 but SYSCLK 64: two wait states before the switch.

@@ -46,6 +46,7 @@ std::string LineEndsAs(std::string text, const std::string& end) {
 TEST(ProjectFileHostile, RefusesWithThePlaceAndAShortSafeMessage) {
     using namespace std::string_literals;
     const std::string good = ProjectToJson(vornesk::testing::F103At72MHz()).value();
+    const std::string version = "\"version\": " + std::to_string(kProjectVersion);
     const std::string lastLine =
         "строка " + std::to_string(1 + std::count(good.begin(), good.end(), '\n')) + ":";
     const std::size_t deep = 50'000;
@@ -68,7 +69,7 @@ TEST(ProjectFileHostile, RefusesWithThePlaceAndAShortSafeMessage) {
          "{" + Repeated("\"a\":{", deep) + Repeated("}", deep + 1),
          {"a" + Repeated(".a", 15) + tooDeep}},
         {"deep version",
-         Replaced(good, "\"version\": 1", "\"version\": " + deepList),
+         Replaced(good, version, "\"version\": " + deepList),
          {"version[0]" + Repeated("[0]", 14) + tooDeep}},
         {"16 levels pass the depth check",
          Replaced(good, "\"options\": {",
@@ -81,7 +82,7 @@ TEST(ProjectFileHostile, RefusesWithThePlaceAndAShortSafeMessage) {
 
         // The last of two would win, and the file would not say what it means.
         {"key twice at the top",
-         Replaced(good, "\"version\": 1", "\"version\": 2, \"version\": 1"),
+         Replaced(good, version, version + ", " + version),
          {"version: ключ указан дважды"}},
         {"key twice in a page",
          Replaced(good, "\"pllMul\": 9", "\"pllMul\": 9, \"pllMul\": 16"),
@@ -131,7 +132,7 @@ TEST(ProjectFileHostile, RefusesWithThePlaceAndAShortSafeMessage) {
          Replaced(good, "\"lock\": false", "\"lock\": false, \"" + huge + "\": 1"),
          {"gpio." + std::string(39, 'A') + "…: неизвестный ключ"}},
         {"900 KB version",
-         Replaced(good, "\"version\": 1", "\"version\": \"" + huge + "\""),
+         Replaced(good, version, "\"version\": \"" + huge + "\""),
          {"version: версия \"AAA", "…\" не поддерживается"}},
         {"900 KB string the parser stops in",
          Replaced(good, "STM32F103xx", huge + "\x1B"),

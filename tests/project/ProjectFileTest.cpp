@@ -1,10 +1,12 @@
 #include "project/ProjectFile.h"
 #include "project/ProjectSamples.h"
+#include "project/ProjectSubjects.h"
 
 #include "support/TempFiles.h"
 #include "support/TextEdits.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -101,10 +103,35 @@ TEST(ProjectFile, RefusesAnyFileThatIsNotTheFormatAndSaysWhere) {
         {"cut short", good.substr(0, good.size() / 2), {"строка", "JSON"}},
         {"a list at the top", "[]", {"объект"}},
         {"another format", Replaced(good, "vornesk-project", "other"), {"format", "не проект Ворнеск"}},
-        {"another version",
-         Replaced(good, "\"version\": 1", "\"version\": 2"),
+        {"a newer version",
+         Replaced(good, "\"version\": 2", "\"version\": 3"),
+         {"version: версия 3: файл записан более новой версией Ворнеск; эта читает версии 1–2"}},
+        {"a far newer version",
+         Replaced(good, "\"version\": 2", "\"version\": 18446744073709551615"),
+         {"version: версия 18446744073709551615: файл записан более новой версией Ворнеск"}},
+        {"version 0",
+         Replaced(good, "\"version\": 2", "\"version\": 0"),
+         {"version: версия 0 не поддерживается (эта программа читает версии 1–2)"}},
+        {"version as text",
+         Replaced(good, "\"version\": 2", "\"version\": \"2\""),
          {"version", "не поддерживается"}},
-        {"version as text", Replaced(good, "\"version\": 1", "\"version\": \"1\""), {"version"}},
+        {"version with a fraction",
+         Replaced(good, "\"version\": 2", "\"version\": 2.0"),
+         {"version", "не поддерживается"}},
+        {"no version", Replaced(good, "\"version\": 2,", ""), {"version: ключа нет"}},
+        // Version 2 has no RTC crystal of its own: the key is as unknown as any other.
+        {"the RTC crystal of version 1",
+         Replaced(good, "\"source\": \"LSE\",", "\"source\": \"LSE\", \"hseMHz\": 8,"),
+         {"rtc.hseMHz: неизвестный ключ"}},
+        {"port H",
+         Replaced(good, "\"port\": \"C\"", "\"port\": \"H\""),
+         {"gpio.port: ожидается порт от \"A\" до \"G\""}},
+        {"port as a lower-case letter",
+         Replaced(good, "\"port\": \"C\"", "\"port\": \"c\""),
+         {"gpio.port: "}},
+        {"PREDIV1 17",
+         Replaced(good, "\"prediv1\": 1", "\"prediv1\": 17"),
+         {"clock.prediv1: допустимо от 1 до 16"}},
         {"unknown device", Replaced(good, "STM32F103xx", "STM32F107xx"), {"clock.device", "STM32F107xx"}},
         {"unknown key",
          Replaced(good, "\"lock\": false", "\"lock\": false, \"colour\": 1"),
@@ -217,4 +244,199 @@ TEST(ProjectFile, SaveReplacesTheFileWholeOrLeavesItAlone) {
 
     const auto intoMissingFolder = SaveProject((dir.path / "no" / "p.vornesk").string(), first);
     EXPECT_FALSE(intoMissingFolder.ok());
+}
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// The project text with one field set to `value`. For a field a rule ties to
+// another, the other follows, so that only the value tried decides.
+std::string WithField(const std::string& text, const std::string& path, const Json& value) {
+    Json document = Json::parse(text);
+    const auto dot = path.find('.');
+    Json& section = document[path.substr(0, dot)];
+    const std::string key = path.substr(dot + 1);
+    section[key] = value;
+    if (path == "dma.channel" && value.is_number_integer() && value.get<int>() >= 1 &&
+        value.get<int>() <= vornesk::dma::kDmaChannelCount)
+        section["request"] = std::string(vornesk::dma::DmaRequestsOf(value.get<int>())[0]);
+    if (path == "usart.usart")
+        section["pins"] = "default";
+    if (path == "usart.pins")
+        section["usart"] = 1;
+    if (path == "clock.device")
+        section["hseMHz"] = 8; // a crystal of both lines
+    return document.dump(2) + "\n";
+}
+
+struct Trial {
+    Json value;
+    bool accepted;
+};
+
+// Every value at a limit of the field, and the values just beyond it.
+std::vector<Trial> TrialsOf(const FieldLimits& field) {
+    std::vector<Trial> trials;
+    const auto min = static_cast<long long>(field.range.min);
+    const auto max = static_cast<long long>(field.range.max);
+    switch (field.kind) {
+    case FieldLimits::Kind::Integer:
+        trials = {{min - 1, false}, {min, true}, {max, true}, {max + 1, false}};
+        break;
+    case FieldLimits::Kind::Pins:
+        trials = {{Json::array({min - 1}), false},
+                  {Json::array({min}), true},
+                  {Json::array({max}), true},
+                  {Json::array({max + 1}), false}};
+        break;
+    case FieldLimits::Kind::Numbers: {
+        const auto listed = [&field](int n) {
+            return std::find(field.numbers.begin(), field.numbers.end(), n) != field.numbers.end();
+        };
+        for (const int n : field.numbers) {
+            trials.push_back({n, true});
+            for (const int beside : {n - 1, n + 1})
+                if (!listed(beside))
+                    trials.push_back({beside, false});
+        }
+        break;
+    }
+    case FieldLimits::Kind::Names: {
+        const auto listed = [&field](const std::string& name) {
+            return std::find(field.names.begin(), field.names.end(), name) != field.names.end();
+        };
+        trials.push_back({"", false});
+        for (const std::string& name : field.names) {
+            trials.push_back({name, true});
+            for (const char step : {-1, 1}) {
+                std::string beside = name;
+                beside.back() = static_cast<char>(beside.back() + step);
+                if (!listed(beside))
+                    trials.push_back({beside, false});
+            }
+        }
+        break;
+    }
+    case FieldLimits::Kind::Boolean:
+    case FieldLimits::Kind::Text:
+        break;
+    }
+    return trials;
+}
+
+} // namespace
+
+// Every limit the reader knows, on both device lines: each bound and each
+// listed value is taken and written back as it was; the value just beyond is
+// refused with the field's path.
+TEST(ProjectFile, EveryLimitOfEveryFieldFromBothSides) {
+    for (const auto& [sample, project] : SampleProjects()) {
+        const std::string good = ProjectToJson(project).value();
+        for (const FieldLimits& field : ProjectFieldLimits(project)) {
+            for (const Trial& trial : TrialsOf(field)) {
+                SCOPED_TRACE(sample + ": " + field.path + " = " + trial.value.dump());
+                const auto read = ProjectFromJson(WithField(good, field.path, trial.value));
+                if (!trial.accepted) {
+                    ASSERT_FALSE(read.ok());
+                    EXPECT_EQ(read.error().rfind(field.path, 0), 0u) << read.error();
+                    continue;
+                }
+                ASSERT_TRUE(read.ok()) << read.error();
+                const Json back = Json::parse(ProjectToJson(*read).value());
+                const auto dot = field.path.find('.');
+                EXPECT_EQ(back[field.path.substr(0, dot)][field.path.substr(dot + 1)], trial.value);
+            }
+        }
+    }
+}
+
+// The limits are those of the project's device line.
+TEST(ProjectFile, CrystalLimitsFollowTheDeviceLine) {
+    const auto crystals = [](const Project& project) {
+        for (const FieldLimits& field : ProjectFieldLimits(project))
+            if (field.path == "clock.hseMHz")
+                return field.numbers;
+        return std::vector<int>{};
+    };
+    EXPECT_EQ(crystals(vornesk::testing::F103At72MHz()), (std::vector<int>{4, 8, 12, 16}));
+    EXPECT_EQ(crystals(Project{}), (std::vector<int>{4, 8, 12, 16, 20, 24}));
+}
+
+TEST(ProjectFile, UnknownKeyInEverySectionIsRefusedWithItsPath) {
+    const std::string good = ProjectToJson(vornesk::testing::F103At72MHz()).value();
+    std::vector<std::string> sections{""};
+    for (const std::string_view key : SubjectKeys())
+        sections.emplace_back(key);
+    for (const std::string& section : sections) {
+        SCOPED_TRACE(section);
+        Json document = Json::parse(good);
+        (section.empty() ? document : document[section])["colour"] = 1;
+        const auto read = ProjectFromJson(document.dump(2));
+        ASSERT_FALSE(read.ok());
+        EXPECT_EQ(read.error(), (section.empty() ? "" : section + ".") + "colour: неизвестный ключ");
+    }
+}
+
+// Each version 1 sample opens as exactly the version 2 project kept beside it,
+// and a board's file written again is the version 2 text.
+TEST(ProjectFile, Version1FilesOpenAsTheirVersion2Projects) {
+    const fs::path fixtures = fs::path(VORNESK_FIXTURES_DIR) / "project";
+    const struct {
+        fs::path v1;
+        fs::path v2;
+        bool canonical; // written by the program, not by hand
+    } samples[] = {
+        {fixtures / "v1" / "board.vornesk", fixtures / "board.vornesk", true},
+        {fixtures / "v1" / "f100-hse-remap.vornesk",
+         fs::path(VORNESK_SOURCE_DIR) / "fuzz" / "corpus" / "f100-hse-remap.vornesk", false},
+    };
+    for (const auto& sample : samples) {
+        SCOPED_TRACE(sample.v1.string());
+        const std::string v1 = ReadText(sample.v1);
+        const std::string v2 = ReadText(sample.v2);
+        ASSERT_NE(v1.find("\"version\": 1,"), std::string::npos);
+        const auto fromV1 = ProjectFromJson(v1);
+        ASSERT_TRUE(fromV1.ok()) << fromV1.error();
+        const auto fromV2 = ProjectFromJson(v2);
+        ASSERT_TRUE(fromV2.ok()) << fromV2.error();
+        EXPECT_EQ(*fromV1, *fromV2);
+        if (sample.canonical) {
+            EXPECT_EQ(ProjectToJson(*fromV1).value(), v2);
+        }
+    }
+}
+
+// The RTC crystal of a version 1 file gives way to the clock's, and is still
+// held to what version 1 allowed; nothing else loosens.
+TEST(ProjectFile, Version1RtcCrystalIsCheckedThenDropped) {
+    const std::string v1 = ReadText(fs::path(VORNESK_FIXTURES_DIR) / "project" / "v1" / "board.vornesk");
+    const std::string onHse = Replaced(Replaced(v1, "\"source\": \"LSE\"", "\"source\": \"HSE/128\""),
+                                       "\"hseMHz\": 8,\n    \"prediv1\"", "\"hseMHz\": 12,\n    \"prediv1\"");
+    const auto project =
+        ProjectFromJson(Replaced(onHse, "\"hseMHz\": 8,\n    \"second", "\"hseMHz\": 16,\n    \"second"));
+    ASSERT_TRUE(project.ok()) << project.error();
+    EXPECT_EQ(RtcSettingsOf(*project).clockText, "93750"); // 12 MHz / 128
+
+    const struct {
+        const char* name;
+        std::string text;
+        const char* message;
+    } refused[] = {
+        {"crystal the RTC list never had",
+         Replaced(v1, "\"hseMHz\": 8,\n    \"second", "\"hseMHz\": 20,\n    \"second"),
+         "rtc.hseMHz: допустимо от 4 до 16"},
+        {"crystal between the listed ones",
+         Replaced(v1, "\"hseMHz\": 8,\n    \"second", "\"hseMHz\": 10,\n    \"second"),
+         "rtc.hseMHz: допустимо одно из: 4, 8, 12, 16"},
+        {"no crystal", Replaced(v1, "\"hseMHz\": 8,\n    \"second", "\"second"), "rtc.hseMHz: ключа нет"},
+        {"unknown key", Replaced(v1, "\"lock\": false", "\"lock\": false, \"colour\": 1"),
+         "gpio.colour: неизвестный ключ"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        const auto read = ProjectFromJson(c.text);
+        ASSERT_FALSE(read.ok());
+        EXPECT_EQ(read.error(), c.message);
+    }
 }

@@ -72,7 +72,7 @@ inline std::vector<NamedProject> SampleProjects() {
     f100.dma.circular = true;
     f100.dma.halfTransferInterrupt = true;
     f100.dma.transferErrorInterrupt = true;
-    f100.rtc = {rtc::RtcSource::HseDiv128, 16, true, true, true};
+    f100.rtc = {rtc::RtcSource::HseDiv128, true, true, true};
     samples.push_back({"f100_corners", f100});
 
     project::Project remap = F103At72MHz();

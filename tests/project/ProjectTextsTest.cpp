@@ -2,7 +2,9 @@
 #include "project/CommandLine.h"
 #include "project/ProjectFile.h"
 #include "project/ProjectSamples.h"
+#include "project/ProjectSubjects.h"
 #include "support/Golden.h"
+#include "text/Banner.h"
 
 #include "support/TempFiles.h"
 
@@ -88,11 +90,86 @@ TEST(GenerateProject, UsartClockComesFromTheClockTree) {
         EXPECT_EQ(settings.clockName, c.clockName) << c.usart;
         EXPECT_EQ(settings.clockText, c.clockText) << c.usart;
     }
-    // The RTC prescaler follows the clock chosen, not a label.
-    Project project = base;
-    project.rtc.source = vornesk::rtc::RtcSource::HseDiv128;
-    project.rtc.hseMHz = 12;
-    EXPECT_EQ(RtcSettingsOf(project.rtc).clockText, "93750");
+}
+
+// Every configuration of the "Порты" page reaches its own lines: the mode
+// says which of the two kept choices counts, and the CNF code numbers the
+// output configurations after the input ones.
+TEST(GenerateProject, EveryPinConfigurationGivesItsLines) {
+    const struct {
+        PinMode mode;
+        InputConfig input;
+        OutputConfig output;
+        const char* line; // the last line of the pin's block
+    } cases[] = {
+        {PinMode::Input, InputConfig::Analog, OutputConfig::OpenDrain,
+         "GPIOB->CRL &= ~GPIO_CRL_CNF3;         //Очистить биты CNF"},
+        {PinMode::Input, InputConfig::Floating, OutputConfig::OpenDrain,
+         "GPIOB->CRL |=  GPIO_CRL_CNF3_0;       //Третье состояние"},
+        {PinMode::Input, InputConfig::PullUp, OutputConfig::OpenDrain,
+         "GPIOB->BSRR =  GPIO_BSRR_BS3;         //Подтяжка к плюсу питания  "},
+        {PinMode::Input, InputConfig::PullDown, OutputConfig::OpenDrain,
+         "GPIOB->BSRR =  GPIO_BSRR_BR3;         //Подтяжка к \"земле\" "},
+        {PinMode::Output2MHz, InputConfig::PullUp, OutputConfig::PushPull,
+         "GPIOB->CRL &= ~GPIO_CRL_CNF3 ;        //Двухтактный общего назначения"},
+        {PinMode::Output10MHz, InputConfig::PullUp, OutputConfig::OpenDrain,
+         "GPIOB->CRL |=  GPIO_CRL_CNF3_0;       //Открытый сток общего назначения"},
+        {PinMode::Output50MHz, InputConfig::PullUp, OutputConfig::AlternatePushPull,
+         "GPIOB->CRL |=  GPIO_CRL_CNF3_1;       //Двухтактный с альтернативной ф-ей"},
+        {PinMode::Output50MHz, InputConfig::PullUp, OutputConfig::AlternateOpenDrain,
+         "GPIOB->CRL |=  GPIO_CRL_CNF3;         //Открытый стоком с альтернативной ф-ей"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        Project project;
+        project.gpio.port = 'B';
+        project.gpio.pins = 1 << 3;
+        project.gpio.mode = c.mode;
+        project.gpio.inputConfig = c.input;
+        project.gpio.outputConfig = c.output;
+        const Lines lines = GenerateProject(project).gpioConfig;
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), c.line);
+    }
+}
+
+// A board has one crystal: the RTC's HSE/128 divides the clock page's, on
+// every crystal of either line.
+TEST(GenerateProject, RtcTicksOnceASecondFromTheClocksCrystal) {
+    for (const bool f103 : {false, true}) {
+        for (const int mhz : vornesk::clock::HseMHzList(f103)) {
+            SCOPED_TRACE(std::to_string(mhz) + " MHz, F10" + (f103 ? "3" : "0"));
+            Project project;
+            project.clock.device = f103 ? DeviceLine::F103 : DeviceLine::F100;
+            project.clock.hseMHz = mhz;
+            project.rtc.source = vornesk::rtc::RtcSource::HseDiv128;
+            const std::uint32_t reload = static_cast<std::uint32_t>(mhz) * 1'000'000 / 128 - 1;
+            const auto rtc = GenerateProject(project).rtc;
+            const auto prll = std::find_if(rtc.begin(), rtc.end(), [](const std::string& line) {
+                return line.find("RTC->PRLL") != line.npos;
+            });
+            ASSERT_NE(prll, rtc.end());
+            EXPECT_NE(prll->find("0x" + vornesk::text::Hex(reload & 0xFFFF, 4) + ";"), std::string::npos)
+                << *prll;
+            const bool high = std::any_of(rtc.begin(), rtc.end(), [&reload](const std::string& line) {
+                return line.find("RTC->PRLH  =  0x" + vornesk::text::Hex(reload >> 16, 4) + ";") != line.npos;
+            });
+            EXPECT_EQ(high, (reload >> 16) != 0);
+        }
+    }
+}
+
+// STM32F103xx at 72 MHz from a 12 MHz crystal (PLL × 6), the RTC on HSE/128:
+// both texts byte for byte. The InitClk banner keeps its literal blanks, so a
+// two-digit crystal moves the closing "//" one column right.
+TEST(GenerateProject, TwelveMegahertzCrystalThroughThePll) {
+    Project project = vornesk::testing::F103At72MHz();
+    project.clock.hseMHz = 12;
+    project.clock.pllMul = 6;
+    project.rtc = {vornesk::rtc::RtcSource::HseDiv128, true, true, true};
+    const ProjectTexts texts = GenerateProject(project);
+    EXPECT_TRUE(MatchesFixture(texts.initClk, "clock/initclk_f103_pll_hse_12mhz_72mhz.txt"));
+    EXPECT_TRUE(MatchesFixture(texts.rtc, "rtc/hse12_all_interrupts.txt"));
 }
 
 TEST(GenerateProject, PageWithoutCodeSaysWhyInsteadOfAFile) {
@@ -186,6 +263,27 @@ TEST(CommandLine, BadProjectOrArgumentWritesNothingAndExitsWithTwo) {
     }
 }
 
+// The help promises the files generate writes: those of the subjects' table,
+// in its order, however its lines are broken.
+TEST(CommandLine, HelpNamesTheGeneratedFilesInOrder) {
+    const std::string help = RunCli({"--help"}).out;
+    const std::string lead = "в свой файл:";
+    const auto from = help.find(lead);
+    ASSERT_NE(from, std::string::npos) << help;
+    const auto to = help.find(". ", from);
+    std::istringstream listed(help.substr(from + lead.size(), to - from - lead.size()));
+    std::vector<std::string> promised;
+    for (std::string word; listed >> word;)
+        promised.push_back(word.back() == ',' ? word.substr(0, word.size() - 1) : word);
+    const std::vector<std::string_view> table = GeneratedFileNames();
+    EXPECT_EQ(promised, std::vector<std::string>(table.begin(), table.end()));
+
+    std::vector<std::string> written;
+    for (const ProjectFile& file : ProjectFiles(GenerateProject(Project{})))
+        written.push_back(file.name);
+    EXPECT_EQ(written, promised);
+}
+
 TEST(CommandLine, WindowArgumentsAreLeftToTheWindow) {
     EXPECT_FALSE(RunCli({}).exitCode.has_value());
     EXPECT_FALSE(RunCli({"board.vornesk"}).exitCode.has_value());
@@ -194,6 +292,8 @@ TEST(CommandLine, WindowArgumentsAreLeftToTheWindow) {
     const CliRun help = RunCli({"--help"});
     EXPECT_EQ(help.exitCode, kExitOk);
     EXPECT_NE(help.out.find("vornesk generate ПРОЕКТ [-o ПАПКА] [--check]"), std::string::npos);
+    for (const std::string& line : vornesk::testing::SplitLines(help.out))
+        EXPECT_LE(vornesk::text::CodePoints(line), 90u) << line;
     const CliRun version = RunCli({"--version"});
     EXPECT_EQ(version.exitCode, kExitOk);
     EXPECT_EQ(version.out, "vornesk " VORNESK_VERSION "\n");

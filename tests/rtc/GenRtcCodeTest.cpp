@@ -19,6 +19,7 @@ const std::string kNvic =
     "  NVIC_EnableIRQ (RTC_IRQn);               //вызвать функцию, которая разрешит прерывание от модуля RTC";
 const std::string kPrescalerComment = ";                  //настроить входной делитель";
 const std::string kPrlh = "    RTC->PRLH  =  0x0001;                  //";
+const std::string kPrlh2 = "    RTC->PRLH  =  0x0002;                  //";
 
 RtcSettings Settings(RtcSource source, std::string clockText, bool second = false, bool alarm = false,
                      bool overflow = false) {
@@ -88,7 +89,20 @@ TEST(GenRtcCode, ClockPrescalerInterruptVariations) {
         {"hse 8MHz", Settings(RtcSource::HseDiv128, "62500"), hse, {prll("F423")}, {}, {}, false},
         {"hse 12MHz", Settings(RtcSource::HseDiv128, "93750"), hse, {prll("6E35"), kPrlh}, {}, {}, false},
         {"hse 16MHz", Settings(RtcSource::HseDiv128, "125000"), hse, {prll("E847"), kPrlh}, {}, {}, false},
-        {"unknown clock text", Settings(RtcSource::HseDiv128, "12345"), hse, {}, {}, {}, false},
+        // The crystals only the value line has.
+        {"hse 20MHz", Settings(RtcSource::HseDiv128, "156250"), hse, {prll("6259"), kPrlh2}, {}, {}, false},
+        {"hse 24MHz", Settings(RtcSource::HseDiv128, "187500"), hse, {prll("DC6B"), kPrlh2}, {}, {}, false},
+        // RTC_PRL holds 20 bits: the largest clock it divides to 1 Hz, and one more.
+        {"largest clock",
+         Settings(RtcSource::HseDiv128, "1048576"),
+         hse,
+         {prll("FFFF"), "    RTC->PRLH  =  0x000F;                  //"},
+         {},
+         {},
+         false},
+        {"clock beyond RTC_PRL", Settings(RtcSource::HseDiv128, "1048577"), hse, {}, {}, {}, false},
+        {"clock text that is no number", Settings(RtcSource::HseDiv128, "12 345"), hse, {}, {}, {}, false},
+        {"zero clock", Settings(RtcSource::HseDiv128, "0"), hse, {}, {}, {}, false},
         {"empty clock text", Settings(RtcSource::Lse, ""), lse, {}, {}, {}, true},
         // The prescaler follows the read-out text, the source line and the
         // crystal start follow the selector.
@@ -219,7 +233,8 @@ TEST(GenRtcCode, LsiIsStartedOnEveryCall) {
         RtcSettings settings;
         settings.source = source;
         const Lines init = GenRtcInit(settings);
-        const bool started = std::search(init.begin(), init.end(), lsiStart.begin(), lsiStart.end()) != init.end();
+        const bool started =
+            std::search(init.begin(), init.end(), lsiStart.begin(), lsiStart.end()) != init.end();
         EXPECT_EQ(started, source == RtcSource::Lsi) << static_cast<int>(source);
         EXPECT_EQ(std::count(init.begin(), init.end(), lsiStart[1]), source == RtcSource::Lsi ? 1 : 0);
     }

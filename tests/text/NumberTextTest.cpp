@@ -74,3 +74,29 @@ TEST(Hex, UpperCaseWithFixedDigits) {
     EXPECT_EQ(Hex(0xffff, 4), "FFFF");
     EXPECT_EQ(Hex(0x7FFF, 5), "07FFF");
 }
+
+TEST(WholeNumber, DigitsOnlyAndTooLargeStaysTooLarge) {
+    const struct {
+        const char* text;
+        std::optional<std::uint64_t> value;
+    } cases[] = {
+        {"0", 0},
+        {"007", 7},
+        {"4500000", 4'500'000},
+        {"18446744073709551615", UINT64_MAX},
+        // Beyond 64 bits a number still compares beyond every limit.
+        {"18446744073709551616", UINT64_MAX},
+        {"99999999999999999999999", UINT64_MAX},
+        {"", std::nullopt},
+        {"+1", std::nullopt},
+        {"-1", std::nullopt},
+        {" 1", std::nullopt},
+        {"1 ", std::nullopt},
+        {"1.0", std::nullopt},
+        {"1e3", std::nullopt},
+        {"0x10", std::nullopt},
+        {"１", std::nullopt}, // a full-width digit
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WholeNumber(c.text), c.value) << "'" << c.text << "'";
+}

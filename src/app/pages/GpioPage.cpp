@@ -122,8 +122,8 @@ void GpioPage::connectControls() {
     });
     connect(m_configTab, &PinConfigTab::optionClicked, this, [this] {
         edit(QStringLiteral("конфигурация выводов"),
-             [input = InputConfig(m_configTab->inputCnfCode()),
-              output = vornesk::project::OutputConfigOfCnf(m_configTab->outputCnfCode()),
+             [input = InputConfigOfCnf(m_configTab->inputCnfCode()),
+              output = OutputConfigOfCnf(m_configTab->outputCnfCode()),
               lock = m_configTab->lockOn()](GpioPageSettings& g) {
                  g.inputConfig = input;
                  g.outputConfig = output;
@@ -162,8 +162,8 @@ void GpioPage::edit(const QString& what, const std::function<void(GpioPageSettin
 void GpioPage::showProject() {
     const GpioPageSettings& s = m_model.project().gpio;
     m_selector->setSelection(s.port, s.pins);
-    m_configTab->setChoices(static_cast<int>(s.mode), static_cast<int>(s.inputConfig),
-                            vornesk::project::CnfOfOutputConfig(s.outputConfig), s.lock);
+    m_configTab->setChoices(static_cast<int>(s.mode), CnfCodeOf(s.inputConfig), CnfCodeOf(s.outputConfig),
+                            s.lock);
     m_outputTab->setMarks({s.setPins, s.resetPins}, s.bitByBit);
     m_inputTab->setChoice(s.inputPin, s.statement);
     regenerateSubPage();

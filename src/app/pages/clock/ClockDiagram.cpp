@@ -5,9 +5,6 @@
 #include "widgets/WideListComboBox.h"
 #include "widgets/Widgets.h"
 
-#include <algorithm>
-#include <iterator>
-
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -693,42 +690,35 @@ bool Pick(QComboBox* list, int index) {
 
 } // namespace
 
+// A field follows its control: one that already shows the setting keeps its
+// caption as drawn, so the same project always shows the same tree.
 void ClockDiagram::setSettings(const ClockTreeSettings& s) {
-    // A tree that already shows the settings keeps its captions as drawn.
-    const bool changed[] = {
-        Pick(hseList, hseList->findText(toQString(s.hseText))),
-        Pick(prediv1, s.prediv1Index),
-        Check(s.pllXtpreHalf ? xtpreHalf : xtpreHse),
-        Check(s.pllSourceHse ? pllSrcHse : pllSrcHsi),
-        Pick(pllMul, s.pllMulIndex),
-        Check(s.sysClk == SysClkSource::Hsi ? swHsi : s.sysClk == SysClkSource::Hse ? swHse : swPll),
-        Pick(ahb, s.ahbIndex),
-        Pick(apb1, s.apb1Index),
-        Pick(apb2, s.apb2Index),
-        Pick(adc, s.adcIndex),
-        Pick(usb, s.usbIndex),
-    };
-    if (std::find(std::begin(changed), std::end(changed), true) != std::end(changed))
-        showFields(s);
-}
-
-void ClockDiagram::showFields(const ClockTreeSettings& s) {
-    pllSrcField->setText(toQString(PllSourceFieldText(s.pllSourceHse)));
-    pllMulField->setText(toQString(PllMulFieldText(s.pllMulIndex)));
-    if (prediv1) {
+    Pick(hseList, hseList->findText(toQString(s.hseText)));
+    if (Pick(prediv1, s.prediv1Index)) {
         prediv1Field->setText(toQString(Prediv1FieldText(s.prediv1Index)));
         hseDivCaption->setText(toQString(HseDividerCaption(s.prediv1Index)));
     }
-    if (xtpreBox)
+    if (Check(s.pllXtpreHalf ? xtpreHalf : xtpreHse))
         xtpreBox->setText(toQString(PllXtpreFieldText(s.pllXtpreHalf)));
-    swField->setText(toQString(SwFieldText(s.sysClk)));
-    ahbField->setText(toQString(PrescalerFieldText(Prescaler::Ahb, s.ahbIndex)));
-    apb1Field->setText(toQString(PrescalerFieldText(Prescaler::Apb1, s.apb1Index)));
-    apb2Field->setText(toQString(PrescalerFieldText(Prescaler::Apb2, s.apb2Index)));
-    apb1Timers->setText(toQString(TimerMultiplierText(s.apb1Index)));
-    apb2Timers->setText(toQString(TimerMultiplierText(s.apb2Index)));
-    adcField->setText(toQString(PrescalerFieldText(Prescaler::Adc, s.adcIndex)));
-    if (usb)
+    if (Check(s.pllSourceHse ? pllSrcHse : pllSrcHsi))
+        pllSrcField->setText(toQString(PllSourceFieldText(s.pllSourceHse)));
+    if (Pick(pllMul, s.pllMulIndex))
+        pllMulField->setText(toQString(PllMulFieldText(s.pllMulIndex)));
+    if (Check(s.sysClk == SysClkSource::Hsi ? swHsi : s.sysClk == SysClkSource::Hse ? swHse : swPll))
+        swField->setText(toQString(SwFieldText(s.sysClk)));
+    if (Pick(ahb, s.ahbIndex))
+        ahbField->setText(toQString(PrescalerFieldText(Prescaler::Ahb, s.ahbIndex)));
+    if (Pick(apb1, s.apb1Index)) {
+        apb1Field->setText(toQString(PrescalerFieldText(Prescaler::Apb1, s.apb1Index)));
+        apb1Timers->setText(toQString(TimerMultiplierText(s.apb1Index)));
+    }
+    if (Pick(apb2, s.apb2Index)) {
+        apb2Field->setText(toQString(PrescalerFieldText(Prescaler::Apb2, s.apb2Index)));
+        apb2Timers->setText(toQString(TimerMultiplierText(s.apb2Index)));
+    }
+    if (Pick(adc, s.adcIndex))
+        adcField->setText(toQString(PrescalerFieldText(Prescaler::Adc, s.adcIndex)));
+    if (Pick(usb, s.usbIndex))
         usbField->setText(toQString(UsbFieldText(s.usbIndex)));
 }
 

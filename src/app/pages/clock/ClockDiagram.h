@@ -30,10 +30,8 @@ public:
     struct Names;
 
     // Shows a control state without running any handler, and the register
-    // fields that go with it.
+    // field of each control it changes.
     void setSettings(const vornesk::clock::ClockTreeSettings& settings);
-    // The field texts and captions of a control state.
-    void showFields(const vornesk::clock::ClockTreeSettings& settings);
     // Writes every read-out (the fixed HSI one aside), its limit colour and
     // its tool tip.
     void showTree(const vornesk::clock::ClockTree& tree);

@@ -134,9 +134,7 @@ void RtcDiagram::buildSources() {
     auto* list = new QComboBox(hse);
     list->setObjectName(QStringLiteral("cbb36"));
     list->setGeometry(6, 24, 86, 24);
-    for (const std::string_view item : vornesk::rtc::kRtcHseItems)
-        list->addItem(QString::fromUtf8(item.data(), static_cast<qsizetype>(item.size())));
-    list->setCurrentIndex(vornesk::rtc::kRtcHseDefaultItem);
+    // The page fills it with the crystals of the project's device line.
     m_controls.hseList = list;
 
     captionPanel(this, "pnl80", QStringLiteral("/128"), {190, kHseY - 10, 36, 20});

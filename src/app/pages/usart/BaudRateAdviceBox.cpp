@@ -1,7 +1,7 @@
 #include "pages/usart/BaudRateAdviceBox.h"
 
 #include "clock/ClockFields.h"
-#include "usart/BaudRateAdvice.h"
+#include "project/BaudRateAdvice.h"
 #include "widgets/DiagramCanvas.h"
 #include "widgets/Widgets.h"
 
@@ -11,8 +11,8 @@
 
 namespace {
 
-using vornesk::usart::BusClockChoice;
-using vornesk::usart::ExactRates;
+using vornesk::project::BusClockChoice;
+using vornesk::project::ExactRates;
 
 // The list under the exact rates has room for this many clocks; the tooltip
 // holds them all.
@@ -70,17 +70,17 @@ BaudRateAdviceBox::BaudRateAdviceBox(QWidget* parent) : QGroupBox(QStringLiteral
 
 void BaudRateAdviceBox::showAdvice(const vornesk::clock::ClockTreeSettings& clock,
                                    const vornesk::usart::UsartSettings& usart, unsigned long baud) {
-    m_exactRates->setText(ExactRatesText(vornesk::usart::NearestExactRates(usart.clockText, baud)));
+    m_exactRates->setText(ExactRatesText(vornesk::project::NearestExactRates(usart.clockText, baud)));
 
     const QString bus =
         vornesk::usart::OnApb2(usart.usartNumber) ? QStringLiteral("APB2") : QStringLiteral("APB1");
     if (m_optionsUsart != usart.usartNumber || !(m_optionsTree == clock)) {
-        m_options = vornesk::usart::BusClockOptions(clock, usart.usartNumber);
+        m_options = vornesk::project::BusClockOptions(clock, usart.usartNumber);
         m_optionsTree = clock;
         m_optionsUsart = usart.usartNumber;
     }
     const auto choices =
-        vornesk::usart::BetterBusClocks(m_options, usart.usartNumber, usart.clockText, usart.baudText);
+        vornesk::project::BetterBusClocks(m_options, usart.usartNumber, usart.clockText, usart.baudText);
     if (!choices || choices->empty()) {
         m_betterClocks->setText(NoBetterClockText(bus));
         m_betterClocks->setToolTip(QString());

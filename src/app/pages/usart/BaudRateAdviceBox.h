@@ -1,7 +1,7 @@
 #pragma once
 
 #include "clock/ClockTree.h"
-#include "usart/BaudRateAdvice.h"
+#include "project/BaudRateAdvice.h"
 #include "usart/UsartCode.h"
 
 #include <QGroupBox>
@@ -34,5 +34,5 @@ private:
     // through baud rates leaves them as they are.
     vornesk::clock::ClockTreeSettings m_optionsTree;
     int m_optionsUsart = 0; // none yet
-    std::vector<vornesk::usart::BusClockOption> m_options;
+    std::vector<vornesk::project::BusClockOption> m_options;
 };

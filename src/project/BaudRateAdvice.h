@@ -3,6 +3,7 @@
 #include "base/Result.h"
 #include "clock/ClockTree.h"
 #include "usart/BaudRate.h"
+#include "usart/UsartCode.h"
 
 #include <optional>
 #include <string>
@@ -11,8 +12,8 @@
 
 // Help in choosing a baud rate that the USART hits well: the rates a clock
 // gives with no error at all, and the bus clocks that would do better for the
-// rate asked.
-namespace vornesk::usart {
+// rate asked. It joins the clock tree and the USART, so it lives here.
+namespace vornesk::project {
 
 // Whole baud rates that a clock gives with an error of 0 as ComputeBaudRate
 // reckons it: the divider fPCLK / (16 × baud) is a whole number of sixteenths,
@@ -35,7 +36,7 @@ struct BusClockChoice {
     int ahbDivider = 1;
     int apbDivider = 1;    // of the USART's bus: APB2 for USART1, APB1 for USART2 and USART3
     std::string clockText; // the bus clock's read-out, "36MHz"
-    BaudRate rate;
+    usart::BaudRate rate;
 };
 
 // A bus clock that other AHB and APB dividers give the USART.
@@ -55,8 +56,9 @@ std::vector<BusClockOption> BusClockOptions(const clock::ClockTreeSettings& tree
 // The options whose error for the rate is nearer 0 than that of the current
 // bus clock `clockText`, smallest error first. Fails with ComputeBaudRate's
 // message when the current clock refuses the rate.
-Result<std::vector<BusClockChoice>> BetterBusClocks(const std::vector<BusClockOption>& options, int usartNumber,
-                                                    std::string_view clockText, std::string_view baudText);
+Result<std::vector<BusClockChoice>> BetterBusClocks(const std::vector<BusClockOption>& options,
+                                                    int usartNumber, std::string_view clockText,
+                                                    std::string_view baudText);
 
 // The bus clocks this clock tree gives the USART with other AHB and APB
 // dividers (nothing else changed) whose error for the rate is nearer 0 than
@@ -68,4 +70,4 @@ Result<std::vector<BusClockChoice>> BetterBusClocks(const std::vector<BusClockOp
 Result<std::vector<BusClockChoice>> BetterBusClocks(const clock::ClockTreeSettings& tree, int usartNumber,
                                                     std::string_view baudText);
 
-} // namespace vornesk::usart
+} // namespace vornesk::project

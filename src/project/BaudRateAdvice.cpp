@@ -1,4 +1,4 @@
-#include "usart/BaudRateAdvice.h"
+#include "project/BaudRateAdvice.h"
 
 #include "clock/ClockFields.h"
 #include "text/NumberText.h"
@@ -9,7 +9,10 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace vornesk::usart {
+namespace vornesk::project {
+
+using usart::ComputeBaudRate;
+using usart::OnApb2;
 
 namespace {
 
@@ -92,11 +95,13 @@ std::vector<clock::ClockTreeSettings> PrescalerSettings(const clock::ClockTreeSe
 }
 
 // The options of the tree `tree`, which gives `now`.
-std::vector<BusClockOption> OptionsOf(const clock::ClockTreeSettings& tree, const clock::ClockTree& now, bool apb2) {
+std::vector<BusClockOption> OptionsOf(const clock::ClockTreeSettings& tree, const clock::ClockTree& now,
+                                      bool apb2) {
     std::vector<BusClockOption> options;
     const auto listed = [&options](const std::string& clockText) {
-        return std::any_of(options.begin(), options.end(),
-                           [&clockText](const BusClockOption& option) { return option.clockText == clockText; });
+        return std::any_of(options.begin(), options.end(), [&clockText](const BusClockOption& option) {
+            return option.clockText == clockText;
+        });
     };
     for (const clock::ClockTreeSettings& setting : PrescalerSettings(tree, apb2)) {
         const clock::ClockTree proposed = clock::ComputeClockTree(setting);
@@ -138,8 +143,9 @@ std::vector<BusClockOption> BusClockOptions(const clock::ClockTreeSettings& tree
     return OptionsOf(tree, clock::ComputeClockTree(tree), OnApb2(usartNumber));
 }
 
-Result<std::vector<BusClockChoice>> BetterBusClocks(const std::vector<BusClockOption>& options, int usartNumber,
-                                                    std::string_view clockText, std::string_view baudText) {
+Result<std::vector<BusClockChoice>> BetterBusClocks(const std::vector<BusClockOption>& options,
+                                                    int usartNumber, std::string_view clockText,
+                                                    std::string_view baudText) {
     const std::string clockName = BusClockName(OnApb2(usartNumber));
     const auto current = ComputeBaudRate(clockName, clockText, baudText);
     if (!current)
@@ -165,4 +171,4 @@ Result<std::vector<BusClockChoice>> BetterBusClocks(const clock::ClockTreeSettin
     return BetterBusClocks(OptionsOf(tree, now, apb2), usartNumber, BusClock(now, apb2).text, baudText);
 }
 
-} // namespace vornesk::usart
+} // namespace vornesk::project

@@ -1,15 +1,16 @@
-#include "usart/BaudRateAdvice.h"
+#include "project/BaudRateAdvice.h"
 
 #include "project/Project.h"
+#include "text/NumberText.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <vector>
 
-using vornesk::usart::BetterBusClocks;
+using vornesk::project::BetterBusClocks;
+using vornesk::project::NearestExactRates;
 using vornesk::usart::ComputeBaudRate;
-using vornesk::usart::NearestExactRates;
 
 namespace {
 
@@ -168,7 +169,10 @@ TEST(BaudRateAdvice, NoBusClocksForARefusedRate) {
     } cases[] = {
         {1, "abc", "«abc» — не целое число"},
         {1, "", "не задана"},
-        {1, "9000000", "недостижима при PCLK2 = 8MHz"},
+        {1, "600000", "недостижима при PCLK2 = 8MHz"},
+        // USARTDIV 0.98 would round up to 0x0010.
+        {1, "510000", "меньше 0x0010"},
+        {1, "9000000", "больше 4500000"},
         // Too slow for 8 MHz, though APB1 halved would reach it: the page
         // refuses the rate, and the assistant follows the page.
         {2, "100", "недостижима при PCLK1 = 8MHz"},
@@ -178,5 +182,18 @@ TEST(BaudRateAdvice, NoBusClocksForARefusedRate) {
         const auto choices = BetterBusClocks(vornesk::project::TreeSettingsOf({}), c.usart, c.baud);
         ASSERT_FALSE(choices.ok());
         EXPECT_NE(choices.error().find(c.saying), std::string::npos) << choices.error();
+    }
+}
+
+// The exact rates offered are ones the USART can take: none above the clock / 16.
+TEST(BaudRateAdvice, NothingFasterThanTheClockOverSixteen) {
+    for (const char* clock : {"8MHz", "36MHz", "72MHz", "7812Hz"}) {
+        SCOPED_TRACE(clock);
+        const long double fastest = vornesk::text::FreqTextToMHz(clock).value() * 1'000'000 / 16;
+        for (const unsigned long baud : {9600ul, 115200ul, 4'500'000ul}) {
+            const auto rates = NearestExactRates(clock, baud);
+            for (const auto& rate : {rates.below, rates.above})
+                EXPECT_TRUE(!rate || *rate <= fastest) << baud << ": " << *rate;
+        }
     }
 }

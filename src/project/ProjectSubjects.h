@@ -1,0 +1,258 @@
+#pragma once
+
+#include "base/Result.h"
+#include "clock/ClockFields.h"
+#include "dma/DmaRequests.h"
+#include "project/Project.h"
+#include "project/ProjectTexts.h"
+#include "text/MessageText.h"
+#include "text/NumberText.h"
+#include "usart/BaudRate.h"
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+// What a project is made of, in one place: every subject's key in the project
+// file, the files `vornesk generate` writes from it, and the one list of its
+// fields from which the file is both written and read (and its limits listed).
+namespace vornesk::project {
+
+// ---------------------------------------------------------------- closed lists
+
+// A value and the name the file holds for it.
+template <class E> struct Named {
+    E value;
+    std::string_view name;
+};
+
+// A value and the number the file holds for it.
+template <class E> struct Numbered {
+    E value;
+    int number;
+};
+
+inline constexpr Named<PinMode> kPinModes[] = {{PinMode::Input, "input"},
+                                               {PinMode::Output2MHz, "output-2MHz"},
+                                               {PinMode::Output10MHz, "output-10MHz"},
+                                               {PinMode::Output50MHz, "output-50MHz"}};
+inline constexpr Named<InputConfig> kInputConfigs[] = {{InputConfig::Analog, "analog"},
+                                                       {InputConfig::Floating, "floating"},
+                                                       {InputConfig::PullUp, "pull-up"},
+                                                       {InputConfig::PullDown, "pull-down"}};
+inline constexpr Named<OutputConfig> kOutputConfigs[] = {
+    {OutputConfig::PushPull, "push-pull"},
+    {OutputConfig::OpenDrain, "open-drain"},
+    {OutputConfig::AlternatePushPull, "alternate-push-pull"},
+    {OutputConfig::AlternateOpenDrain, "alternate-open-drain"}};
+inline constexpr Named<bool> kOutputWrites[] = {{true, "bits"}, {false, "port"}};
+inline constexpr Named<gpio::InputStatement> kStatements[] = {{gpio::InputStatement::TestPinHigh, "pin-is-1"},
+                                                              {gpio::InputStatement::TestPinLow, "pin-is-0"},
+                                                              {gpio::InputStatement::ReadPin, "pin"},
+                                                              {gpio::InputStatement::ReadPort, "port"}};
+inline constexpr Named<DeviceLine> kDevices[] = {{DeviceLine::F100, "STM32F100xx"},
+                                                 {DeviceLine::F103, "STM32F103xx"}};
+inline constexpr Named<bool> kPllSources[] = {{false, "HSI/2"}, {true, "HSE"}};
+inline constexpr Named<bool> kPllXtpre[] = {{false, "HSE"}, {true, "HSE/2"}};
+inline constexpr Named<clock::SysClkSource> kSysClkSources[] = {
+    {clock::SysClkSource::Hsi, "HSI"}, {clock::SysClkSource::Pll, "PLL"}, {clock::SysClkSource::Hse, "HSE"}};
+inline constexpr Named<bool> kUsbDividers[] = {{false, "1"}, {true, "1.5"}};
+inline constexpr Named<bool> kUsartPins[] = {{false, "default"}, {true, "remap"}};
+inline constexpr Numbered<usart::WordLength> kWordLengths[] = {{usart::WordLength::Bits8, 8},
+                                                               {usart::WordLength::Bits9, 9}};
+inline constexpr Named<usart::StopBits> kStopBits[] = {{usart::StopBits::One, "1"},
+                                                       {usart::StopBits::Half, "0.5"},
+                                                       {usart::StopBits::Two, "2"},
+                                                       {usart::StopBits::OneAndHalf, "1.5"}};
+// dma::DmaSettings keeps a data size as its register code.
+inline constexpr Numbered<int> kDataSizes[] = {{0, 8}, {1, 16}, {2, 32}};
+inline constexpr Named<bool> kDirections[] = {{true, "memory-to-peripheral"},
+                                              {false, "peripheral-to-memory"}};
+inline constexpr Named<int> kPriorities[] = {{0, "low"}, {1, "medium"}, {2, "high"}, {3, "very-high"}};
+inline constexpr Named<rtc::RtcSource> kRtcSources[] = {
+    {rtc::RtcSource::Lse, "LSE"}, {rtc::RtcSource::Lsi, "LSI"}, {rtc::RtcSource::HseDiv128, "HSE/128"}};
+inline constexpr Named<text::CmsisHeader> kHeaders[] = {{text::CmsisHeader::Classic, "stm32f10x.h"},
+                                                        {text::CmsisHeader::Current, "stm32f1xx.h"}};
+
+inline constexpr char kFirstPort = 'A';
+inline constexpr char kLastPort = 'G';
+inline constexpr text::WholeRange kPinNumbers{0, 15};
+
+// ---------------------------------------------------------------- field lists
+
+// Why the values read so far break a rule across fields, or nothing.
+using Why = std::optional<std::string>;
+
+// Each subject's fields in the order of the file. A visitor `v` gets, per
+// field, its key, the setting and what the file may hold for it:
+//   v.boolean(key, bool&)
+//   v.integer(key, int&, text::WholeRange)
+//   v.number(key, int&, std::span<const int>)        a closed list of numbers
+//   v.numbered(key, E&, const Numbered<E> (&)[N])    the same, for a value with a number
+//   v.named(key, E&, const Named<E> (&)[N])          a closed list of names
+//   v.port(key, char&, char first, char last)
+//   v.pins(key, std::uint16_t&)                      a list of pin numbers, each once
+//   v.typed(key, std::string&, text::WholeRange, parse)  a number the user types
+//   v.text(key, std::string&)
+//   v.rule(key, check)                               check() -> Why, on the fields before it
+// A field's limits may depend on a field before it (the crystals of the
+// device line): a reader has read that one by then.
+
+template <class V> void Fields(V& v, GpioPageSettings& s) {
+    v.port("port", s.port, kFirstPort, kLastPort);
+    v.pins("pins", s.pins);
+    v.named("mode", s.mode, kPinModes);
+    v.named("inputConfig", s.inputConfig, kInputConfigs);
+    v.named("outputConfig", s.outputConfig, kOutputConfigs);
+    v.boolean("lock", s.lock);
+    v.pins("setPins", s.setPins);
+    v.pins("resetPins", s.resetPins);
+    v.rule("resetPins", [&s]() -> Why {
+        if (s.setPins & s.resetPins)
+            return "вывод не может быть и в setPins, и в resetPins";
+        return std::nullopt;
+    });
+    v.named("write", s.bitByBit, kOutputWrites);
+    v.integer("inputPin", s.inputPin, kPinNumbers);
+    v.named("read", s.statement, kStatements);
+}
+
+template <class V> void Fields(V& v, ClockPageSettings& s) {
+    v.named("device", s.device, kDevices);
+    v.number("hseMHz", s.hseMHz, clock::HseMHzList(s.deviceIsF103()));
+    v.integer("prediv1", s.prediv1, clock::kPrediv1Range);
+    v.named("pllxtpre", s.hseHalfToPll, kPllXtpre);
+    v.named("pllSource", s.pllFromHse, kPllSources);
+    v.integer("pllMul", s.pllMul, clock::kPllMulRange);
+    v.named("sysclk", s.sysClk, kSysClkSources);
+    v.number("ahbDivider", s.ahbDivider, clock::AhbDividers());
+    v.number("apb1Divider", s.apb1Divider, clock::ApbDividers());
+    v.number("apb2Divider", s.apb2Divider, clock::ApbDividers());
+    v.number("adcDivider", s.adcDivider, clock::AdcDividers());
+    v.named("usbDivider", s.usbDivideBy1_5, kUsbDividers);
+    v.boolean("hsiOn", s.hsiOn);
+    v.boolean("hseOn", s.hseOn);
+    v.boolean("pllOn", s.pllOn);
+    v.boolean("autoGenerate", s.autoGenerate);
+}
+
+template <class V> void Fields(V& v, UsartPageSettings& s) {
+    v.integer("usart", s.usart, {1, usart::kUsartCount});
+    v.named("pins", s.remap, kUsartPins);
+    v.rule("pins", [&s]() -> Why {
+        if (s.remap && !usart::HasRemap(s.usart))
+            return "вторая группа выводов есть только у USART1";
+        return std::nullopt;
+    });
+    v.typed("baudRate", s.baudRate, usart::kBaudRates, usart::TypedBaudRate);
+    v.numbered("wordLength", s.wordLength, kWordLengths);
+    v.named("stopBits", s.stopBits, kStopBits);
+    v.boolean("clockOn", s.clockOn);
+    v.boolean("moduleOn", s.moduleOn);
+    v.boolean("transmitterOn", s.transmitterOn);
+    v.boolean("receiverOn", s.receiverOn);
+    v.boolean("rxneInterrupt", s.rxneInterrupt);
+    v.boolean("tcInterrupt", s.tcInterrupt);
+}
+
+template <class V> void Fields(V& v, dma::DmaSettings& s) {
+    v.integer("channel", s.channel, {1, dma::kDmaChannelCount});
+    v.text("request", s.request);
+    v.rule("request", [&s]() -> Why {
+        if (!dma::IsRequestOf(s.channel, s.request))
+            return "у канала " + std::to_string(s.channel) + " нет запроса \"" + text::Shown(s.request) +
+                   "\"";
+        // The page works with the channel's first request only.
+        if (const std::string_view first = dma::DmaRequestsOf(s.channel)[0]; s.request != first)
+            return "канал " + std::to_string(s.channel) + " работает с запросом \"" + std::string(first) +
+                   "\"";
+        return std::nullopt;
+    });
+    v.typed("bufferSize", s.bufferSize, dma::kBufferSizes, dma::ParseBufferSize);
+    v.numbered("peripheralSize", s.peripheralSize, kDataSizes);
+    v.boolean("peripheralIncrement", s.peripheralIncrement);
+    v.numbered("memorySize", s.memorySize, kDataSizes);
+    v.boolean("memoryIncrement", s.memoryIncrement);
+    v.named("direction", s.readFromMemory, kDirections);
+    v.named("priority", s.priority, kPriorities);
+    v.boolean("circular", s.circular);
+    v.boolean("halfTransferInterrupt", s.halfTransferInterrupt);
+    v.boolean("transferCompleteInterrupt", s.transferCompleteInterrupt);
+    v.boolean("transferErrorInterrupt", s.transferErrorInterrupt);
+}
+
+template <class V> void Fields(V& v, RtcPageSettings& s) {
+    v.named("source", s.source, kRtcSources);
+    v.boolean("secondInterrupt", s.secondInterrupt);
+    v.boolean("alarmInterrupt", s.alarmInterrupt);
+    v.boolean("overflowInterrupt", s.overflowInterrupt);
+}
+
+template <class V> void Fields(V& v, ProjectOptions& s) {
+    v.named("header", s.header, kHeaders);
+}
+
+// ---------------------------------------------------------------- the table
+
+// One file `vornesk generate` writes, and its text among a project's texts.
+struct GeneratedFile {
+    std::string_view name;
+    Result<Lines> (*lines)(const ProjectTexts& texts);
+};
+
+template <class Code> Result<Lines> LinesOf(const Result<Code>& code) {
+    if (!code)
+        return Result<Lines>::failure(code.error());
+    return code->lines;
+}
+
+inline constexpr GeneratedFile kGpioFiles[] = {
+    {"gpio_config.c", [](const ProjectTexts& t) { return Result<Lines>(t.gpioConfig); }},
+    {"gpio_output.c", [](const ProjectTexts& t) { return Result<Lines>(t.gpioOutput); }},
+    {"gpio_input.c", [](const ProjectTexts& t) { return Result<Lines>(t.gpioInput); }},
+};
+inline constexpr GeneratedFile kClockFiles[] = {
+    {"clock.c", [](const ProjectTexts& t) { return Result<Lines>(t.initClk); }},
+};
+inline constexpr GeneratedFile kUsartFiles[] = {
+    {"usart.c", [](const ProjectTexts& t) { return LinesOf(t.usart); }},
+};
+inline constexpr GeneratedFile kDmaFiles[] = {
+    {"dma.c", [](const ProjectTexts& t) { return LinesOf(t.dma); }},
+};
+inline constexpr GeneratedFile kRtcFiles[] = {
+    {"rtc.c", [](const ProjectTexts& t) { return Result<Lines>(t.rtc); }},
+};
+
+template <class Settings> struct Subject {
+    std::string_view key;                 // its object in the project file
+    Settings Project::*settings;          // its part of the project; Fields(visitor, settings) lists its keys
+    int since;                            // the format version that brought it: older files take its defaults
+    std::span<const GeneratedFile> files; // in the order they are written
+};
+
+// In the order of the file; the generated files come in this order too.
+inline constexpr std::tuple kSubjects{
+    Subject<GpioPageSettings>{"gpio", &Project::gpio, 1, kGpioFiles},
+    Subject<ClockPageSettings>{"clock", &Project::clock, 1, kClockFiles},
+    Subject<UsartPageSettings>{"usart", &Project::usart, 1, kUsartFiles},
+    Subject<dma::DmaSettings>{"dma", &Project::dma, 1, kDmaFiles},
+    Subject<RtcPageSettings>{"rtc", &Project::rtc, 1, kRtcFiles},
+    Subject<ProjectOptions>{"options", &Project::options, 1, {}},
+};
+
+// Calls `f` with each subject of kSubjects, in order.
+template <class F> void ForEachSubject(F&& f) {
+    std::apply([&f](const auto&... subject) { (f(subject), ...); }, kSubjects);
+}
+
+// The subjects' keys, in order.
+std::vector<std::string_view> SubjectKeys();
+
+// The names of every generated file, in the order they are written.
+std::vector<std::string_view> GeneratedFileNames();
+
+} // namespace vornesk::project
