@@ -53,8 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                *written + "\n----\n" + (rewritten ? *rewritten : rewritten.error()));
 
     // What `vornesk generate` does with it, down to the bytes of each file.
-    const ProjectTexts texts = GenerateProject(*loaded);
-    for (const ProjectFile& file : ProjectFiles(texts))
+    for (const ProjectFile& file : ProjectFiles(*loaded))
         if (file.lines)
             (void)FileBytes("fuzz.vornesk", *file.lines);
     return 0;

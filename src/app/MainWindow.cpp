@@ -287,7 +287,7 @@ bool MainWindow::exportCode(const QString& folder) {
     const QString projectName =
         m_projectPath.isEmpty() ? QStringLiteral("Без имени") : QFileInfo(m_projectPath).fileName();
     std::vector<vornesk::files::FileToWrite> toWrite;
-    for (const auto& file : vornesk::project::ProjectFiles(vornesk::project::GenerateProject(project()))) {
+    for (const auto& file : vornesk::project::ProjectFiles(project())) {
         if (!file.lines) {
             QMessageBox::warning(this, QStringLiteral("Код не записан"),
                                  toQString(file.name) + QStringLiteral(": ") + toQString(file.lines.error()));

@@ -152,7 +152,7 @@ int Generate(const GenerateOptions& options, std::ostream& out, std::ostream& er
     // Everything is generated before anything is written: a page that has
     // no code leaves every file as it was.
     std::vector<files::FileToWrite> files;
-    for (const ProjectFile& file : ProjectFiles(GenerateProject(*project))) {
+    for (const ProjectFile& file : ProjectFiles(*project)) {
         if (!file.lines)
             return refuse(text::ShownPath(options.project) + ": " + file.name + ": " + file.lines.error());
         const fs::path path =

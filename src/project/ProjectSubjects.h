@@ -197,10 +197,11 @@ template <class V> void Fields(V& v, ProjectOptions& s) {
 
 // ---------------------------------------------------------------- the table
 
-// One file `vornesk generate` writes, and its text among a project's texts.
+// One file `vornesk generate` writes, and its text (with the classic
+// header's names: the writer renames them for the project's header).
 struct GeneratedFile {
     std::string_view name;
-    Result<Lines> (*lines)(const ProjectTexts& texts);
+    Result<Lines> (*lines)(const Project& project);
 };
 
 template <class Code> Result<Lines> LinesOf(const Result<Code>& code) {
@@ -210,21 +211,21 @@ template <class Code> Result<Lines> LinesOf(const Result<Code>& code) {
 }
 
 inline constexpr GeneratedFile kGpioFiles[] = {
-    {"gpio_config.c", [](const ProjectTexts& t) { return Result<Lines>(t.gpioConfig); }},
-    {"gpio_output.c", [](const ProjectTexts& t) { return Result<Lines>(t.gpioOutput); }},
-    {"gpio_input.c", [](const ProjectTexts& t) { return Result<Lines>(t.gpioInput); }},
+    {"gpio_config.c", [](const Project& p) { return Result<Lines>(GpioConfigLines(p)); }},
+    {"gpio_output.c", [](const Project& p) { return Result<Lines>(GpioOutputLines(p)); }},
+    {"gpio_input.c", [](const Project& p) { return Result<Lines>(GpioInputLines(p)); }},
 };
 inline constexpr GeneratedFile kClockFiles[] = {
-    {"clock.c", [](const ProjectTexts& t) { return Result<Lines>(t.initClk); }},
+    {"clock.c", [](const Project& p) { return Result<Lines>(InitClkLines(p)); }},
 };
 inline constexpr GeneratedFile kUsartFiles[] = {
-    {"usart.c", [](const ProjectTexts& t) { return LinesOf(t.usart); }},
+    {"usart.c", [](const Project& p) { return LinesOf(UsartCodeOf(p)); }},
 };
 inline constexpr GeneratedFile kDmaFiles[] = {
-    {"dma.c", [](const ProjectTexts& t) { return LinesOf(t.dma); }},
+    {"dma.c", [](const Project& p) { return LinesOf(DmaCodeOf(p)); }},
 };
 inline constexpr GeneratedFile kRtcFiles[] = {
-    {"rtc.c", [](const ProjectTexts& t) { return Result<Lines>(t.rtc); }},
+    {"rtc.c", [](const Project& p) { return Result<Lines>(RtcLines(p)); }},
 };
 
 template <class Settings> struct Subject {

@@ -13,6 +13,12 @@ Lines WithHeader(Lines lines, text::CmsisHeader header) {
     return text::WithHeaderNames(std::move(lines), header);
 }
 
+Result<Lines> WithHeader(Result<Lines> lines, text::CmsisHeader header) {
+    if (lines)
+        lines.value() = WithHeader(std::move(lines.value()), header);
+    return lines;
+}
+
 template <class Code> Result<Code> WithHeader(Result<Code> code, text::CmsisHeader header) {
     if (code)
         code.value().lines = WithHeader(std::move(code.value().lines), header);
@@ -21,25 +27,52 @@ template <class Code> Result<Code> WithHeader(Result<Code> code, text::CmsisHead
 
 } // namespace
 
+Lines InitClkLines(const Project& project) {
+    return clock::GenInitClk(clock::ComputeClockTree(TreeSettingsOf(project.clock)).model);
+}
+
+Lines GpioConfigLines(const Project& project) {
+    return gpio::GenPinConfig(PinConfigSettingsOf(project.gpio));
+}
+
+Lines GpioOutputLines(const Project& project) {
+    return gpio::GenPortOutput(PortOutputSettingsOf(project.gpio));
+}
+
+Lines GpioInputLines(const Project& project) {
+    return {gpio::GenPortInput(PortInputSettingsOf(project.gpio))};
+}
+
+Result<usart::UsartCode> UsartCodeOf(const Project& project) {
+    return usart::GenUsartCode(UsartSettingsOf(project));
+}
+
+Result<dma::DmaCode> DmaCodeOf(const Project& project) {
+    return dma::GenDmaCode(project.dma);
+}
+
+Lines RtcLines(const Project& project) {
+    return rtc::GenRtcCode(RtcSettingsOf(project));
+}
+
 ProjectTexts GenerateProject(const Project& project) {
     const text::CmsisHeader header = project.options.header;
     return ProjectTexts{
-        .initClk = WithHeader(clock::GenInitClk(clock::ComputeClockTree(TreeSettingsOf(project.clock)).model),
-                              header),
-        .gpioConfig = WithHeader(gpio::GenPinConfig(PinConfigSettingsOf(project.gpio)), header),
-        .gpioOutput = WithHeader(gpio::GenPortOutput(PortOutputSettingsOf(project.gpio)), header),
-        .gpioInput = WithHeader({gpio::GenPortInput(PortInputSettingsOf(project.gpio))}, header),
-        .usart = WithHeader(usart::GenUsartCode(UsartSettingsOf(project)), header),
-        .dma = WithHeader(dma::GenDmaCode(project.dma), header),
-        .rtc = WithHeader(rtc::GenRtcCode(RtcSettingsOf(project)), header),
+        .initClk = WithHeader(InitClkLines(project), header),
+        .gpioConfig = WithHeader(GpioConfigLines(project), header),
+        .gpioOutput = WithHeader(GpioOutputLines(project), header),
+        .gpioInput = WithHeader(GpioInputLines(project), header),
+        .usart = WithHeader(UsartCodeOf(project), header),
+        .dma = WithHeader(DmaCodeOf(project), header),
+        .rtc = WithHeader(RtcLines(project), header),
     };
 }
 
-std::vector<ProjectFile> ProjectFiles(const ProjectTexts& texts) {
+std::vector<ProjectFile> ProjectFiles(const Project& project) {
     std::vector<ProjectFile> files;
     ForEachSubject([&](const auto& subject) {
         for (const GeneratedFile& file : subject.files)
-            files.push_back({std::string(file.name), file.lines(texts)});
+            files.push_back({std::string(file.name), WithHeader(file.lines(project), project.options.header)});
     });
     return files;
 }

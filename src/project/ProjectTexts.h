@@ -27,6 +27,15 @@ struct ProjectTexts {
 // Every text with the register names of the project's CMSIS header.
 ProjectTexts GenerateProject(const Project& project);
 
+// Each text on its own, with the classic header's names.
+Lines InitClkLines(const Project& project);
+Lines GpioConfigLines(const Project& project);
+Lines GpioOutputLines(const Project& project);
+Lines GpioInputLines(const Project& project);
+Result<usart::UsartCode> UsartCodeOf(const Project& project);
+Result<dma::DmaCode> DmaCodeOf(const Project& project);
+Lines RtcLines(const Project& project);
+
 // One generated file: its fixed name, and its lines or why there are none.
 struct ProjectFile {
     std::string name;
@@ -35,7 +44,7 @@ struct ProjectFile {
 
 // The files `vornesk generate` writes, one per text, in the order of the
 // subjects' table (GeneratedFileNames in ProjectSubjects.h).
-std::vector<ProjectFile> ProjectFiles(const ProjectTexts& texts);
+std::vector<ProjectFile> ProjectFiles(const Project& project);
 
 // A file name as a comment can hold it, whatever the file is called: no
 // control character or invalid UTF-8 (a line break would end the comment), no

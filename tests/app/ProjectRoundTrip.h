@@ -14,6 +14,7 @@
 #include <QAbstractSpinBox>
 #include <QFile>
 #include <QLabel>
+#include <QStackedWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -86,10 +87,19 @@ inline QMap<QString, QString> shownTexts(MainWindow& window) {
     return texts;
 }
 
-// What every control in view shows, page by page: a check, a list's choice,
-// a label's text, a spin box's value, by objectName. Each page is opened to
-// be read; only what a person can see counts (the tree of the device line
-// not chosen is hidden).
+// Whether a person sees the widget on its page, or would on another tab of
+// a tab widget there: what the page hides itself (the tree of the device line
+// not chosen) is not shown.
+inline bool shownOnPage(const QWidget* widget, const QWidget* page) {
+    for (const QWidget* w = widget; w && w != page; w = w->parentWidget())
+        if (w->isHidden() && !qobject_cast<const QStackedWidget*>(w->parentWidget()))
+            return false;
+    return true;
+}
+
+// What every control shows, page by page: a check, a list's choice, a
+// label's text, a spin box's value, by objectName. Each page is opened to be
+// read; the sub-page in view is no part of the project.
 inline QMap<QString, QString> shownControls(MainWindow& window) {
     auto* pages = find<QTabWidget>(&window, QStringLiteral("PageControl1"));
     const int pageShown = pages->currentIndex();
@@ -98,7 +108,7 @@ inline QMap<QString, QString> shownControls(MainWindow& window) {
         pages->setCurrentIndex(index);
         QWidget* page = pages->currentWidget();
         for (QWidget* widget : page->findChildren<QWidget*>()) {
-            if (widget->objectName().isEmpty() || !widget->isVisibleTo(page))
+            if (widget->objectName().isEmpty() || !shownOnPage(widget, page))
                 continue;
             QString state;
             if (auto* button = qobject_cast<QAbstractButton*>(widget); button && button->isCheckable())

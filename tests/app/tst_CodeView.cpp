@@ -149,7 +149,7 @@ private slots:
         const auto texts = vornesk::project::GenerateProject(d.open.window.project());
         QVERIFY(texts.dma.ok());
         QByteArray expected;
-        for (const auto& file : vornesk::project::ProjectFiles(texts))
+        for (const auto& file : vornesk::project::ProjectFiles(d.open.window.project()))
             if (file.name == "dma.c")
                 for (const auto& line : file.lines.value())
                     expected += QByteArray::fromStdString(line) + '\n';

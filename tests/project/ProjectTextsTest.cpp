@@ -175,7 +175,7 @@ TEST(GenerateProject, TwelveMegahertzCrystalThroughThePll) {
 TEST(GenerateProject, PageWithoutCodeSaysWhyInsteadOfAFile) {
     Project project;
     project.usart.baudRate = "4500000"; // far beyond 8 MHz / 16
-    const auto files = ProjectFiles(GenerateProject(project));
+    const auto files = ProjectFiles(project);
     const auto usart =
         std::find_if(files.begin(), files.end(), [](const auto& f) { return f.name == "usart.c"; });
     ASSERT_NE(usart, files.end());
@@ -206,8 +206,7 @@ TEST(CommandLine, GenerateWritesEveryPageAndCheckHoldsThemToTheProject) {
 
     run = RunCli({"generate", project.string(), "-o", out.string(), "--header=stm32f10x.h"});
     ASSERT_EQ(run.exitCode, kExitOk) << run.err;
-    const ProjectTexts texts = GenerateProject(vornesk::testing::F103At72MHz());
-    for (const auto& file : ProjectFiles(texts)) {
+    for (const auto& file : ProjectFiles(vornesk::testing::F103At72MHz())) {
         SCOPED_TRACE(file.name);
         EXPECT_EQ(ReadText(out / file.name), FileBytes("board.vornesk", *file.lines));
         EXPECT_NE(run.out.find((out / file.name).string()), std::string::npos) << run.out;
@@ -279,7 +278,7 @@ TEST(CommandLine, HelpNamesTheGeneratedFilesInOrder) {
     EXPECT_EQ(promised, std::vector<std::string>(table.begin(), table.end()));
 
     std::vector<std::string> written;
-    for (const ProjectFile& file : ProjectFiles(GenerateProject(Project{})))
+    for (const ProjectFile& file : ProjectFiles(Project{}))
         written.push_back(file.name);
     EXPECT_EQ(written, promised);
 }
