@@ -14,9 +14,9 @@ template <class Page> QWidget* Make(ProjectModel& model, QWidget* parent) {
 }
 
 constexpr PageKind kPages[] = {
-    {"TabSheet1", "Порты", &Make<GpioPage>},   {"tsCLK", "Тактирование", &Make<ClockPage>},
-    {"ts6", "USART", &Make<UsartPage>},        {"ts8", "DMA1", &Make<DmaPage>},
-    {"ts3", "RTC", &Make<RtcPage>},            {"ts7", "Справка", &Make<ReferencePage>},
+    {"TabSheet1", "Порты", &Make<GpioPage>}, {"tsCLK", "Тактирование", &Make<ClockPage>},
+    {"ts6", "USART", &Make<UsartPage>},      {"ts8", "DMA1", &Make<DmaPage>},
+    {"ts3", "RTC", &Make<RtcPage>},          {"ts7", "Справка", &Make<ReferencePage>},
 };
 
 } // namespace

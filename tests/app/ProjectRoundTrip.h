@@ -10,13 +10,13 @@
 #include "project/ProjectTexts.h"
 #include "widgets/CodeView.h"
 
-#include <QDir>
 #include <QAbstractSpinBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QStackedWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -107,6 +107,12 @@ inline QMap<QString, QString> shownControls(MainWindow& window) {
     for (int index = 0; index < pages->count(); ++index) {
         pages->setCurrentIndex(index);
         QWidget* page = pages->currentWidget();
+        // A page's own tabs open on the first, where both windows stand alike.
+        QList<QPair<QTabWidget*, int>> subPagesShown;
+        for (QTabWidget* tabs : page->findChildren<QTabWidget*>()) {
+            subPagesShown.append({tabs, tabs->currentIndex()});
+            tabs->setCurrentIndex(0);
+        }
         for (QWidget* widget : page->findChildren<QWidget*>()) {
             if (widget->objectName().isEmpty() || !shownOnPage(widget, page))
                 continue;
@@ -114,9 +120,13 @@ inline QMap<QString, QString> shownControls(MainWindow& window) {
             if (auto* button = qobject_cast<QAbstractButton*>(widget); button && button->isCheckable())
                 state = button->isChecked() ? QStringLiteral("checked") : QStringLiteral("clear");
             else if (auto* list = qobject_cast<QComboBox*>(widget))
-                state = QString::number(list->currentIndex()) + QLatin1Char(' ') + list->currentText();
+                // What a typed box shows is its text, whichever item was picked before typing.
+                state = list->isEditable()
+                            ? list->currentText()
+                            : QString::number(list->currentIndex()) + QLatin1Char(' ') + list->currentText();
             else if (auto* label = qobject_cast<QLabel*>(widget))
-                state = label->text();
+                // A greyed read-out keeps the last usable value: not the project's.
+                state = label->isEnabled() ? label->text() : QString();
             else if (auto* spin = qobject_cast<QAbstractSpinBox*>(widget))
                 state = spin->text();
             else
@@ -124,6 +134,8 @@ inline QMap<QString, QString> shownControls(MainWindow& window) {
             states[page->objectName() + QLatin1Char('/') + widget->objectName()] =
                 state + (widget->isEnabled() ? QString() : QStringLiteral(" (disabled)"));
         }
+        for (const auto& [tabs, shown] : subPagesShown)
+            tabs->setCurrentIndex(shown);
     }
     pages->setCurrentIndex(pageShown);
     return states;

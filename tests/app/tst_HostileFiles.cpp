@@ -4,6 +4,7 @@
 
 #include "app/ProjectRoundTrip.h"
 #include "app/WindowTest.h"
+#include "project/ProjectTexts.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -147,7 +148,8 @@ private slots:
         // With the way clear the whole set is written.
         QCOMPARE(fifo ? ::unlink(blocker.constData()) : ::rmdir(blocker.constData()), 0);
         QVERIFY(open.window.exportCode(folder));
-        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 7);
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(),
+                 qsizetype(vornesk::project::ProjectFiles(open.window.project()).size()));
     }
 };
 

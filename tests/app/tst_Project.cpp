@@ -232,11 +232,12 @@ private slots:
         QVERIFY(open.window.saveProjectAs(path));
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("export")));
         QVERIFY(open.window.exportCode(dir.filePath(QStringLiteral("export"))));
-        const QMap<QString, QString> exported = ui::generatedTexts(path, dir.filePath(QStringLiteral("cli"))).texts;
+        const QMap<QString, QString> exported =
+            ui::generatedTexts(path, dir.filePath(QStringLiteral("cli"))).texts;
         for (const QString& name : QDir(dir.filePath(QStringLiteral("export"))).entryList(QDir::Files))
             QCOMPARE(ReadAll(dir.filePath(QStringLiteral("export/") + name)),
                      ReadAll(dir.filePath(QStringLiteral("cli/") + name)));
-        QCOMPARE(exported.size(), 7);
+        QCOMPARE(exported.size(), qsizetype(vornesk::project::ProjectFiles(open.window.project()).size()));
     }
 };
 

@@ -52,8 +52,12 @@ private slots:
         const struct {
             const char* name;
             const char* typed;
-        } sizes[] = {{"zero", "0"},        {"one", "1"},           {"CNDTR's largest", "65535"},
-                     {"beyond CNDTR", "65536"}, {"octal in C", "032"}, {"not a number", "3 2"}};
+        } sizes[] = {{"zero", "0"},
+                     {"one", "1"},
+                     {"CNDTR's largest", "65535"},
+                     {"beyond CNDTR", "65536"},
+                     {"octal in C", "032"},
+                     {"not a number", "3 2"}};
         for (const auto& size : sizes)
             QTest::newRow((std::string("buffer ") + size.name).c_str())
                 << QStringLiteral("ts8") << QStringLiteral("cbb39") << QStringLiteral("mmo5")

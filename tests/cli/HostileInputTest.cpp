@@ -2,6 +2,7 @@
 // runs it: the real program in its own process. Each row is a situation, the
 // exit code and message it must give, and the state of the folder after it.
 
+#include "project/ProjectTexts.h"
 #include "support/Process.h"
 #include "support/TempFiles.h"
 #include "support/TextEdits.h"
@@ -26,8 +27,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const kFiles[] = {"clock.c", "gpio_config.c", "gpio_output.c", "gpio_input.c",
-                              "usart.c", "dma.c",         "rtc.c"};
+// The files a run writes, as the table of subjects names them.
+const std::vector<std::string> kFiles = [] {
+    std::vector<std::string> names;
+    for (const vornesk::project::ProjectFile& file : vornesk::project::ProjectFiles({}))
+        names.push_back(file.name);
+    return names;
+}();
 
 void Write(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -94,7 +100,7 @@ struct Sandbox {
         const fs::path reference = dir / ".reference";
         run({"generate", project.string(), "-o", reference.string()});
         std::map<std::string, std::string> set;
-        for (const char* name : kFiles)
+        for (const std::string& name : kFiles)
             set[name] = ReadText(reference / name);
         fs::remove_all(reference);
         return set;
@@ -143,8 +149,8 @@ std::vector<std::string> SolveInto(const fs::path& project) {
 
 void OldSet(Sandbox& s) {
     fs::create_directories(s.out);
-    for (const char* name : kFiles)
-        Write(s.out / name, std::string("old ") + name + "\n");
+    for (const std::string& name : kFiles)
+        Write(s.out / name, "old " + name + "\n");
 }
 
 void RunSituations(const std::vector<SituationCase>& cases) {
@@ -217,7 +223,7 @@ TEST(HostileOutput, EveryThingUnderAnOutputNameIsRefusedOrReplacedWhole) {
         {"temporary-looking names planted as links are never followed",
          [](Sandbox& s) {
              OldSet(s);
-             for (const char* name : kFiles)
+             for (const std::string& name : kFiles)
                  for (int pid = 1; pid < 40; ++pid)
                      fs::create_symlink(s.outside, s.out / (std::string(name) + ".~" + std::to_string(pid)));
          },
@@ -267,8 +273,8 @@ TEST(HostileOutput, FullDiskChangesNothing) {
     } unmount{disk};
     const fs::path out = disk / "out";
     fs::create_directory(out);
-    for (const char* name : kFiles)
-        Write(out / name, std::string("old ") + name + "\n");
+    for (const std::string& name : kFiles)
+        Write(out / name, "old " + name + "\n");
     // Leave room for about one file of code.
     Write(disk / "filler", std::string(64 * 1024 - 12 * 1024, 'x'));
     for (const fs::path& target : {out, disk / "new" / "sub"}) {
@@ -450,7 +456,7 @@ TEST(HostileNames, AFileNameNeverChangesTheCode) {
         const fs::path out = s.dir / "named";
         const ProcessRun run = s.run({"generate", project.string(), "-o", out.string()});
         ASSERT_EQ(run.exitCode, 0) << run.err;
-        for (const char* file : kFiles) {
+        for (const std::string& file : kFiles) {
             const std::string bytes = ReadText(out / file);
             const std::string reference = expected.at(file);
             const auto firstLine = bytes.substr(0, bytes.find('\n'));
@@ -472,7 +478,7 @@ TEST(HostileOutput, ConcurrentRunsLeaveOneConsistentSet) {
     for (int i = 0; i < 2; ++i) {
         const fs::path reference = s.dir / ("ref" + std::to_string(i));
         s.run({"generate", (i == 0 ? s.project : other).string(), "-o", reference.string()});
-        for (const char* name : kFiles)
+        for (const std::string& name : kFiles)
             sets[i][name] = ReadText(reference / name);
     }
     ASSERT_NE(sets[0].at("clock.c"), sets[1].at("clock.c"));

@@ -15,7 +15,9 @@ grep -q 'generate ПРОЕКТ' "$work/help" || fail "--help does not show gener
 [ "$("$vornesk" --version)" = "vornesk $3" ] || fail "--version"
 
 "$vornesk" generate "$project" -o "$work/out" >/dev/null || fail "generate exits with $?"
-[ "$(ls "$work/out" | wc -l)" -eq 7 ] || fail "generate did not write seven files"
+# The files --help promises, and nothing else.
+promised=$("$vornesk" --help | sed -n '/^generate ПРОЕКТ/,/дисплей не нужен/p' | grep -o '[a-z_0-9]*\.c' | sort)
+[ -n "$promised" ] && [ "$(ls "$work/out" | sort)" = "$promised" ] || fail "generate did not write the files --help names"
 head -n 1 "$work/out/clock.c" | grep -q "$(basename "$project")" || fail "first line does not name the project"
 "$vornesk" generate "$project" -o "$work/out" --check >/dev/null || fail "--check of fresh files exits with $?"
 echo '// edited' >>"$work/out/usart.c"
