@@ -128,8 +128,10 @@ private slots:
             vornesk::project::ProjectToJson(vornesk::testing::F103At72MHz()).value());
         QTest::newRow("not JSON") << QByteArray("hello") << S("строка 1");
         QTest::newRow("cut short") << good.left(200) << S("JSON");
-        QTest::newRow("version 3") << QByteArray(good).replace("\"version\": 2", "\"version\": 3")
-                                   << S("version");
+        const QByteArray current = "\"version\": " + QByteArray::number(vornesk::project::kProjectVersion);
+        const QByteArray newer = "\"version\": " + QByteArray::number(vornesk::project::kProjectVersion + 1);
+        QTest::newRow("a newer version")
+            << QByteArray(good).replace(current, newer) << S("более новой версией");
         QTest::newRow("unknown key") << QByteArray(good).replace("\"lock\": false",
                                                                  "\"lock\": false, \"locked\": 1")
                                      << S("gpio.locked");

@@ -90,6 +90,7 @@ TEST(ProjectFile, OneChangedSettingChangesOneLine) {
 
 TEST(ProjectFile, RefusesAnyFileThatIsNotTheFormatAndSaysWhere) {
     const std::string good = ProjectToJson(vornesk::testing::F103At72MHz()).value();
+    const std::string kVersionLine = "\"version\": " + std::to_string(kProjectVersion);
     const struct {
         const char* name;
         std::string text;
@@ -104,21 +105,24 @@ TEST(ProjectFile, RefusesAnyFileThatIsNotTheFormatAndSaysWhere) {
         {"a list at the top", "[]", {"объект"}},
         {"another format", Replaced(good, "vornesk-project", "other"), {"format", "не проект Ворнеск"}},
         {"a newer version",
-         Replaced(good, "\"version\": 2", "\"version\": 3"),
-         {"version: версия 3: файл записан более новой версией Ворнеск; эта читает версии 1–2"}},
+         Replaced(good, kVersionLine, "\"version\": " + std::to_string(kProjectVersion + 1)),
+         {"version: версия " + std::to_string(kProjectVersion + 1) +
+          ": файл записан более новой версией Ворнеск; эта читает версии 1–" +
+          std::to_string(kProjectVersion)}},
         {"a far newer version",
-         Replaced(good, "\"version\": 2", "\"version\": 18446744073709551615"),
+         Replaced(good, kVersionLine, "\"version\": 18446744073709551615"),
          {"version: версия 18446744073709551615: файл записан более новой версией Ворнеск"}},
         {"version 0",
-         Replaced(good, "\"version\": 2", "\"version\": 0"),
-         {"version: версия 0 не поддерживается (эта программа читает версии 1–2)"}},
+         Replaced(good, kVersionLine, "\"version\": 0"),
+         {"version: версия 0 не поддерживается (эта программа читает версии 1–" +
+          std::to_string(kProjectVersion) + ")"}},
         {"version as text",
-         Replaced(good, "\"version\": 2", "\"version\": \"2\""),
+         Replaced(good, kVersionLine, "\"version\": \"2\""),
          {"version", "не поддерживается"}},
         {"version with a fraction",
-         Replaced(good, "\"version\": 2", "\"version\": 2.0"),
+         Replaced(good, kVersionLine, "\"version\": 2.0"),
          {"version", "не поддерживается"}},
-        {"no version", Replaced(good, "\"version\": 2,", ""), {"version: ключа нет"}},
+        {"no version", Replaced(good, kVersionLine + ",", ""), {"version: ключа нет"}},
         // Version 2 has no RTC crystal of its own: the key is as unknown as any other.
         {"the RTC crystal of version 1",
          Replaced(good, "\"source\": \"LSE\",", "\"source\": \"LSE\", \"hseMHz\": 8,"),
