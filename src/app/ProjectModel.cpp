@@ -33,6 +33,15 @@ ProjectModel::ProjectModel(QObject* parent) : QObject(parent), m_history(new QUn
 
 ProjectModel::~ProjectModel() = default;
 
+void ProjectModel::follow(QObject* page, Concerns concerns, const std::function<void()>& show) {
+    connect(this, &ProjectModel::replaced, page, show);
+    connect(this, &ProjectModel::changed, page,
+            [this, page, concerns, show](const Project& before, QObject* from) {
+                if (from != page && concerns(before, m_project))
+                    show();
+            });
+}
+
 void ProjectModel::change(QObject* from, const QString& what, const Edit& edit) {
     finishTyping();
     Project before = m_project;

@@ -42,6 +42,12 @@ public:
     // built after that show it and its code at once.
     bool projectSet() const { return m_projectSet; }
 
+    // How a page keeps showing the project: `show` runs when the project is
+    // replaced, and when a change made elsewhere than on `page` (another
+    // page, undo, redo) touches what `concerns` says the page shows.
+    using Concerns = bool (*)(const Project& before, const Project& now);
+    void follow(QObject* page, Concerns concerns, const std::function<void()>& show);
+
     // Ctrl+Z and Ctrl+Shift+Z step through it.
     QUndoStack* history() const { return m_history; }
 

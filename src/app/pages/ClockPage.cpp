@@ -1,11 +1,11 @@
 #include "pages/ClockPage.h"
 
+#include "ProjectModel.h"
 #include "clock/ClockFields.h"
 #include "clock/InitClk.h"
 #include "pages/clock/ClockDiagram.h"
 #include "pages/clock/ClockDiagramDriver.h"
 #include "pages/clock/ClockSolverDialog.h"
-#include "ProjectModel.h"
 #include "text/NumberText.h"
 #include "widgets/CodeView.h"
 #include "widgets/Widgets.h"
@@ -95,11 +95,12 @@ ClockPage::ClockPage(ProjectModel& model, QWidget* parent) : QWidget(parent), m_
     connect(m_autoGenerate, &QCheckBox::toggled, this, [this](bool on) {
         edit(QStringLiteral("автогенерация"), [on](Clock& c) { c.autoGenerate = on; });
     });
-    connect(&m_model, &ProjectModel::replaced, this, &ClockPage::showProject);
-    connect(&m_model, &ProjectModel::changed, this, [this](const vornesk::project::Project& before, QObject* from) {
-        if (from != this && before.clock != m_model.project().clock)
-            showProject();
-    });
+    m_model.follow(
+        this,
+        [](const vornesk::project::Project& before, const vornesk::project::Project& now) {
+            return before.clock != now.clock;
+        },
+        [this] { showProject(); });
     if (m_model.projectSet())
         showProject();
 }
@@ -202,7 +203,8 @@ void ClockPage::connectDiagram(ClockDiagram* d) {
         connect(d->prediv1, &QComboBox::activated, this, [this, d] { prediv1Changed(d); });
     connect(d->hseList, &QComboBox::activated, this, [this](int index) {
         const std::vector<std::string> items = HseItems(deviceIsF103());
-        const int mhz = static_cast<int>(vornesk::text::FreqTextToMHz(items.at(std::size_t(index))).value_or(8));
+        const int mhz =
+            static_cast<int>(vornesk::text::FreqTextToMHz(items.at(std::size_t(index))).value_or(8));
         edit(QStringLiteral("частота кварца HSE"), [mhz](Clock& c) { c.hseMHz = mhz; });
         setClk();
     });
@@ -368,7 +370,8 @@ void ClockPage::pllSourceChosen(ClockDiagram* d, bool hse) {
 }
 
 void ClockPage::pllMulChanged(ClockDiagram* d) {
-    edit(QStringLiteral("множитель PLL"), [mul = d->pllMul->currentIndex() + 2](Clock& c) { c.pllMul = mul; });
+    edit(QStringLiteral("множитель PLL"),
+         [mul = d->pllMul->currentIndex() + 2](Clock& c) { c.pllMul = mul; });
     d->pllMulField->setText(toQString(PllMulFieldText(d->pllMul->currentIndex())));
     setClk();
     if (!autoGenerate()) {

@@ -1,10 +1,10 @@
 #include "pages/DmaPage.h"
 
+#include "ProjectModel.h"
 #include "dma/DmaRequests.h"
 #include "dma/GenDmaCode.h"
 #include "pages/dma/DmaChannelSettings.h"
 #include "pages/dma/DmaControllerBox.h"
-#include "ProjectModel.h"
 #include "widgets/CodeView.h"
 #include "widgets/TypedNumberBox.h"
 #include "widgets/Widgets.h"
@@ -58,11 +58,9 @@ DmaPage::DmaPage(ProjectModel& model, QWidget* parent) : QWidget(parent), m_mode
     layout->addWidget(splitter);
 
     connectControls();
-    connect(&m_model, &ProjectModel::replaced, this, &DmaPage::showProject);
-    connect(&m_model, &ProjectModel::changed, this, [this](const Project& before, QObject* from) {
-        if (from != this && before.dma != m_model.project().dma)
-            showProject();
-    });
+    m_model.follow(
+        this, [](const Project& before, const Project& now) { return before.dma != now.dma; },
+        [this] { showProject(); });
     if (m_model.projectSet())
         showProject();
 }
@@ -86,15 +84,17 @@ void DmaPage::connectControls() {
     // its request (cbb35Change); a channel setting changed: only the code is
     // rewritten (cbb38Change).
     connect(m_controller->channelList(), &QComboBox::activated, this, [this](int index) {
-        m_model.change(this, QStringLiteral("канал DMA"),
-                       [channel = index + 1](Project& p) { p.dma = dma::ChannelSetUp(channel, p.dma.bufferSize, p.dma); });
+        m_model.change(this, QStringLiteral("канал DMA"), [channel = index + 1](Project& p) {
+            p.dma = dma::ChannelSetUp(channel, p.dma.bufferSize, p.dma);
+        });
         setUpDmaPage();
     });
     TypedNumberBox* size = m_controller->bufferSizeBox();
     connect(size, &TypedNumberBox::edited, this, [this, size] {
-        m_model.type(this, QStringLiteral("размер буфера DMA"), [typed = size->currentText().toStdString()](Project& p) {
-            p.dma = dma::ChannelSetUp(p.dma.channel, typed, p.dma);
-        });
+        m_model.type(this, QStringLiteral("размер буфера DMA"),
+                     [typed = size->currentText().toStdString()](Project& p) {
+                         p.dma = dma::ChannelSetUp(p.dma.channel, typed, p.dma);
+                     });
         setUpDmaPage();
     });
     connect(size, &TypedNumberBox::finished, &m_model, &ProjectModel::finishTyping);
@@ -112,14 +112,17 @@ void DmaPage::connectControls() {
             editChannel(what, [field, on](dma::DmaSettings& d) { d.*field = on; });
         });
     };
-    onBox(m_settings->peripheralIncrement(), "инкремент адреса периферии", &dma::DmaSettings::peripheralIncrement);
+    onBox(m_settings->peripheralIncrement(), "инкремент адреса периферии",
+          &dma::DmaSettings::peripheralIncrement);
     onBox(m_settings->memoryIncrement(), "инкремент адреса памяти", &dma::DmaSettings::memoryIncrement);
     onBox(m_settings->fromMemory(), "направление передачи", &dma::DmaSettings::readFromMemory);
     onBox(m_settings->circular(), "кольцевой режим", &dma::DmaSettings::circular);
-    onBox(m_settings->halfTransfer(), "прерывание половины передачи", &dma::DmaSettings::halfTransferInterrupt);
+    onBox(m_settings->halfTransfer(), "прерывание половины передачи",
+          &dma::DmaSettings::halfTransferInterrupt);
     onBox(m_settings->transferComplete(), "прерывание конца передачи",
           &dma::DmaSettings::transferCompleteInterrupt);
-    onBox(m_settings->transferError(), "прерывание ошибки передачи", &dma::DmaSettings::transferErrorInterrupt);
+    onBox(m_settings->transferError(), "прерывание ошибки передачи",
+          &dma::DmaSettings::transferErrorInterrupt);
 }
 
 void DmaPage::editChannel(const char* what, const std::function<void(dma::DmaSettings&)>& change) {

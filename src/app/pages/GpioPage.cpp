@@ -1,5 +1,6 @@
 #include "pages/GpioPage.h"
 
+#include "ProjectModel.h"
 #include "gpio/PinConfig.h"
 #include "gpio/PortInput.h"
 #include "gpio/PortOutput.h"
@@ -7,7 +8,6 @@
 #include "pages/gpio/PortInputTab.h"
 #include "pages/gpio/PortOutputTab.h"
 #include "pages/gpio/PortPinSelector.h"
-#include "ProjectModel.h"
 #include "widgets/CodeView.h"
 
 #include <QApplication>
@@ -94,11 +94,9 @@ GpioPage::GpioPage(ProjectModel& model, QWidget* parent) : QWidget(parent), m_mo
 
     connectControls();
     connect(m_subPages, &QTabWidget::currentChanged, this, &GpioPage::onSubPageShown);
-    connect(&m_model, &ProjectModel::replaced, this, &GpioPage::showProject);
-    connect(&m_model, &ProjectModel::changed, this, [this](const Project& before, QObject* from) {
-        if (from != this && before.gpio != m_model.project().gpio)
-            showProject();
-    });
+    m_model.follow(
+        this, [](const Project& before, const Project& now) { return before.gpio != now.gpio; },
+        [this] { showProject(); });
     if (m_model.projectSet())
         showProject();
 }
@@ -107,11 +105,13 @@ GpioPage::GpioPage(ProjectModel& model, QWidget* parent) : QWidget(parent), m_mo
 // sub-page it belongs to writes its statement.
 void GpioPage::connectControls() {
     connect(m_selector, &PortPinSelector::portSelected, this, [this] {
-        edit(QStringLiteral("порт"), [port = m_selector->selectedPort()](GpioPageSettings& g) { g.port = port; });
+        edit(QStringLiteral("порт"),
+             [port = m_selector->selectedPort()](GpioPageSettings& g) { g.port = port; });
         regenerateSubPage();
     });
     connect(m_selector, &PortPinSelector::pinClicked, this, [this] {
-        edit(QStringLiteral("выводы порта"), [pins = m_selector->tickedPins()](GpioPageSettings& g) { g.pins = pins; });
+        edit(QStringLiteral("выводы порта"),
+             [pins = m_selector->tickedPins()](GpioPageSettings& g) { g.pins = pins; });
         writePinConfig();
     });
     connect(m_configTab, &PinConfigTab::modeClicked, this, [this] {

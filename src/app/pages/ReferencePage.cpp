@@ -103,11 +103,10 @@ ReferencePage::ReferencePage(ProjectModel& model, QWidget* parent) : QWidget(par
     connect(m_lineSelector, &QComboBox::activated, this, &ReferencePage::cbb17Click);
     // The table of the project's device line; the list may show the other
     // one for reading until the project's line changes.
-    connect(&m_model, &ProjectModel::replaced, this, &ReferencePage::showProjectLine);
-    connect(&m_model, &ProjectModel::changed, this, [this](const Project& before) {
-        if (before.clock.device != m_model.project().clock.device)
-            showProjectLine();
-    });
+    m_model.follow(
+        this,
+        [](const Project& before, const Project& now) { return before.clock.device != now.clock.device; },
+        [this] { showProjectLine(); });
     showProjectLine();
 }
 

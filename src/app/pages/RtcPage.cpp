@@ -4,8 +4,8 @@
 #include "clock/ClockFields.h"
 #include "pages/rtc/RtcDiagram.h"
 #include "rtc/GenRtcCode.h"
-#include "widgets/CodeView.h"
 #include "text/NumberText.h"
+#include "widgets/CodeView.h"
 #include "widgets/Widgets.h"
 
 #include <QCheckBox>
@@ -51,13 +51,13 @@ RtcPage::RtcPage(ProjectModel& model, QWidget* parent) : QWidget(parent), m_mode
     connectControls();
     // The crystal and the device line are the clock page's as much as this
     // page's: the list follows them wherever they are changed.
-    connect(&m_model, &ProjectModel::replaced, this, &RtcPage::showProject);
-    connect(&m_model, &ProjectModel::changed, this, [this](const Project& before, QObject* from) {
-        const Project& now = m_model.project();
-        if (from != this && (before.rtc != now.rtc || before.clock.hseMHz != now.clock.hseMHz ||
-                             before.clock.device != now.clock.device))
-            showProject();
-    });
+    m_model.follow(
+        this,
+        [](const Project& before, const Project& now) {
+            return before.rtc != now.rtc || before.clock.hseMHz != now.clock.hseMHz ||
+                   before.clock.device != now.clock.device;
+        },
+        [this] { showProject(); });
     if (m_model.projectSet())
         showProject();
     else
@@ -70,7 +70,8 @@ void RtcPage::connectControls() {
         {c.lse, RtcSource::Lse}, {c.lsi, RtcSource::Lsi}, {c.hse, RtcSource::HseDiv128}};
     for (const auto& [button, source] : sources)
         onChecked(button, this, [this, source] {
-            edit(QStringLiteral("источник тактирования RTC"), [source](Project& p) { p.rtc.source = source; });
+            edit(QStringLiteral("источник тактирования RTC"),
+                 [source](Project& p) { p.rtc.source = source; });
         });
     const std::pair<QCheckBox*, bool RtcPageSettings::*> interrupts[] = {
         {c.overflowIrq, &RtcPageSettings::overflowInterrupt},
@@ -82,7 +83,8 @@ void RtcPage::connectControls() {
         });
     // The project's one crystal, also set from here.
     connect(c.hseList, &QComboBox::activated, this, [this](int index) {
-        const std::vector<std::string> items = vornesk::clock::HseItems(m_model.project().clock.deviceIsF103());
+        const std::vector<std::string> items =
+            vornesk::clock::HseItems(m_model.project().clock.deviceIsF103());
         const auto mhz = vornesk::text::FreqTextToMHz(items.at(static_cast<std::size_t>(index)));
         edit(QStringLiteral("частота кварца HSE"),
              [mhz = static_cast<int>(mhz.value_or(8))](Project& p) { p.clock.hseMHz = mhz; });

@@ -1,8 +1,8 @@
 #include "pages/UsartPage.h"
 
+#include "ProjectModel.h"
 #include "pages/usart/BaudRateAdviceBox.h"
 #include "usart/UsartCode.h"
-#include "ProjectModel.h"
 #include "widgets/CodeView.h"
 #include "widgets/DiagramCanvas.h"
 #include "widgets/TypedNumberBox.h"
@@ -119,11 +119,11 @@ UsartPage::UsartPage(ProjectModel& model, QWidget* parent) : QWidget(parent), m_
 
     // The driver depends on the clock tree too: while the page is hidden it
     // is written when the page is shown.
-    connect(&m_model, &ProjectModel::replaced, this, &UsartPage::showProject);
-    connect(&m_model, &ProjectModel::changed, this, [this](const Project& before, QObject* from) {
-        if (from != this && before.usart != m_model.project().usart)
-            showProject();
-        else if (isVisible() && before.clock != m_model.project().clock)
+    m_model.follow(
+        this, [](const Project& before, const Project& now) { return before.usart != now.usart; },
+        [this] { showProject(); });
+    connect(&m_model, &ProjectModel::changed, this, [this](const Project& before) {
+        if (isVisible() && before.clock != m_model.project().clock)
             generate();
     });
     if (m_model.projectSet())
@@ -211,8 +211,9 @@ void UsartPage::buildClock(DiagramCanvas* canvas) {
 
     m_clockOn = MakeButton<QCheckBox>(canvas, "chk24", QStringLiteral("Тактирование USART"), {352, 94});
     m_clockOn->setChecked(true);
-    connect(m_clockOn, &QCheckBox::toggled, this,
-            [this](bool on) { edit(QStringLiteral("тактирование USART"), [on](Usart& u) { u.clockOn = on; }); });
+    connect(m_clockOn, &QCheckBox::toggled, this, [this](bool on) {
+        edit(QStringLiteral("тактирование USART"), [on](Usart& u) { u.clockOn = on; });
+    });
     m_enableBitName = MakeLabel(canvas, "lbl112", QStringLiteral("USART1EN[0] ="), {372, 118});
     m_enableBit = MakeLabel(canvas, "lbl113", QStringLiteral("1"), {480, 118}, true);
 }
@@ -328,8 +329,9 @@ void UsartPage::buildInterrupts(DiagramCanvas* canvas) {
 }
 
 void UsartPage::connectBox(QCheckBox* box, const char* what, bool Usart::*field) {
-    connect(box, &QCheckBox::toggled, this,
-            [this, what, field](bool on) { edit(QString::fromUtf8(what), [field, on](Usart& u) { u.*field = on; }); });
+    connect(box, &QCheckBox::toggled, this, [this, what, field](bool on) {
+        edit(QString::fromUtf8(what), [field, on](Usart& u) { u.*field = on; });
+    });
 }
 
 void UsartPage::edit(const QString& what, const std::function<void(Usart&)>& change) {
