@@ -33,6 +33,9 @@ struct RtcCaptions {
 
 RtcCaptions RtcLabelCaptions(RtcSource source, std::uint32_t hseFrequency);
 
+// The caption of the second pulse on the TAMPER branch.
+inline constexpr std::string_view kSecondPulseCaption = "1 Hz";
+
 // What the TAMPER read-out says for an output choice; `calibration` is the
 // "/64" read-out and `secondPulse` the second pulse label.
 std::string TamperCaption(TamperOutput output, std::string_view calibration, std::string_view secondPulse);

@@ -151,8 +151,7 @@ void RtcPage::refreshLabels() {
     const TamperOutput output = c.tamperClock->isChecked()    ? TamperOutput::ClockDiv64
                                 : c.tamperSecond->isChecked() ? TamperOutput::SecondPulse
                                                               : TamperOutput::Alarm;
-    c.tamperOutput->setText(toQString(
-        TamperCaption(output, c.calibrationHz->text().toStdString(), c.secondPulse->text().toStdString())));
+    c.tamperOutput->setText(toQString(TamperCaption(output, captions.calibration, kSecondPulseCaption)));
 
     const bool tamperOn = c.tamper->isChecked();
     for (QWidget* w : c.tamperChoice())

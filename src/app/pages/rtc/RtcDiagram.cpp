@@ -182,8 +182,8 @@ void RtcDiagram::buildTamperBranch() {
     m_controls.calibrationHz = label(this, "lbl129", QStringLiteral("512"), {346, kCalibrationY - 19, 46, 17},
                                      Qt::AlignRight | Qt::AlignVCenter);
     label(this, "lbl136", QStringLiteral("Hz"), {394, kCalibrationY - 19, 22, 17});
-    m_controls.secondPulse =
-        label(this, "lbl132", QStringLiteral("1 Hz"), {620, kTamperSecondY - 18, 40, 17});
+    m_controls.secondPulse = label(this, "lbl132", toQString(vornesk::rtc::kSecondPulseCaption),
+                                   {620, kTamperSecondY - 18, 40, 17});
 
     auto* selector = panel(this, "pnl79", {kTamperSelectorX, kTamperSelectorTop, kSelectorWidth, 66},
                            QFrame::NoFrame, 0, kSilver);
