@@ -2,6 +2,7 @@
 // scroll in a small window and stand centred in a large one, every text fits
 // its place in the window's font and stands out from what it is drawn on.
 
+#include "Pages.h"
 #include "app/WindowTest.h"
 
 #include "widgets/DiagramCanvas.h"
@@ -21,8 +22,13 @@
 
 namespace {
 
-const QStringList kPages{QStringLiteral("TabSheet1"), QStringLiteral("tsCLK"), QStringLiteral("ts6"),
-                         QStringLiteral("ts8"),       QStringLiteral("ts3"),   QStringLiteral("ts7")};
+// Every page of the window, from its table of pages.
+const QStringList kPages = [] {
+    QStringList names;
+    for (const PageKind& page : Pages())
+        names.append(QString::fromLatin1(page.objectName));
+    return names;
+}();
 
 // The diagrams' scroll areas, and the page each sits on.
 const QList<std::pair<QString, QString>> kDiagramScrolls{

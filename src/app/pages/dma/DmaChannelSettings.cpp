@@ -118,19 +118,6 @@ QWidget* DmaChannelSettings::buildInterruptBox() {
     return box;
 }
 
-void DmaChannelSettings::readInto(vornesk::dma::DmaSettings& settings) const {
-    settings.peripheralSize = m_peripheralSize->currentIndex();
-    settings.peripheralIncrement = m_peripheralIncrement->isChecked();
-    settings.memorySize = m_memorySize->currentIndex();
-    settings.memoryIncrement = m_memoryIncrement->isChecked();
-    settings.readFromMemory = m_fromMemory->isChecked();
-    settings.priority = m_priority->currentIndex();
-    settings.circular = m_circular->isChecked();
-    settings.halfTransferInterrupt = m_halfTransfer->isChecked();
-    settings.transferCompleteInterrupt = m_transferComplete->isChecked();
-    settings.transferErrorInterrupt = m_transferError->isChecked();
-}
-
 void DmaChannelSettings::show(const vornesk::dma::DmaSettings& settings) {
     const std::pair<QComboBox*, int> lists[] = {{m_peripheralSize, settings.peripheralSize},
                                                 {m_memorySize, settings.memorySize},

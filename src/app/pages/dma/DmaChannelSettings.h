@@ -31,8 +31,6 @@ public:
     QCheckBox* transferComplete() const { return m_transferComplete; }
     QCheckBox* transferError() const { return m_transferError; }
 
-    // Copies the state of the controls into the generator's settings.
-    void readInto(vornesk::dma::DmaSettings& settings) const;
     // Shows the settings without signalling.
     void show(const vornesk::dma::DmaSettings& settings);
 
