@@ -307,14 +307,15 @@ void DropRtcCrystal(Json& document) {
     rtc->erase("hseMHz");
 }
 
-// One step each: a document of version `from` becomes one of `from + 1`.
-// A later version adds its step here; a subject it brings has its `since`.
+// A document of version `from` as one of `from + 1`, where that version
+// changed keys the file already had. A version that only brings a subject
+// needs no step: the subject's `since` gives an older file its defaults.
 struct Migration {
     int from;
     void (*step)(Json& document);
 };
 constexpr Migration kMigrations[] = {{1, DropRtcCrystal}};
-static_assert(std::size(kMigrations) == kProjectVersion - 1, "one migration step per version");
+static_assert(std::size(kMigrations) < kProjectVersion, "a step for a version that does not exist yet");
 
 std::string VersionsRead() {
     return "1–" + std::to_string(kProjectVersion);
