@@ -38,6 +38,9 @@ Result<Arguments> ParseArguments(std::span<const std::string> args, std::span<co
     for (std::size_t at = 0; at < args.size(); ++at) {
         const std::string& arg = args[at];
         if (operandsOnly || !LooksLikeOption(arg)) {
+            // An empty name is no file: said here, not found missing later.
+            if (arg.empty())
+                return Failure::failure("пустой аргумент: имя файла не может быть пустым");
             parsed.operands.push_back(arg);
             continue;
         }

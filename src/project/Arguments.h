@@ -30,8 +30,8 @@ struct Arguments {
 // mistake never does something else than was meant: an unknown option, an
 // option given twice, a value that is empty or is another option ("--project
 // --usb"), and a value given to a flag are refused with a message that names
-// the argument. After "--" every argument is an operand, so a file named
-// "-x" can still be given.
+// the argument, and so is an empty operand. After "--" every argument is an
+// operand, so a file named "-x" can still be given.
 Result<Arguments> ParseArguments(std::span<const std::string> args, std::span<const OptionSpec> specs);
 
 // Path arguments are checked before any work starts, so that a bad one is

@@ -407,6 +407,8 @@ TEST(HostileArguments, MistakesAreNamedAndNothingIsWritten) {
         {{"generate", "board.vornesk", esc}, "неизвестный параметр --x\\e]0;pwned\\x07\\e[2J"},
         {{"generate", "board.vornesk", "other.vornesk"}, "лишний аргумент «other.vornesk»"},
         {{"generate"}, "не указан файл проекта"},
+        {{"generate", ""}, "пустой аргумент"},
+        {{"generate", "--", ""}, "пустой аргумент"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.saying);
