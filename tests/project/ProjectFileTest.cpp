@@ -405,7 +405,10 @@ TEST(ProjectFile, Version1FilesOpenAsTheirVersion2Projects) {
         const auto fromV2 = ProjectFromJson(v2);
         ASSERT_TRUE(fromV2.ok()) << fromV2.error();
         EXPECT_EQ(*fromV1, *fromV2);
-        if (sample.canonical) {
+        // A stored file of the current version is the very text the program writes.
+        const bool current =
+            v2.find("\"version\": " + std::to_string(kProjectVersion) + ",") != std::string::npos;
+        if (sample.canonical && current) {
             EXPECT_EQ(ProjectToJson(*fromV1).value(), v2);
         }
     }

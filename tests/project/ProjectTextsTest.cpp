@@ -269,11 +269,15 @@ TEST(CommandLine, HelpNamesTheGeneratedFilesInOrder) {
     const std::string lead = "в свой файл:";
     const auto from = help.find(lead);
     ASSERT_NE(from, std::string::npos) << help;
-    const auto to = help.find(". ", from);
-    std::istringstream listed(help.substr(from + lead.size(), to - from - lead.size()));
+    std::istringstream listed(help.substr(from + lead.size()));
     std::vector<std::string> promised;
-    for (std::string word; listed >> word;)
-        promised.push_back(word.back() == ',' ? word.substr(0, word.size() - 1) : word);
+    // "a.c, b.c, … z.c." : the list ends at the word that ends the sentence.
+    for (std::string word; listed >> word;) {
+        const bool last = word.back() == '.';
+        promised.push_back(word.substr(0, word.size() - 1));
+        if (last)
+            break;
+    }
     const std::vector<std::string_view> table = GeneratedFileNames();
     EXPECT_EQ(promised, std::vector<std::string>(table.begin(), table.end()));
 
