@@ -61,7 +61,11 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_model(new Proje
     resize(width(), height() + statusBar()->sizeHint().height());
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // The history empties itself when the model goes, after this window's
+    // own part is gone: its signals must not reach the menu any more.
+    m_model->history()->disconnect(this);
+}
 
 const Project& MainWindow::project() const {
     return m_model->project();
