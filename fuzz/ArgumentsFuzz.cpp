@@ -9,6 +9,7 @@
 #include "project/CommandLine.h"
 #include "project/SolveCommand.h"
 
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -49,8 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const bool flag = name == "--check";
             if (flag != value.empty())
                 Broken("a flag with a value, or an option without one");
-            if (!flag && value.size() >= 2 && value[0] == '-' && value[1] != '.' &&
-                (value[1] < '0' || value[1] > '9'))
+            // What looks like an option: a dash and a letter, or two dashes.
+            const bool optionLike = value.size() >= 2 && value[0] == '-' &&
+                                    (value[1] == '-' || std::isalpha(static_cast<unsigned char>(value[1])));
+            if (!flag && optionLike)
                 Broken("an option's value is another option");
         }
     }
