@@ -25,7 +25,7 @@ namespace {
     __builtin_trap();
 }
 
-constexpr OptionSpec kSpecs[] = {
+constexpr KnownOption kOptions[] = {
     {.name = "--output", .shortName = "-o", .takesValue = true},
     {.name = "--check"},
     {.name = "--project", .takesValue = true},
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             args.back() += static_cast<char>(data[i]);
     }
 
-    const vornesk::Result<Arguments> parsed = ParseArguments(args, kSpecs);
+    const vornesk::Result<Arguments> parsed = ParseArguments(args, kOptions);
     if (!parsed && parsed.error().empty())
         Broken("a refusal without a message");
     if (parsed) {

@@ -18,11 +18,11 @@ bool LooksLikeOption(std::string_view arg) {
     return next == '-' || (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z');
 }
 
-const OptionSpec* Find(std::span<const OptionSpec> specs, std::string_view name) {
-    const auto found = std::find_if(specs.begin(), specs.end(), [name](const OptionSpec& spec) {
-        return spec.name == name || (!spec.shortName.empty() && spec.shortName == name);
+const KnownOption* Find(std::span<const KnownOption> known, std::string_view name) {
+    const auto found = std::find_if(known.begin(), known.end(), [name](const KnownOption& option) {
+        return option.name == name || (!option.shortName.empty() && option.shortName == name);
     });
-    return found == specs.end() ? nullptr : &*found;
+    return found == known.end() ? nullptr : &*found;
 }
 
 std::string Quoted(std::string_view arg) {
@@ -31,7 +31,7 @@ std::string Quoted(std::string_view arg) {
 
 } // namespace
 
-Result<Arguments> ParseArguments(std::span<const std::string> args, std::span<const OptionSpec> specs) {
+Result<Arguments> ParseArguments(std::span<const std::string> args, std::span<const KnownOption> known) {
     using Failure = Result<Arguments>;
     Arguments parsed;
     bool operandsOnly = false;
@@ -50,13 +50,13 @@ Result<Arguments> ParseArguments(std::span<const std::string> args, std::span<co
         }
         const std::size_t equals = arg.starts_with("--") ? arg.find('=') : std::string::npos;
         const std::string_view name = std::string_view(arg).substr(0, equals);
-        const OptionSpec* spec = Find(specs, name);
-        if (!spec)
+        const KnownOption* option = Find(known, name);
+        if (!option)
             return Failure::failure("неизвестный параметр " + text::Shown(name));
-        const std::string longName(spec->name);
+        const std::string longName(option->name);
         if (parsed.has(longName))
             return Failure::failure("параметр " + longName + " указан дважды");
-        if (!spec->takesValue) {
+        if (!option->takesValue) {
             if (equals != std::string::npos)
                 return Failure::failure(longName + " не принимает значения");
             parsed.options.emplace(longName, std::string());

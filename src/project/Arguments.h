@@ -13,7 +13,7 @@ namespace vornesk::project {
 
 // One option a command takes: "--output" (with "-o" for short), and whether a
 // value follows it ("--output DIR", "--output=DIR", "-o DIR").
-struct OptionSpec {
+struct KnownOption {
     std::string_view name;
     std::string_view shortName = {};
     bool takesValue = false;
@@ -32,7 +32,7 @@ struct Arguments {
 // --usb"), and a value given to a flag are refused with a message that names
 // the argument, and so is an empty operand. After "--" every argument is an
 // operand, so a file named "-x" can still be given.
-Result<Arguments> ParseArguments(std::span<const std::string> args, std::span<const OptionSpec> specs);
+Result<Arguments> ParseArguments(std::span<const std::string> args, std::span<const KnownOption> known);
 
 // Path arguments are checked before any work starts, so that a bad one is
 // named as such and not as the failure of some later step.

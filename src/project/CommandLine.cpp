@@ -102,7 +102,7 @@ std::optional<text::CmsisHeader> HeaderNamed(std::string name) {
     return std::nullopt;
 }
 
-constexpr OptionSpec kGenerateOptions[] = {
+constexpr KnownOption kGenerateOptions[] = {
     {.name = "--output", .shortName = "-o", .takesValue = true},
     {.name = "--check"},
     {.name = "--header", .takesValue = true},

@@ -72,7 +72,7 @@ std::optional<long double> MHzNamed(std::string text) {
     return mhz;
 }
 
-constexpr OptionSpec kSolveOptions[] = {
+constexpr KnownOption kSolveOptions[] = {
     {.name = "--device", .takesValue = true},
     {.name = "--hse", .takesValue = true},
     {.name = "--hsi"},

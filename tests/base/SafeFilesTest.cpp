@@ -35,17 +35,13 @@ using vornesk::files::WriteFile;
 using vornesk::files::WriteFiles;
 using vornesk::testing::ReadText;
 using vornesk::testing::TempDir;
+using vornesk::testing::WriteText;
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr uid_t kNobody = 65534;
-
-void Put(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 struct stat LinkStat(const fs::path& path) {
     struct stat st {};
@@ -231,8 +227,8 @@ TEST(SafeFiles, ErrorTextsNameTheCause) {
 
 TEST(SafeFiles, ReadsARegularFileUpToTheLimit) {
     TempDir dir;
-    Put(dir.path / "board.vornesk", "{\"a\":1}");
-    Put(dir.path / "empty", "");
+    WriteText(dir.path / "board.vornesk", "{\"a\":1}");
+    WriteText(dir.path / "empty", "");
     fs::create_symlink("board.vornesk", dir.path / "link.vornesk");
 
     EXPECT_EQ(ReadRegularFile((dir.path / "board.vornesk").string(), 7).value(), "{\"a\":1}");
@@ -312,10 +308,10 @@ TEST(SafeFiles, WritesOnlyWhatDiffersAndWhatIsAbsent) {
     std::vector<ino_t> inodes;
     for (const auto& c : cases) {
         if (c.before && c.link) {
-            Put(elsewhere / c.name, c.before);
+            WriteText(elsewhere / c.name, c.before);
             fs::create_symlink(elsewhere / c.name, out / c.name);
         } else if (c.before) {
-            Put(out / c.name, c.before);
+            WriteText(out / c.name, c.before);
         }
         inodes.push_back(LinkStat(out / c.name).st_ino);
         set.push_back({(out / c.name).string(), c.bytes, c.onlyWhenAbsent});
@@ -380,7 +376,7 @@ TEST(SafeFiles, RefusesASetWithANameThatIsNotARegularFileBeforeWritingAny) {
             std::cout << "[ note ] cannot make a " << c.name << " here; not tried\n";
             continue;
         }
-        Put(out / "old.c", "old\n");
+        WriteText(out / "old.c", "old\n");
         const std::set<std::string> before = Entries(out);
         // The bad name comes last: nothing before it may have been written or made.
         const std::vector<FileToWrite> set = {
@@ -402,7 +398,7 @@ TEST(SafeFiles, ReplacesALinkAndNeverWritesThroughOne) {
     TempDir dir;
     const fs::path out = dir.path / "out";
     const fs::path victim = dir.path / "victim";
-    Put(victim, "precious\n");
+    WriteText(victim, "precious\n");
     fs::create_directories(out);
     fs::create_symlink(victim, out / "clock.c");
     fs::create_symlink("/dev/zero", out / "zero.c");
@@ -435,7 +431,7 @@ TEST(SafeFiles, FollowReplacesTheFileAtTheEndOfTheLinks) {
     TempDir dir;
     const fs::path real = dir.path / "real";
     const fs::path project = dir.path / "project";
-    Put(real / "board.vornesk", "old\n");
+    WriteText(real / "board.vornesk", "old\n");
     fs::permissions(real / "board.vornesk", fs::perms::owner_read | fs::perms::owner_write);
     fs::create_directories(dir.path / "store");
     fs::create_directories(project);
@@ -463,7 +459,7 @@ TEST(SafeFiles, FollowReplacesTheFileAtTheEndOfTheLinks) {
 TEST(SafeFiles, BadNamesAreReportedNotThrown) {
     TempDir dir;
     const fs::path p = dir.path;
-    Put(p / "file.txt", "x");
+    WriteText(p / "file.txt", "x");
     fs::create_symlink("loop-b", p / "loop-a");
     fs::create_symlink("loop-a", p / "loop-b");
     fs::create_symlink("self", p / "self");
@@ -534,7 +530,7 @@ TEST(SafeFiles, ReplacedFileKeepsItsModeAndOwner) {
             continue;
         const fs::path path = dir.path / (std::string(c.name) + ".c");
         if (c.modeBefore >= 0) {
-            Put(path, "old\n");
+            WriteText(path, "old\n");
             ASSERT_EQ(::chmod(path.c_str(), static_cast<mode_t>(c.modeBefore)), 0);
             if (c.owner != 0) {
                 ASSERT_EQ(::chown(path.c_str(), c.owner, c.owner), 0);
@@ -557,7 +553,7 @@ TEST(SafeFiles, AFullDiskChangesNothing) {
     SmallDisk disk(dir.path / "disk");
     if (!disk.mounted)
         GTEST_SKIP() << "mounting a tmpfs is not permitted here: " << std::strerror(errno);
-    Put(disk.path / "old.c", "old\n");
+    WriteText(disk.path / "old.c", "old\n");
 
     const auto written =
         WriteFiles({{(disk.path / "old.c").string(), "new\n"},
@@ -609,8 +605,8 @@ TEST(SafeFiles, AFailedRenameBringsBackWhatWasAlreadyReplaced) {
     const fs::path shared = dir.path / "shared";
     fs::create_directories(shared);
     ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
-    Put(shared / "a.c", "old a\n");
-    Put(shared / "b.c", "old b\n");
+    WriteText(shared / "a.c", "old a\n");
+    WriteText(shared / "b.c", "old b\n");
     ASSERT_EQ(::chown((shared / "a.c").c_str(), kNobody, kNobody), 0);
     const ino_t inodeA = LinkStat(shared / "a.c").st_ino;
 
@@ -634,15 +630,15 @@ TEST(SafeFiles, AFailedRenameBringsBackWhatWasAlreadyReplaced) {
 TEST(SafeFiles, StaleTemporariesOfTheSameNamesAreRemoved) {
     TempDir dir;
     const fs::path out = dir.path;
-    Put(out / ".clock.c.vornesk-Ab12Cd", "half");
-    Put(out / ".clock.c.vornesk-Ab12C", "not ours: five characters");
-    Put(out / ".clock.c.vornesk-Ab12C-", "not ours: a dash");
-    Put(out / ".gpio.c.vornesk-Ab12Cd", "another file's");
-    Put(out / "victim", "precious\n");
+    WriteText(out / ".clock.c.vornesk-Ab12Cd", "half");
+    WriteText(out / ".clock.c.vornesk-Ab12C", "not ours: five characters");
+    WriteText(out / ".clock.c.vornesk-Ab12C-", "not ours: a dash");
+    WriteText(out / ".gpio.c.vornesk-Ab12Cd", "another file's");
+    WriteText(out / "victim", "precious\n");
     fs::create_symlink(out / "victim", out / ".clock.c.vornesk-Zz99Zz");
 
     // Even a set that changes nothing clears them.
-    Put(out / "clock.c", "RCC->CR = 1;\n");
+    WriteText(out / "clock.c", "RCC->CR = 1;\n");
     EXPECT_EQ(Describe(WriteFiles({{(out / "clock.c").string(), "RCC->CR = 1;\n"}})), "0");
     EXPECT_EQ(Entries(out),
               (std::set<std::string>{"clock.c", ".clock.c.vornesk-Ab12C", ".clock.c.vornesk-Ab12C-",

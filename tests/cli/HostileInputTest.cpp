@@ -22,6 +22,7 @@ using vornesk::testing::ReadText;
 using vornesk::testing::Replaced;
 using vornesk::testing::RunProcess;
 using vornesk::testing::TempDir;
+using vornesk::testing::WriteText;
 
 namespace {
 
@@ -34,10 +35,6 @@ const std::vector<std::string> kFiles = [] {
         names.push_back(file.name);
     return names;
 }();
-
-void Write(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // What a folder holds, entry by entry: kind, mode, bytes or link target.
 using Snapshot = std::map<std::string, std::string>;
@@ -81,7 +78,7 @@ struct Sandbox {
 
     Sandbox() {
         fs::copy_file(fs::path(VORNESK_FIXTURES_DIR) / "project" / "board.vornesk", project);
-        Write(outside, "not to be touched\n");
+        WriteText(outside, "not to be touched\n");
     }
 
     ProcessRun run(std::vector<std::string> args, int timeout = 20) const {
@@ -150,7 +147,7 @@ std::vector<std::string> SolveInto(const fs::path& project) {
 void OldSet(Sandbox& s) {
     fs::create_directories(s.out);
     for (const std::string& name : kFiles)
-        Write(s.out / name, "old " + name + "\n");
+        WriteText(s.out / name, "old " + name + "\n");
 }
 
 void RunSituations(const std::vector<SituationCase>& cases) {
@@ -232,8 +229,8 @@ TEST(HostileOutput, EveryThingUnderAnOutputNameIsRefusedOrReplacedWhole) {
              EXPECT_EQ(ReadText(s.outside), "not to be touched\n");
              EXPECT_EQ(ReadText(s.out / "clock.c"), s.expectedSet().at("clock.c"));
          }},
-        {"the output folder is a file", [](Sandbox& s) { Write(s.out, "a file\n"); }, Generate, 2, "не папка",
-         After::Unchanged},
+        {"the output folder is a file", [](Sandbox& s) { WriteText(s.out, "a file\n"); }, Generate, 2,
+         "не папка", After::Unchanged},
     });
 }
 
@@ -274,9 +271,9 @@ TEST(HostileOutput, FullDiskChangesNothing) {
     const fs::path out = disk / "out";
     fs::create_directory(out);
     for (const std::string& name : kFiles)
-        Write(out / name, "old " + name + "\n");
+        WriteText(out / name, "old " + name + "\n");
     // Leave room for about one file of code.
-    Write(disk / "filler", std::string(64 * 1024 - 12 * 1024, 'x'));
+    WriteText(disk / "filler", std::string(64 * 1024 - 12 * 1024, 'x'));
     for (const fs::path& target : {out, disk / "new" / "sub"}) {
         SCOPED_TRACE(target.string());
         const Snapshot before = SnapshotOf(disk);
@@ -474,8 +471,8 @@ TEST(HostileNames, AFileNameNeverChangesTheCode) {
 TEST(HostileOutput, ConcurrentRunsLeaveOneConsistentSet) {
     Sandbox s;
     const fs::path other = s.dir / "other.vornesk";
-    Write(other, Replaced(Replaced(ReadText(s.project), "\"pllMul\": 9", "\"pllMul\": 6"), "\"port\": \"C\"",
-                          "\"port\": \"B\""));
+    WriteText(other, Replaced(Replaced(ReadText(s.project), "\"pllMul\": 9", "\"pllMul\": 6"),
+                              "\"port\": \"C\"", "\"port\": \"B\""));
     std::map<std::string, std::string> sets[2];
     for (int i = 0; i < 2; ++i) {
         const fs::path reference = s.dir / ("ref" + std::to_string(i));

@@ -19,6 +19,13 @@ inline std::string ReadText(const std::filesystem::path& path) {
     return out.str();
 }
 
+// Writes a whole file as bytes, making its folder where there is none.
+inline void WriteText(const std::filesystem::path& path, const std::string& bytes) {
+    if (path.has_parent_path())
+        std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
 // A folder named after the running test, empty at the start, removed afterwards.
 struct TempDir {
     std::filesystem::path path;
