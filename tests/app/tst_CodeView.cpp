@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QMenu>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -17,6 +18,8 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -194,6 +197,69 @@ private slots:
             QVERIFY2(!seen.contains(colour), sample.what);
             seen.append(colour);
         }
+    }
+
+    // A new text replaces only the lines that differ, in as many places as
+    // they are: the memo then holds exactly the new text, every new line
+    // coloured, and the reader's place in a long text stays where it was.
+    void replacedLinesGiveExactlyTheNewText() {
+        using Lines = std::vector<std::string>;
+        const auto numbered = [](int count, const std::string& tail = {}) {
+            Lines lines;
+            for (int i = 0; i < count; ++i)
+                lines.push_back("  x" + std::to_string(i) + " = 0x" + std::to_string(i) + "U;  //строка" +
+                                tail);
+            return lines;
+        };
+        const struct {
+            const char* name;
+            Lines before;
+            Lines after;
+        } cases[] = {
+            {"one line", {"a = 1;", "b = 2;", "c = 3;"}, {"a = 1;", "b = 5;", "c = 3;"}},
+            {"lines added after the last", {"a = 1;", "b = 2;"}, {"a = 1;", "b = 2;", "c = 3;", "d = 4;"}},
+            {"an empty line added after the last", {"a = 1;"}, {"a = 1;", ""}},
+            {"the last lines removed", {"a = 1;", "b = 2;", "c = 3;"}, {"a = 1;"}},
+            {"the last line emptied", {"a = 1;", "b = 2;"}, {"a = 1;", ""}},
+            {"a line added at the top", {"b = 2;", "c = 3;"}, {"//начало", "b = 2;", "c = 3;"}},
+            {"three places at once",
+             {"{", "a = 1;", "b = 2;", "}", "", "void f(void)", "{", "}"},
+             {"{", "a = 1;  //новое", "b = 2;", "NVIC_EnableIRQ(DMA1_Channel4_IRQn);", "}", "",
+              "void f(void)", "{", "  x = 1;", "}", "void g(void)", "{", "}"}},
+            {"a character beyond the basic plane",
+             {"a = 1;  //\xF0\x9F\x98\x80 x", "b = 2;"},
+             {"a = 1;  //\xF0\x9F\x98\x81 x", "b = 2;"}},
+            {"nothing in common", {"a = 1;", "b = 2;"}, {"c = 3;"}},
+        };
+        for (const auto& c : cases) {
+            CodeView memo(QStringLiteral("memo"));
+            memo.setLines(c.before);
+            memo.setLines(c.after);
+            QStringList expected;
+            for (const std::string& line : c.after)
+                expected.append(QString::fromStdString(line));
+            QCOMPARE(memo.toPlainText(), expected.join(u'\n'));
+            for (QTextBlock block = memo.document()->begin(); block.isValid(); block = block.next())
+                if (block.text().contains(QStringLiteral("//")))
+                    QVERIFY2(
+                        drawnColour(&memo, block.position() + static_cast<int>(block.text().indexOf(u'/'))) ==
+                            memo.findChild<CHighlighter*>()->colour(CToken::Comment),
+                        c.name);
+        }
+
+        CodeView memo(QStringLiteral("memo"));
+        memo.resize(400, 200);
+        memo.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&memo));
+        memo.setLines(numbered(120));
+        memo.verticalScrollBar()->setValue(50);
+        Lines changed = numbered(120);
+        changed[3] += " + 1";
+        changed.insert(changed.end(), {"void h(void)", "{", "}"});
+        memo.setLines(changed);
+        QCOMPARE(memo.verticalScrollBar()->value(), 50);
+        memo.setLines(numbered(120, "!"));
+        QCOMPARE(memo.toPlainText().count(QStringLiteral("строка!")), 120);
     }
 
     // A message in the memo is not C: it is shown uncoloured, and the code

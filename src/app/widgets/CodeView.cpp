@@ -1,18 +1,19 @@
 #include "widgets/CodeView.h"
 
 #include "base/SafeFiles.h"
+#include "text/LineDiff.h"
 #include "widgets/CHighlighter.h"
 #include "widgets/Widgets.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QHBoxLayout>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QFile>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
@@ -30,6 +31,10 @@ CodeView::CodeView(const QString& objectName, QWidget* parent) : QPlainTextEdit(
     setObjectName(objectName);
     setFont(codeFont());
     setLineWrapMode(QPlainTextEdit::NoWrap);
+    // The text may scroll on past its last line, as in most code editors.
+    // The scroll bars then follow the number of lines alone instead of laying
+    // out the last screenful of lines each time a change adds or removes some.
+    setCenterOnScroll(true);
     // Tab moves on to the buttons and the next control; it never types into the code.
     setTabChangesFocus(true);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -69,6 +74,10 @@ QFont CodeView::codeFont() {
         font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
         font.setPointSize(9);
     }
+    // Code and Russian comments need no ligatures or kerning; without them
+    // a line is laid out several times faster, which is what a regenerated
+    // memo mostly costs.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
 
@@ -119,40 +128,67 @@ void CodeView::setHeader(vornesk::text::CmsisHeader header) {
 }
 
 void CodeView::replaceText(const QString& text) {
-    // A change of one control usually changes a few lines of a long text.
-    // Replacing only the span that differs keeps the layout of every other
-    // line, which is most of the cost of showing a new text, and leaves the
+    // A change of one control changes a few lines in a few places of a long
+    // text. Replacing only those lines keeps the layout of every other line,
+    // which is most of the cost of showing a new text, and leaves the
     // reader's place in the text where it was.
-    QTextDocument* doc = document();
-    QString old = doc->toRawText();
+    QString old = document()->toRawText();
     old.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    const qsizetype shorter = std::min(old.size(), text.size());
-    qsizetype head = 0;
-    while (head < shorter && old[head] == text[head])
-        ++head;
-    if (head == old.size() && head == text.size())
+    if (old == text)
         return;
-    qsizetype tail = 0;
-    while (tail < shorter - head && old[old.size() - 1 - tail] == text[text.size() - 1 - tail])
-        ++tail;
-    // Never cut a surrogate pair in two.
-    if (head > 0 && text[head - 1].isHighSurrogate())
-        --head;
-    if (tail > 0 && text[text.size() - tail].isLowSurrogate())
-        --tail;
-    if (head == 0 && tail == 0) {
+    const QList<QStringView> oldLines = QStringView(old).split(QLatin1Char('\n'));
+    const QList<QStringView> newLines = QStringView(text).split(QLatin1Char('\n'));
+    const auto hunks =
+        vornesk::text::DiffLines(std::span<const QStringView>(oldLines.begin(), oldLines.end()),
+                                 std::span<const QStringView>(newLines.begin(), newLines.end()));
+    if (hunks.size() == 1 &&
+        hunks.front() == vornesk::text::LineHunk{0, static_cast<std::size_t>(oldLines.size()), 0,
+                                                 static_cast<std::size_t>(newLines.size())}) {
         setPlainText(text); // a new text altogether: shown from its top
         return;
     }
 
-    // Program text, not the user's typing: it joins no undo history, as
-    // with a whole new text.
+    // Where each line starts, and one past the end as if the text ended in a
+    // line break, so that a stretch is always whole lines with their breaks.
+    const auto lineStarts = [](const QList<QStringView>& lines) {
+        std::vector<qsizetype> starts{0};
+        for (const QStringView line : lines)
+            starts.push_back(starts.back() + line.size() + 1);
+        return starts;
+    };
+    const std::vector<qsizetype> oldStarts = lineStarts(oldLines);
+    const std::vector<qsizetype> newStarts = lineStarts(newLines);
+
+    // Program text, not the user's typing: it joins no undo history. Each
+    // stretch is its own edit, laid out alone, the last first so that the
+    // positions above it stay true.
+    QTextDocument* doc = document();
     const bool undo = doc->isUndoRedoEnabled();
     doc->setUndoRedoEnabled(false);
-    QTextCursor cursor(doc);
-    cursor.setPosition(static_cast<int>(head));
-    cursor.setPosition(static_cast<int>(old.size() - tail), QTextCursor::KeepAnchor);
-    cursor.insertText(text.mid(head, text.size() - tail - head));
+    for (auto hunk = hunks.rbegin(); hunk != hunks.rend(); ++hunk) {
+        qsizetype from = oldStarts[hunk->oldBegin];
+        qsizetype to = oldStarts[hunk->oldEnd];
+        qsizetype newFrom = newStarts[hunk->newBegin];
+        qsizetype newTo = newStarts[hunk->newEnd];
+        if (to > old.size()) { // the stretch runs to the end, where no break follows the last line
+            to = old.size();
+            newTo = text.size();
+            if (hunk->newBegin == hunk->newEnd) { // the last lines go, with the break before them
+                from = std::max<qsizetype>(0, from - 1);
+            } else if (from > old.size()) { // lines added after the last one, with a break before them
+                from = old.size();
+                --newFrom;
+            }
+        }
+        QTextCursor cursor(doc);
+        // Inside an edit block the cursor does not lay out its line for a
+        // column it would never use.
+        cursor.beginEditBlock();
+        cursor.setPosition(static_cast<int>(from));
+        cursor.setPosition(static_cast<int>(to), QTextCursor::KeepAnchor);
+        cursor.insertText(text.mid(newFrom, newTo - newFrom));
+        cursor.endEditBlock();
+    }
     doc->setUndoRedoEnabled(undo);
 }
 
