@@ -2,6 +2,7 @@
 
 #include "base/SafeFiles.h"
 #include "project/Arguments.h"
+#include "project/Firmware.h"
 #include "project/ProjectFile.h"
 #include "project/ProjectSubjects.h"
 #include "project/ProjectTexts.h"
@@ -22,7 +23,9 @@ namespace fs = std::filesystem;
 std::string Usage() {
     return std::string("Использование:\n"
                        "  vornesk [ПРОЕКТ.vornesk]                 открыть окно (и проект)\n"
-                       "  vornesk generate ПРОЕКТ [-o ПАПКА] [--check] [--header stm32f10x|stm32f1xx]\n") +
+                       "  vornesk generate ПРОЕКТ [-o ПАПКА] [--check] [--header stm32f10x|stm32f1xx]\n"
+                       "  vornesk generate ПРОЕКТ --firmware ПАПКА [--device УСТРОЙСТВО] [--pages СТРАНИЦЫ]\n"
+                       "                   [--check] [--header stm32f10x|stm32f1xx]\n") +
            kSolveUsage + "  vornesk --help | --version\n";
 }
 
@@ -60,10 +63,13 @@ std::string HelpParagraph(std::string_view lead, std::string_view words) {
 // promises another set.
 std::string GenerateParagraph() {
     std::string files;
-    for (const std::string_view name : GeneratedFileNames())
-        files += (files.empty() ? "" : ", ") + std::string(name);
-    return HelpParagraph("generate ПРОЕКТ   ", "пишет код каждой вкладки проекта в свой файл: " + files +
-                                                   ". Окно не открывается, дисплей не нужен.");
+    for (const std::string& name : CodeFileNames())
+        files += (files.empty() ? "" : ", ") + name;
+    return HelpParagraph("generate ПРОЕКТ   ",
+                         "пишет код каждой вкладки проекта в свой файл: " + files +
+                             ". Каждый файл компилируется сам по себе: он включает vornesk.h с макросом "
+                             "устройства, заголовком CMSIS и прототипами; VorneskInit в vornesk_init.c "
+                             "запускает всё в нужном порядке. Окно не открывается, дисплей не нужен.");
 }
 
 constexpr const char* kGenerateOptionsHelp =
@@ -72,6 +78,18 @@ constexpr const char* kGenerateOptionsHelp =
     "  --header stm32f10x|stm32f1xx\n"
     "                  имена регистров для этого заголовка CMSIS (по умолчанию — из проекта):\n"
     "                  stm32f10x.h (классический) или stm32f1xx.h (текущий, cmsis_device_f1)\n"
+    "  --firmware ПАПКА  вместо файлов кода — дерево прошивки; собирается двумя командами:\n"
+    "                  cmake -B build --toolchain cmake/arm-none-eabi.cmake\n"
+    "                  cmake --build build\n"
+    "                  ПАПКА/generated/ принадлежит Ворнеск и переписывается каждый раз\n"
+    "                  (код страниц, vornesk.h, vornesk_init.c, файл запуска, скрипт\n"
+    "                  компоновщика, vornesk.cmake, заголовок регистров); CMakeLists.txt,\n"
+    "                  cmake/arm-none-eabi.cmake и src/main.c — ваши: пишутся, только если\n"
+    "                  их нет, и никогда не перезаписываются\n"
+    "  --device УСТРОЙСТВО  устройство прошивки, например STM32F103C8\n"
+    "                  (по умолчанию — из проекта)\n"
+    "  --pages СТРАНИЦЫ  страницы прошивки через запятую: gpio,clock,usart,dma,rtc\n"
+    "                  (по умолчанию — из проекта)\n"
     "\n"
     "Коды завершения: 0 — готово (или всё совпадает), 1 — --check нашёл отличия,\n"
     "2 — плохой проект, аргумент или ошибка записи (сообщение в stderr; ничего не записано).\n"
@@ -102,8 +120,34 @@ std::optional<text::CmsisHeader> HeaderNamed(std::string name) {
     return std::nullopt;
 }
 
+// "gpio,usart": the pages of a firmware, each named once.
+Result<FirmwareSettings> PagesNamed(std::string_view list) {
+    using Failure = Result<FirmwareSettings>;
+    FirmwareSettings chosen{.device = {}, .gpio = false, .clock = false, .usart = false, .dma = false, .rtc = false};
+    const std::pair<std::string_view, bool FirmwareSettings::*> pages[] = {{"gpio", &FirmwareSettings::gpio},
+                                                                          {"clock", &FirmwareSettings::clock},
+                                                                          {"usart", &FirmwareSettings::usart},
+                                                                          {"dma", &FirmwareSettings::dma},
+                                                                          {"rtc", &FirmwareSettings::rtc}};
+    for (std::size_t at = 0; at <= list.size();) {
+        const std::size_t comma = std::min(list.find(',', at), list.size());
+        const std::string_view name = list.substr(at, comma - at);
+        at = comma + 1;
+        const auto page = std::find_if(std::begin(pages), std::end(pages), [&](const auto& p) { return p.first == name; });
+        if (page == std::end(pages))
+            return Failure::failure("страницы «" + text::Shown(name) + "» нет: gpio, clock, usart, dma, rtc");
+        if (chosen.*(page->second))
+            return Failure::failure("страница «" + std::string(name) + "» указана дважды");
+        chosen.*(page->second) = true;
+    }
+    return chosen;
+}
+
 constexpr KnownOption kGenerateOptions[] = {
     {.name = "--output", .shortName = "-o", .takesValue = true},
+    {.name = "--firmware", .takesValue = true},
+    {.name = "--device", .takesValue = true},
+    {.name = "--pages", .takesValue = true},
     {.name = "--check"},
     {.name = "--header", .takesValue = true},
 };
@@ -124,6 +168,26 @@ Result<GenerateOptions> ParseGenerateArguments(std::span<const std::string> args
     options.check = parsed->has("--check");
     if (const auto output = parsed->options.find("--output"); output != parsed->options.end())
         options.outputDir = output->second;
+    if (const auto firmware = parsed->options.find("--firmware"); firmware != parsed->options.end()) {
+        if (!options.outputDir.empty())
+            return Failure::failure("--output и --firmware вместе не указываются: прошивка пишется в свою папку");
+        options.firmwareDir = firmware->second;
+    }
+    for (const char* firmwareOnly : {"--device", "--pages"})
+        if (parsed->has(firmwareOnly) && options.firmwareDir.empty())
+            return Failure::failure(std::string(firmwareOnly) + " относится к прошивке: укажите и --firmware ПАПКА");
+    if (const auto device = parsed->options.find("--device"); device != parsed->options.end()) {
+        if (!firmware::FindDevice(device->second))
+            return Failure::failure("устройство «" + text::Shown(device->second) +
+                                    "» неизвестно, например STM32F100RB или STM32F103C8");
+        options.device = device->second;
+    }
+    if (const auto pages = parsed->options.find("--pages"); pages != parsed->options.end()) {
+        const Result<FirmwareSettings> chosen = PagesNamed(pages->second);
+        if (!chosen)
+            return Failure::failure(chosen.error());
+        options.pages = *chosen;
+    }
     if (const auto header = parsed->options.find("--header"); header != parsed->options.end()) {
         options.header = HeaderNamed(header->second);
         if (!options.header)
@@ -140,8 +204,9 @@ int Generate(const GenerateOptions& options, std::ostream& out, std::ostream& er
         err << "vornesk generate: " << message << "\n";
         return kExitBadInput;
     };
-    if (const std::optional<std::string> problem = FolderProblem(options.outputDir))
-        return refuse(*problem);
+    for (const std::string& folder : {options.outputDir, options.firmwareDir})
+        if (const std::optional<std::string> problem = FolderProblem(folder))
+            return refuse(*problem);
     Result<Project> project = LoadProject(options.project);
     if (!project)
         return refuse(project.error());
@@ -152,12 +217,26 @@ int Generate(const GenerateOptions& options, std::ostream& out, std::ostream& er
     // Everything is generated before anything is written: a page that has
     // no code leaves every file as it was.
     std::vector<files::FileToWrite> files;
-    for (const ProjectFile& file : ProjectFiles(*project)) {
-        if (!file.lines)
-            return refuse(text::ShownPath(options.project) + ": " + file.name + ": " + file.lines.error());
-        const fs::path path =
-            options.outputDir.empty() ? fs::path(file.name) : fs::path(options.outputDir) / file.name;
-        files.push_back({.path = path.string(), .bytes = FileBytes(projectName, *file.lines)});
+    if (!options.firmwareDir.empty()) {
+        if (options.device)
+            project.value().firmware.device = *options.device;
+        if (options.pages) {
+            const std::string device = project->firmware.device;
+            project.value().firmware = *options.pages;
+            project.value().firmware.device = device;
+        }
+        Result<std::vector<files::FileToWrite>> firmware = FirmwareFiles(*project, projectName, options.firmwareDir);
+        if (!firmware)
+            return refuse(text::ShownPath(options.project) + ": " + firmware.error());
+        files = std::move(*firmware);
+    } else {
+        for (const SourceFile& file : CodeFiles(*project, projectName)) {
+            if (!file.bytes)
+                return refuse(text::ShownPath(options.project) + ": " + file.name + ": " + file.bytes.error());
+            const fs::path path =
+                options.outputDir.empty() ? fs::path(file.name) : fs::path(options.outputDir) / file.name;
+            files.push_back({.path = path.string(), .bytes = *file.bytes});
+        }
     }
 
     const Result<std::vector<bool>> differing =
@@ -165,8 +244,12 @@ int Generate(const GenerateOptions& options, std::ostream& out, std::ostream& er
     if (!differing)
         return refuse(differing.error());
     const char* const changedText = options.check ? "изменился бы: " : "записан: ";
-    for (std::size_t i = 0; i < files.size(); ++i)
-        out << ((*differing)[i] ? changedText : "без изменений: ") << text::ShownPath(files[i].path) << "\n";
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const char* const said = (*differing)[i]           ? changedText
+                                 : files[i].onlyWhenAbsent ? "ваш, не тронут: "
+                                                           : "без изменений: ";
+        out << said << text::ShownPath(files[i].path) << "\n";
+    }
     const bool anyChanged = std::find(differing->begin(), differing->end(), true) != differing->end();
     return options.check && anyChanged ? kExitChanged : kExitOk;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Result.h"
+#include "project/Project.h"
 #include "text/HeaderNames.h"
 
 #include <optional>
@@ -21,6 +22,9 @@ struct GenerateOptions {
     std::string outputDir; // empty: the current folder
     bool check = false;
     std::optional<text::CmsisHeader> header; // the project's when not given
+    std::string firmwareDir;                 // a firmware tree instead of the code files
+    std::optional<std::string> device;       // the firmware's device, the project's when not given
+    std::optional<FirmwareSettings> pages;   // the firmware's pages (device aside), the project's when not given
 };
 
 // The arguments after "generate", or why they are wrong. Reads nothing.

@@ -108,6 +108,21 @@ struct RtcPageSettings {
     bool operator==(const RtcPageSettings&) const = default;
 };
 
+// What goes into a firmware tree (`vornesk generate --firmware`, "Экспорт
+// прошивки…"): the exact device, for its memory, vector table and CMSIS
+// device macro, and the pages whose code it takes. Plain generation writes
+// every page whatever this says.
+struct FirmwareSettings {
+    std::string device; // "STM32F103C8"; empty: the default device of the project's line
+    bool gpio = true;
+    bool clock = true;
+    bool usart = true;
+    bool dma = true;
+    bool rtc = true;
+
+    bool operator==(const FirmwareSettings&) const = default;
+};
+
 // Choices that hold for the whole window.
 struct ProjectOptions {
     text::CmsisHeader header = text::CmsisHeader::Classic;
@@ -122,6 +137,7 @@ struct Project {
     dma::DmaSettings dma; // the buffer size as typed, like the baud rate
     RtcPageSettings rtc;
     ProjectOptions options;
+    FirmwareSettings firmware;
 
     bool operator==(const Project&) const = default;
 };

@@ -3,6 +3,7 @@
 #include "base/Result.h"
 #include "clock/ClockFields.h"
 #include "dma/DmaRequests.h"
+#include "firmware/Devices.h"
 #include "project/Project.h"
 #include "project/ProjectTexts.h"
 #include "text/MessageText.h"
@@ -195,6 +196,20 @@ template <class V> void Fields(V& v, ProjectOptions& s) {
     v.named("header", s.header, kHeaders);
 }
 
+template <class V> void Fields(V& v, FirmwareSettings& s) {
+    v.text("device", s.device);
+    v.rule("device", [&s]() -> Why {
+        if (!s.device.empty() && !firmware::FindDevice(s.device))
+            return "устройство \"" + text::Shown(s.device) + "\" неизвестно";
+        return std::nullopt;
+    });
+    v.boolean("gpio", s.gpio);
+    v.boolean("clock", s.clock);
+    v.boolean("usart", s.usart);
+    v.boolean("dma", s.dma);
+    v.boolean("rtc", s.rtc);
+}
+
 // ---------------------------------------------------------------- the table
 
 // One file `vornesk generate` writes, and its text (with the classic
@@ -243,6 +258,7 @@ inline constexpr std::tuple kSubjects{
     Subject<dma::DmaSettings>{"dma", &Project::dma, 1, kDmaFiles},
     Subject<RtcPageSettings>{"rtc", &Project::rtc, 1, kRtcFiles},
     Subject<ProjectOptions>{"options", &Project::options, 1, {}},
+    Subject<FirmwareSettings>{"firmware", &Project::firmware, 3, {}},
 };
 
 // Calls `f` with each subject of kSubjects, in order.

@@ -2,6 +2,7 @@
 // runs it: the real program in its own process. Each row is a situation, the
 // exit code and message it must give, and the state of the folder after it.
 
+#include "project/Firmware.h"
 #include "project/ProjectTexts.h"
 #include "support/Process.h"
 #include "support/TempFiles.h"
@@ -31,8 +32,8 @@ namespace fs = std::filesystem;
 // The files a run writes, as the table of subjects names them.
 const std::vector<std::string> kFiles = [] {
     std::vector<std::string> names;
-    for (const vornesk::project::ProjectFile& file : vornesk::project::ProjectFiles({}))
-        names.push_back(file.name);
+    for (const std::string& name : vornesk::project::CodeFileNames())
+        names.push_back(name);
     return names;
 }();
 
@@ -92,7 +93,7 @@ struct Sandbox {
         return run(args);
     }
 
-    // The seven files as a good run writes them, from a folder of their own.
+    // The files as a good run writes them, from a folder of their own.
     std::map<std::string, std::string> expectedSet() const {
         const fs::path reference = dir / ".reference";
         run({"generate", project.string(), "-o", reference.string()});
@@ -103,7 +104,7 @@ struct Sandbox {
         return set;
     }
 
-    // The output folder holds exactly the seven files of a good run, as plain files.
+    // The output folder holds exactly the files of a good run, as plain files.
     void expectCompleteSet() const {
         const auto expected = expectedSet();
         std::size_t entries = 0;
@@ -118,7 +119,7 @@ struct Sandbox {
     }
 };
 
-// The folder after the run: as it was, the seven new files and nothing else,
+// The folder after the run: as it was, the new files and nothing else,
 // or whatever the row's own check says.
 enum class After { Unchanged, CompleteSet, AsChecked };
 

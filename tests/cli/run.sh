@@ -16,7 +16,7 @@ grep -q 'generate ПРОЕКТ' "$work/help" || fail "--help does not show gener
 
 "$vornesk" generate "$project" -o "$work/out" >/dev/null || fail "generate exits with $?"
 # The files --help promises, and nothing else.
-promised=$("$vornesk" --help | sed -n '/^generate ПРОЕКТ/,/дисплей не нужен/p' | grep -o '[a-z_0-9]*\.c' | sort)
+promised=$("$vornesk" --help | sed -n '/^generate ПРОЕКТ/,/дисплей не нужен/p' | grep -o '[a-z_0-9]*\.[ch]\b' | sort -u)
 [ -n "$promised" ] && [ "$(ls "$work/out" | sort)" = "$promised" ] || fail "generate did not write the files --help names"
 head -n 1 "$work/out/clock.c" | grep -q "$(basename "$project")" || fail "first line does not name the project"
 "$vornesk" generate "$project" -o "$work/out" --check >/dev/null || fail "--check of fresh files exits with $?"

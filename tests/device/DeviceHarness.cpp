@@ -268,7 +268,7 @@ void DeviceBatch::writeSource() {
     add("/* " + m_name + ": generated text of a table of settings, one block per case, in the names of " +
             std::string(text::HeaderFileName(m_header)) + " */",
         -1);
-    add("#include \"stm32f10x_model.h\"", -1);
+    add("#include \"vornesk_registers.h\"", -1);
     add("#include \"HostHardware.h\"", -1);
     for (std::size_t i = 0; i < m_cases.size(); ++i) {
         const DeviceCase& c = m_cases[i];
@@ -307,9 +307,10 @@ void DeviceBatch::writeSource() {
 
 void DeviceBatch::compile() {
     const std::string model = VORNESK_DEVICE_MODEL_DIR;
+    const std::string registers = VORNESK_REGISTERS_DIR;
     const std::string source = Quote(m_dir + "/cases.c");
     const std::string common = std::string(" -D") + LineDefine(m_line) + HeaderDefine(m_header) + " -I" +
-                               Quote(model) +
+                               Quote(model) + " -I" + Quote(registers) +
                                " -Wall -Wextra -fdiagnostics-plain-output -fno-diagnostics-color";
     const std::string noErrorForAllowed =
         " -Werror -Wno-error=unused-but-set-variable -Wno-error=misleading-indentation";
@@ -345,7 +346,7 @@ void DeviceBatch::compile() {
     auto armProblems = std::async(std::launch::async, [&] { return checkStep(steps[3]); });
     std::vector<std::string> problems;
     if (!UpToDate(runtimePath,
-                  {model + "/HostHardware.c", model + "/HostHardware.h", model + "/stm32f10x_model.h"}))
+                  {model + "/HostHardware.c", model + "/HostHardware.h", registers + "/vornesk_registers.h"}))
         problems = checkStep(steps[0]);
     if (problems.empty()) {
         auto cProblems = std::async(std::launch::async, [&] { return checkStep(steps[1]); });

@@ -1,5 +1,6 @@
 #include "project/ProjectTexts.h"
 #include "project/CommandLine.h"
+#include "project/Firmware.h"
 #include "project/ProjectFile.h"
 #include "project/ProjectSamples.h"
 #include "project/ProjectSubjects.h"
@@ -200,17 +201,22 @@ TEST(CommandLine, GenerateWritesEveryPageAndCheckHoldsThemToTheProject) {
     ASSERT_EQ(run.exitCode, kExitOk) << run.err;
     Project current = vornesk::testing::F103At72MHz();
     current.options.header = vornesk::text::CmsisHeader::Current;
-    EXPECT_EQ(ReadText(out / "clock.c"), FileBytes("board.vornesk", GenerateProject(current).initClk));
+    EXPECT_NE(ReadText(out / "clock.c").find(vornesk::text::JoinLines(GenerateProject(current).initClk)),
+              std::string::npos)
+        << "the memo stands in its file unchanged";
     EXPECT_EQ(RunCli({"generate", project.string(), "-o", out.string(), "--check"}).exitCode, kExitChanged)
         << "the project's own header gives other names";
 
     run = RunCli({"generate", project.string(), "-o", out.string(), "--header=stm32f10x.h"});
     ASSERT_EQ(run.exitCode, kExitOk) << run.err;
-    for (const auto& file : ProjectFiles(vornesk::testing::F103At72MHz())) {
+    for (const auto& file : CodeFiles(vornesk::testing::F103At72MHz(), "board.vornesk")) {
         SCOPED_TRACE(file.name);
-        EXPECT_EQ(ReadText(out / file.name), FileBytes("board.vornesk", *file.lines));
+        EXPECT_EQ(ReadText(out / file.name), *file.bytes);
         EXPECT_NE(run.out.find((out / file.name).string()), std::string::npos) << run.out;
     }
+    for (const auto& page : ProjectFiles(vornesk::testing::F103At72MHz()))
+        EXPECT_NE(ReadText(out / page.name).find(vornesk::text::JoinLines(*page.lines)), std::string::npos)
+            << page.name << ": the memo stands in its file unchanged";
 
     run = RunCli({"generate", project.string(), "--output=" + out.string(), "--check"});
     EXPECT_EQ(run.exitCode, kExitOk) << run.out << run.err;
@@ -278,11 +284,14 @@ TEST(CommandLine, HelpNamesTheGeneratedFilesInOrder) {
         if (last)
             break;
     }
-    const std::vector<std::string_view> table = GeneratedFileNames();
-    EXPECT_EQ(promised, std::vector<std::string>(table.begin(), table.end()));
+    std::vector<std::string> table;
+    for (const std::string_view name : GeneratedFileNames())
+        table.emplace_back(name);
+    table.insert(table.end(), {"vornesk.h", "vornesk_init.c"});
+    EXPECT_EQ(promised, table);
 
     std::vector<std::string> written;
-    for (const ProjectFile& file : ProjectFiles(Project{}))
+    for (const SourceFile& file : CodeFiles(Project{}, "board.vornesk"))
         written.push_back(file.name);
     EXPECT_EQ(written, promised);
 }

@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     std::ofstream out(outPath, std::ios::binary | std::ios::trunc);
     out << "/* Written by qemu_write_usart_driver: GenUsartCode with the default settings"
         << (rmwClear ? ", TC cleared by read-modify-write" : "") << ". */\n"
-        << "#include \"stm32f10x_model.h\"\n\n";
+        << "#include \"vornesk_registers.h\"\n\n";
     for (const std::string& line : lines)
         out << line << '\n';
     out.close();

@@ -10,7 +10,7 @@
 #define _GNU_SOURCE
 #include "HostHardware.h"
 
-#include "stm32f10x_model.h"
+#include "vornesk_registers.h"
 
 #include <signal.h>
 #include <stdarg.h>

@@ -1,5 +1,5 @@
 /* The host side of the register model: memory at the peripheral addresses of
- * stm32f10x_model.h, and the little hardware behaviour the generated code waits
+ * vornesk_registers.h, and the little hardware behaviour the generated code waits
  * on or relies on (ready bits, the clock switch, the GPIO lock key, flags that
  * clear by writing, registers that ignore writes while their clock is off).
  *

@@ -1,0 +1,358 @@
+// The pages' texts as translation units, the header that declares what they
+// define and VorneskInit, which sets everything up in the order the hardware
+// needs.
+
+#include "project/CodeFiles.h"
+
+#include "project/Firmware.h"
+#include "project/ProjectSubjects.h"
+#include "text/Banner.h"
+#include "text/CodeWriter.h"
+
+#include <algorithm>
+#include <cctype>
+#include <regex>
+
+namespace vornesk::project {
+
+namespace {
+
+constexpr std::size_t kCommentColumn = 44;
+
+// The header's title of each page, by its key in the project file.
+struct PageTitle {
+    std::string_view key;
+    std::string_view title;
+};
+constexpr PageTitle kPageTitles[] = {
+    {"gpio", "Порты"}, {"clock", "Тактирование"}, {"usart", "USART"}, {"dma", "DMA1"}, {"rtc", "RTC"},
+};
+
+std::string TitleOf(std::string_view key) {
+    for (const PageTitle& page : kPageTitles)
+        if (page.key == key)
+            return std::string(page.title);
+    return std::string(key);
+}
+
+std::string Line(std::string_view code, std::string_view comment) {
+    return text::Commented(code, comment, kCommentColumn, 1);
+}
+
+std::string FirstLine(std::string_view projectName) {
+    return "//Создано программой Ворнеск из проекта " + CommentSafeName(projectName);
+}
+
+// The statements of a page that stand outside any function, and the function
+// that holds them in their file.
+struct Wrapping {
+    std::string_view file;
+    std::string_view returns;
+    std::string_view function;
+    std::string_view description;
+};
+constexpr Wrapping kWrappings[] = {
+    {"gpio_config.c", "void", kGpioConfigFunction, "//Function: конфигурирование выводов (страница «Порты»)"},
+    {"gpio_output.c", "void", kGpioOutputFunction, "//Function: вывод данных в порт (страница «Порты»)"},
+    {"gpio_input.c", "uint32_t", kGpioInputFunction, "//Function: чтение данных из порта (страница «Порты»)"},
+};
+
+// Warnings that a page's own text causes, allowed in its file alone.
+struct AllowedWarning {
+    std::string_view file;
+    std::string_view flag;
+    std::string_view why;
+};
+constexpr AllowedWarning kAllowedWarnings[] = {
+    {"usart.c", "-Wunused-but-set-variable",
+     "//Обработчик прерывания читает принятый байт в tmp и оставляет его вашему коду"},
+    {"dma.c", "-Wmisleading-indentation", "//В функции состояния канала return 0; стоит под своим if"},
+};
+
+bool UsesTmp(const Lines& lines) {
+    static const std::regex tmp("\\btmp\\b");
+    return std::any_of(lines.begin(), lines.end(), [](const std::string& line) { return std::regex_search(line, tmp); });
+}
+
+std::string Trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return {};
+    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
+bool IsHandler(std::string_view name) {
+    return name.ends_with("_Handler") || name.ends_with("_IRQHandler");
+}
+
+// The macro of a buffer's size: BuffTxd → BUFF_TXD_SIZE.
+std::string SizeMacro(std::string_view buffer) {
+    std::string macro;
+    for (std::size_t i = 0; i < buffer.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(buffer[i]);
+        if (i > 0 && std::isupper(c) && !std::isupper(static_cast<unsigned char>(buffer[i - 1])))
+            macro += '_';
+        macro += static_cast<char>(std::toupper(c));
+    }
+    return macro + "_SIZE";
+}
+
+// The bytes of one file: its first line, then its lines.
+std::string Bytes(std::string_view projectName, const Lines& lines) {
+    return FirstLine(projectName) + "\n" + text::JoinLines(lines);
+}
+
+} // namespace
+
+CodeDefinitions DefinitionsIn(const Lines& lines) {
+    // A definition starts at the line's first column: "void USART1_Init(void)",
+    // "unsigned char InitClk()", "uint8_t RtcInit (void)", with "{" on the next
+    // line; a buffer is "unsigned char BuffTxd[32];".
+    static const std::regex function(R"(^([A-Za-z_][A-Za-z0-9_ ]*[A-Za-z0-9_])\s+([A-Za-z_][A-Za-z0-9_]*)\s*\(([^()]*)\)\s*$)");
+    static const std::regex buffer(R"(^([A-Za-z_][A-Za-z0-9_ ]*[A-Za-z0-9_])\s+([A-Za-z_][A-Za-z0-9_]*)\[([0-9]+)\];.*$)");
+    CodeDefinitions found;
+    std::smatch match;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i + 1 < lines.size() && Trimmed(lines[i + 1]) == "{" && std::regex_match(lines[i], match, function)) {
+            const std::string parameters = Trimmed(match[3].str());
+            found.functions.push_back({match[1].str(), match[2].str(), parameters.empty() ? "void" : parameters});
+        } else if (std::regex_match(lines[i], match, buffer)) {
+            found.buffers.push_back({match[1].str(), match[2].str(), match[3].str()});
+        }
+    }
+    return found;
+}
+
+PageCode WrappedPage(std::string_view file, const Lines& memo) {
+    PageCode page;
+    page.definitions = DefinitionsIn(memo);
+    const auto wrapping =
+        std::find_if(std::begin(kWrappings), std::end(kWrappings), [&](const Wrapping& w) { return w.file == file; });
+
+    Lines& out = page.lines;
+    out.push_back("#include \"" + std::string(kHeaderFile) + "\"");
+    for (const AllowedWarning& allowed : kAllowedWarnings)
+        if (allowed.file == file)
+            out.push_back(Line("#pragma GCC diagnostic ignored \"" + std::string(allowed.flag) + "\"", allowed.why));
+    for (const CodeFunction& f : page.definitions.functions)
+        if (IsHandler(f.name))
+            out.push_back(Line("#pragma weak " + f.name, "//Ваш " + f.name + " в своём файле заменит этот"));
+    out.push_back("");
+
+    if (wrapping == std::end(kWrappings)) {
+        out.insert(out.end(), memo.begin(), memo.end());
+        return page;
+    }
+    // The page's statements as the body of a function of a fixed name.
+    const bool tmp = UsesTmp(memo);
+    const bool returnsValue = wrapping->returns != "void";
+    page.definitions.functions.insert(page.definitions.functions.begin(),
+                                      {std::string(wrapping->returns), std::string(wrapping->function), "void"});
+    out.push_back(std::string(text::kBannerRule));
+    out.push_back(text::BannerLine(wrapping->description));
+    if (returnsValue)
+        out.push_back(text::BannerLine("//return:   прочитанное: пин (0 или 1) или весь порт; 0 при проверке пина"));
+    out.push_back(std::string(text::kBannerRule));
+    out.push_back(std::string(wrapping->returns) + " " + std::string(wrapping->function) + "(void)");
+    out.push_back("{");
+    if (returnsValue)
+        out.push_back(Line("  uint32_t tmp = 0;", "//Прочитанное значение"));
+    else if (tmp)
+        out.push_back(Line("  uint32_t tmp;", "//Для чтения регистра"));
+    out.insert(out.end(), memo.begin(), memo.end());
+    if (returnsValue)
+        out.push_back(Line("  return tmp;", "//Вернуть прочитанное"));
+    else if (tmp)
+        out.push_back(Line("  (void)tmp;", "//Прочитанное значение не нужно"));
+    out.push_back("}");
+    return page;
+}
+
+Lines HeaderLines(const firmware::Device& device, text::CmsisHeader header, const std::vector<HeaderSection>& sections,
+                  const std::optional<Console>& console) {
+    const bool classic = header == text::CmsisHeader::Classic;
+    const std::string macro(classic ? device.classicMacro : device.currentMacro);
+    const std::string deviceText = std::string(device.name) + ": " + std::to_string(device.flashKiB) + " КиБ Flash, " +
+                                   std::to_string(device.ramKiB) + " КиБ ОЗУ";
+    Lines out{
+        "//vornesk.h: устройство, регистры CMSIS и всё, что определяет сгенерированный код",
+        "#ifndef VORNESK_H",
+        "#define VORNESK_H",
+        "",
+        "#ifndef " + macro,
+        Line("#define " + macro, "//" + deviceText),
+        "#endif",
+        Line(std::string("#include \"") + (classic ? "stm32f10x.h" : "stm32f1xx.h") + "\"",
+             "//Регистры и биты CMSIS"),
+        Line("#include <stdint.h>", "//uint8_t, uint32_t"),
+    };
+    for (const HeaderSection& section : sections) {
+        out.push_back("");
+        out.push_back("//" + section.title);
+        for (const CodeBuffer& buffer : section.definitions.buffers) {
+            const std::string size = SizeMacro(buffer.name);
+            out.push_back(Line("#define " + size + " " + buffer.size, "//Элементов в " + buffer.name));
+            out.push_back(Line("extern " + buffer.type + " " + buffer.name + "[" + size + "];", "//Буфер DMA1"));
+        }
+        for (const CodeFunction& f : section.definitions.functions)
+            out.push_back(f.returns + " " + f.name + "(" + f.parameters + ");");
+    }
+    out.push_back("");
+    out.push_back("//" + std::string(kInitFile));
+    out.push_back(Line("int VorneskInit(void);", "//1 - тактирование запущено, как задано; 0 - нет"));
+    if (console) {
+        out.push_back("");
+        out.push_back("//Консоль для src/main.c на " + console->usart);
+        out.push_back(Line("#define VORNESK_CONSOLE " + console->usart, "//Есть консоль"));
+        if (console->receiveInterrupt)
+            out.push_back(Line("#define VORNESK_CONSOLE_IRQ_HANDLER " + console->usart + "_IRQHandler",
+                               "//Прием - по прерыванию"));
+        out.push_back(Line("void VorneskConsoleWriteByte(unsigned char byte);", "//Передать байт"));
+        out.push_back(Line("void VorneskConsoleWrite(const char* text);", "//Передать строку"));
+        out.push_back(Line("int VorneskConsoleRead(void);", "//Принятый байт или -1"));
+        out.push_back(Line("void VorneskConsoleEcho(void);", "//Принятый байт - обратно"));
+    }
+    out.push_back("");
+    out.push_back("#endif");
+    return out;
+}
+
+Lines InitLines(const std::vector<InitCall>& calls, const std::optional<Console>& console) {
+    text::CodeWriter code;
+    text::AddBanner(code, {"//Function: запуск всего, что задано в проекте, в порядке, нужном железу",
+                           "//return:   1 - тактирование запущено, как задано; 0 - HSE не запустился"});
+    Lines out{"#include \"" + std::string(kHeaderFile) + "\"", ""};
+    const Lines banner = code.takeLines();
+    out.insert(out.end(), banner.begin(), banner.end());
+    out.push_back("int VorneskInit(void)");
+    out.push_back("{");
+    out.push_back(Line("  int clockAsSet = 1;", "//Тактирование запущено, как задано"));
+    for (const InitCall& call : calls) {
+        const std::string statement = call.reportsFailure ? "  if (" + call.function + "() != 0) clockAsSet = 0;"
+                                                          : "  " + call.function + "();";
+        out.push_back(Line(statement, call.why));
+    }
+    out.push_back(Line("  return clockAsSet;", "//Итог запуска тактирования"));
+    out.push_back("}");
+    if (!console)
+        return out;
+
+    const std::string& u = console->usart;
+    const Lines consoleLines{
+        "",
+        "//Консоль на " + u + " для src/main.c: передача строки, прием и эхо байта",
+        "void VorneskConsoleWriteByte(unsigned char byte)",
+        "{",
+        Line("  while ((" + u + "->SR & USART_SR_TXE) == 0) {}", "//Ждать, пока освободится передатчик"),
+        Line("  " + u + "->DR = byte;", "//Передать байт"),
+        "}",
+        "",
+        "void VorneskConsoleWrite(const char* text)",
+        "{",
+        Line("  while (*text != 0)", "//До конца строки"),
+        Line("    VorneskConsoleWriteByte((unsigned char)*text++);", "//передать очередной байт"),
+        "}",
+        "",
+        "int VorneskConsoleRead(void)",
+        "{",
+        Line("  if ((" + u + "->SR & USART_SR_RXNE) == 0)", "//Байт не принят:"),
+        Line("    return -1;", "//читать нечего"),
+        Line("  return (int)(" + u + "->DR & 0xFF);", "//Принятый байт"),
+        "}",
+        "",
+        "void VorneskConsoleEcho(void)",
+        "{",
+        Line("  const int byte = VorneskConsoleRead();", "//Принятый байт или -1"),
+        Line("  if (byte >= 0)", "//Если байт принят,"),
+        Line("    VorneskConsoleWriteByte((unsigned char)byte);", "//отправить его обратно"),
+    };
+    out.insert(out.end(), consoleLines.begin(), consoleLines.end());
+    if (console->transmitInterrupt)
+        out.push_back(Line("  " + u + "->SR = ~USART_SR_TC;", "//Сбросить TC: его прерывание включено"));
+    out.push_back("}");
+    return out;
+}
+
+std::vector<SourceFile> CodeFilesOf(const Project& project, std::string_view projectName, const PageChoice& chosen,
+                                    const firmware::Device& device) {
+    std::vector<SourceFile> files;
+    std::vector<HeaderSection> sections;
+    std::vector<InitCall> calls;
+    std::optional<std::string> refusal;
+    const std::vector<ProjectFile> pages = ProjectFiles(project);
+    std::size_t next = 0;
+    ForEachSubject([&](const auto& subject) {
+        const std::size_t first = next;
+        next += subject.files.size();
+        if (subject.files.empty() || !chosen(subject.key))
+            return;
+        HeaderSection section{TitleOf(subject.key), {}};
+        for (std::size_t i = first; i < next; ++i) {
+            const ProjectFile& page = pages[i];
+            if (!page.lines) {
+                files.push_back({page.name, Result<std::string>::failure(page.lines.error())});
+                refusal = page.name + ": " + page.lines.error();
+                continue;
+            }
+            const PageCode code = WrappedPage(page.name, *page.lines);
+            files.push_back({page.name, Bytes(projectName, code.lines)});
+            section.title += (i == first ? ": " : ", ") + page.name;
+            section.definitions.functions.insert(section.definitions.functions.end(), code.definitions.functions.begin(),
+                                                 code.definitions.functions.end());
+            section.definitions.buffers.insert(section.definitions.buffers.end(), code.definitions.buffers.begin(),
+                                               code.definitions.buffers.end());
+        }
+        for (const CodeFunction& f : section.definitions.functions)
+            if (const auto call = SetUpCall(f))
+                calls.push_back(*call);
+        sections.push_back(std::move(section));
+    });
+
+    if (refusal) {
+        const auto refused = Result<std::string>::failure("нет кода страницы: " + *refusal);
+        files.push_back({std::string(kHeaderFile), refused});
+        files.push_back({std::string(kInitFile), refused});
+        return files;
+    }
+    std::stable_sort(calls.begin(), calls.end(),
+                     [](const InitCall& a, const InitCall& b) { return a.order < b.order; });
+    const std::optional<Console> console = chosen("usart") ? ConsoleOf(project) : std::nullopt;
+    files.push_back({std::string(kHeaderFile),
+                     Bytes(projectName, HeaderLines(device, project.options.header, sections, console))});
+    files.push_back({std::string(kInitFile), Bytes(projectName, InitLines(calls, console))});
+    return files;
+}
+
+std::optional<InitCall> SetUpCall(const CodeFunction& f) {
+    // The order the hardware needs. The clock comes first: the baud rates and
+    // the flash wait states were worked out for its frequencies. The ports
+    // next, their clock enabled by GpioConfig before GpioOutput writes levels.
+    // The USART before the DMA, whose set-up writes the USART's CR3 and so
+    // needs the USART's clock. The RTC last: it has its own clock domain and
+    // may wait for the LSE for a long time.
+    static const std::regex usartInit("USART[0-9]_Init");
+    static const std::regex dmaInit("[A-Za-z0-9_]+_DMA_Init");
+    if (f.name == "InitClk")
+        return InitCall{0, f.name, f.returns != "void",
+                        "//Тактирование - первым: от него считаны BRR и задержка Flash"};
+    if (f.name == kGpioConfigFunction)
+        return InitCall{1, f.name, false, "//Порты: тактирование и режимы выводов"};
+    if (f.name == kGpioOutputFunction)
+        return InitCall{2, f.name, false, "//Уровни на выходах, после тактирования порта"};
+    if (std::regex_match(f.name, usartInit))
+        return InitCall{3, f.name, false, "//USART: тактирование, выводы, скорость"};
+    if (std::regex_match(f.name, dmaInit))
+        return InitCall{4, f.name, false, "//DMA1: пишет CR3 USART, поэтому после него"};
+    if (f.name == "RtcInit")
+        return InitCall{5, f.name, false, "//RTC: своя область тактирования"};
+    return std::nullopt;
+}
+
+std::optional<Console> ConsoleOf(const Project& project) {
+    const UsartPageSettings& u = project.usart;
+    if (!u.clockOn || !u.moduleOn || !u.transmitterOn || !u.receiverOn || !UsartCodeOf(project))
+        return std::nullopt;
+    return Console{usart::UsartName(u.usart), u.rxneInterrupt, u.tcInterrupt};
+}
+
+} // namespace vornesk::project

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "firmware/Devices.h"
+#include "project/Firmware.h"
+#include "project/ProjectTexts.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The parts of the generated files (Firmware.h): what a page's text
+// defines, its file as a translation unit, the header and the init.
+namespace vornesk::project {
+
+// "unsigned char InitClk()" as returns "unsigned char", name "InitClk",
+// parameters "void": the prototype the header declares.
+struct CodeFunction {
+    std::string returns;
+    std::string name;
+    std::string parameters;
+
+    bool operator==(const CodeFunction&) const = default;
+};
+
+// "unsigned char BuffTxd[32];"
+struct CodeBuffer {
+    std::string type;
+    std::string name;
+    std::string size;
+
+    bool operator==(const CodeBuffer&) const = default;
+};
+
+struct CodeDefinitions {
+    std::vector<CodeFunction> functions;
+    std::vector<CodeBuffer> buffers;
+};
+
+// What the generated lines define at file level, in order.
+CodeDefinitions DefinitionsIn(const Lines& lines);
+
+// A page's file as a translation unit: the include of vornesk.h, the warnings
+// its text causes allowed, every interrupt handler it defines weak, and the
+// statements that stand outside a function wrapped in one; the page's lines
+// stand in it unchanged. `definitions` includes the wrapping function.
+struct PageCode {
+    Lines lines;
+    CodeDefinitions definitions;
+};
+PageCode WrappedPage(std::string_view file, const Lines& memo);
+
+// One call of VorneskInit.
+struct InitCall {
+    int order = 0;
+    std::string function;
+    bool reportsFailure = false; // InitClk with a result: not 0 when HSE did not start
+    std::string why;             // its comment
+};
+
+// The call of a page's set-up function, when `f` is one.
+std::optional<InitCall> SetUpCall(const CodeFunction& f);
+
+// The USART of the project as the console of a firmware's main.c: one with
+// its clock, module, transmitter and receiver on and a driver.
+struct Console {
+    std::string usart; // "USART1"
+    bool receiveInterrupt = false;
+    bool transmitInterrupt = false;
+};
+std::optional<Console> ConsoleOf(const Project& project);
+
+// One group of the header: a page's title and files, and what they define.
+struct HeaderSection {
+    std::string title;
+    CodeDefinitions definitions;
+};
+Lines HeaderLines(const firmware::Device& device, text::CmsisHeader header, const std::vector<HeaderSection>& sections,
+                  const std::optional<Console>& console);
+Lines InitLines(const std::vector<InitCall>& calls, const std::optional<Console>& console);
+
+// Whether a page, by its key in the project file, goes in.
+using PageChoice = std::function<bool(std::string_view key)>;
+
+// The page files, vornesk.h and vornesk_init.c for the chosen pages.
+std::vector<SourceFile> CodeFilesOf(const Project& project, std::string_view projectName, const PageChoice& chosen,
+                                    const firmware::Device& device);
+
+} // namespace vornesk::project
