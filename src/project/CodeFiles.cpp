@@ -71,7 +71,8 @@ constexpr AllowedWarning kAllowedWarnings[] = {
 
 bool UsesTmp(const Lines& lines) {
     static const std::regex tmp("\\btmp\\b");
-    return std::any_of(lines.begin(), lines.end(), [](const std::string& line) { return std::regex_search(line, tmp); });
+    return std::any_of(lines.begin(), lines.end(),
+                       [](const std::string& line) { return std::regex_search(line, tmp); });
 }
 
 std::string Trimmed(std::string_view text) {
@@ -108,14 +109,18 @@ CodeDefinitions DefinitionsIn(const Lines& lines) {
     // A definition starts at the line's first column: "void USART1_Init(void)",
     // "unsigned char InitClk()", "uint8_t RtcInit (void)", with "{" on the next
     // line; a buffer is "unsigned char BuffTxd[32];".
-    static const std::regex function(R"(^([A-Za-z_][A-Za-z0-9_ ]*[A-Za-z0-9_])\s+([A-Za-z_][A-Za-z0-9_]*)\s*\(([^()]*)\)\s*$)");
-    static const std::regex buffer(R"(^([A-Za-z_][A-Za-z0-9_ ]*[A-Za-z0-9_])\s+([A-Za-z_][A-Za-z0-9_]*)\[([0-9]+)\];.*$)");
+    static const std::regex function(
+        R"(^([A-Za-z_][A-Za-z0-9_ ]*[A-Za-z0-9_])\s+([A-Za-z_][A-Za-z0-9_]*)\s*\(([^()]*)\)\s*$)");
+    static const std::regex buffer(
+        R"(^([A-Za-z_][A-Za-z0-9_ ]*[A-Za-z0-9_])\s+([A-Za-z_][A-Za-z0-9_]*)\[([0-9]+)\];.*$)");
     CodeDefinitions found;
     std::smatch match;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i + 1 < lines.size() && Trimmed(lines[i + 1]) == "{" && std::regex_match(lines[i], match, function)) {
+        if (i + 1 < lines.size() && Trimmed(lines[i + 1]) == "{" &&
+            std::regex_match(lines[i], match, function)) {
             const std::string parameters = Trimmed(match[3].str());
-            found.functions.push_back({match[1].str(), match[2].str(), parameters.empty() ? "void" : parameters});
+            found.functions.push_back(
+                {match[1].str(), match[2].str(), parameters.empty() ? "void" : parameters});
         } else if (std::regex_match(lines[i], match, buffer)) {
             found.buffers.push_back({match[1].str(), match[2].str(), match[3].str()});
         }
@@ -126,14 +131,15 @@ CodeDefinitions DefinitionsIn(const Lines& lines) {
 PageCode WrappedPage(std::string_view file, const Lines& memo) {
     PageCode page;
     page.definitions = DefinitionsIn(memo);
-    const auto wrapping =
-        std::find_if(std::begin(kWrappings), std::end(kWrappings), [&](const Wrapping& w) { return w.file == file; });
+    const auto wrapping = std::find_if(std::begin(kWrappings), std::end(kWrappings),
+                                       [&](const Wrapping& w) { return w.file == file; });
 
     Lines& out = page.lines;
     out.push_back("#include \"" + std::string(kHeaderFile) + "\"");
     for (const AllowedWarning& allowed : kAllowedWarnings)
         if (allowed.file == file)
-            out.push_back(Line("#pragma GCC diagnostic ignored \"" + std::string(allowed.flag) + "\"", allowed.why));
+            out.push_back(
+                Line("#pragma GCC diagnostic ignored \"" + std::string(allowed.flag) + "\"", allowed.why));
     for (const CodeFunction& f : page.definitions.functions)
         if (IsHandler(f.name))
             out.push_back(Line("#pragma weak " + f.name, "//Ваш " + f.name + " в своём файле заменит этот"));
@@ -146,12 +152,14 @@ PageCode WrappedPage(std::string_view file, const Lines& memo) {
     // The page's statements as the body of a function of a fixed name.
     const bool tmp = UsesTmp(memo);
     const bool returnsValue = wrapping->returns != "void";
-    page.definitions.functions.insert(page.definitions.functions.begin(),
-                                      {std::string(wrapping->returns), std::string(wrapping->function), "void"});
+    page.definitions.functions.insert(
+        page.definitions.functions.begin(),
+        {std::string(wrapping->returns), std::string(wrapping->function), "void"});
     out.push_back(std::string(text::kBannerRule));
     out.push_back(text::BannerLine(wrapping->description));
     if (returnsValue)
-        out.push_back(text::BannerLine("//return:   прочитанное: пин (0 или 1) или весь порт; 0 при проверке пина"));
+        out.push_back(
+            text::BannerLine("//return:   прочитанное: пин (0 или 1) или весь порт; 0 при проверке пина"));
     out.push_back(std::string(text::kBannerRule));
     out.push_back(std::string(wrapping->returns) + " " + std::string(wrapping->function) + "(void)");
     out.push_back("{");
@@ -168,12 +176,12 @@ PageCode WrappedPage(std::string_view file, const Lines& memo) {
     return page;
 }
 
-Lines HeaderLines(const firmware::Device& device, text::CmsisHeader header, const std::vector<HeaderSection>& sections,
-                  const std::optional<Console>& console) {
+Lines HeaderLines(const firmware::Device& device, text::CmsisHeader header,
+                  const std::vector<HeaderSection>& sections, const std::optional<Console>& console) {
     const bool classic = header == text::CmsisHeader::Classic;
     const std::string macro(classic ? device.classicMacro : device.currentMacro);
-    const std::string deviceText = std::string(device.name) + ": " + std::to_string(device.flashKiB) + " КиБ Flash, " +
-                                   std::to_string(device.ramKiB) + " КиБ ОЗУ";
+    const std::string deviceText = std::string(device.name) + ": " + std::to_string(device.flashKiB) +
+                                   " КиБ Flash, " + std::to_string(device.ramKiB) + " КиБ ОЗУ";
     Lines out{
         "//vornesk.h: устройство, регистры CMSIS и всё, что определяет сгенерированный код",
         "#ifndef VORNESK_H",
@@ -192,7 +200,8 @@ Lines HeaderLines(const firmware::Device& device, text::CmsisHeader header, cons
         for (const CodeBuffer& buffer : section.definitions.buffers) {
             const std::string size = SizeMacro(buffer.name);
             out.push_back(Line("#define " + size + " " + buffer.size, "//Элементов в " + buffer.name));
-            out.push_back(Line("extern " + buffer.type + " " + buffer.name + "[" + size + "];", "//Буфер DMA1"));
+            out.push_back(
+                Line("extern " + buffer.type + " " + buffer.name + "[" + size + "];", "//Буфер DMA1"));
         }
         for (const CodeFunction& f : section.definitions.functions)
             out.push_back(f.returns + " " + f.name + "(" + f.parameters + ");");
@@ -228,8 +237,9 @@ Lines InitLines(const std::vector<InitCall>& calls, const std::optional<Console>
     out.push_back("{");
     out.push_back(Line("  int clockAsSet = 1;", "//Тактирование запущено, как задано"));
     for (const InitCall& call : calls) {
-        const std::string statement = call.reportsFailure ? "  if (" + call.function + "() != 0) clockAsSet = 0;"
-                                                          : "  " + call.function + "();";
+        const std::string statement = call.reportsFailure
+                                          ? "  if (" + call.function + "() != 0) clockAsSet = 0;"
+                                          : "  " + call.function + "();";
         out.push_back(Line(statement, call.why));
     }
     out.push_back(Line("  return clockAsSet;", "//Итог запуска тактирования"));
@@ -273,8 +283,8 @@ Lines InitLines(const std::vector<InitCall>& calls, const std::optional<Console>
     return out;
 }
 
-std::vector<SourceFile> CodeFilesOf(const Project& project, std::string_view projectName, const PageChoice& chosen,
-                                    const firmware::Device& device) {
+std::vector<SourceFile> CodeFilesOf(const Project& project, std::string_view projectName,
+                                    const PageChoice& chosen, const firmware::Device& device) {
     std::vector<SourceFile> files;
     std::vector<HeaderSection> sections;
     std::vector<InitCall> calls;
@@ -297,9 +307,11 @@ std::vector<SourceFile> CodeFilesOf(const Project& project, std::string_view pro
             const PageCode code = WrappedPage(page.name, *page.lines);
             files.push_back({page.name, Bytes(projectName, code.lines)});
             section.title += (i == first ? ": " : ", ") + page.name;
-            section.definitions.functions.insert(section.definitions.functions.end(), code.definitions.functions.begin(),
+            section.definitions.functions.insert(section.definitions.functions.end(),
+                                                 code.definitions.functions.begin(),
                                                  code.definitions.functions.end());
-            section.definitions.buffers.insert(section.definitions.buffers.end(), code.definitions.buffers.begin(),
+            section.definitions.buffers.insert(section.definitions.buffers.end(),
+                                               code.definitions.buffers.begin(),
                                                code.definitions.buffers.end());
         }
         for (const CodeFunction& f : section.definitions.functions)

@@ -76,15 +76,15 @@ struct HeaderSection {
     std::string title;
     CodeDefinitions definitions;
 };
-Lines HeaderLines(const firmware::Device& device, text::CmsisHeader header, const std::vector<HeaderSection>& sections,
-                  const std::optional<Console>& console);
+Lines HeaderLines(const firmware::Device& device, text::CmsisHeader header,
+                  const std::vector<HeaderSection>& sections, const std::optional<Console>& console);
 Lines InitLines(const std::vector<InitCall>& calls, const std::optional<Console>& console);
 
 // Whether a page, by its key in the project file, goes in.
 using PageChoice = std::function<bool(std::string_view key)>;
 
 // The page files, vornesk.h and vornesk_init.c for the chosen pages.
-std::vector<SourceFile> CodeFilesOf(const Project& project, std::string_view projectName, const PageChoice& chosen,
-                                    const firmware::Device& device);
+std::vector<SourceFile> CodeFilesOf(const Project& project, std::string_view projectName,
+                                    const PageChoice& chosen, const firmware::Device& device);
 
 } // namespace vornesk::project

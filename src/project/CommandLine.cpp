@@ -123,17 +123,20 @@ std::optional<text::CmsisHeader> HeaderNamed(std::string name) {
 // "gpio,usart": the pages of a firmware, each named once.
 Result<FirmwareSettings> PagesNamed(std::string_view list) {
     using Failure = Result<FirmwareSettings>;
-    FirmwareSettings chosen{.device = {}, .gpio = false, .clock = false, .usart = false, .dma = false, .rtc = false};
-    const std::pair<std::string_view, bool FirmwareSettings::*> pages[] = {{"gpio", &FirmwareSettings::gpio},
-                                                                          {"clock", &FirmwareSettings::clock},
-                                                                          {"usart", &FirmwareSettings::usart},
-                                                                          {"dma", &FirmwareSettings::dma},
-                                                                          {"rtc", &FirmwareSettings::rtc}};
+    FirmwareSettings chosen{
+        .device = {}, .gpio = false, .clock = false, .usart = false, .dma = false, .rtc = false};
+    const std::pair<std::string_view, bool FirmwareSettings::*> pages[] = {
+        {"gpio", &FirmwareSettings::gpio},
+        {"clock", &FirmwareSettings::clock},
+        {"usart", &FirmwareSettings::usart},
+        {"dma", &FirmwareSettings::dma},
+        {"rtc", &FirmwareSettings::rtc}};
     for (std::size_t at = 0; at <= list.size();) {
         const std::size_t comma = std::min(list.find(',', at), list.size());
         const std::string_view name = list.substr(at, comma - at);
         at = comma + 1;
-        const auto page = std::find_if(std::begin(pages), std::end(pages), [&](const auto& p) { return p.first == name; });
+        const auto page =
+            std::find_if(std::begin(pages), std::end(pages), [&](const auto& p) { return p.first == name; });
         if (page == std::end(pages))
             return Failure::failure("страницы «" + text::Shown(name) + "» нет: gpio, clock, usart, dma, rtc");
         if (chosen.*(page->second))
@@ -170,12 +173,14 @@ Result<GenerateOptions> ParseGenerateArguments(std::span<const std::string> args
         options.outputDir = output->second;
     if (const auto firmware = parsed->options.find("--firmware"); firmware != parsed->options.end()) {
         if (!options.outputDir.empty())
-            return Failure::failure("--output и --firmware вместе не указываются: прошивка пишется в свою папку");
+            return Failure::failure(
+                "--output и --firmware вместе не указываются: прошивка пишется в свою папку");
         options.firmwareDir = firmware->second;
     }
     for (const char* firmwareOnly : {"--device", "--pages"})
         if (parsed->has(firmwareOnly) && options.firmwareDir.empty())
-            return Failure::failure(std::string(firmwareOnly) + " относится к прошивке: укажите и --firmware ПАПКА");
+            return Failure::failure(std::string(firmwareOnly) +
+                                    " относится к прошивке: укажите и --firmware ПАПКА");
     if (const auto device = parsed->options.find("--device"); device != parsed->options.end()) {
         if (!firmware::FindDevice(device->second))
             return Failure::failure("устройство «" + text::Shown(device->second) +
@@ -225,14 +230,16 @@ int Generate(const GenerateOptions& options, std::ostream& out, std::ostream& er
             project.value().firmware = *options.pages;
             project.value().firmware.device = device;
         }
-        Result<std::vector<files::FileToWrite>> firmware = FirmwareFiles(*project, projectName, options.firmwareDir);
+        Result<std::vector<files::FileToWrite>> firmware =
+            FirmwareFiles(*project, projectName, options.firmwareDir);
         if (!firmware)
             return refuse(text::ShownPath(options.project) + ": " + firmware.error());
         files = std::move(*firmware);
     } else {
         for (const SourceFile& file : CodeFiles(*project, projectName)) {
             if (!file.bytes)
-                return refuse(text::ShownPath(options.project) + ": " + file.name + ": " + file.bytes.error());
+                return refuse(text::ShownPath(options.project) + ": " + file.name + ": " +
+                              file.bytes.error());
             const fs::path path =
                 options.outputDir.empty() ? fs::path(file.name) : fs::path(options.outputDir) / file.name;
             files.push_back({.path = path.string(), .bytes = *file.bytes});

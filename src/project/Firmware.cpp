@@ -8,7 +8,7 @@
 #include "text/MessageText.h"
 
 #include <filesystem>
-#include <regex>
+#include <sstream>
 
 namespace vornesk::project {
 
@@ -54,15 +54,17 @@ std::string BlockFirstLine(std::string_view projectName) {
 // The handlers the page files define themselves (weak): the startup file
 // only declares them.
 std::vector<std::string> HandlersDefined(const std::vector<SourceFile>& files) {
-    static const std::regex weak("^#pragma weak ([A-Za-z0-9_]+)");
+    constexpr std::string_view kWeak = "#pragma weak ";
     std::vector<std::string> handlers;
     for (const SourceFile& file : files) {
         if (!file.bytes)
             continue;
-        const std::string& text = *file.bytes;
-        for (std::sregex_iterator it(text.begin(), text.end(), weak, std::regex_constants::match_default), end;
-             it != end; ++it)
-            handlers.push_back((*it)[1].str());
+        std::istringstream lines(*file.bytes);
+        for (std::string line; std::getline(lines, line);)
+            if (line.starts_with(kWeak)) {
+                const std::string rest = line.substr(kWeak.size());
+                handlers.push_back(rest.substr(0, rest.find_first_of(" \t/")));
+            }
     }
     return handlers;
 }
@@ -76,14 +78,22 @@ std::string CmakeList(std::string_view projectName, const firmware::Device& devi
     const bool classic = header == text::CmsisHeader::Classic;
     return HashFirstLine(projectName) +
            "# Что CMakeLists.txt прошивки берёт из проекта: устройство, заголовок CMSIS, файлы кода.\n"
-           "set(VORNESK_DEVICE " + std::string(device.name) + ")\n"
-           "set(VORNESK_LINE " + std::string(device.line == firmware::Line::F103 ? "F103" : "F100") + ")\n"
-           "set(VORNESK_CMSIS_HEADER " + std::string(classic ? "stm32f10x.h" : "stm32f1xx.h") + ")\n"
-           "set(VORNESK_LINKER_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/" + std::string(device.name) + ".ld)\n"
+           "set(VORNESK_DEVICE " +
+           std::string(device.name) +
+           ")\n"
+           "set(VORNESK_LINE " +
+           std::string(device.line == firmware::Line::F103 ? "F103" : "F100") +
+           ")\n"
+           "set(VORNESK_CMSIS_HEADER " +
+           std::string(classic ? "stm32f10x.h" : "stm32f1xx.h") +
+           ")\n"
+           "set(VORNESK_LINKER_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/" +
+           std::string(device.name) +
+           ".ld)\n"
            "set(VORNESK_OWN_CMSIS_DIR ${CMAKE_CURRENT_LIST_DIR}/cmsis)\n"
            "set(VORNESK_INCLUDE_DIRS ${CMAKE_CURRENT_LIST_DIR})\n"
-           "set(VORNESK_SOURCES\n" + sources +
-           "    ${CMAKE_CURRENT_LIST_DIR}/startup_stm32f10x.c)\n";
+           "set(VORNESK_SOURCES\n" +
+           sources + "    ${CMAKE_CURRENT_LIST_DIR}/startup_stm32f10x.c)\n";
 }
 
 // Ворнеск's own stand-in for the CMSIS device header, under the name the
@@ -91,22 +101,28 @@ std::string CmakeList(std::string_view projectName, const firmware::Device& devi
 // line of the register header.
 std::string CmsisStandIn(std::string_view projectName, text::CmsisHeader header) {
     const bool classic = header == text::CmsisHeader::Classic;
-    const std::string f100 = classic ? "defined(STM32F10X_LD_VL) || defined(STM32F10X_MD_VL) || defined(STM32F10X_HD_VL)"
-                                     : "defined(STM32F100xB) || defined(STM32F100xE)";
-    const std::string f103 = classic ? "defined(STM32F10X_LD) || defined(STM32F10X_MD) || defined(STM32F10X_HD) || "
-                                       "defined(STM32F10X_XL)"
-                                     : "defined(STM32F103x6) || defined(STM32F103xB) || defined(STM32F103xE) || "
-                                       "defined(STM32F103xG)";
-    return BlockFirstLine(projectName) +
-           "/* Заголовок регистров Ворнеск вместо " + std::string(classic ? "stm32f10x.h" : "stm32f1xx.h") +
+    const std::string f100 =
+        classic ? "defined(STM32F10X_LD_VL) || defined(STM32F10X_MD_VL) || defined(STM32F10X_HD_VL)"
+                : "defined(STM32F100xB) || defined(STM32F100xE)";
+    const std::string f103 =
+        classic ? "defined(STM32F10X_LD) || defined(STM32F10X_MD) || defined(STM32F10X_HD) || "
+                  "defined(STM32F10X_XL)"
+                : "defined(STM32F103x6) || defined(STM32F103xB) || defined(STM32F103xE) || "
+                  "defined(STM32F103xG)";
+    return BlockFirstLine(projectName) + "/* Заголовок регистров Ворнеск вместо " +
+           std::string(classic ? "stm32f10x.h" : "stm32f1xx.h") +
            " из CMSIS: только то, что пишет\n"
            "   сгенерированный код и файл запуска. Свой CMSIS укажите в VORNESK_CMSIS_DIRS. */\n"
            "#pragma once\n"
-           "#if " + f100 + "\n"
+           "#if " +
+           f100 +
+           "\n"
            "#ifndef STM32F10X_MD_VL\n"
            "#define STM32F10X_MD_VL\n"
            "#endif\n"
-           "#elif " + f103 + "\n"
+           "#elif " +
+           f103 +
+           "\n"
            "#ifndef STM32F10X_MD\n"
            "#define STM32F10X_MD\n"
            "#endif\n"
@@ -209,7 +225,8 @@ std::optional<std::string> LinkedFolder(const fs::path& dir) {
         const fs::path path = dir / folder;
         if (fs::is_symlink(fs::symlink_status(path, error)))
             return text::ShownPath(path.string()) +
-                   " — символическая ссылка: прошивка пишется только внутрь папки " + text::ShownPath(dir.string());
+                   " — символическая ссылка: прошивка пишется только внутрь папки " +
+                   text::ShownPath(dir.string());
     }
     return std::nullopt;
 }
@@ -222,11 +239,11 @@ Result<const firmware::Device*> FirmwareDevice(const Project& project) {
         return &firmware::DefaultDevice(line);
     const firmware::Device* device = firmware::FindDevice(project.firmware.device);
     if (!device)
-        return Result<const firmware::Device*>::failure("устройство \"" + text::Shown(project.firmware.device) +
-                                                        "\" неизвестно");
+        return Result<const firmware::Device*>::failure(
+            "устройство \"" + text::Shown(project.firmware.device) + "\" неизвестно");
     if (device->line != line)
-        return Result<const firmware::Device*>::failure(std::string(device->name) + " — не из линейки проекта " +
-                                                        std::string(LineName(line)));
+        return Result<const firmware::Device*>::failure(
+            std::string(device->name) + " — не из линейки проекта " + std::string(LineName(line)));
     return device;
 }
 
@@ -270,7 +287,8 @@ Result<std::vector<files::FileToWrite>> FirmwareFiles(const Project& project, st
         add(generated / file.name, *file.bytes);
     add(generated / "startup_stm32f10x.c",
         CFirstLine(projectName) + firmware::StartupSource(device, HandlersDefined(code)));
-    add(generated / (std::string(device.name) + ".ld"), BlockFirstLine(projectName) + firmware::LinkerScript(device));
+    add(generated / (std::string(device.name) + ".ld"),
+        BlockFirstLine(projectName) + firmware::LinkerScript(device));
     add(generated / "vornesk.cmake", CmakeList(projectName, device, project.options.header, code));
     const text::CmsisHeader header = project.options.header;
     add(generated / "cmsis" / (header == text::CmsisHeader::Classic ? "stm32f10x.h" : "stm32f1xx.h"),

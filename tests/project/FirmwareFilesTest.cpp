@@ -1,0 +1,208 @@
+// The generated files as a compiler and a firmware tree take them: what a
+// page defines, the header that declares it, the order of VorneskInit, and
+// the tree's ownership rules. That the files compile and run is proved by
+// tests/firmware and tests/qemu.
+
+#include "project/CodeFiles.h"
+#include "project/Firmware.h"
+#include "project/ProjectSamples.h"
+#include "support/TempFiles.h"
+#include "text/CodeWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+using namespace vornesk::project;
+namespace fs = std::filesystem;
+using vornesk::testing::TempDir;
+
+namespace {
+
+const SourceFile& FileNamed(const std::vector<SourceFile>& files, std::string_view name) {
+    const auto found =
+        std::find_if(files.begin(), files.end(), [&](const SourceFile& f) { return f.name == name; });
+    if (found == files.end())
+        throw std::runtime_error("no file " + std::string(name));
+    return *found;
+}
+
+bool Contains(const std::string& text, std::string_view part) {
+    return text.find(part) != std::string::npos;
+}
+
+} // namespace
+
+TEST(CodeFiles, DefinitionsAreReadFromTheGeneratedLines) {
+    const Lines lines{
+        "unsigned char BuffTxd[32];      //буфер передатчика",
+        "//********************************************************************************",
+        "unsigned char InitClk()",
+        "{",
+        "  USART1_Init();                 //a call, not a definition",
+        "}",
+        "uint8_t RtcInit (void)",
+        "{",
+        "}",
+        "void StartDMAChannel4(unsigned int LengthBufer)",
+        "{",
+        "}",
+        "void DMA1_Channel4_IRQHandler (void) ",
+        "{",
+        "}",
+        "void Declared(void);",
+    };
+    const CodeDefinitions found = DefinitionsIn(lines);
+    EXPECT_EQ(found.functions,
+              (std::vector<CodeFunction>{{"unsigned char", "InitClk", "void"},
+                                         {"uint8_t", "RtcInit", "void"},
+                                         {"void", "StartDMAChannel4", "unsigned int LengthBufer"},
+                                         {"void", "DMA1_Channel4_IRQHandler", "void"}}));
+    EXPECT_EQ(found.buffers, (std::vector<CodeBuffer>{{"unsigned char", "BuffTxd", "32"}}));
+}
+
+// Every sample project, every page: the memo stands in its file unchanged,
+// everything it defines is declared in vornesk.h with a full prototype, and
+// every handler is weak.
+TEST(CodeFiles, EachFileHoldsItsMemoAndTheHeaderDeclaresWhatItDefines) {
+    for (const auto& [name, project] : vornesk::testing::SampleProjects()) {
+        SCOPED_TRACE(name);
+        const auto files = CodeFiles(project, "board.vornesk");
+        const SourceFile& header = FileNamed(files, kHeaderFile);
+        ASSERT_TRUE(header.bytes.ok()) << header.bytes.error();
+        for (const ProjectFile& page : ProjectFiles(project)) {
+            SCOPED_TRACE(page.name);
+            ASSERT_TRUE(page.lines.ok());
+            const SourceFile& file = FileNamed(files, page.name);
+            ASSERT_TRUE(file.bytes.ok());
+            EXPECT_TRUE(Contains(*file.bytes, "\n#include \"vornesk.h\"\n"));
+            EXPECT_TRUE(Contains(*file.bytes, vornesk::text::JoinLines(*page.lines)));
+            for (const CodeFunction& f : DefinitionsIn(*page.lines).functions) {
+                EXPECT_TRUE(Contains(*header.bytes, f.returns + " " + f.name + "(" + f.parameters + ");"))
+                    << f.name;
+                if (f.name.ends_with("Handler")) {
+                    EXPECT_TRUE(Contains(*file.bytes, "#pragma weak " + f.name + " ")) << f.name;
+                }
+            }
+        }
+        EXPECT_TRUE(Contains(*header.bytes,
+                             "void GpioConfig(void);\nvoid GpioOutput(void);\nuint32_t GpioInput(void);"));
+    }
+}
+
+TEST(CodeFiles, TheHeaderNamesTheDeviceForTheChosenHeader) {
+    Project project = vornesk::testing::F103At72MHz();
+    const struct {
+        vornesk::text::CmsisHeader header;
+        std::string device;
+        const char* macro;
+        const char* include;
+    } cases[] = {
+        {vornesk::text::CmsisHeader::Classic, "", "#define STM32F10X_MD ", "#include \"stm32f10x.h\""},
+        {vornesk::text::CmsisHeader::Current, "", "#define STM32F103xB ", "#include \"stm32f1xx.h\""},
+        {vornesk::text::CmsisHeader::Classic, "STM32F103RE", "#define STM32F10X_HD ",
+         "#include \"stm32f10x.h\""},
+        {vornesk::text::CmsisHeader::Current, "STM32F103C6", "#define STM32F103x6 ",
+         "#include \"stm32f1xx.h\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.macro);
+        project.options.header = c.header;
+        project.firmware.device = c.device;
+        const std::string header = *FileNamed(CodeFiles(project, "p.vornesk"), kHeaderFile).bytes;
+        EXPECT_TRUE(Contains(header, c.macro)) << header;
+        EXPECT_TRUE(Contains(header, c.include));
+    }
+}
+
+// The calls the hardware needs, in its order, and only of the pages that go in.
+TEST(CodeFiles, VorneskInitCallsTheChosenPagesInTheOrderTheHardwareNeeds) {
+    const auto callsIn = [](const std::string& init) {
+        std::vector<std::string> calls;
+        for (const char* f : {"InitClk()", "GpioConfig()", "GpioOutput()", "USART1_Init()",
+                              "USART1_TX_DMA_Init()", "RtcInit()"})
+            if (const auto at = init.find(f); at != std::string::npos)
+                calls.push_back(f);
+        std::sort(calls.begin(), calls.end(),
+                  [&](const std::string& a, const std::string& b) { return init.find(a) < init.find(b); });
+        return calls;
+    };
+    Project project = vornesk::testing::F103At72MHz();
+    project.dma.channel = 4;
+    project.dma.request = "USART1_TX";
+    const std::string all = *FileNamed(CodeFiles(project, "p.vornesk"), kInitFile).bytes;
+    EXPECT_EQ(callsIn(all), (std::vector<std::string>{"InitClk()", "GpioConfig()", "GpioOutput()",
+                                                      "USART1_Init()", "USART1_TX_DMA_Init()", "RtcInit()"}));
+    EXPECT_TRUE(Contains(all, "if (InitClk() != 0) clockAsSet = 0;"))
+        << "InitClk reports a HSE that did not start";
+
+    project.firmware.clock = false;
+    project.firmware.rtc = false;
+    const auto some = CodeFiles(project, "p.vornesk", false);
+    EXPECT_EQ(
+        callsIn(*FileNamed(some, kInitFile).bytes),
+        (std::vector<std::string>{"GpioConfig()", "GpioOutput()", "USART1_Init()", "USART1_TX_DMA_Init()"}));
+    for (const SourceFile& file : some)
+        EXPECT_TRUE(file.name != "clock.c" && file.name != "rtc.c") << file.name << " of a page left out";
+
+    EXPECT_TRUE(Contains(*FileNamed(CodeFiles(Project{}, "p.vornesk"), kInitFile).bytes, "  InitClk();"))
+        << "an InitClk without a result is called, not tested";
+}
+
+TEST(CodeFiles, APageWithoutCodeTakesTheHeaderAndInitWithIt) {
+    Project project;
+    project.usart.baudRate = "4500000"; // far beyond 8 MHz / 16
+    const auto files = CodeFiles(project, "p.vornesk");
+    for (const std::string_view name : {std::string_view("usart.c"), kHeaderFile, kInitFile}) {
+        const SourceFile& file = FileNamed(files, name);
+        ASSERT_FALSE(file.bytes.ok()) << name;
+        EXPECT_TRUE(Contains(file.bytes.error(), "4500000")) << file.bytes.error();
+    }
+}
+
+TEST(FirmwareFiles, GeneratedFilesAreOwnedAndTheUsersAreWrittenOnlyWhenAbsent) {
+    TempDir dir;
+    Project project = vornesk::testing::F103At72MHz();
+    project.firmware.device = "STM32F103CB";
+    const auto files = FirmwareFiles(project, "p.vornesk", dir.path.string());
+    ASSERT_TRUE(files.ok()) << files.error();
+    std::vector<std::string> users;
+    bool linkerScript = false;
+    for (const vornesk::files::FileToWrite& file : *files) {
+        const fs::path relative = fs::path(file.path).lexically_relative(dir.path);
+        EXPECT_FALSE(relative.empty() || relative.string().starts_with(".."))
+            << file.path << " outside the tree";
+        if (file.onlyWhenAbsent)
+            users.push_back(relative.string());
+        else
+            EXPECT_TRUE(relative.string().starts_with("generated/")) << relative;
+        linkerScript = linkerScript || relative == "generated/STM32F103CB.ld";
+        if (relative == "generated/startup_stm32f10x.c") {
+            // The page files define these handlers (weak): the startup file only declares them.
+            for (const char* handler : {"USART1_IRQHandler", "RTC_IRQHandler"}) {
+                EXPECT_TRUE(Contains(file.bytes, std::string("void ") + handler + "(void);")) << handler;
+                EXPECT_FALSE(Contains(file.bytes, std::string("void ") + handler + "(void) WEAK")) << handler;
+            }
+        }
+    }
+    EXPECT_TRUE(linkerScript);
+    EXPECT_EQ(users, (std::vector<std::string>{"CMakeLists.txt", "cmake/arm-none-eabi.cmake", "src/main.c"}));
+}
+
+TEST(FirmwareFiles, RefusesADeviceOfTheOtherLineAndAFolderThatLeadsOutOfTheTree) {
+    TempDir dir;
+    Project project = vornesk::testing::F103At72MHz();
+    project.firmware.device = "STM32F100RB";
+    const auto otherLine = FirmwareFiles(project, "p.vornesk", dir.path.string());
+    ASSERT_FALSE(otherLine.ok());
+    EXPECT_EQ(otherLine.error(), "STM32F100RB — не из линейки проекта STM32F103xx");
+
+    project.firmware.device = "";
+    fs::create_directories(dir.path / "elsewhere");
+    fs::create_directories(dir.path / "tree");
+    fs::create_directory_symlink(dir.path / "elsewhere", dir.path / "tree" / "generated");
+    const auto linked = FirmwareFiles(project, "p.vornesk", (dir.path / "tree").string());
+    ASSERT_FALSE(linked.ok());
+    EXPECT_TRUE(Contains(linked.error(), "символическая ссылка")) << linked.error();
+}
