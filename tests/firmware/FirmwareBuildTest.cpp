@@ -327,9 +327,9 @@ TEST(FirmwareBuild, LinkFailsWhenTheStackDoesNotFit) {
         return;
     const TempDir temp;
     const Device& device = *FindDevice("STM32F100C4");
-    const std::string main = std::string(kMainSource) + "\nvolatile uint8_t buffer[" +
-                             std::to_string(device.ramKiB * 1024 - kMinimumStackBytes + 8) + "];\n";
-    const Image image = Build(*tools, temp.path, device, kPageHandlers, main);
+    const std::string source = std::string(kMainSource) + "\nvolatile uint8_t buffer[" +
+                               std::to_string(device.ramKiB * 1024 - kMinimumStackBytes + 8) + "];\n";
+    const Image image = Build(*tools, temp.path, device, kPageHandlers, source);
     EXPECT_FALSE(image.linked());
     EXPECT_NE(image.link.err.find("STM32F100C4: стеку остаётся меньше 1024 байт ОЗУ"), std::string::npos)
         << image.link.err;
