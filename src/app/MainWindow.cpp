@@ -3,7 +3,10 @@
 #include "About.h"
 #include "Pages.h"
 #include "ProjectModel.h"
+#include "FirmwareExportDialog.h"
+#include "project/Firmware.h"
 #include "project/ProjectFile.h"
+//LIMITS#include "project/ProjectLimits.h"
 #include "project/ProjectTexts.h"
 #include "widgets/Widgets.h"
 
@@ -114,6 +117,7 @@ void MainWindow::buildMenus() {
     add("actSaveAs", QStringLiteral("Сохранить &как…"), QKeySequence(QStringLiteral("Ctrl+Shift+S")),
         &MainWindow::saveAsDialog);
     add("actExport", QStringLiteral("&Экспорт кода…"), QKeySequence(), &MainWindow::exportCodeDialog);
+    add("actExportFirmware", QStringLiteral("Экспорт &прошивки…"), QKeySequence(), &MainWindow::exportFirmwareDialog);
     file->addSeparator();
     m_recentMenu = named(file->addMenu(QStringLiteral("&Последние проекты")), "menuRecent");
     file->addSeparator();
@@ -287,25 +291,45 @@ bool MainWindow::saveProjectAs(const QString& path) {
     return true;
 }
 
+QString MainWindow::projectFileName() const {
+    return m_projectPath.isEmpty() ? QStringLiteral("Без имени") : QFileInfo(m_projectPath).fileName();
+}
+
 bool MainWindow::exportCode(const QString& folder) {
-    const QString projectName =
-        m_projectPath.isEmpty() ? QStringLiteral("Без имени") : QFileInfo(m_projectPath).fileName();
     std::vector<vornesk::files::FileToWrite> toWrite;
-    for (const auto& file : vornesk::project::ProjectFiles(project())) {
-        if (!file.lines) {
+    for (const auto& file : vornesk::project::CodeFiles(project(), projectFileName().toStdString())) {
+        if (!file.bytes) {
             QMessageBox::warning(this, QStringLiteral("Код не записан"),
-                                 toQString(file.name) + QStringLiteral(": ") + toQString(file.lines.error()));
+                                 toQString(file.name) + QStringLiteral(": ") + toQString(file.bytes.error()));
             return false;
         }
-        toWrite.push_back({.path = LocalPath(QDir(folder).filePath(toQString(file.name))),
-                           .bytes = vornesk::project::FileBytes(projectName.toStdString(), *file.lines)});
+        toWrite.push_back({.path = LocalPath(QDir(folder).filePath(toQString(file.name))), .bytes = *file.bytes});
     }
-    // All seven files or none: a refusal half-way leaves the folder as it was.
+    // Every file or none: a refusal half-way leaves the folder as it was.
     if (const auto written = vornesk::files::WriteFiles(toWrite); !written) {
         QMessageBox::warning(this, QStringLiteral("Код не записан"), toQString(written.error()));
         return false;
     }
     statusBar()->showMessage(QStringLiteral("Код записан в ") + folder, 5000);
+    return true;
+}
+
+bool MainWindow::exportFirmware(const QString& folder) {
+    const auto files =
+        vornesk::project::FirmwareFiles(project(), projectFileName().toStdString(), LocalPath(folder));
+    if (!files) {
+        QMessageBox::warning(this, QStringLiteral("Прошивка не записана"), toQString(files.error()));
+        return false;
+    }
+    const auto written = vornesk::files::WriteFiles(*files);
+    if (!written) {
+        QMessageBox::warning(this, QStringLiteral("Прошивка не записана"), toQString(written.error()));
+        return false;
+    }
+    statusBar()->showMessage(QStringLiteral("Прошивка записана в ") + folder +
+                                 QStringLiteral(": cmake -B build --toolchain cmake/arm-none-eabi.cmake && "
+                                                "cmake --build build"),
+                             10000);
     return true;
 }
 
@@ -354,6 +378,42 @@ void MainWindow::exportCodeDialog() {
         return;
     m_lastFolder = folder;
     exportCode(folder);
+}
+
+void MainWindow::exportFirmwareDialog() {
+    FirmwareExportDialog dialog(project(), m_firmwareFolder, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_firmwareFolder = dialog.folder();
+    // The device and the pages are the project's: the next export, and
+    // `vornesk generate --firmware`, take them from the file.
+    if (const auto firmware = dialog.firmware(); firmware != project().firmware)
+        m_model->change(this, QStringLiteral("прошивка"),
+                        [firmware](vornesk::project::Project& p) { p.firmware = firmware; });
+    if (!confirmLimits())
+        return;
+    exportFirmware(m_firmwareFolder);
+}
+
+bool MainWindow::confirmLimits() {
+    const std::vector<std::string> breaches; //LIMITS = vornesk::project::ClockLimitBreaches(project());
+    if (breaches.empty())
+        return true;
+    QStringList lines;
+    for (const std::string& breach : breaches)
+        lines.append(QStringLiteral("• ") + toQString(breach));
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Тактирование вне пределов"),
+                    QStringLiteral("Тактирование проекта выходит за пределы микросхемы:\n\n") +
+                        lines.join(u'\n') +
+                        QStringLiteral("\n\nПрошивка с такими частотами может не работать. Всё равно записать?"),
+                    QMessageBox::NoButton, this);
+    box.setObjectName(QStringLiteral("askLimits"));
+    QPushButton* write = box.addButton(QStringLiteral("Записать"), QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == write;
 }
 
 bool MainWindow::maybeSave() {

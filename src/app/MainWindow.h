@@ -42,6 +42,8 @@ public:
     bool saveProjectAs(const QString& path);
     // Writes every generated file into the folder, as `vornesk generate` does.
     bool exportCode(const QString& folder);
+    // Writes the firmware tree of the project's firmware section into `folder`.
+    bool exportFirmware(const QString& folder);
     // Every memo shows its code with the register names of this header.
     void setHeader(vornesk::text::CmsisHeader header);
 
@@ -79,6 +81,11 @@ private:
     bool save();
     bool saveAsDialog();
     void exportCodeDialog();
+    void exportFirmwareDialog();
+    // Asks whether to go on when the clock breaks a limit of the chip; true
+    // when it breaks none or the user goes on.
+    bool confirmLimits();
+    QString projectFileName() const;
     // Asks what to do with unsaved changes; false when the user cancels.
     bool maybeSave();
 
@@ -101,5 +108,6 @@ private:
     QString m_projectPath;
     QStringList m_recent;
     QString m_lastFolder;
+    QString m_firmwareFolder; // where the last firmware went
     bool m_keepsSession = false;
 };

@@ -233,8 +233,9 @@ inline QString checkRoundTrip(MainWindow& window) {
                 .arg(it.key(), it.value(), after.value(it.key()));
         if (!refusals.isEmpty())
             continue;
-        if (generated.texts.value(it.key()) != it.value())
-            return QStringLiteral("vornesk generate writes another %1:\n%2\n---\n%3")
+        // Each file holds its page's memo unchanged, inside what makes it compile.
+        if (!generated.texts.contains(it.key()) || !generated.texts.value(it.key()).contains(it.value()))
+            return QStringLiteral("vornesk generate's %1 does not hold the memo:\n%2\n---\n%3")
                 .arg(it.key(), it.value(), generated.texts.value(it.key()));
     }
     return {};

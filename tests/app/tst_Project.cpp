@@ -1,4 +1,5 @@
 #include "app/ProjectRoundTrip.h"
+#include "project/Firmware.h"
 #include "project/ProjectFile.h"
 #include "project/ProjectSamples.h"
 
@@ -239,7 +240,7 @@ private slots:
         for (const QString& name : QDir(dir.filePath(QStringLiteral("export"))).entryList(QDir::Files))
             QCOMPARE(ReadAll(dir.filePath(QStringLiteral("export/") + name)),
                      ReadAll(dir.filePath(QStringLiteral("cli/") + name)));
-        QCOMPARE(exported.size(), qsizetype(vornesk::project::ProjectFiles(open.window.project()).size()));
+        QCOMPARE(exported.size(), qsizetype(vornesk::project::CodeFileNames().size()));
     }
 };
 
