@@ -6,7 +6,7 @@
 #include "FirmwareExportDialog.h"
 #include "project/Firmware.h"
 #include "project/ProjectFile.h"
-//LIMITS#include "project/ProjectLimits.h"
+#include "project/ProjectLimits.h"
 #include "project/ProjectTexts.h"
 #include "widgets/Widgets.h"
 
@@ -396,7 +396,7 @@ void MainWindow::exportFirmwareDialog() {
 }
 
 bool MainWindow::confirmLimits() {
-    const std::vector<std::string> breaches; //LIMITS = vornesk::project::ClockLimitBreaches(project());
+    const std::vector<std::string> breaches = vornesk::project::ClockLimitBreaches(project());
     if (breaches.empty())
         return true;
     QStringList lines;

@@ -30,13 +30,16 @@ std::string PllXtpreOutput(const std::string& hseText, bool half) {
     return std::to_string(static_cast<long long>(MHzOf(hseText)) / 2) + "MHz";
 }
 
-// The read-out of a clock with its colour and tip from the line's limit;
-// `checked` false leaves it black (a PLL that drives nothing).
+// The read-out of a clock with its colour, tip and breach from the line's
+// limit; `checked` false leaves it black and within (a PLL that drives
+// nothing).
 Readout Limited(bool deviceIsF103, ClockSignal signal, long double mhz, std::string text,
                 bool checked = true) {
     const ClockLimit* limit = FindLimit(deviceIsF103, signal);
-    const bool over = checked && limit && limit->marksReadout && !WithinLimit(*limit, mhz);
-    return {std::move(text), over, LimitTip(deviceIsF103, signal, over, mhz)};
+    const bool outside = checked && limit && !WithinLimit(*limit, mhz);
+    const bool over = outside && limit->marksReadout;
+    return {std::move(text), over, LimitTip(deviceIsF103, signal, over, mhz),
+            outside ? LimitTip(deviceIsF103, signal, true, mhz) : std::string()};
 }
 
 } // namespace

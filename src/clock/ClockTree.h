@@ -34,6 +34,11 @@ struct Readout {
     std::string text;
     bool overLimit = false; // drawn red
     std::string tip;        // the limit, for the read-out's tool tip
+    // Why the clock breaks its line's limit, as the tip of a red read-out
+    // says it; empty within the limit. Set also where the read-out stays
+    // black because another one marks the same limit (the STM32F100xx bus
+    // clocks), never for a PLL that drives nothing.
+    std::string breach;
 };
 
 // Every read-out the diagram shows, and what the InitClk generator needs.

@@ -4,6 +4,7 @@
 #include "project/Arguments.h"
 #include "project/Firmware.h"
 #include "project/ProjectFile.h"
+#include "project/ProjectLimits.h"
 #include "project/ProjectSubjects.h"
 #include "project/ProjectTexts.h"
 #include "project/SolveCommand.h"
@@ -11,6 +12,7 @@
 #include "text/MessageText.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <span>
 
@@ -20,14 +22,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr const char* kGenerateUsage =
+    "  vornesk generate ПРОЕКТ [-o ПАПКА] [--check] [--strict] [--header stm32f10x|stm32f1xx]\n"
+    "  vornesk generate ПРОЕКТ --firmware ПАПКА [--device УСТРОЙСТВО] [--pages СТРАНИЦЫ]\n"
+    "                   [--check] [--strict] [--header stm32f10x|stm32f1xx]\n";
+
 std::string Usage() {
     return std::string("Использование:\n"
-                       "  vornesk [ПРОЕКТ.vornesk]                 открыть окно (и проект)\n"
-                       "  vornesk generate ПРОЕКТ [-o ПАПКА] [--check] [--header stm32f10x|stm32f1xx]\n"
-                       "  vornesk generate ПРОЕКТ --firmware ПАПКА [--device УСТРОЙСТВО] [--pages СТРАНИЦЫ]\n"
-                       "                   [--check] [--header stm32f10x|stm32f1xx]\n") +
-           kSolveUsage + "  vornesk --help | --version\n";
+                       "  vornesk [ПРОЕКТ.vornesk]                 открыть окно (и проект)\n") +
+           kGenerateUsage + kSolveUsage + "  vornesk --help | --version\n";
 }
+
+constexpr const char* kWindowHelp =
+    "\n"
+    "Окно. vornesk без аргументов открывает окно, с одним файлом проекта — окно с проектом.\n"
+    "Из параметров Qt окно принимает -platform ИМЯ, -style ИМЯ и -display ИМЯ. Неизвестная\n"
+    "команда или параметр, файл, которого нет, папка вместо файла или второй файл — ошибка\n"
+    "с кодом 2 и сообщением в stderr; окно тогда не открывается.\n";
 
 // The help's column for the text after a command or option.
 constexpr std::size_t kHelpIndent = 18;
@@ -75,6 +86,8 @@ std::string GenerateParagraph() {
 constexpr const char* kGenerateOptionsHelp =
     "  -o, --output ПАПКА  куда писать (по умолчанию текущая папка; создаётся, если её нет)\n"
     "  --check         ничего не писать: код 1, если хоть один файл изменился бы\n"
+    "  --strict        частота вне пределов линейки — ошибка (код 3), а не предупреждение:\n"
+    "                  ничего не пишется и не сравнивается (также с --check)\n"
     "  --header stm32f10x|stm32f1xx\n"
     "                  имена регистров для этого заголовка CMSIS (по умолчанию — из проекта):\n"
     "                  stm32f10x.h (классический) или stm32f1xx.h (текущий, cmsis_device_f1)\n"
@@ -91,8 +104,13 @@ constexpr const char* kGenerateOptionsHelp =
     "  --pages СТРАНИЦЫ  страницы прошивки через запятую: gpio,clock,usart,dma,rtc\n"
     "                  (по умолчанию — из проекта)\n"
     "\n"
+    "Частоты, которые выходят за пределы линейки (на схеме окна они красные: SYSCLK, шины,\n"
+    "АЦП, PLL, USB), generate называет в stderr, по одной в строке «предупреждение: …», и всё\n"
+    "равно пишет код.\n"
+    "\n"
     "Коды завершения: 0 — готово (или всё совпадает), 1 — --check нашёл отличия,\n"
-    "2 — плохой проект, аргумент или ошибка записи (сообщение в stderr; ничего не записано).\n"
+    "2 — плохой проект, аргумент или ошибка записи (сообщение в stderr; ничего не записано),\n"
+    "3 — с --strict: частота вне пределов линейки (какая — в stderr; ничего не записано).\n"
     "\n"
     "Что не принимается. Файл проекта читается, только если это обычный файл не больше 1 МиБ\n"
     "(FIFO, устройство или папку программа не читает) со строгим JSON: вложенность не глубже\n"
@@ -152,6 +170,7 @@ constexpr KnownOption kGenerateOptions[] = {
     {.name = "--device", .takesValue = true},
     {.name = "--pages", .takesValue = true},
     {.name = "--check"},
+    {.name = "--strict"},
     {.name = "--header", .takesValue = true},
 };
 
@@ -169,6 +188,7 @@ Result<GenerateOptions> ParseGenerateArguments(std::span<const std::string> args
     GenerateOptions options;
     options.project = parsed->operands.front();
     options.check = parsed->has("--check");
+    options.strict = parsed->has("--strict");
     if (const auto output = parsed->options.find("--output"); output != parsed->options.end())
         options.outputDir = output->second;
     if (const auto firmware = parsed->options.find("--firmware"); firmware != parsed->options.end()) {
@@ -217,6 +237,16 @@ int Generate(const GenerateOptions& options, std::ostream& out, std::ostream& er
         return refuse(project.error());
     if (options.header)
         project.value().options.header = *options.header;
+
+    // A clock outside its limit still has code (the window writes it too,
+    // under red read-outs); only --strict refuses it.
+    const std::vector<std::string> breaches = ClockLimitBreaches(*project);
+    for (const std::string& breach : breaches)
+        err << "vornesk generate: " << (options.strict ? "" : "предупреждение: ") << breach << "\n";
+    if (options.strict && !breaches.empty()) {
+        err << "vornesk generate: --strict: тактирование вне пределов линейки, файлы не тронуты\n";
+        return kExitOutsideLimits;
+    }
     const std::string projectName = fs::path(options.project).filename().string();
 
     // Everything is generated before anything is written: a page that has
@@ -263,6 +293,120 @@ int Generate(const GenerateOptions& options, std::ostream& out, std::ostream& er
 
 } // namespace
 
+namespace {
+
+// The commands, for telling a mistyped one from a file name.
+constexpr std::string_view kCommands[] = {"generate", "solve"};
+
+// Qt's own options that the window takes, each with a value: the platform
+// ("-platform offscreen" where there is no display), the widget style and the
+// X display. Qt reads them with one dash or two, and only with the value as
+// the next argument.
+constexpr std::string_view kWindowOptions[] = {"-platform", "-style", "-display"};
+
+bool IsWindowOption(std::string_view arg) {
+    if (arg.starts_with("--"))
+        arg.remove_prefix(1);
+    return std::find(std::begin(kWindowOptions), std::end(kWindowOptions), arg) != std::end(kWindowOptions);
+}
+
+std::string Lowered(std::string_view word) {
+    std::string lower(word);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower;
+}
+
+// Letters to add, drop or change to turn one word into the other.
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+// "gen", "Generate", "slove": the command meant, if one is near enough.
+std::optional<std::string_view> CommandMeant(std::string_view word) {
+    const std::string lower = Lowered(word);
+    for (const std::string_view command : kCommands)
+        if ((lower.size() >= 2 && command.starts_with(lower)) || EditDistance(lower, command) <= 2)
+            return command;
+    return std::nullopt;
+}
+
+std::string UnknownCommand(std::string_view word) {
+    const std::optional<std::string_view> meant = CommandMeant(word);
+    return "неизвестная команда «" + text::Shown(word) + "»: " +
+           (meant ? "может быть, " + std::string(*meant) + "?" : std::string("команды — generate и solve.")) +
+           " Файла с таким именем тоже нет.";
+}
+
+// A first argument with neither a folder nor a dot in it that names nothing
+// there was meant as a command: "gen board.vornesk".
+bool MeantAsCommand(const std::string& arg) {
+    if (arg.empty() || arg.front() == '-' || arg.find_first_of("/.") != std::string::npos)
+        return false;
+    std::error_code error;
+    return fs::symlink_status(arg, error).type() == fs::file_type::not_found;
+}
+
+// The project the window is to open: a regular file (or a link to one) that
+// is there.
+std::optional<std::string> ProjectToOpenProblem(const std::string& path) {
+    if (path.empty())
+        return "пустой аргумент: имя файла не может быть пустым";
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (status.type() == fs::file_type::not_found)
+        return text::ShownPath(path) + ": нет такого файла";
+    if (error)
+        return text::ShownPath(path) + ": " + files::SystemErrorText(error.value());
+    if (status.type() == fs::file_type::directory)
+        return text::ShownPath(path) + ": это папка, а не файл проекта";
+    if (status.type() != fs::file_type::regular)
+        return text::ShownPath(path) + ": не обычный файл";
+    return std::nullopt;
+}
+
+// What is wrong with arguments meant for the window, if anything.
+std::optional<std::string> WindowArgumentsProblem(const std::vector<std::string>& args) {
+    if (MeantAsCommand(args.front()))
+        return UnknownCommand(args.front());
+    std::vector<const std::string*> files;
+    for (std::size_t at = 0; at < args.size(); ++at) {
+        const std::string& arg = args[at];
+        if (IsWindowOption(arg)) {
+            if (at + 1 == args.size())
+                return arg + " требует значение";
+            const std::string& value = args[++at];
+            if (value.empty())
+                return arg + " требует значение, а оно пустое";
+            if (value.starts_with('-'))
+                return arg + " требует значение, а за ним идёт параметр «" + text::Shown(value) + "»";
+            continue;
+        }
+        if (arg.size() > 1 && arg.front() == '-')
+            return "неизвестный параметр " + text::Shown(arg);
+        files.push_back(&arg);
+    }
+    if (files.size() > 1)
+        return "лишний аргумент «" + text::Shown(*files[1]) + "»: окно открывает один проект";
+    if (files.empty())
+        return std::nullopt;
+    return ProjectToOpenProblem(*files.front());
+}
+
+} // namespace
+
 std::optional<int> RunCommandLine(const std::vector<std::string>& args, std::ostream& out,
                                   std::ostream& err) {
     if (args.empty())
@@ -270,7 +414,7 @@ std::optional<int> RunCommandLine(const std::vector<std::string>& args, std::ost
     const std::string& first = args.front();
     if (first == "--help" || first == "-h") {
         out << "Ворнеск " VORNESK_VERSION " — генератор кода регистров для STM32F100xx и STM32F103xx.\n\n"
-            << Usage() << "\n"
+            << Usage() << kWindowHelp << "\n"
             << GenerateParagraph() << kGenerateOptionsHelp << kSolveHelp;
         return kExitOk;
     }
@@ -280,14 +424,20 @@ std::optional<int> RunCommandLine(const std::vector<std::string>& args, std::ost
     }
     if (first == "solve")
         return RunSolve(args, out, err);
-    if (first != "generate")
-        return std::nullopt;
-    const Result<GenerateOptions> options = ParseGenerateArguments(std::span(args).subspan(1));
-    if (!options) {
-        err << "vornesk generate: " << options.error() << "\n" << Usage();
+    if (first == "generate") {
+        const Result<GenerateOptions> options = ParseGenerateArguments(std::span(args).subspan(1));
+        if (!options) {
+            err << "vornesk generate: " << options.error() << "\nИспользование:\n"
+                << kGenerateUsage << kHelpHint;
+            return kExitBadInput;
+        }
+        return Generate(*options, out, err);
+    }
+    if (const std::optional<std::string> problem = WindowArgumentsProblem(args)) {
+        err << "vornesk: " << *problem << "\n" << kHelpHint;
         return kExitBadInput;
     }
-    return Generate(*options, out, err);
+    return std::nullopt;
 }
 
 } // namespace vornesk::project

@@ -165,7 +165,7 @@ Result<clock::ClockGoal> GoalOf(const SolveOptions& options, const std::optional
 int RunSolve(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     const Result<SolveOptions> options = ParseSolveArguments(std::span(args).subspan(1));
     if (!options) {
-        err << "vornesk solve: " << options.error() << "\nИспользование:\n" << kSolveUsage;
+        err << "vornesk solve: " << options.error() << "\nИспользование:\n" << kSolveUsage << kHelpHint;
         return kExitBadInput;
     }
     if (!options->project.empty()) {

@@ -3,7 +3,9 @@
 #include "clock/InitClk.h"
 #include "pages/ClockPage.h"
 #include "pages/clock/ClockDiagram.h"
+#include "project/ProjectLimits.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QSplitter>
 #include <QToolButton>
@@ -306,6 +308,56 @@ private slots:
             ui::click(ui::find<QAbstractButton>(w, control));
         QCOMPARE(text(w, "lbl44"), recomputes ? u"8MHz"_qs : u" 8MHz"_qs);
         QCOMPARE(text(w, "lbl40").trimmed(), control == u"rb25"_qs ? u"8MHz"_qs : u"4MHz"_qs);
+    }
+
+    // Outside a limit the page lists what breaks, in the texts of
+    // ClockLimitBreaches and of the red read-outs' tips, between the diagram
+    // and the memo; the diagram keeps its place and the page its size. Undone,
+    // the list goes and the memo has its room back.
+    void limitBreachesFollowTheProject() {
+        ui::OpenWindow open;
+        ui::showPage(open.window, QStringLiteral("tsCLK"));
+        const QWidget* w = &open.window;
+        QLabel* breaches = label(w, "limitBreaches");
+        const auto placeOf = [w](const char* name) {
+            const QWidget* widget = ui::find<QWidget>(w, QString::fromLatin1(name));
+            return QRect(widget->mapTo(w, QPoint(0, 0)), widget->size());
+        };
+        const QRect diagram = placeOf("scrollClock");
+        const QRect memoBefore = placeOf("mmo4");
+        const QSize pageSize = page(w)->size();
+        QVERIFY(!breaches->isVisible());
+
+        click(w, "rb25"); // PLLSRC: the 8 MHz crystal
+        pick(w, "cbb19", "умножить на 16");
+        QVERIFY(!breaches->isVisible()); // 128 MHz out of a PLL that drives nothing
+        click(w, "rb27");                // SYSCLK: the PLL
+        QVERIFY(breaches->isVisible());
+        QVERIFY(isRed(w, "limitBreaches"));
+        vornesk::project::Project expected;
+        expected.clock.pllFromHse = true;
+        expected.clock.pllMul = 16;
+        expected.clock.sysClk = vornesk::clock::SysClkSource::Pll;
+        QCOMPARE(breaches->text(), joined(vornesk::project::ClockLimitBreaches(expected)));
+        const QStringList lines = breaches->text().split(QLatin1Char('\n'));
+        // PLLCLK, SYSCLK, HCLK, ADCCLK red; PCLK1 and PCLK2, whose limit SYSCLK marks, black.
+        QCOMPARE(lines.size(), 6);
+        for (const char* readout : {"lbl13", "lbl41", "lbl44", "lbl51"}) {
+            QVERIFY2(isRed(w, readout), readout);
+            QVERIFY2(lines.contains(label(w, readout)->toolTip()), readout);
+        }
+        QApplication::processEvents();
+        QCOMPARE(placeOf("scrollClock"), diagram);
+        QCOMPARE(page(w)->size(), pageSize);
+        QVERIFY(placeOf("mmo4").height() < memoBefore.height());
+
+        ui::find<QAction>(w, QStringLiteral("actUndo"))->trigger(); // SYSCLK back to HSI
+        QVERIFY(!breaches->isVisible());
+        QApplication::processEvents();
+        QCOMPARE(placeOf("mmo4"), memoBefore);
+        ui::find<QAction>(w, QStringLiteral("actRedo"))->trigger();
+        QCOMPARE(breaches->text(), joined(vornesk::project::ClockLimitBreaches(expected)));
+        QVERIFY(breaches->isVisible());
     }
 
     void sysclkLimitFollowsSysclkNotHclk() {

@@ -10,11 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -82,9 +84,10 @@ struct Sandbox {
         WriteText(outside, "not to be touched\n");
     }
 
-    ProcessRun run(std::vector<std::string> args, int timeout = 20) const {
+    ProcessRun run(std::vector<std::string> args, int timeout = 20,
+                   std::vector<std::string> environment = vornesk::testing::NoDisplay()) const {
         args.insert(args.begin(), program);
-        return RunProcess(args, timeout);
+        return RunProcess(args, timeout, std::move(environment));
     }
 
     ProcessRun generate(std::vector<std::string> extra = {}) const {
@@ -426,6 +429,85 @@ TEST(HostileArguments, MistakesAreNamedAndNothingIsWritten) {
         EXPECT_FALSE(HasRawControl(run.err)) << run.err;
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(SnapshotOf(s.dir), before);
+    }
+}
+
+// A mistake in the arguments of the window is said by the command line at
+// once: the window never starts, so there is no window saying "gen: No such
+// file" and, without a display, no abort in Qt. With no display and with one
+// that does not exist, either would show in the exit code or in Qt's words.
+TEST(HostileArguments, MistakesMeantForTheWindowNeverStartIt) {
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        const char* saying;
+    } cases[] = {
+        {"a mistyped command", {"gen", "board.vornesk"}, "неизвестная команда «gen»: может быть, generate?"},
+        {"an unknown command",
+         {"frobnicate"},
+         "неизвестная команда «frobnicate»: команды — generate и solve"},
+        {"an unknown option", {"--colour"}, "неизвестный параметр --colour"},
+        {"an option of generate given to the window",
+         {"board.vornesk", "--strict"},
+         "неизвестный параметр --strict"},
+        {"Qt's platform without its name", {"board.vornesk", "-platform"}, "-platform требует значение"},
+        {"an option of generate without its value",
+         {"generate", "board.vornesk", "-o"},
+         "vornesk generate: --output требует значение"},
+        {"a project that is not there", {"nope.vornesk"}, "nope.vornesk: нет такого файла"},
+        {"a folder", {"folder.vornesk"}, "folder.vornesk: это папка, а не файл проекта"},
+        {"a FIFO", {"fifo.vornesk"}, "fifo.vornesk: не обычный файл"},
+        {"two projects", {"board.vornesk", "board.vornesk"}, "лишний аргумент «"},
+    };
+    const std::vector<std::string> noDisplay = vornesk::testing::NoDisplay();
+    const std::vector<std::string> missingDisplay = {"DISPLAY=:97", "WAYLAND_DISPLAY=", "LANG=C.UTF-8",
+                                                     "PATH=/usr/bin:/bin:/usr/sbin:/sbin"};
+    for (const auto& c : cases) {
+        for (const std::vector<std::string>* environment : {&noDisplay, &missingDisplay}) {
+            SCOPED_TRACE(std::string(c.name) +
+                         (environment == &noDisplay ? ", no display" : ", DISPLAY=:97"));
+            Sandbox s;
+            fs::create_directory(s.dir / "folder.vornesk");
+            ::mkfifo((s.dir / "fifo.vornesk").c_str(), 0644);
+            std::vector<std::string> args = c.args;
+            for (std::string& arg : args)
+                if (arg.ends_with(".vornesk"))
+                    arg = (s.dir / arg).string();
+            const Snapshot before = SnapshotOf(s.dir);
+            const auto start = std::chrono::steady_clock::now();
+            const ProcessRun run = s.run(args, 20, *environment);
+            const auto took = std::chrono::steady_clock::now() - start;
+            EXPECT_EQ(run.exitCode, 2) << run.err;
+            EXPECT_NE(run.err.find(c.saying), std::string::npos) << run.err;
+            EXPECT_TRUE(run.err.ends_with("\nПодробнее: vornesk --help\n")) << run.err;
+            EXPECT_EQ(run.err.find("qt."), std::string::npos) << "the window started: " << run.err;
+            EXPECT_LT(took, std::chrono::seconds(5)) << "the window started";
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(SnapshotOf(s.dir), before);
+        }
+    }
+}
+
+// What the window does take still reaches it: the complaint about a platform
+// that does not exist can only come from Qt in vornesk-window.
+TEST(HostileArguments, TheWindowStillOpensWithNothingOrOneProject) {
+    // Qt aborts there; its core would only fill the disk.
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    Sandbox s;
+    const std::vector<std::string> noPlatform = {"QT_QPA_PLATFORM=no-such-platform", "LANG=C.UTF-8",
+                                                 "PATH=/usr/bin:/bin:/usr/sbin:/sbin"};
+    const std::vector<std::string> cases[] = {
+        {},
+        {s.project.string()},
+        {"-style", "fusion", s.project.string()},
+        {s.project.string(), "--platform", "no-such-platform"},
+    };
+    for (const std::vector<std::string>& args : cases) {
+        SCOPED_TRACE(args.empty() ? std::string("no arguments") : args.front());
+        const ProcessRun run = s.run(args, 20, noPlatform);
+        EXPECT_NE(run.err.find("no-such-platform"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("Подробнее"), std::string::npos) << run.err;
     }
 }
 

@@ -297,9 +297,13 @@ TEST(CommandLine, HelpNamesTheGeneratedFilesInOrder) {
 }
 
 TEST(CommandLine, WindowArgumentsAreLeftToTheWindow) {
+    TempDir dir;
+    const std::string project = (dir.path / "board.vornesk").string();
+    ASSERT_TRUE(SaveProject(project, Project{}).ok());
     EXPECT_FALSE(RunCli({}).exitCode.has_value());
-    EXPECT_FALSE(RunCli({"board.vornesk"}).exitCode.has_value());
+    EXPECT_FALSE(RunCli({project}).exitCode.has_value());
     EXPECT_FALSE(RunCli({"-platform", "offscreen"}).exitCode.has_value());
+    EXPECT_FALSE(RunCli({"--platform", "offscreen", project, "-style", "fusion"}).exitCode.has_value());
 
     const CliRun help = RunCli({"--help"});
     EXPECT_EQ(help.exitCode, kExitOk);

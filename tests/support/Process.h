@@ -25,7 +25,14 @@ struct ProcessRun {
     std::string err;
 };
 
-inline ProcessRun RunProcess(const std::vector<std::string>& argv, int timeoutSeconds = 20) {
+// No display: a command that opened a window would fail at once.
+inline std::vector<std::string> NoDisplay() {
+    return {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=xcb", "LANG=C.UTF-8",
+            "PATH=/usr/bin:/bin:/usr/sbin:/sbin"};
+}
+
+inline ProcessRun RunProcess(const std::vector<std::string>& argv, int timeoutSeconds = 20,
+                             std::vector<std::string> environment = NoDisplay()) {
     ProcessRun run;
     int outPipe[2], errPipe[2];
     if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0)
@@ -40,9 +47,6 @@ inline ProcessRun RunProcess(const std::vector<std::string>& argv, int timeoutSe
     for (const std::string& arg : argv)
         args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
-    // No display: a command that opened a window would fail at once.
-    std::vector<std::string> environment = {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=xcb",
-                                            "LANG=C.UTF-8", "PATH=/usr/bin:/bin:/usr/sbin:/sbin"};
     std::vector<char*> env;
     for (std::string& entry : environment)
         env.push_back(entry.data());

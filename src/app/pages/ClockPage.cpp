@@ -6,8 +6,10 @@
 #include "pages/clock/ClockDiagram.h"
 #include "pages/clock/ClockDiagramDriver.h"
 #include "pages/clock/ClockSolverDialog.h"
+#include "project/ProjectLimits.h"
 #include "text/NumberText.h"
 #include "widgets/CodeView.h"
+#include "widgets/ElidedLinesLabel.h"
 #include "widgets/Widgets.h"
 
 #include <QCheckBox>
@@ -83,10 +85,25 @@ ClockPage::ClockPage(ProjectModel& model, QWidget* parent) : QWidget(parent), m_
     m_diagramPanel->setFixedSize(m_f100->size());
     m_diagramScroll->setWidget(m_diagramPanel);
 
-    m_memo = new CodeView(QStringLiteral("mmo4"), m_splitter);
+    // Under the diagram, over the memo: the limits the clock breaks, one a
+    // line, in the red of the read-outs. Shown, it takes its lines from the
+    // memo; hidden, the page is laid out as without it.
+    auto* memoPane = new QWidget(m_splitter);
+    auto* memoLayout = new QVBoxLayout(memoPane);
+    memoLayout->setContentsMargins(0, 0, 0, 0);
+    memoLayout->setSpacing(0);
+    m_limitBreaches = named(new ElidedLinesLabel(memoPane), "limitBreaches");
+    m_limitBreaches->setContentsMargins(6, 3, 6, 3);
+    QPalette red = m_limitBreaches->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    m_limitBreaches->setPalette(red);
+    m_limitBreaches->hide();
+    memoLayout->addWidget(m_limitBreaches);
+    m_memo = new CodeView(QStringLiteral("mmo4"), memoPane);
     m_memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memoLayout->addWidget(m_memo);
     m_splitter->addWidget(m_diagramScroll);
-    m_splitter->addWidget(m_memo);
+    m_splitter->addWidget(memoPane);
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);
     m_splitter->setSizes({m_f100->height(), 1000});
@@ -101,6 +118,14 @@ ClockPage::ClockPage(ProjectModel& model, QWidget* parent) : QWidget(parent), m_
             return before.clock != now.clock;
         },
         [this] { showProject(); });
+    // The list follows every change of the clock, this page's own ones too.
+    connect(&m_model, &ProjectModel::changed, this,
+            [this](const vornesk::project::Project& before, QObject*) {
+                if (before.clock != clock())
+                    showLimitBreaches();
+            });
+    connect(&m_model, &ProjectModel::replaced, this, &ClockPage::showLimitBreaches);
+    showLimitBreaches();
     if (m_model.projectSet())
         showProject();
 }
@@ -355,6 +380,14 @@ void ClockPage::showDeviceLine(bool f103) {
     const QList<int> sizes = m_splitter->sizes();
     const int total = sizes.value(0) + sizes.value(1);
     m_splitter->setSizes({panelHeight, qMax(total - panelHeight, 1)});
+}
+
+void ClockPage::showLimitBreaches() {
+    QStringList lines;
+    for (const std::string& breach : vornesk::project::ClockLimitBreaches(m_model.project()))
+        lines.append(toQString(breach));
+    m_limitBreaches->setLines(lines);
+    m_limitBreaches->setVisible(!lines.isEmpty());
 }
 
 void ClockPage::pllSourceChosen(ClockDiagram* d, bool hse) {

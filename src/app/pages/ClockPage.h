@@ -15,6 +15,7 @@ class ClockDiagram;
 class ProjectModel;
 class ClockSolverDialog;
 class CodeView;
+class ElidedLinesLabel;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -79,6 +80,8 @@ private:
     void deviceChanged(int index);
     // Shows the chosen line's diagram over the other and gives it its height.
     void showDeviceLine(bool f103);
+    // The limits the project's clock breaks, under the diagram; hidden when none.
+    void showLimitBreaches();
     void pllSourceChosen(ClockDiagram* d, bool hse);
     void pllMulChanged(ClockDiagram* d);
     void prediv1Changed(ClockDiagram* d);
@@ -101,6 +104,7 @@ private:
     QSplitter* m_splitter = nullptr;
     ClockDiagram* m_f100 = nullptr;
     ClockDiagram* m_f103 = nullptr; // built when its line is first chosen
+    ElidedLinesLabel* m_limitBreaches = nullptr;
     CodeView* m_memo = nullptr;
     std::vector<std::string> m_memoLines;
 };

@@ -1,0 +1,25 @@
+#include "project/ProjectLimits.h"
+
+#include "clock/ClockLimits.h"
+#include "clock/ClockTree.h"
+
+namespace vornesk::project {
+
+std::vector<std::string> ClockLimitBreaches(const Project& project) {
+    using clock::ClockSignal;
+    const bool f103 = project.clock.deviceIsF103();
+    std::vector<std::string> breaches;
+    // The HSE list and the file reader offer only crystals within the line's
+    // range; a project built some other way still hears of its crystal.
+    const auto hseMHz = static_cast<long double>(project.clock.hseMHz);
+    if (!clock::WithinLimit(f103, ClockSignal::Hse, hseMHz))
+        breaches.push_back(clock::LimitTip(f103, ClockSignal::Hse, true, hseMHz));
+    const clock::ClockTree tree = clock::ComputeClockTree(TreeSettingsOf(project.clock));
+    for (const clock::Readout* readout : {&tree.pllInput, &tree.pllClk, &tree.sysClk, &tree.hclk, &tree.pclk1,
+                                          &tree.pclk2, &tree.adcClk, &tree.usbClk})
+        if (!readout->breach.empty())
+            breaches.push_back(readout->breach);
+    return breaches;
+}
+
+} // namespace vornesk::project

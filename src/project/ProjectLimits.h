@@ -1,0 +1,19 @@
+#pragma once
+
+#include "project/Project.h"
+
+#include <string>
+#include <vector>
+
+namespace vornesk::project {
+
+// Every limit of its device line that the project's clock tree breaks, one
+// text each, in the order of the tree from the crystal to USB: "SYSCLK: выше
+// 24 МГц — предел STM32F100xx. Наибольшая частота ядра." The texts are those
+// of the clock page's red read-outs' tool tips; a bus clock of the
+// STM32F100xx, whose read-out SYSCLK marks, is named too. Empty when the
+// tree keeps to every limit. `vornesk generate` warns with them and the clock
+// page lists them under its diagram.
+std::vector<std::string> ClockLimitBreaches(const Project& project);
+
+} // namespace vornesk::project
