@@ -4,6 +4,7 @@
 
 #include "app/ProjectRoundTrip.h"
 #include "app/WindowTest.h"
+#include "project/Firmware.h"
 #include "project/ProjectTexts.h"
 
 #include <QDir>
@@ -149,7 +150,7 @@ private slots:
         QCOMPARE(fifo ? ::unlink(blocker.constData()) : ::rmdir(blocker.constData()), 0);
         QVERIFY(open.window.exportCode(folder));
         QCOMPARE(QDir(folder).entryList(QDir::Files).size(),
-                 qsizetype(vornesk::project::ProjectFiles(open.window.project()).size()));
+                 qsizetype(vornesk::project::CodeFileNames().size()));
     }
 };
 
