@@ -33,6 +33,8 @@ using namespace vornesk::clock;
 namespace {
 
 const QColor kMoneyGreen(0xC0, 0xDC, 0xC0);
+// The ground of the diagram's read-outs.
+const QColor kReadoutLight(248, 248, 248);
 
 // The tool button's picture: a page of code with braces.
 QIcon GenerateIcon() {
@@ -86,15 +88,18 @@ ClockPage::ClockPage(ProjectModel& model, QWidget* parent) : QWidget(parent), m_
     m_diagramScroll->setWidget(m_diagramPanel);
 
     // Under the diagram, over the memo: the limits the clock breaks, one a
-    // line, in the red of the read-outs. Shown, it takes its lines from the
-    // memo; hidden, the page is laid out as without it.
+    // line, red on light like a read-out over its limit, whatever the palette
+    // (red on a dark window would hardly read). Shown, it takes its lines from
+    // the memo; hidden, the page is laid out as without it.
     auto* memoPane = new QWidget(m_splitter);
     auto* memoLayout = new QVBoxLayout(memoPane);
     memoLayout->setContentsMargins(0, 0, 0, 0);
     memoLayout->setSpacing(0);
     m_limitBreaches = named(new ElidedLinesLabel(memoPane), "limitBreaches");
     m_limitBreaches->setContentsMargins(6, 3, 6, 3);
+    m_limitBreaches->setAutoFillBackground(true);
     QPalette red = m_limitBreaches->palette();
+    red.setColor(QPalette::Window, kReadoutLight);
     red.setColor(QPalette::WindowText, Qt::red);
     m_limitBreaches->setPalette(red);
     m_limitBreaches->hide();
