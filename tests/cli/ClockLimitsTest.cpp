@@ -2,6 +2,7 @@
 // build runs it: a warning per broken limit and the code still written, or
 // with --strict exit code 3 and nothing written.
 
+#include "project/Firmware.h"
 #include "project/ProjectFile.h"
 #include "project/ProjectLimits.h"
 #include "project/ProjectTexts.h"
@@ -83,7 +84,8 @@ TEST(GenerateLimits, BreachesWarnOrWithStrictRefuse) {
         const fs::path project = dir.path / "board.vornesk";
         const fs::path out = dir.path / "out";
         ASSERT_TRUE(vornesk::project::SaveProject(project.string(), c.project).ok());
-        const std::vector<vornesk::project::ProjectFile> files = vornesk::project::ProjectFiles(c.project);
+        const std::vector<vornesk::project::SourceFile> files =
+            vornesk::project::CodeFiles(c.project, "board.vornesk");
         if (c.oldFiles)
             for (const auto& file : files)
                 WriteText(out / file.name, "old\n");
@@ -95,9 +97,7 @@ TEST(GenerateLimits, BreachesWarnOrWithStrictRefuse) {
         EXPECT_EQ(run.err, c.err);
         for (const auto& file : files) {
             if (c.written) {
-                EXPECT_EQ(ReadText(out / file.name),
-                          vornesk::project::FileBytes("board.vornesk", *file.lines))
-                    << file.name;
+                EXPECT_EQ(ReadText(out / file.name), *file.bytes) << file.name;
             } else if (c.oldFiles) {
                 EXPECT_EQ(ReadText(out / file.name), "old\n") << file.name;
             }
