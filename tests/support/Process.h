@@ -25,7 +25,15 @@ struct ProcessRun {
     std::string err;
 };
 
-inline ProcessRun RunProcess(const std::vector<std::string>& argv, int timeoutSeconds = 20) {
+// Where a program runs and what it finds on PATH before the system's folders;
+// by default the caller's folder and the system's PATH alone.
+struct RunIn {
+    std::string workDir;
+    std::string pathFirst;
+};
+
+inline ProcessRun RunProcess(const std::vector<std::string>& argv, int timeoutSeconds = 20,
+                             const RunIn& in = {}) {
     ProcessRun run;
     int outPipe[2], errPipe[2];
     if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0)
@@ -36,13 +44,17 @@ inline ProcessRun RunProcess(const std::vector<std::string>& argv, int timeoutSe
     posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
     posix_spawn_file_actions_addclose(&actions, outPipe[0]);
     posix_spawn_file_actions_addclose(&actions, errPipe[0]);
+    if (!in.workDir.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, in.workDir.c_str());
     std::vector<char*> args;
     for (const std::string& arg : argv)
         args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
     // No display: a command that opened a window would fail at once.
-    std::vector<std::string> environment = {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=xcb",
-                                            "LANG=C.UTF-8", "PATH=/usr/bin:/bin:/usr/sbin:/sbin"};
+    const std::string systemPath = "/usr/bin:/bin:/usr/sbin:/sbin";
+    std::vector<std::string> environment = {
+        "DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=xcb", "LANG=C.UTF-8",
+        "PATH=" + (in.pathFirst.empty() ? "" : in.pathFirst + ":") + systemPath};
     std::vector<char*> env;
     for (std::string& entry : environment)
         env.push_back(entry.data());
