@@ -31,13 +31,13 @@ inline void WriteText(const std::filesystem::path& path, const std::string& byte
 }
 
 // A folder named after the running test, empty at the start, removed
-// afterwards. Its name ends in random letters, so that the same test run from
-// two build trees at once (or two presets) never shares it.
+// afterwards. Six random letters end its name, so that the same test run
+// from two build trees at once never shares it; it is open to every user as
+// a folder made by create_directories would be (tests run parts as nobody).
 struct TempDir {
     std::filesystem::path path;
     TempDir() {
-        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(test->test_suite_name()) + "." + test->name();
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::replace(name.begin(), name.end(), '/', '_');
         std::string pattern =
             (std::filesystem::temp_directory_path() / ("vornesk-" + name + "-XXXXXX")).string();
@@ -45,6 +45,10 @@ struct TempDir {
             throw std::filesystem::filesystem_error("mkdtemp", pattern,
                                                     std::error_code(errno, std::generic_category()));
         path = pattern;
+        std::filesystem::permissions(
+            path, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                      std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                      std::filesystem::perms::others_exec);
     }
     ~TempDir() { std::filesystem::remove_all(path); }
     TempDir(const TempDir&) = delete;
