@@ -249,6 +249,12 @@ std::string StartupSource(const Device& device, std::span<const std::string> def
     out.addBlank();
     out.add("#include <stdint.h>");
     out.addBlank();
+    out.add({"/* Cortex-M3 исполняет только команды Thumb: собранная без -mcpu=cortex-m3 -mthumb",
+             " * прошивка была бы в кодах ARM и остановилась бы отказом на первой команде. */",
+             "#if !defined(__ARM_ARCH_7M__) || !defined(__thumb__)",
+             "#error \"собирайте для Cortex-M3: -mcpu=cortex-m3 -mthumb\"",
+             "#endif"});
+    out.addBlank();
     out.add("/* Границы из сценария компоновки */");
     out.add(text::Commented("extern uint32_t _estack;", "/* вершина стека: конец ОЗУ */", kCommentColumn));
     out.add(text::Commented("extern uint32_t _sidata;", "/* начальные значения .data во флеш-памяти */",

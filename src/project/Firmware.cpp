@@ -78,18 +78,12 @@ std::string CmakeList(std::string_view projectName, const firmware::Device& devi
     const bool classic = header == text::CmsisHeader::Classic;
     return HashFirstLine(projectName) +
            "# Что CMakeLists.txt прошивки берёт из проекта: устройство, заголовок CMSIS, файлы кода.\n"
-           "set(VORNESK_DEVICE " +
-           std::string(device.name) +
-           ")\n"
-           "set(VORNESK_LINE " +
-           std::string(device.line == firmware::Line::F103 ? "F103" : "F100") +
-           ")\n"
-           "set(VORNESK_CMSIS_HEADER " +
-           std::string(classic ? "stm32f10x.h" : "stm32f1xx.h") +
-           ")\n"
-           "set(VORNESK_LINKER_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/" +
-           std::string(device.name) +
-           ".ld)\n"
+           "set(VORNESK_DEVICE " + std::string(device.name) + ")\n"
+           "set(VORNESK_LINE " + std::string(device.line == firmware::Line::F103 ? "F103" : "F100") + ")\n"
+           "set(VORNESK_CMSIS_HEADER " + std::string(classic ? "stm32f10x.h" : "stm32f1xx.h") + ")\n"
+           "# Процессор - у цели, не в CMAKE_C_FLAGS: -DCMAKE_C_FLAGS=... заменяет их целиком.\n"
+           "set(VORNESK_CPU_OPTIONS -mcpu=cortex-m3 -mthumb)\n"
+           "set(VORNESK_LINKER_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/" + std::string(device.name) + ".ld)\n"
            "set(VORNESK_OWN_CMSIS_DIR ${CMAKE_CURRENT_LIST_DIR}/cmsis)\n"
            "set(VORNESK_INCLUDE_DIRS ${CMAKE_CURRENT_LIST_DIR})\n"
            "set(VORNESK_SOURCES\n" +
@@ -154,9 +148,10 @@ endif()
 add_executable(firmware src/main.c ${VORNESK_SOURCES})
 set_target_properties(firmware PROPERTIES SUFFIX .elf C_STANDARD 11 C_STANDARD_REQUIRED ON C_EXTENSIONS OFF)
 target_include_directories(firmware PRIVATE ${VORNESK_INCLUDE_DIRS} ${cmsis_dirs})
-target_compile_options(firmware PRIVATE -Os -g -Wall -Wextra -ffunction-sections -fdata-sections)
-target_link_options(firmware PRIVATE -T${VORNESK_LINKER_SCRIPT} -nostartfiles --specs=nano.specs
-                    --specs=nosys.specs -Wl,--gc-sections -Wl,-Map=firmware.map)
+target_compile_options(firmware PRIVATE ${VORNESK_CPU_OPTIONS} -Os -g -Wall -Wextra -ffunction-sections
+                       -fdata-sections)
+target_link_options(firmware PRIVATE ${VORNESK_CPU_OPTIONS} -T${VORNESK_LINKER_SCRIPT} -nostartfiles
+                    --specs=nano.specs --specs=nosys.specs -Wl,--gc-sections -Wl,-Map=firmware.map)
 set_property(TARGET firmware APPEND PROPERTY LINK_DEPENDS ${VORNESK_LINKER_SCRIPT})
 add_custom_command(TARGET firmware POST_BUILD
                    COMMAND ${CMAKE_OBJCOPY} -O binary firmware.elf firmware.bin
@@ -178,6 +173,8 @@ constexpr std::string_view kToolchain = R"(# Ваш файл: Ворнеск н�
 set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR arm)
 set(CMAKE_C_COMPILER arm-none-eabi-gcc)
+# Эти флаги - для проверки компилятора и только пока CMAKE_C_FLAGS не заданы;
+# цель firmware берёт процессор из generated/vornesk.cmake (VORNESK_CPU_OPTIONS).
 set(CMAKE_C_FLAGS_INIT "-mcpu=cortex-m3 -mthumb")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-mcpu=cortex-m3 -mthumb")
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)

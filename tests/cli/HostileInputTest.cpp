@@ -87,7 +87,7 @@ struct Sandbox {
     ProcessRun run(std::vector<std::string> args, int timeout = 20,
                    std::vector<std::string> environment = vornesk::testing::NoDisplay()) const {
         args.insert(args.begin(), program);
-        return RunProcess(args, timeout, std::move(environment));
+        return RunProcess(args, timeout, {}, std::move(environment));
     }
 
     ProcessRun generate(std::vector<std::string> extra = {}) const {

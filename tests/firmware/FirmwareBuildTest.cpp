@@ -5,6 +5,7 @@
 #include "firmware/LinkerScript.h"
 #include "firmware/Startup.h"
 
+#include "firmware/DeviceToolchain.h"
 #include "support/Process.h"
 #include "support/TempFiles.h"
 
@@ -19,6 +20,7 @@
 #include <vector>
 
 using namespace vornesk::firmware;
+using Toolchain = vornesk::testing::DeviceToolchain;
 using vornesk::testing::ProcessRun;
 using vornesk::testing::ReadText;
 using vornesk::testing::RunProcess;
@@ -67,24 +69,6 @@ void DMA1_Channel4_IRQHandler(void) {
 )";
 
 const std::vector<std::string> kPageHandlers = {"DMA1_Channel4_IRQHandler"};
-
-struct Toolchain {
-    std::string cc, objcopy, nm;
-};
-
-// The device compiler and its binutils as CMake found them; a failure that
-// names the Debian package where they are missing.
-std::optional<Toolchain> FindToolchain() {
-    const Toolchain tools{VORNESK_ARM_CC, VORNESK_ARM_OBJCOPY, VORNESK_ARM_NM};
-    for (const std::string& tool : {tools.cc, tools.objcopy, tools.nm})
-        if (!fs::is_regular_file(tool)) {
-            ADD_FAILURE() << "the device toolchain is missing (" << tool
-                          << "): install the Debian packages gcc-arm-none-eabi and libnewlib-arm-none-eabi "
-                             "(scripts/bootstrap does) and configure again";
-            return std::nullopt;
-        }
-    return tools;
-}
 
 // What the build of one firmware folder left: the linker's messages, and the
 // image and symbols when it linked.
@@ -250,7 +234,7 @@ const TableCase kTableCases[] = {
 };
 
 TEST(FirmwareBuild, VectorTableAsLinked) {
-    const std::optional<Toolchain> tools = FindToolchain();
+    const std::optional<Toolchain> tools = vornesk::testing::FindDeviceToolchain();
     if (!tools)
         return;
     const TempDir temp;
@@ -309,7 +293,7 @@ TEST(FirmwareBuild, VectorTableAsLinked) {
 // The check of the check: with the page's handler left to the startup file's
 // weak alias, the vector goes to Default_Handler, which the test above tells.
 TEST(FirmwareBuild, PageHandlerNotNamedLosesToTheAlias) {
-    const std::optional<Toolchain> tools = FindToolchain();
+    const std::optional<Toolchain> tools = vornesk::testing::FindDeviceToolchain();
     if (!tools)
         return;
     const TempDir temp;
@@ -322,7 +306,7 @@ TEST(FirmwareBuild, PageHandlerNotNamedLosesToTheAlias) {
 // Variables that leave the stack less than its minimum: the link fails and
 // says so, on the device with the least RAM.
 TEST(FirmwareBuild, LinkFailsWhenTheStackDoesNotFit) {
-    const std::optional<Toolchain> tools = FindToolchain();
+    const std::optional<Toolchain> tools = vornesk::testing::FindDeviceToolchain();
     if (!tools)
         return;
     const TempDir temp;

@@ -3,9 +3,14 @@
 // waiting while the driver is still busy sending the last one. Every burst
 // must come back whole and in order.
 //
-//   qemu_usart_echo --qemu PROGRAM --firmware ELF [--rounds N] [--burst B]
-//                   [--round-timeout-ms T] [--limit-s S] [--expect-loss]
+//   qemu_usart_echo --qemu PROGRAM --firmware ELF [--greeting TEXT] [--rounds N]
+//                   [--burst B] [--round-timeout-ms T] [--limit-s S] [--expect-loss]
 //
+// --greeting: the firmware speaks first. TEXT (with \r, \n and \\ written
+// as such) must arrive byte for byte and nothing after it; then the rounds
+// start at once, since a firmware that has greeted has its receiver on. QEMU
+// then waits for the runner on the socket before it starts the firmware, so
+// that no byte of the greeting goes out before anyone listens.
 // --limit-s bounds the whole run (50 s unless given); the rounds stop up to
 // 5 s before it, and past it QEMU is killed whatever it is doing.
 // --expect-loss turns the verdict round: the run passes once a byte is lost
@@ -85,6 +90,7 @@ void OnSignal(int sig) {
 struct Options {
     std::string qemu;
     std::string firmware;
+    std::string greeting; // empty: the firmware is silent until it hears a byte
     int rounds = 3000;
     int burst = 8;
     int roundTimeoutMs = 1000;
@@ -132,6 +138,35 @@ bool ParseInt(const char* text, int min, int& out) {
     return true;
 }
 
+// A text typed on a command line with \r, \n and \\ (a backslash and a
+// letter) as the bytes it stands for; false for a backslash before anything
+// else.
+bool Unescape(std::string_view text, std::string& out) {
+    out.clear();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\\') {
+            out += text[i];
+            continue;
+        }
+        if (++i == text.size())
+            return false;
+        switch (text[i]) {
+        case 'r':
+            out += '\r';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case '\\':
+            out += '\\';
+            break;
+        default:
+            return false;
+        }
+    }
+    return !out.empty();
+}
+
 bool ParseOptions(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -142,6 +177,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             o.qemu = argv[++i];
         else if (arg == "--firmware" && hasValue)
             o.firmware = argv[++i];
+        else if (arg == "--greeting" && hasValue && Unescape(argv[i + 1], o.greeting))
+            ++i;
         else if (arg == "--rounds" && hasValue && ParseInt(argv[i + 1], 1, o.rounds))
             ++i;
         else if (arg == "--burst" && hasValue && ParseInt(argv[i + 1], 1, o.burst))
@@ -157,7 +194,11 @@ bool ParseOptions(int argc, char** argv, Options& o) {
 }
 
 pid_t StartQemu(const Options& o, const WorkDir& dir) {
-    const std::string chardev = "socket,id=usart1,path=" + dir.socket() + ",server=on,wait=off";
+    // A firmware that greets would send its first bytes before the runner is
+    // on the socket, and QEMU drops what nobody reads: it waits for the
+    // runner then. An echo that only answers can start at once.
+    const std::string chardev =
+        "socket,id=usart1,path=" + dir.socket() + ",server=on,wait=" + (o.greeting.empty() ? "off" : "on");
     // The first -serial is the board's USART1; USART2 and USART3 stay unconnected.
     // -monitor none keeps QEMU off the terminal it was started from.
     std::vector<std::string> args = {o.qemu,     "-M",    "stm32vldiscovery", "-nographic",
@@ -285,6 +326,57 @@ bool WaitForEcho(int fd, std::string& error) {
     }
 }
 
+// Bytes as a message shows them: CR, LF, the backslash and other control
+// bytes escaped, the rest (UTF-8 included) as they are.
+std::string Shown(const std::vector<std::uint8_t>& bytes) {
+    std::string text;
+    char cell[8];
+    for (std::uint8_t b : bytes) {
+        if (b == '\r')
+            text += "\\r";
+        else if (b == '\n')
+            text += "\\n";
+        else if (b == '\\')
+            text += "\\\\";
+        else if (b < 0x20 || b == 0x7f) {
+            std::snprintf(cell, sizeof cell, "\\x%02x", b);
+            text += cell;
+        } else
+            text += static_cast<char>(b);
+    }
+    return "\"" + text + "\"";
+}
+
+// The greeting, byte for byte, and nothing after it for a moment: a greeting
+// sent twice or bytes of another kind are caught here. A wrong byte ends the
+// wait at once (what follows it within 0.3 s is shown too); a short greeting
+// is waited for up to 10 s.
+bool WaitForGreeting(int fd, const std::string& greeting, std::string& error) {
+    const std::vector<std::uint8_t> want(greeting.begin(), greeting.end());
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    std::vector<std::uint8_t> got;
+    const auto asFarAsItGoes = [&] { return std::equal(got.begin(), got.end(), want.begin()); };
+    while (got.size() < want.size() && asFarAsItGoes() && Clock::now() < deadline) {
+        if (!ReadUntil(fd, got, want.size(),
+                       std::min(deadline, Clock::now() + std::chrono::milliseconds(100)))) {
+            error = "QEMU closed USART1's socket during the greeting; it had sent " + Shown(got);
+            return false;
+        }
+    }
+    if (got == want &&
+        !ReadUntil(fd, got, want.size() + 256, Clock::now() + std::chrono::milliseconds(300))) {
+        error = "QEMU closed USART1's socket after the greeting";
+        return false;
+    }
+    if (got == want)
+        return true;
+    // What else came, to show the wrong greeting whole.
+    ReadUntil(fd, got, got.size() + 256, Clock::now() + std::chrono::milliseconds(300));
+    error =
+        "the greeting is not the one expected\n  expected: " + Shown(want) + "\n  received: " + Shown(got);
+    return false;
+}
+
 // Bursts differ from round to round, so a byte that straggles in late from one
 // round cannot pass for part of the next.
 std::vector<std::uint8_t> Burst(int round, int size) {
@@ -301,7 +393,11 @@ struct Tally {
     int lostRounds = 0;
     int wrongRounds = 0; // every byte back, but not the ones sent
     int shown = 0;
+    int silentRounds = 0; // rounds in a row that got nothing back
 };
+
+// A firmware that has stopped answering is not waited on round after round.
+constexpr int kSilentRoundsToStop = 5;
 
 int Run(const Options& o) {
     WorkDir dir;
@@ -337,7 +433,9 @@ int Run(const Options& o) {
 
     std::string error;
     const int fd = Connect(o, dir, error);
-    if (fd < 0 || !WaitForEcho(fd, error)) {
+    const bool started =
+        fd >= 0 && (o.greeting.empty() ? WaitForEcho(fd, error) : WaitForGreeting(fd, o.greeting, error));
+    if (!started) {
         // A closed socket usually means QEMU is on its way out; its own words
         // (a firmware it cannot load, an unknown option) say more than ours.
         std::string gone = QemuGone(o, dir);
@@ -352,6 +450,8 @@ int Run(const Options& o) {
         return 1;
     }
     const auto ready = Clock::now();
+    if (!o.greeting.empty())
+        std::printf("greeting: %zu bytes as expected\n", o.greeting.size());
 
     // The rounds stop short of the hard limit so that a slow run still says
     // how far it got and what it lost (each lost byte costs a round time-out).
@@ -373,6 +473,7 @@ int Run(const Options& o) {
             break;
         }
         ++t.rounds;
+        t.silentRounds = got.empty() ? t.silentRounds + 1 : 0;
         if (got == sent)
             continue;
         if (got.size() < sent.size()) {
@@ -386,6 +487,8 @@ int Run(const Options& o) {
             std::printf("round %d: sent %s, got %s\n", round, Hex(sent).c_str(), Hex(got).c_str());
         }
         if (o.expectLoss && t.lostBytes > 0)
+            break;
+        if (t.silentRounds == kSilentRoundsToStop)
             break;
     }
     close(fd);
@@ -417,6 +520,11 @@ int Run(const Options& o) {
         std::fprintf(stderr, "qemu_usart_echo: expected a lost byte, but all %d rounds came back whole\n",
                      t.rounds);
         passed = false;
+    } else if (t.silentRounds == kSilentRoundsToStop) {
+        std::fprintf(stderr,
+                     "qemu_usart_echo: no echo in %d rounds in a row: the firmware stopped answering\n",
+                     kSilentRoundsToStop);
+        passed = false;
     } else if (t.lostBytes > 0 || t.wrongRounds > 0) {
         std::fprintf(stderr, "qemu_usart_echo: the echo did not give back every burst as sent\n");
         passed = false;
@@ -429,8 +537,10 @@ int Run(const Options& o) {
 int main(int argc, char** argv) {
     Options o;
     if (!ParseOptions(argc, argv, o)) {
-        std::fprintf(stderr, "usage: qemu_usart_echo --qemu PROGRAM --firmware ELF [--rounds N] [--burst B]\n"
-                             "                       [--round-timeout-ms T] [--limit-s S] [--expect-loss]\n");
+        std::fprintf(
+            stderr,
+            "usage: qemu_usart_echo --qemu PROGRAM --firmware ELF [--greeting TEXT] [--rounds N]\n"
+            "                       [--burst B] [--round-timeout-ms T] [--limit-s S] [--expect-loss]\n");
         return 2;
     }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);

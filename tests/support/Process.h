@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <optional>
 #include <poll.h>
 #include <spawn.h>
 #include <string>
@@ -25,14 +26,24 @@ struct ProcessRun {
     std::string err;
 };
 
-// No display: a command that opened a window would fail at once.
-inline std::vector<std::string> NoDisplay() {
+// No display: a command that opened a window would fail at once. `pathFirst`
+// comes on PATH before the system's folders.
+inline std::vector<std::string> NoDisplay(const std::string& pathFirst = {}) {
     return {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=xcb", "LANG=C.UTF-8",
-            "PATH=/usr/bin:/bin:/usr/sbin:/sbin"};
+            "PATH=" + (pathFirst.empty() ? "" : pathFirst + ":") + "/usr/bin:/bin:/usr/sbin:/sbin"};
 }
 
+// Where a program runs and what it finds on PATH before the system's folders;
+// by default the caller's folder and the system's PATH alone.
+struct RunIn {
+    std::string workDir;
+    std::string pathFirst;
+};
+
+// Runs `argv` with NoDisplay(in.pathFirst), or with `environment` when given.
 inline ProcessRun RunProcess(const std::vector<std::string>& argv, int timeoutSeconds = 20,
-                             std::vector<std::string> environment = NoDisplay()) {
+                             const RunIn& in = {},
+                             std::optional<std::vector<std::string>> given = std::nullopt) {
     ProcessRun run;
     int outPipe[2], errPipe[2];
     if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0)
@@ -43,10 +54,13 @@ inline ProcessRun RunProcess(const std::vector<std::string>& argv, int timeoutSe
     posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
     posix_spawn_file_actions_addclose(&actions, outPipe[0]);
     posix_spawn_file_actions_addclose(&actions, errPipe[0]);
+    if (!in.workDir.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, in.workDir.c_str());
     std::vector<char*> args;
     for (const std::string& arg : argv)
         args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
+    std::vector<std::string> environment = given ? std::move(*given) : NoDisplay(in.pathFirst);
     std::vector<char*> env;
     for (std::string& entry : environment)
         env.push_back(entry.data());
