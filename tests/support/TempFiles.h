@@ -33,7 +33,7 @@ inline void WriteText(const std::filesystem::path& path, const std::string& byte
 // A folder named after the running test, empty at the start, removed
 // afterwards. Six random letters end its name, so that the same test run
 // from two build trees at once never shares it; it is open to every user as
-// a folder made by create_directories would be (tests run parts as nobody).
+// a folder made by create_directories would be (some tests act as nobody).
 struct TempDir {
     std::filesystem::path path;
     TempDir() {
