@@ -6,15 +6,18 @@
 namespace vornesk::project {
 
 std::vector<std::string> ClockLimitBreaches(const Project& project) {
+    return ClockLimitBreaches(project.clock, clock::ComputeClockTree(TreeSettingsOf(project.clock)));
+}
+
+std::vector<std::string> ClockLimitBreaches(const ClockPageSettings& settings, const clock::ClockTree& tree) {
     using clock::ClockSignal;
-    const bool f103 = project.clock.deviceIsF103();
+    const bool f103 = settings.deviceIsF103();
     std::vector<std::string> breaches;
     // The HSE list and the file reader offer only crystals within the line's
     // range; a project built some other way still hears of its crystal.
-    const auto hseMHz = static_cast<long double>(project.clock.hseMHz);
+    const auto hseMHz = static_cast<long double>(settings.hseMHz);
     if (!clock::WithinLimit(f103, ClockSignal::Hse, hseMHz))
         breaches.push_back(clock::LimitTip(f103, ClockSignal::Hse, true, hseMHz));
-    const clock::ClockTree tree = clock::ComputeClockTree(TreeSettingsOf(project.clock));
     for (const clock::Readout* readout : {&tree.pllInput, &tree.pllClk, &tree.sysClk, &tree.hclk, &tree.pclk1,
                                           &tree.pclk2, &tree.adcClk, &tree.usbClk})
         if (!readout->breach.empty())

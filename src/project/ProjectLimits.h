@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clock/ClockTree.h"
 #include "project/Project.h"
 
 #include <string>
@@ -15,5 +16,7 @@ namespace vornesk::project {
 // tree keeps to every limit. `vornesk generate` warns with them and the clock
 // page lists them under its diagram.
 std::vector<std::string> ClockLimitBreaches(const Project& project);
+// The same for a clock whose tree is already worked out.
+std::vector<std::string> ClockLimitBreaches(const ClockPageSettings& clock, const clock::ClockTree& tree);
 
 } // namespace vornesk::project

@@ -166,8 +166,19 @@ bool ClockPage::deviceIsF103() const {
     return clock().deviceIsF103();
 }
 
+const vornesk::clock::ClockTree& ClockPage::tree() const {
+    // One change of the clock asks for its tree several times (the diagram,
+    // InitClk, the list of limits): it is worked out once.
+    const vornesk::clock::ClockTreeSettings settings = vornesk::project::TreeSettingsOf(clock());
+    if (!m_tree || m_treeSettings != settings) {
+        m_treeSettings = settings;
+        m_tree = ComputeClockTree(settings);
+    }
+    return *m_tree;
+}
+
 ClockModel ClockPage::clockModel() const {
-    return ComputeClockTree(vornesk::project::TreeSettingsOf(clock())).model;
+    return tree().model;
 }
 
 QToolBar* ClockPage::buildToolBar() {
@@ -318,7 +329,7 @@ void ClockPage::showClockSnippet(const std::string& line) {
 }
 
 void ClockPage::setClk() {
-    chosen()->showTree(ComputeClockTree(vornesk::project::TreeSettingsOf(clock())));
+    chosen()->showTree(tree());
     if (autoGenerate())
         genInitClk();
 }
@@ -326,7 +337,7 @@ void ClockPage::setClk() {
 void ClockPage::genInitClk() {
     // With "Автогенерация" ticked every change has already recomputed the tree.
     if (!autoGenerate())
-        chosen()->showTree(ComputeClockTree(vornesk::project::TreeSettingsOf(clock())));
+        chosen()->showTree(tree());
     showClockLines(GenInitClk(clockModel()), true);
 }
 
@@ -389,10 +400,11 @@ void ClockPage::showDeviceLine(bool f103) {
 
 void ClockPage::showLimitBreaches() {
     QStringList lines;
-    for (const std::string& breach : vornesk::project::ClockLimitBreaches(m_model.project()))
+    for (const std::string& breach : vornesk::project::ClockLimitBreaches(clock(), tree()))
         lines.append(toQString(breach));
     m_limitBreaches->setLines(lines);
-    m_limitBreaches->setVisible(!lines.isEmpty());
+    if (m_limitBreaches->isHidden() != lines.isEmpty())
+        m_limitBreaches->setVisible(!lines.isEmpty());
 }
 
 void ClockPage::pllSourceChosen(ClockDiagram* d, bool hse) {

@@ -8,6 +8,7 @@
 #include "project/Project.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,8 @@ public:
 
     // What the InitClk generator takes, worked out from the project's clock.
     vornesk::clock::ClockModel clockModel() const;
+    // The project clock's tree, worked out once per clock.
+    const vornesk::clock::ClockTree& tree() const;
 
     // Recomputes the chosen device's tree; with "Автогенерация" ticked it
     // then writes the InitClk function.
@@ -105,6 +108,8 @@ private:
     ClockDiagram* m_f100 = nullptr;
     ClockDiagram* m_f103 = nullptr; // built when its line is first chosen
     ElidedLinesLabel* m_limitBreaches = nullptr;
+    mutable std::optional<vornesk::clock::ClockTree> m_tree; // of m_treeSettings
+    mutable vornesk::clock::ClockTreeSettings m_treeSettings;
     CodeView* m_memo = nullptr;
     std::vector<std::string> m_memoLines;
 };

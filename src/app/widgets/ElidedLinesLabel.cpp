@@ -11,6 +11,8 @@ ElidedLinesLabel::ElidedLinesLabel(QWidget* parent) : QLabel(parent) {
 
 void ElidedLinesLabel::setLines(const QStringList& lines) {
     const QString text = lines.join(QLatin1Char('\n'));
+    if (text == this->text())
+        return; // most changes of the clock change no limit: no new size, no new layout
     setText(text);
     setToolTip(text);
 }
