@@ -78,12 +78,20 @@ std::string CmakeList(std::string_view projectName, const firmware::Device& devi
     const bool classic = header == text::CmsisHeader::Classic;
     return HashFirstLine(projectName) +
            "# Что CMakeLists.txt прошивки берёт из проекта: устройство, заголовок CMSIS, файлы кода.\n"
-           "set(VORNESK_DEVICE " + std::string(device.name) + ")\n"
-           "set(VORNESK_LINE " + std::string(device.line == firmware::Line::F103 ? "F103" : "F100") + ")\n"
-           "set(VORNESK_CMSIS_HEADER " + std::string(classic ? "stm32f10x.h" : "stm32f1xx.h") + ")\n"
+           "set(VORNESK_DEVICE " +
+           std::string(device.name) +
+           ")\n"
+           "set(VORNESK_LINE " +
+           std::string(device.line == firmware::Line::F103 ? "F103" : "F100") +
+           ")\n"
+           "set(VORNESK_CMSIS_HEADER " +
+           std::string(classic ? "stm32f10x.h" : "stm32f1xx.h") +
+           ")\n"
            "# Процессор - у цели, не в CMAKE_C_FLAGS: -DCMAKE_C_FLAGS=... заменяет их целиком.\n"
            "set(VORNESK_CPU_OPTIONS -mcpu=cortex-m3 -mthumb)\n"
-           "set(VORNESK_LINKER_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/" + std::string(device.name) + ".ld)\n"
+           "set(VORNESK_LINKER_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/" +
+           std::string(device.name) +
+           ".ld)\n"
            "set(VORNESK_OWN_CMSIS_DIR ${CMAKE_CURRENT_LIST_DIR}/cmsis)\n"
            "set(VORNESK_INCLUDE_DIRS ${CMAKE_CURRENT_LIST_DIR})\n"
            "set(VORNESK_SOURCES\n" +
@@ -151,7 +159,9 @@ target_include_directories(firmware PRIVATE ${VORNESK_INCLUDE_DIRS} ${cmsis_dirs
 target_compile_options(firmware PRIVATE ${VORNESK_CPU_OPTIONS} -Os -g -Wall -Wextra -ffunction-sections
                        -fdata-sections)
 target_link_options(firmware PRIVATE ${VORNESK_CPU_OPTIONS} -T${VORNESK_LINKER_SCRIPT} -nostartfiles
-                    --specs=nano.specs --specs=nosys.specs -Wl,--gc-sections -Wl,-Map=firmware.map)
+                    -nodefaultlibs -Wl,--gc-sections -Wl,-Map=firmware.map)
+# newlib-nano, the small C library, and its library without system calls.
+target_link_libraries(firmware PRIVATE -Wl,--start-group c_nano nosys gcc -Wl,--end-group)
 set_property(TARGET firmware APPEND PROPERTY LINK_DEPENDS ${VORNESK_LINKER_SCRIPT})
 add_custom_command(TARGET firmware POST_BUILD
                    COMMAND ${CMAKE_OBJCOPY} -O binary firmware.elf firmware.bin

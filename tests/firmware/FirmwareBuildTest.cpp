@@ -99,12 +99,25 @@ Image Build(const Toolchain& tools, const fs::path& dir, const Device& device,
     Image image;
     // startup.c first: were its alias of a page's handler still there, the
     // linker would keep that first weak definition and the test would see it.
-    image.link =
-        RunProcess({tools.cc, "-std=c11", "-mcpu=cortex-m3", "-mthumb", "-Os", "-Wall", "-Wextra", "-Werror",
-                    "-Wstrict-prototypes", "-nostartfiles", "--specs=nano.specs", "--specs=nosys.specs", "-T",
-                    (dir / "script.ld").string(), (dir / "startup.c").string(), (dir / "pages.c").string(),
-                    (dir / "main.c").string(), "-o", elf.string()},
-                   120);
+    std::vector<std::string> command{tools.cc,
+                                     "-std=c11",
+                                     "-mcpu=cortex-m3",
+                                     "-mthumb",
+                                     "-Os",
+                                     "-Wall",
+                                     "-Wextra",
+                                     "-Werror",
+                                     "-Wstrict-prototypes",
+                                     "-nostartfiles",
+                                     "-nodefaultlibs",
+                                     "-T",
+                                     (dir / "script.ld").string()};
+    for (const char* source : {"startup.c", "pages.c", "main.c"})
+        command.push_back((dir / source).string());
+    // newlib-nano, the small C library, and its library without system calls.
+    command.insert(command.end(), {"-Wl,--start-group", "-lc_nano", "-lnosys", "-lgcc", "-Wl,--end-group",
+                                   "-o", elf.string()});
+    image.link = RunProcess(command, 120);
     if (!image.linked())
         return image;
     const ProcessRun copy = RunProcess({tools.objcopy, "-O", "binary", elf.string(), bin.string()}, 60);
@@ -131,7 +144,7 @@ Image Build(const Toolchain& tools, const fs::path& dir, const Device& device,
 
 std::string LinkFailure(const ProcessRun& run) {
     std::string text = "the firmware did not build: " + run.err;
-    if (run.err.find("nano.specs") != std::string::npos)
+    if (run.err.find("-lc_nano") != std::string::npos)
         text += "\nnewlib-nano is missing: install the Debian package libnewlib-arm-none-eabi";
     return text;
 }
