@@ -2,6 +2,7 @@
 
 #include "firmware/Devices.h"
 #include "project/Firmware.h"
+#include "project/ProjectSubjects.h"
 #include "widgets/Widgets.h"
 
 #include <QCheckBox>
@@ -51,21 +52,17 @@ FirmwareExportDialog::FirmwareExportDialog(const Project& project, const QString
             m_device->setCurrentIndex(m_device->count() - 1);
     }
 
-    const auto pageBox = [this](const char* name, const QString& caption, bool on) {
-        auto* box = new QCheckBox(caption, this);
-        box->setObjectName(QString::fromLatin1(name));
-        box->setChecked(on);
-        return box;
-    };
-    const FirmwareSettings& firmware = project.firmware;
-    m_gpio = pageBox("chkFirmwareGpio", QStringLiteral("Порты"), firmware.gpio);
-    m_clock = pageBox("chkFirmwareClock", QStringLiteral("Тактирование"), firmware.clock);
-    m_usart = pageBox("chkFirmwareUsart", QStringLiteral("USART"), firmware.usart);
-    m_dma = pageBox("chkFirmwareDma", QStringLiteral("DMA1"), firmware.dma);
-    m_rtc = pageBox("chkFirmwareRtc", QStringLiteral("RTC"), firmware.rtc);
+    // One box per page, "chkFirmwareGpio" for "gpio".
     auto* pages = new QVBoxLayout;
-    for (QCheckBox* box : {m_gpio, m_clock, m_usart, m_dma, m_rtc})
+    for (const vornesk::project::FirmwarePage& page : vornesk::project::kFirmwarePages) {
+        QString key = QString::fromLatin1(page.key);
+        key[0] = key[0].toUpper();
+        auto* box = new QCheckBox(toQString(page.title), this);
+        box->setObjectName(QStringLiteral("chkFirmware") + key);
+        box->setChecked(project.firmware.*page.chosen);
         pages->addWidget(box);
+        m_pages.push_back(box);
+    }
 
     m_folder = new QLineEdit(folder, this);
     m_folder->setObjectName(QStringLiteral("edtFirmwareFolder"));
@@ -107,12 +104,10 @@ FirmwareExportDialog::FirmwareExportDialog(const Project& project, const QString
 }
 
 FirmwareSettings FirmwareExportDialog::firmware() const {
-    return FirmwareSettings{.device = m_device->currentData().toString().toStdString(),
-                            .gpio = m_gpio->isChecked(),
-                            .clock = m_clock->isChecked(),
-                            .usart = m_usart->isChecked(),
-                            .dma = m_dma->isChecked(),
-                            .rtc = m_rtc->isChecked()};
+    FirmwareSettings chosen{.device = m_device->currentData().toString().toStdString()};
+    for (std::size_t i = 0; i < m_pages.size(); ++i)
+        chosen.*vornesk::project::kFirmwarePages[i].chosen = m_pages[i]->isChecked();
+    return chosen;
 }
 
 QString FirmwareExportDialog::folder() const {

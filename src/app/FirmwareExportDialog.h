@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <vector>
+
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -27,11 +29,7 @@ private:
     void updateOk();
 
     QComboBox* m_device = nullptr;
-    QCheckBox* m_gpio = nullptr;
-    QCheckBox* m_clock = nullptr;
-    QCheckBox* m_usart = nullptr;
-    QCheckBox* m_dma = nullptr;
-    QCheckBox* m_rtc = nullptr;
+    std::vector<QCheckBox*> m_pages; // in the order of kFirmwarePages
     QLineEdit* m_folder = nullptr;
     QPushButton* m_ok = nullptr;
 };

@@ -19,22 +19,10 @@ namespace {
 
 constexpr std::size_t kCommentColumn = 44;
 
-// The header's title of each page, by its key in the project file.
-struct PageTitle {
-    std::string_view key;
-    std::string_view title;
-};
-constexpr PageTitle kPageTitles[] = {
-    {"gpio", "Порты"}, {"clock", "Тактирование"}, {"usart", "USART"}, {"dma", "DMA1"}, {"rtc", "RTC"},
-};
-
 std::string TitleOf(std::string_view key) {
-    for (const PageTitle& page : kPageTitles)
-        if (page.key == key)
-            return std::string(page.title);
-    return std::string(key);
+    const FirmwarePage* page = FindFirmwarePage(key);
+    return std::string(page ? page->title : key);
 }
-
 std::string Line(std::string_view code, std::string_view comment) {
     return text::Commented(code, comment, kCommentColumn, 1);
 }

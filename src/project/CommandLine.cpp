@@ -143,23 +143,16 @@ Result<FirmwareSettings> PagesNamed(std::string_view list) {
     using Failure = Result<FirmwareSettings>;
     FirmwareSettings chosen{
         .device = {}, .gpio = false, .clock = false, .usart = false, .dma = false, .rtc = false};
-    const std::pair<std::string_view, bool FirmwareSettings::*> pages[] = {
-        {"gpio", &FirmwareSettings::gpio},
-        {"clock", &FirmwareSettings::clock},
-        {"usart", &FirmwareSettings::usart},
-        {"dma", &FirmwareSettings::dma},
-        {"rtc", &FirmwareSettings::rtc}};
     for (std::size_t at = 0; at <= list.size();) {
         const std::size_t comma = std::min(list.find(',', at), list.size());
         const std::string_view name = list.substr(at, comma - at);
         at = comma + 1;
-        const auto page =
-            std::find_if(std::begin(pages), std::end(pages), [&](const auto& p) { return p.first == name; });
-        if (page == std::end(pages))
+        const FirmwarePage* page = FindFirmwarePage(name);
+        if (!page)
             return Failure::failure("страницы «" + text::Shown(name) + "» нет: gpio, clock, usart, dma, rtc");
-        if (chosen.*(page->second))
+        if (chosen.*page->chosen)
             return Failure::failure("страница «" + std::string(name) + "» указана дважды");
-        chosen.*(page->second) = true;
+        chosen.*page->chosen = true;
     }
     return chosen;
 }

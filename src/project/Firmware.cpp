@@ -25,15 +25,8 @@ std::string_view LineName(firmware::Line line) {
 }
 
 bool ChosenForFirmware(const FirmwareSettings& firmware, std::string_view key) {
-    const std::pair<std::string_view, bool> pages[] = {{"gpio", firmware.gpio},
-                                                       {"clock", firmware.clock},
-                                                       {"usart", firmware.usart},
-                                                       {"dma", firmware.dma},
-                                                       {"rtc", firmware.rtc}};
-    for (const auto& [page, chosen] : pages)
-        if (page == key)
-            return chosen;
-    return false;
+    const FirmwarePage* page = FindFirmwarePage(key);
+    return page && firmware.*page->chosen;
 }
 
 // The first line of a generated file that is not C: CMake, a linker script.

@@ -196,6 +196,27 @@ template <class V> void Fields(V& v, ProjectOptions& s) {
     v.named("header", s.header, kHeaders);
 }
 
+// The pages a firmware may take: their key in the file (and in --pages),
+// their flag, and their title in vornesk.h.
+struct FirmwarePage {
+    const char* key;
+    bool FirmwareSettings::*chosen;
+    std::string_view title;
+};
+inline constexpr FirmwarePage kFirmwarePages[] = {{"gpio", &FirmwareSettings::gpio, "Порты"},
+                                                  {"clock", &FirmwareSettings::clock, "Тактирование"},
+                                                  {"usart", &FirmwareSettings::usart, "USART"},
+                                                  {"dma", &FirmwareSettings::dma, "DMA1"},
+                                                  {"rtc", &FirmwareSettings::rtc, "RTC"}};
+
+// The page of this key, or nothing.
+inline const FirmwarePage* FindFirmwarePage(std::string_view key) {
+    for (const FirmwarePage& page : kFirmwarePages)
+        if (page.key == key)
+            return &page;
+    return nullptr;
+}
+
 template <class V> void Fields(V& v, FirmwareSettings& s) {
     v.text("device", s.device);
     v.rule("device", [&s]() -> Why {
@@ -203,11 +224,8 @@ template <class V> void Fields(V& v, FirmwareSettings& s) {
             return "устройство \"" + text::Shown(s.device) + "\" неизвестно";
         return std::nullopt;
     });
-    v.boolean("gpio", s.gpio);
-    v.boolean("clock", s.clock);
-    v.boolean("usart", s.usart);
-    v.boolean("dma", s.dma);
-    v.boolean("rtc", s.rtc);
+    for (const FirmwarePage& page : kFirmwarePages)
+        v.boolean(page.key, s.*page.chosen);
 }
 
 // ---------------------------------------------------------------- the table
