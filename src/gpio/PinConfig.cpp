@@ -3,6 +3,7 @@
 #include "gpio/GpioText.h"
 #include "text/CodeWriter.h"
 
+#include <array>
 #include <string_view>
 
 namespace vornesk::gpio {
@@ -91,14 +92,14 @@ void AddLockSequence(text::CodeWriter& out, std::uint16_t mask, const std::strin
     out.add(Commented("tmp = " + lckr + ";", "//"));
 }
 
-} // namespace
-
-std::vector<std::string> GenPinConfig(const PinConfigSettings& settings) {
-    const std::string port(1, settings.port);
-    text::CodeWriter out;
+void AddClockLine(text::CodeWriter& out, const std::string& port) {
     out.add(Commented("RCC->APB2ENR |= RCC_APB2ENR_IOP" + port + "EN;",
                       "// Разрешить тактирование порта PORT" + port));
+}
 
+// One block per ticked pin in ascending order, without the lock.
+void AddPinBlocks(text::CodeWriter& out, const PinConfigSettings& settings) {
+    const std::string port(1, settings.port);
     for (int pin = 0; pin < 16; ++pin) {
         if (!PinTicked(settings.pinMask, pin))
             continue;
@@ -114,9 +115,31 @@ std::vector<std::string> GenPinConfig(const PinConfigSettings& settings) {
                           "//Очистить биты CNF"));
         AddModeLines(out, settings, port, reg, n, pad);
     }
+}
 
-    if (settings.lock && settings.pinMask != 0)
-        AddLockSequence(out, settings.pinMask, port);
+} // namespace
+
+std::vector<std::string> GenPinConfig(const PinConfigSettings& settings) {
+    return GenPinGroups({&settings, 1});
+}
+
+std::vector<std::string> GenPinGroups(std::span<const PinConfigSettings> groups) {
+    text::CodeWriter out;
+    std::string clocked;                    // the ports whose clock is on, in order
+    std::array<std::uint16_t, 26> locked{}; // by port letter
+    for (const PinConfigSettings& group : groups) {
+        const std::string port(1, group.port);
+        if (clocked.find(group.port) == std::string::npos) {
+            clocked += group.port;
+            AddClockLine(out, port);
+        }
+        AddPinBlocks(out, group);
+        if (group.lock)
+            locked[static_cast<std::size_t>(group.port - 'A')] |= group.pinMask;
+    }
+    for (const char port : clocked)
+        if (const std::uint16_t mask = locked[static_cast<std::size_t>(port - 'A')]; mask != 0)
+            AddLockSequence(out, mask, std::string(1, port));
     return out.takeLines();
 }
 

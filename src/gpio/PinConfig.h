@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,5 +30,13 @@ struct PinConfigSettings {
 // LCKK sequence completes, so every LCK bit is set first and the key sequence
 // is written once at the end.
 std::vector<std::string> GenPinConfig(const PinConfigSettings& settings);
+
+// Every group in order, as GenPinConfig writes one: each port's clock enabled
+// before its first group only, then the group's pin blocks. The lock comes
+// last, once per port (in the order the ports first appear) with the pins of
+// all its locking groups: after its key sequence a port's LCKR takes nothing
+// until the next reset, so a second sequence would lock nothing. One group
+// gives exactly what GenPinConfig gives. A port letter is 'A'..'Z'.
+std::vector<std::string> GenPinGroups(std::span<const PinConfigSettings> groups);
 
 } // namespace vornesk::gpio

@@ -77,18 +77,33 @@ ClockPageSettings ClockSettingsSolved(const clock::ClockSolution& solution, cons
     return c;
 }
 
-gpio::PinConfigSettings PinConfigSettingsOf(const GpioPageSettings& g) {
+std::uint16_t PinsHeldElsewhere(const GpioPageSettings& gpio, char port, int except) {
+    std::uint16_t held = 0;
+    for (std::size_t i = 0; i < gpio.groups.size(); ++i)
+        if (static_cast<int>(i) != except && gpio.groups[i].port == port)
+            held |= gpio.groups[i].pins;
+    return held;
+}
+
+gpio::PinConfigSettings PinConfigSettingsOf(const PinGroup& g) {
     const bool output = g.mode != PinMode::Input;
     const int cnf = output ? CnfCodeOf(g.outputConfig) : CnfCodeOf(g.inputConfig);
     return {static_cast<int>(g.mode), cnf, g.port, g.lock, g.pins};
 }
 
+std::vector<gpio::PinConfigSettings> PinConfigSettingsOf(const GpioPageSettings& gpio) {
+    std::vector<gpio::PinConfigSettings> groups;
+    for (const PinGroup& group : gpio.groups)
+        groups.push_back(PinConfigSettingsOf(group));
+    return groups;
+}
+
 gpio::PortOutputSettings PortOutputSettingsOf(const GpioPageSettings& g) {
-    return {g.setPins, g.resetPins, g.port, g.bitByBit};
+    return {g.setPins, g.resetPins, g.chosen().port, g.bitByBit};
 }
 
 gpio::PortInputSettings PortInputSettingsOf(const GpioPageSettings& g) {
-    return {g.statement, g.inputPin, g.port};
+    return {g.statement, g.inputPin, g.chosen().port};
 }
 
 usart::UsartSettings UsartSettingsOf(const Project& project) {

@@ -10,8 +10,10 @@
 #include "text/HeaderNames.h"
 #include "usart/UsartCode.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The settings of every page as values: what a project file holds and what
 // the window shows. A default-constructed Project is the window's start state.
@@ -37,7 +39,9 @@ constexpr OutputConfig OutputConfigOfCnf(int cnfCode) {
     return static_cast<OutputConfig>(cnfCode - gpio::kFirstOutputCnfCode);
 }
 
-struct GpioPageSettings {
+// Pins of one port that share one mode and configuration: what the
+// "Конфигурирование выводов" sub-page edits.
+struct PinGroup {
     char port = 'A'; // 'A'..'G'
     // "Конфигурирование выводов": bit n set, pin n ticked.
     std::uint16_t pins = 0;
@@ -46,6 +50,19 @@ struct GpioPageSettings {
     InputConfig inputConfig = InputConfig::Floating;
     OutputConfig outputConfig = OutputConfig::PushPull;
     bool lock = false;
+
+    bool operator==(const PinGroup&) const = default;
+};
+
+// Every port (A..G) holds 16 pins: a board never needs more groups than pins.
+inline constexpr std::size_t kMaxPinGroups = 7 * 16;
+
+struct GpioPageSettings {
+    // Never empty; no pin is in two groups.
+    std::vector<PinGroup> groups{PinGroup{}};
+    // The group the page shows and edits; the output and input statements
+    // act on its port.
+    int group = 0;
     // "Вывод данных": pins to set and to reset, bit by bit or the whole port.
     std::uint16_t setPins = 0;
     std::uint16_t resetPins = 0;
@@ -54,8 +71,13 @@ struct GpioPageSettings {
     int inputPin = 0;
     gpio::InputStatement statement = gpio::InputStatement::TestPinHigh;
 
+    PinGroup& chosen() { return groups.at(static_cast<std::size_t>(group)); }
+    const PinGroup& chosen() const { return groups.at(static_cast<std::size_t>(group)); }
     bool operator==(const GpioPageSettings&) const = default;
 };
+
+// The pins of `port` that groups other than the one at `except` hold.
+std::uint16_t PinsHeldElsewhere(const GpioPageSettings& gpio, char port, int except);
 
 enum class DeviceLine { F100, F103 };
 
@@ -155,7 +177,9 @@ ClockPageSettings ClockSettingsSolved(const clock::ClockSolution& solution, cons
 
 // The generators' own settings, with whatever one page takes from another
 // (the USART's PCLK from the clock tree) computed from the project.
-gpio::PinConfigSettings PinConfigSettingsOf(const GpioPageSettings& gpio);
+gpio::PinConfigSettings PinConfigSettingsOf(const PinGroup& group);
+// Every group, in order: what the port configuration file configures.
+std::vector<gpio::PinConfigSettings> PinConfigSettingsOf(const GpioPageSettings& gpio);
 gpio::PortOutputSettings PortOutputSettingsOf(const GpioPageSettings& gpio);
 gpio::PortInputSettings PortInputSettingsOf(const GpioPageSettings& gpio);
 usart::UsartSettings UsartSettingsOf(const Project& project);

@@ -86,6 +86,16 @@ public:
         m_object[key] = std::move(pins);
     }
 
+    template <class T> void list(const char* key, std::vector<T>& items, std::size_t) {
+        Json list = Json::array();
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            FieldWriter out(PathOf(m_path, key) + "[" + std::to_string(i) + "]");
+            Fields(out, items[i]);
+            list.push_back(out.take());
+        }
+        m_object[key] = std::move(list);
+    }
+
     // What the page would refuse as typed, the file cannot hold.
     template <class Parse>
     void typed(const char* key, const std::string& typed, text::WholeRange, Parse parse) {
@@ -210,6 +220,20 @@ public:
         out = mask;
     }
 
+    template <class T> void list(const char* key, std::vector<T>& out, std::size_t max) {
+        const Json& value = at(key);
+        if (!value.is_array() || value.empty() || value.size() > max)
+            throw Refusal{pathOf(key),
+                          "ожидается список от 1 до " + std::to_string(max) + " объектов [{…}, …]"};
+        std::vector<T> items(value.size());
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            FieldReader element(value[i], pathOf(key) + "[" + std::to_string(i) + "]");
+            Fields(element, items[i]);
+            element.finish();
+        }
+        out = std::move(items);
+    }
+
     // The file holds the number; the project keeps it as the page shows it typed.
     template <class Parse> void typed(const char* key, std::string& out, text::WholeRange range, Parse&&) {
         out = std::to_string(
@@ -271,6 +295,12 @@ public:
             limits.names.emplace_back(1, port);
     }
     void pins(const char* key, std::uint16_t) { add(key, FieldLimits::Kind::Pins).range = kPinNumbers; }
+    // The fields of the list's first element stand for those of every one.
+    template <class T> void list(const char* key, std::vector<T>& items, std::size_t) {
+        T first = items.empty() ? T{} : items.front();
+        LimitLister element(PathOf(m_path, key) + "[0]", m_limits);
+        Fields(element, first);
+    }
     template <class Parse> void typed(const char* key, const std::string&, text::WholeRange range, Parse&&) {
         add(key, FieldLimits::Kind::Integer).range = range;
     }
@@ -307,6 +337,31 @@ void DropRtcCrystal(Json& document) {
     rtc->erase("hseMHz");
 }
 
+// Version 3 → 4: the port page holds groups of pins. A file of one port is a
+// project of one group, the one the page edits.
+void GroupPins(Json& document) {
+    const auto gpio = document.find("gpio");
+    if (gpio == document.end() || !gpio->is_object())
+        return; // the reader of the current version says what is wrong
+    for (const char* later : {"groups", "group"})
+        if (gpio->contains(later))
+            throw Refusal{PathOf("gpio", later), "неизвестный ключ"};
+    Json group = Json::object();
+    for (const char* key : {"port", "pins", "mode", "inputConfig", "outputConfig", "lock"}) {
+        const auto found = gpio->find(key);
+        if (found == gpio->end())
+            throw Refusal{PathOf("gpio", key), "ключа нет"};
+        group[key] = std::move(*found);
+        gpio->erase(key);
+    }
+    Json moved = Json::object();
+    moved["groups"] = Json::array({std::move(group)});
+    moved["group"] = 0;
+    for (auto& [key, value] : gpio->items())
+        moved[key] = std::move(value);
+    *gpio = std::move(moved);
+}
+
 // A document of version `from` as one of `from + 1`, where that version
 // changed keys the file already had. A version that only brings a subject
 // needs no step: the subject's `since` gives an older file its defaults.
@@ -314,7 +369,7 @@ struct Migration {
     int from;
     void (*step)(Json& document);
 };
-constexpr Migration kMigrations[] = {{1, DropRtcCrystal}};
+constexpr Migration kMigrations[] = {{1, DropRtcCrystal}, {3, GroupPins}};
 static_assert(std::size(kMigrations) < kProjectVersion, "a step for a version that does not exist yet");
 
 std::string VersionsRead() {
@@ -396,7 +451,8 @@ int LineOfParseError(std::string_view text, std::size_t bytesRead) {
     return LineOf(text, end > 0 ? end - 1 : 0);
 }
 
-// A project nests four levels deep (the file, a page, a pin list, a number).
+// A project nests six levels deep (the file, a page, the list of pin groups,
+// a group, its pin list, a number).
 // Sixteen leaves room for a later version's file to reach its version check,
 // and is nothing to any stack.
 constexpr std::size_t kMaxNesting = 16;

@@ -98,17 +98,39 @@ using Why = std::optional<std::string>;
 //   v.pins(key, std::uint16_t&)                      a list of pin numbers, each once
 //   v.typed(key, std::string&, text::WholeRange, parse)  a number the user types
 //   v.text(key, std::string&)
+//   v.list(key, std::vector<T>&, max)                1..max objects, each with Fields(visitor, T&)
 //   v.rule(key, check)                               check() -> Why, on the fields before it
 // A field's limits may depend on a field before it (the crystals of the
 // device line): a reader has read that one by then.
 
-template <class V> void Fields(V& v, GpioPageSettings& s) {
+template <class V> void Fields(V& v, PinGroup& s) {
     v.port("port", s.port, kFirstPort, kLastPort);
     v.pins("pins", s.pins);
     v.named("mode", s.mode, kPinModes);
     v.named("inputConfig", s.inputConfig, kInputConfigs);
     v.named("outputConfig", s.outputConfig, kOutputConfigs);
     v.boolean("lock", s.lock);
+}
+
+// Why a pin of `groups` is in two of them, or nothing.
+inline Why PinInTwoGroups(const std::vector<PinGroup>& groups) {
+    for (std::size_t i = 0; i < groups.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            if (const std::uint16_t both = groups[i].pins & groups[j].pins;
+                both != 0 && groups[i].port == groups[j].port) {
+                int pin = 0;
+                while ((both >> pin & 1U) == 0)
+                    ++pin;
+                return "вывод P" + std::string(1, groups[i].port) + std::to_string(pin) + " есть в группах " +
+                       std::to_string(j) + " и " + std::to_string(i);
+            }
+    return std::nullopt;
+}
+
+template <class V> void Fields(V& v, GpioPageSettings& s) {
+    v.list("groups", s.groups, kMaxPinGroups);
+    v.rule("groups", [&s]() { return PinInTwoGroups(s.groups); });
+    v.integer("group", s.group, {0, s.groups.size() - 1});
     v.pins("setPins", s.setPins);
     v.pins("resetPins", s.resetPins);
     v.rule("resetPins", [&s]() -> Why {

@@ -32,7 +32,7 @@ Lines InitClkLines(const Project& project) {
 }
 
 Lines GpioConfigLines(const Project& project) {
-    return gpio::GenPinConfig(PinConfigSettingsOf(project.gpio));
+    return gpio::GenPinGroups(PinConfigSettingsOf(project.gpio));
 }
 
 Lines GpioOutputLines(const Project& project) {

@@ -13,7 +13,9 @@ using Lines = std::vector<std::string>;
 
 // Every text a project gives, as the pages' memos show it for the same
 // settings. The clock page gives its whole InitClk; the one-line snippets of
-// its controls belong to the window.
+// its controls belong to the window. The port configuration holds every
+// group of pins, where the memo shows the chosen one (the same text when the
+// project has one group).
 struct ProjectTexts {
     Lines initClk;
     Lines gpioConfig;

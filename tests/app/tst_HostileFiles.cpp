@@ -68,11 +68,11 @@ private slots:
             << int(Kind::Bytes) << valid + QByteArray(1, '\0') + "garbage" << S("нулевой байт");
         QTest::newRow("ESC in a key")
             << int(Kind::Bytes)
-            << Replaced(valid, "\"lock\": false,", "\"lock\": false, \"lo\\u001b]0;pwned\\u0007ck\": 1,")
+            << Replaced(valid, "\"lock\": false", "\"lock\": false, \"lo\\u001b]0;pwned\\u0007ck\": 1")
             << S("\\e]0;pwned");
         QTest::newRow("900 KB value")
             << int(Kind::Bytes) << Replaced(valid, "\"floating\"", '"' + QByteArray(900'000, 'x') + '"')
-            << S("gpio.inputConfig");
+            << S("gpio.groups[0].inputConfig");
         QTest::newRow("FIFO") << int(Kind::Fifo) << QByteArray() << S("не обычный файл");
         QTest::newRow("link to /dev/zero") << int(Kind::DevZeroLink) << QByteArray() << S("не обычный файл");
         QTest::newRow("folder") << int(Kind::Folder) << QByteArray() << S("не обычный файл");

@@ -135,7 +135,7 @@ private slots:
             << QByteArray(good).replace(current, newer) << S("более новой версией");
         QTest::newRow("unknown key") << QByteArray(good).replace("\"lock\": false",
                                                                  "\"lock\": false, \"locked\": 1")
-                                     << S("gpio.locked");
+                                     << S("gpio.groups[0].locked");
         QTest::newRow("out of range")
             << QByteArray(good).replace("\"pllMul\": 9", "\"pllMul\": 1") << S("clock.pllMul");
         QTest::newRow("too large") << QByteArray(1024 * 1024 + 1, ' ') << S("1 МиБ");

@@ -91,12 +91,9 @@ std::vector<CompileCase> Cases() {
     f100.clock.sysClk = clock::SysClkSource::Pll;
     f100.clock.hseOn = true;
     f100.clock.pllOn = true;
-    f100.gpio = {'B',
-                 0x000F,
-                 project::PinMode::Output50MHz,
-                 project::InputConfig::Floating,
-                 project::OutputConfig::AlternatePushPull,
-                 true,
+    f100.gpio = {{{'B', 0x000F, project::PinMode::Output50MHz, project::InputConfig::Floating,
+                   project::OutputConfig::AlternatePushPull, true}},
+                 0,
                  0x0005,
                  0x000A,
                  true,
@@ -132,12 +129,9 @@ std::vector<CompileCase> Cases() {
     half.clock.hseMHz = 16;
     half.clock.hseHalfToPll = true;
     half.clock.usbDivideBy1_5 = true;
-    half.gpio = {'C',
-                 0xFF00,
-                 project::PinMode::Output2MHz,
-                 project::InputConfig::Floating,
-                 project::OutputConfig::PushPull,
-                 false,
+    half.gpio = {{{'C', 0xFF00, project::PinMode::Output2MHz, project::InputConfig::Floating,
+                   project::OutputConfig::PushPull, false}},
+                 0,
                  0x1200,
                  0x0300,
                  false,
@@ -170,12 +164,9 @@ std::vector<CompileCase> Cases() {
     Project hse = F103At72MHz();
     hse.clock.sysClk = clock::SysClkSource::Hse;
     hse.clock.pllOn = false;
-    hse.gpio = {'A',
-                0x0101,
-                project::PinMode::Input,
-                project::InputConfig::PullUp,
-                project::OutputConfig::PushPull,
-                false,
+    hse.gpio = {{{'A', 0x0101, project::PinMode::Input, project::InputConfig::PullUp,
+                  project::OutputConfig::PushPull, false}},
+                0,
                 0,
                 0,
                 true,
@@ -206,8 +197,8 @@ std::vector<CompileCase> Cases() {
     hsi.clock.pllMul = 6;
     hsi.clock.sysClk = clock::SysClkSource::Pll;
     hsi.clock.pllOn = true;
-    hsi.gpio.pins = 0x0003;
-    hsi.gpio.inputConfig = project::InputConfig::Analog;
+    hsi.gpio.chosen().pins = 0x0003;
+    hsi.gpio.chosen().inputConfig = project::InputConfig::Analog;
     hsi.usart.clockOn = false;
     hsi.usart.moduleOn = false;
     hsi.dma.channel = 1;
@@ -225,12 +216,9 @@ std::vector<CompileCase> Cases() {
     // 1 without interrupts.
     Project f103hsi = {};
     f103hsi.clock.device = project::DeviceLine::F103;
-    f103hsi.gpio = {'D',
-                    0x00F0,
-                    project::PinMode::Output10MHz,
-                    project::InputConfig::Floating,
-                    project::OutputConfig::OpenDrain,
-                    false,
+    f103hsi.gpio = {{{'D', 0x00F0, project::PinMode::Output10MHz, project::InputConfig::Floating,
+                      project::OutputConfig::OpenDrain, false}},
+                    0,
                     0x0010,
                     0,
                     true,

@@ -113,7 +113,7 @@ TEST(ProjectFileHostile, RefusesWithThePlaceAndAShortSafeMessage) {
         // Escapes in the file decode to bytes a terminal acts on.
         {"ESC and NUL in an unknown key",
          Replaced(good, "\"lock\": false", "\"lock\": false, \"\\u001b[2J\\u0000x\": 1"),
-         {"gpio.\\e[2J\\0x: неизвестный ключ"}},
+         {"gpio.groups[0].\\e[2J\\0x: неизвестный ключ"}},
         {"ESC and NUL in a bad value",
          Replaced(good, "STM32F103xx", "STM32\\u001b]0;title\\u0007\\u0000"),
          {"clock.device: \"STM32\\e]0;title\\x07\\0\" — не одно из"}},
@@ -130,7 +130,7 @@ TEST(ProjectFileHostile, RefusesWithThePlaceAndAShortSafeMessage) {
          {"clock.device: \"" + std::string(39, 'A') + "…\""}},
         {"900 KB unknown key",
          Replaced(good, "\"lock\": false", "\"lock\": false, \"" + huge + "\": 1"),
-         {"gpio." + std::string(39, 'A') + "…: неизвестный ключ"}},
+         {"gpio.groups[0]." + std::string(39, 'A') + "…: неизвестный ключ"}},
         {"900 KB version",
          Replaced(good, version, "\"version\": \"" + huge + "\""),
          {"version: версия \"AAA", "…\" не поддерживается"}},

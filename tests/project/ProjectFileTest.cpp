@@ -66,7 +66,7 @@ TEST(ProjectFile, OneChangedSettingChangesOneLine) {
         [](Project& p) { p.usart.baudRate = "9600"; },
         [](Project& p) { p.dma.circular = true; },
         [](Project& p) { p.rtc.source = vornesk::rtc::RtcSource::Lsi; },
-        [](Project& p) { p.gpio.mode = PinMode::Input; },
+        [](Project& p) { p.gpio.chosen().mode = PinMode::Input; },
     };
     const auto lines = [](const std::string& text) {
         std::vector<std::string> result;
@@ -129,17 +129,17 @@ TEST(ProjectFile, RefusesAnyFileThatIsNotTheFormatAndSaysWhere) {
          {"rtc.hseMHz: неизвестный ключ"}},
         {"port H",
          Replaced(good, "\"port\": \"C\"", "\"port\": \"H\""),
-         {"gpio.port: ожидается порт от \"A\" до \"G\""}},
+         {"gpio.groups[0].port: ожидается порт от \"A\" до \"G\""}},
         {"port as a lower-case letter",
          Replaced(good, "\"port\": \"C\"", "\"port\": \"c\""),
-         {"gpio.port: "}},
+         {"gpio.groups[0].port: "}},
         {"PREDIV1 17",
          Replaced(good, "\"prediv1\": 1", "\"prediv1\": 17"),
          {"clock.prediv1: допустимо от 1 до 16"}},
         {"unknown device", Replaced(good, "STM32F103xx", "STM32F107xx"), {"clock.device", "STM32F107xx"}},
         {"unknown key",
          Replaced(good, "\"lock\": false", "\"lock\": false, \"colour\": 1"),
-         {"gpio.colour", "неизвестный ключ"}},
+         {"gpio.groups[0].colour", "неизвестный ключ"}},
         {"missing key", Replaced(good, "\"pllMul\": 9,", ""), {"clock.pllMul", "ключа нет"}},
         {"wrong type", Replaced(good, "\"pllMul\": 9", "\"pllMul\": \"9\""), {"clock.pllMul", "целое число"}},
         {"multiplier out of range",
@@ -166,12 +166,23 @@ TEST(ProjectFile, RefusesAnyFileThatIsNotTheFormatAndSaysWhere) {
          Replaced(good, "\"bufferSize\": 32", "\"bufferSize\": 70000"),
          {"dma.bufferSize", "65535"}},
         {"pin out of range",
-         Replaced(good, "\"pins\": [\n      13", "\"pins\": [\n      16"),
-         {"gpio.pins[0]"}},
+         Replaced(good, "\"pins\": [\n          13", "\"pins\": [\n          16"),
+         {"gpio.groups[0].pins[0]"}},
         {"pin twice",
-         Replaced(good, "\"pins\": [\n      13", "\"pins\": [\n      13, 13"),
-         {"gpio.pins[1]", "дважды"}},
+         Replaced(good, "\"pins\": [\n          13", "\"pins\": [\n          13, 13"),
+         {"gpio.groups[0].pins[1]", "дважды"}},
         {"pin set and reset", Replaced(good, "\"resetPins\": []", "\"resetPins\": [13]"), {"gpio.resetPins"}},
+        {"no group of pins",
+         Replaced(good, "\"groups\": [", "\"groups\": [], \"x\": ["),
+         {"gpio.groups", "от 1 до 112"}},
+        {"a pin in two groups",
+         Replaced(good, "\"lock\": false\n      }",
+                  "\"lock\": false\n      }, {\"port\": \"C\", \"pins\": [0, 13], \"mode\": \"input\", "
+                  "\"inputConfig\": \"analog\", \"outputConfig\": \"push-pull\", \"lock\": true}"),
+         {"gpio.groups: вывод PC13 есть в группах 0 и 1"}},
+        {"chosen group beyond the list",
+         Replaced(good, "\"group\": 0", "\"group\": 1"),
+         {"gpio.group", "от 0 до 0"}},
         {"a page that is not an object",
          Replaced(good, "\"rtc\": {", "\"rtc\": 5, \"x\": {"),
          {"rtc", "объект"}},
@@ -256,12 +267,23 @@ using Json = nlohmann::ordered_json;
 
 // The project text with one field set to `value`. For a field a rule ties to
 // another, the other follows, so that only the value tried decides.
+// The value at a key path such as "gpio.groups[0].port".
+Json& At(Json& document, const std::string& path) {
+    Json* at = &document;
+    std::istringstream parts(path);
+    for (std::string part; std::getline(parts, part, '.');) {
+        const auto bracket = part.find('[');
+        at = &(*at)[part.substr(0, bracket)];
+        if (bracket != std::string::npos)
+            at = &(*at)[std::stoul(part.substr(bracket + 1))];
+    }
+    return *at;
+}
+
 std::string WithField(const std::string& text, const std::string& path, const Json& value) {
     Json document = Json::parse(text);
-    const auto dot = path.find('.');
-    Json& section = document[path.substr(0, dot)];
-    const std::string key = path.substr(dot + 1);
-    section[key] = value;
+    Json& section = document[path.substr(0, path.find('.'))];
+    At(document, path) = value;
     if (path == "dma.channel" && value.is_number_integer() && value.get<int>() >= 1 &&
         value.get<int>() <= vornesk::dma::kDmaChannelCount)
         section["request"] = std::string(vornesk::dma::DmaRequestsOf(value.get<int>())[0]);
@@ -347,9 +369,8 @@ TEST(ProjectFile, EveryLimitOfEveryFieldFromBothSides) {
                     continue;
                 }
                 ASSERT_TRUE(read.ok()) << read.error();
-                const Json back = Json::parse(ProjectToJson(*read).value());
-                const auto dot = field.path.find('.');
-                EXPECT_EQ(back[field.path.substr(0, dot)][field.path.substr(dot + 1)], trial.value);
+                Json back = Json::parse(ProjectToJson(*read).value());
+                EXPECT_EQ(At(back, field.path), trial.value);
             }
         }
     }
@@ -382,35 +403,60 @@ TEST(ProjectFile, UnknownKeyInEverySectionIsRefusedWithItsPath) {
     }
 }
 
-// Each version 1 sample opens as exactly the version 2 project kept beside it,
-// and a board's file written again is the version 2 text.
-TEST(ProjectFile, Version1FilesOpenAsTheirVersion2Projects) {
+// Each older sample opens as exactly the current project kept beside it, and
+// a board's file written again is the current text.
+TEST(ProjectFile, OlderFilesOpenAsTheirCurrentProjects) {
     const fs::path fixtures = fs::path(VORNESK_FIXTURES_DIR) / "project";
     const struct {
-        fs::path v1;
-        fs::path v2;
+        fs::path old;
+        int version;
+        fs::path current;
         bool canonical; // written by the program, not by hand
     } samples[] = {
-        {fixtures / "v1" / "board.vornesk", fixtures / "board.vornesk", true},
-        {fixtures / "v1" / "f100-hse-remap.vornesk",
+        {fixtures / "v1" / "board.vornesk", 1, fixtures / "board.vornesk", true},
+        {fixtures / "v1" / "f100-hse-remap.vornesk", 1,
          fs::path(VORNESK_SOURCE_DIR) / "fuzz" / "corpus" / "f100-hse-remap.vornesk", false},
+        // One port's pins become the project's one group.
+        {fixtures / "v3" / "board.vornesk", 3, fixtures / "board.vornesk", true},
     };
     for (const auto& sample : samples) {
-        SCOPED_TRACE(sample.v1.string());
-        const std::string v1 = ReadText(sample.v1);
-        const std::string v2 = ReadText(sample.v2);
-        ASSERT_NE(v1.find("\"version\": 1,"), std::string::npos);
-        const auto fromV1 = ProjectFromJson(v1);
-        ASSERT_TRUE(fromV1.ok()) << fromV1.error();
-        const auto fromV2 = ProjectFromJson(v2);
-        ASSERT_TRUE(fromV2.ok()) << fromV2.error();
-        EXPECT_EQ(*fromV1, *fromV2);
+        SCOPED_TRACE(sample.old.string());
+        const std::string old = ReadText(sample.old);
+        const std::string current = ReadText(sample.current);
+        ASSERT_NE(old.find("\"version\": " + std::to_string(sample.version) + ","), std::string::npos);
+        const auto fromOld = ProjectFromJson(old);
+        ASSERT_TRUE(fromOld.ok()) << fromOld.error();
+        const auto fromCurrent = ProjectFromJson(current);
+        ASSERT_TRUE(fromCurrent.ok()) << fromCurrent.error();
+        EXPECT_EQ(*fromOld, *fromCurrent);
         // A stored file of the current version is the very text the program writes.
-        const bool current =
-            v2.find("\"version\": " + std::to_string(kProjectVersion) + ",") != std::string::npos;
-        if (sample.canonical && current) {
-            EXPECT_EQ(ProjectToJson(*fromV1).value(), v2);
+        const bool isCurrent =
+            current.find("\"version\": " + std::to_string(kProjectVersion) + ",") != std::string::npos;
+        if (sample.canonical && isCurrent) {
+            EXPECT_EQ(ProjectToJson(*fromOld).value(), current);
         }
+    }
+}
+
+// A version 3 file has one port's keys where version 4 has its groups: a
+// group's key missing there, or the new keys, are refused with the path.
+TEST(ProjectFile, Version3PortKeysAreCheckedAsVersion3HadThem) {
+    const std::string v3 = ReadText(fs::path(VORNESK_FIXTURES_DIR) / "project" / "v3" / "board.vornesk");
+    const struct {
+        const char* name;
+        std::string text;
+        const char* message;
+    } refused[] = {
+        {"no lock", Replaced(v3, "\"lock\": false,", ""), "gpio.lock: ключа нет"},
+        {"groups in version 3", Replaced(v3, "\"lock\": false,", "\"lock\": false, \"groups\": [],"),
+         "gpio.groups: неизвестный ключ"},
+        {"port H", Replaced(v3, "\"port\": \"C\"", "\"port\": \"H\""), "gpio.groups[0].port: ожидается порт"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        const auto read = ProjectFromJson(c.text);
+        ASSERT_FALSE(read.ok());
+        EXPECT_EQ(read.error().rfind(c.message, 0), 0u) << read.error();
     }
 }
 

@@ -25,9 +25,7 @@ inline project::Project F103At72MHz() {
     p.clock.adcDivider = 6;
     p.clock.hseOn = true;
     p.clock.pllOn = true;
-    p.gpio.port = 'C';
-    p.gpio.pins = 1 << 13;
-    p.gpio.mode = project::PinMode::Output2MHz;
+    p.gpio.groups = {{.port = 'C', .pins = 1 << 13, .mode = project::PinMode::Output2MHz}};
     p.gpio.setPins = 1 << 13;
     p.usart.baudRate = "115200";
     p.usart.rxneInterrupt = true;
@@ -48,12 +46,9 @@ inline std::vector<NamedProject> SampleProjects() {
     f100.clock.apb2Divider = 16;
     f100.clock.adcDivider = 8;
     f100.clock.autoGenerate = true;
-    f100.gpio = {'G',
-                 0x8001,
-                 project::PinMode::Input,
-                 project::InputConfig::PullDown,
-                 project::OutputConfig::AlternateOpenDrain,
-                 true,
+    f100.gpio = {{{'G', 0x8001, project::PinMode::Input, project::InputConfig::PullDown,
+                   project::OutputConfig::AlternateOpenDrain, true}},
+                 0,
                  0x00F0,
                  0x0F00,
                  false,
@@ -86,8 +81,8 @@ inline std::vector<NamedProject> SampleProjects() {
     remap.dma.channel = 1;
     remap.dma.request = "ADC1";
     remap.rtc.source = rtc::RtcSource::Lsi;
-    remap.gpio.mode = project::PinMode::Output50MHz;
-    remap.gpio.outputConfig = project::OutputConfig::OpenDrain;
+    remap.gpio.chosen().mode = project::PinMode::Output50MHz;
+    remap.gpio.chosen().outputConfig = project::OutputConfig::OpenDrain;
     samples.push_back({"f103_remap_hse", remap});
     return samples;
 }

@@ -123,11 +123,7 @@ TEST(GenerateProject, EveryPinConfigurationGivesItsLines) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         Project project;
-        project.gpio.port = 'B';
-        project.gpio.pins = 1 << 3;
-        project.gpio.mode = c.mode;
-        project.gpio.inputConfig = c.input;
-        project.gpio.outputConfig = c.output;
+        project.gpio.groups = {{'B', 1 << 3, c.mode, c.input, c.output, false}};
         const Lines lines = GenerateProject(project).gpioConfig;
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.back(), c.line);

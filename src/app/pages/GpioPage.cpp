@@ -106,17 +106,17 @@ GpioPage::GpioPage(ProjectModel& model, QWidget* parent) : QWidget(parent), m_mo
 void GpioPage::connectControls() {
     connect(m_selector, &PortPinSelector::portSelected, this, [this] {
         edit(QStringLiteral("порт"),
-             [port = m_selector->selectedPort()](GpioPageSettings& g) { g.port = port; });
+             [port = m_selector->selectedPort()](GpioPageSettings& g) { g.chosen().port = port; });
         regenerateSubPage();
     });
     connect(m_selector, &PortPinSelector::pinClicked, this, [this] {
         edit(QStringLiteral("выводы порта"),
-             [pins = m_selector->tickedPins()](GpioPageSettings& g) { g.pins = pins; });
+             [pins = m_selector->tickedPins()](GpioPageSettings& g) { g.chosen().pins = pins; });
         writePinConfig();
     });
     connect(m_configTab, &PinConfigTab::modeClicked, this, [this] {
         edit(QStringLiteral("режим выводов"),
-             [mode = PinMode(m_configTab->pinModeCode())](GpioPageSettings& g) { g.mode = mode; });
+             [mode = PinMode(m_configTab->pinModeCode())](GpioPageSettings& g) { g.chosen().mode = mode; });
         m_configTab->showConfigurationOfMode();
         writePinConfig();
     });
@@ -125,9 +125,9 @@ void GpioPage::connectControls() {
              [input = InputConfigOfCnf(m_configTab->inputCnfCode()),
               output = OutputConfigOfCnf(m_configTab->outputCnfCode()),
               lock = m_configTab->lockOn()](GpioPageSettings& g) {
-                 g.inputConfig = input;
-                 g.outputConfig = output;
-                 g.lock = lock;
+                 g.chosen().inputConfig = input;
+                 g.chosen().outputConfig = output;
+                 g.chosen().lock = lock;
              });
         writePinConfig();
     });
@@ -161,9 +161,10 @@ void GpioPage::edit(const QString& what, const std::function<void(GpioPageSettin
 
 void GpioPage::showProject() {
     const GpioPageSettings& s = m_model.project().gpio;
-    m_selector->setSelection(s.port, s.pins);
-    m_configTab->setChoices(static_cast<int>(s.mode), CnfCodeOf(s.inputConfig), CnfCodeOf(s.outputConfig),
-                            s.lock);
+    const PinGroup& group = s.chosen();
+    m_selector->setSelection(group.port, group.pins);
+    m_configTab->setChoices(static_cast<int>(group.mode), CnfCodeOf(group.inputConfig),
+                            CnfCodeOf(group.outputConfig), group.lock);
     m_outputTab->setMarks({s.setPins, s.resetPins}, s.bitByBit);
     m_inputTab->setChoice(s.inputPin, s.statement);
     regenerateSubPage();
@@ -174,7 +175,7 @@ void GpioPage::writePinConfig() {
     // configuration is written when the user comes back.
     if (m_subPages->currentIndex() != ConfigurePins)
         return;
-    showCode(vornesk::gpio::GenPinConfig(PinConfigSettingsOf(m_model.project().gpio)));
+    showCode(vornesk::gpio::GenPinConfig(PinConfigSettingsOf(m_model.project().gpio.chosen())));
 }
 
 void GpioPage::writePortOutput() {
