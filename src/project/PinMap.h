@@ -1,0 +1,90 @@
+#pragma once
+
+#include "firmware/Devices.h"
+#include "project/Project.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Every pin of the project's device: who takes it and for what, and where two
+// settings of the project want one pin or a pin cannot do what it is set to.
+namespace vornesk::project {
+
+// The pages whose settings take pins.
+enum class PinPage { Gpio, Clock, Usart, Rtc };
+
+// The page's caption in the window: "Порты", "Тактирование", "USART", "RTC".
+std::string_view PinPageTitle(PinPage page);
+
+// Who takes a pin and for what.
+struct PinUse {
+    std::optional<PinPage> page; // nothing: the chip itself (the debug port, BOOT1)
+    std::string function;        // "выход 2 МГц, двухтактный", "USART1_TX", "OSC_IN (HSE)", "SWDIO"
+};
+
+// One pin of the package, with the datasheet's columns and its users.
+struct PackagePin {
+    int number = 0;           // its number on the package
+    std::string name;         // "PA9", "VDD_1", "NRST"
+    bool fiveVoltTolerant = false;
+    std::string mainFunction; // after reset
+    std::string alternate;    // the alternate functions without remapping
+    std::string remap;        // the alternate functions after remapping
+    std::vector<PinUse> uses; // in the order of the pages, the chip's own first
+    bool conflict = false;    // a conflict names this pin
+};
+
+enum class ConflictKind {
+    SharedPin,   // two users want one pin
+    MissingPin,  // the package has no such pin
+    DebugPin,    // a GPIO on a pin of the debug port
+    SlowPin,     // PC13-PC15 as an output faster than 2 MHz
+    NotAnOutput, // SET/RES on a pin that is not an output
+    PullLost,    // a whole-port write turns a pull-up into a pull-down
+};
+
+// A conflict as one page's line tells it.
+struct ConflictNote {
+    PinPage page;                // the page whose line shows it
+    std::string text;            // "PA9: также вывод на странице Порты"
+    std::optional<PinPage> goTo; // the page that sets the other user, if another page does
+};
+
+struct PinConflict {
+    ConflictKind kind;
+    std::string pin;                // "PA9"
+    std::string text;               // the whole conflict in one line, for the command line and tool tips
+    std::vector<ConflictNote> notes; // one for each page that takes part
+};
+
+struct PinMap {
+    const firmware::Device* device = nullptr; // the firmware's device, or the line's usual board
+    std::vector<PackagePin> pins;             // in the order of the package's numbers
+    std::vector<PinConflict> conflicts;       // in the order of the pins, then the pages
+};
+
+// The map of the project on its device (`firmware.device`, or the line's
+// usual board when that is empty or of the other line).
+PinMap MapPins(const Project& project);
+
+// The conflicts of the project alone, as MapPins finds them: cheap enough for
+// every change in the window.
+std::vector<PinConflict> PinConflicts(const Project& project);
+
+// The notes of one page, in the order of the conflicts.
+std::vector<ConflictNote> NotesOf(const std::vector<PinConflict>& conflicts, PinPage page);
+
+// The ports of which the device's package has at least one pin: "ABCD".
+std::string PortsOf(const firmware::Device& device);
+
+// A group of pins as the port page lists it: "PC13: выход 2 МГц, двухтактный".
+std::string PinGroupTitle(const PinGroup& group);
+
+// The map as `vornesk pins` prints it: a table one pin per line, then the
+// conflicts; and the same as JSON for tools.
+std::string PinMapText(const PinMap& map);
+std::string PinMapJson(const PinMap& map);
+
+} // namespace vornesk::project
