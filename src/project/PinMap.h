@@ -26,7 +26,8 @@ struct PinUse {
 
 // One pin of the package, with the datasheet's columns and its users.
 struct PackagePin {
-    int number = 0;           // its number on the package
+    int number = 0;           // its number on the package; 0 where the program lists a package's
+                              // port pins without its numbering
     std::string name;         // "PA9", "VDD_1", "NRST"
     bool fiveVoltTolerant = false;
     std::string mainFunction; // after reset
