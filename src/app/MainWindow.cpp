@@ -1,9 +1,9 @@
 #include "MainWindow.h"
 
 #include "About.h"
+#include "FirmwareExportDialog.h"
 #include "Pages.h"
 #include "ProjectModel.h"
-#include "FirmwareExportDialog.h"
 #include "project/Firmware.h"
 #include "project/ProjectFile.h"
 #include "project/ProjectLimits.h"
@@ -59,6 +59,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_model(new Proje
     connect(m_pages, &QTabWidget::currentChanged, this, &MainWindow::onPageChanged);
     connect(m_model, &ProjectModel::changed, this, &MainWindow::onProjectChanged);
     connect(m_model, &ProjectModel::replaced, this, &MainWindow::showHeader);
+    connect(m_model, &ProjectModel::replaced, this, &MainWindow::showPinConflicts);
     showProjectName();
     // The status bar comes below the room the pages were drawn for.
     resize(width(), height() + statusBar()->sizeHint().height());
@@ -117,7 +118,8 @@ void MainWindow::buildMenus() {
     add("actSaveAs", QStringLiteral("Сохранить &как…"), QKeySequence(QStringLiteral("Ctrl+Shift+S")),
         &MainWindow::saveAsDialog);
     add("actExport", QStringLiteral("&Экспорт кода…"), QKeySequence(), &MainWindow::exportCodeDialog);
-    add("actExportFirmware", QStringLiteral("Экспорт &прошивки…"), QKeySequence(), &MainWindow::exportFirmwareDialog);
+    add("actExportFirmware", QStringLiteral("Экспорт &прошивки…"), QKeySequence(),
+        &MainWindow::exportFirmwareDialog);
     file->addSeparator();
     m_recentMenu = named(file->addMenu(QStringLiteral("&Последние проекты")), "menuRecent");
     file->addSeparator();
@@ -149,7 +151,8 @@ void MainWindow::buildEditMenu() {
         const QString undo = history->undoText();
         const QString redo = history->redoText();
         m_undo->setText(undo.isEmpty() ? QStringLiteral("&Отменить") : QStringLiteral("&Отменить: ") + undo);
-        m_redo->setText(redo.isEmpty() ? QStringLiteral("&Повторить") : QStringLiteral("&Повторить: ") + redo);
+        m_redo->setText(redo.isEmpty() ? QStringLiteral("&Повторить")
+                                       : QStringLiteral("&Повторить: ") + redo);
         m_undo->setEnabled(history->canUndo());
         m_redo->setEnabled(history->canRedo());
     };
@@ -218,13 +221,21 @@ void MainWindow::buildSettingsMenu() {
         m_headers->addAction(action);
         connect(action, &QAction::triggered, this, [this, header = choice.header] { setHeader(header); });
     }
+    // A click on the count shows the pin map, where every conflict is marked.
+    m_conflictStatus = named(new QLabel(this), "lblPinConflicts");
+    m_conflictStatus->setTextFormat(Qt::RichText);
+    m_conflictStatus->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    connect(m_conflictStatus, &QLabel::linkActivated, this, [this] { ShowPage(this, kPinMapPage); });
+    statusBar()->addPermanentWidget(m_conflictStatus);
+    showPinConflicts();
     m_headerStatus = named(new QLabel(this), "lblHeader");
     statusBar()->addPermanentWidget(m_headerStatus);
     showHeader();
 }
 
 void MainWindow::setHeader(vornesk::text::CmsisHeader header) {
-    m_model->change(this, QStringLiteral("заголовок CMSIS"), [header](Project& p) { p.options.header = header; });
+    m_model->change(this, QStringLiteral("заголовок CMSIS"),
+                    [header](Project& p) { p.options.header = header; });
     showHeader();
 }
 
@@ -246,6 +257,15 @@ void MainWindow::onProjectChanged(const Project& before) {
     if (before.options.header != project().options.header)
         showHeader();
     showProjectName();
+    showPinConflicts();
+}
+
+void MainWindow::showPinConflicts() {
+    const auto count = static_cast<int>(m_model->pinConflicts().size());
+    m_conflictStatus->setVisible(count > 0);
+    m_conflictStatus->setText(
+        QStringLiteral("<a href=\"pins\" style=\"color: red\">Конфликты выводов: %1</a>").arg(count));
+    m_conflictStatus->setToolTip(QStringLiteral("Показать карту выводов на странице «Справка»"));
 }
 
 void MainWindow::setProject(const Project& project) {
@@ -303,7 +323,8 @@ bool MainWindow::exportCode(const QString& folder) {
                                  toQString(file.name) + QStringLiteral(": ") + toQString(file.bytes.error()));
             return false;
         }
-        toWrite.push_back({.path = LocalPath(QDir(folder).filePath(toQString(file.name))), .bytes = *file.bytes});
+        toWrite.push_back(
+            {.path = LocalPath(QDir(folder).filePath(toQString(file.name))), .bytes = *file.bytes});
     }
     // Every file or none: a refusal half-way leaves the folder as it was.
     if (const auto written = vornesk::files::WriteFiles(toWrite); !written) {
@@ -402,11 +423,11 @@ bool MainWindow::confirmLimits() {
     QStringList lines;
     for (const std::string& breach : breaches)
         lines.append(QStringLiteral("• ") + toQString(breach));
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Тактирование вне пределов"),
-                    QStringLiteral("Тактирование проекта выходит за пределы микросхемы:\n\n") +
-                        lines.join(u'\n') +
-                        QStringLiteral("\n\nПрошивка с такими частотами может не работать. Всё равно записать?"),
-                    QMessageBox::NoButton, this);
+    QMessageBox box(
+        QMessageBox::Warning, QStringLiteral("Тактирование вне пределов"),
+        QStringLiteral("Тактирование проекта выходит за пределы микросхемы:\n\n") + lines.join(u'\n') +
+            QStringLiteral("\n\nПрошивка с такими частотами может не работать. Всё равно записать?"),
+        QMessageBox::NoButton, this);
     box.setObjectName(QStringLiteral("askLimits"));
     QPushButton* write = box.addButton(QStringLiteral("Записать"), QMessageBox::AcceptRole);
     QPushButton* cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);

@@ -71,6 +71,7 @@ private:
     CodeView* currentMemo() const;
     // The header choice on the memos, the menu and the status bar.
     void showHeader();
+    void showPinConflicts();
     void onPageChanged(int index);
     void onProjectChanged(const vornesk::project::Project& before);
     void showProjectName();
@@ -98,6 +99,7 @@ private:
     QMenu* m_recentMenu = nullptr;
     QActionGroup* m_headers = nullptr;
     QLabel* m_headerStatus = nullptr;
+    QLabel* m_conflictStatus = nullptr; // how many pin conflicts the project has
     QAction* m_undo = nullptr;
     QAction* m_redo = nullptr;
     // The page each placeholder tab stands for.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "project/PinMap.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -19,3 +21,13 @@ std::span<const PageKind> Pages();
 
 // The page shown when the window opens ("Тактирование").
 inline constexpr int kStartPage = 1;
+
+// The page that sets pins of this kind, by its objectName.
+const char* PageObjectName(vornesk::project::PinPage page);
+
+// Brings the page of the window that `from` is in to the front.
+void ShowPage(QWidget* from, vornesk::project::PinPage page);
+void ShowPage(QWidget* from, const char* objectName);
+
+// "Справка", the page of the pin map.
+inline constexpr const char* kPinMapPage = "ts7";

@@ -69,23 +69,33 @@ void ProjectModel::finishTyping() {
         m_history->push(new ProjectStep(*this, std::move(before), m_project, m_typedWhat));
 }
 
+const std::vector<vornesk::project::PinConflict>& ProjectModel::pinConflicts() const {
+    if (!m_pinConflicts)
+        m_pinConflicts = vornesk::project::PinConflicts(m_project);
+    return *m_pinConflicts;
+}
+
 void ProjectModel::reset(const Project& project) {
     m_typedFrom.reset();
     m_history->clear();
     m_projectSet = true;
     m_project = project;
+    m_pinConflicts.reset();
     emit replaced();
 }
 
 void ProjectModel::restore(const Project& project) {
     const Project before = m_project;
     m_project = project;
+    m_pinConflicts.reset();
     emit changed(before, nullptr);
 }
 
 void ProjectModel::apply(QObject* from, const Edit& edit) {
     const Project before = m_project;
     edit(m_project);
-    if (m_project != before)
+    if (m_project != before) {
+        m_pinConflicts.reset();
         emit changed(before, from);
+    }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "project/PinMap.h"
 #include "project/Project.h"
 
 #include <QObject>
@@ -7,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QUndoStack;
 
@@ -24,6 +26,8 @@ public:
     ~ProjectModel() override;
 
     const Project& project() const { return m_project; }
+    // The pin conflicts of the project, worked out once per change.
+    const std::vector<vornesk::project::PinConflict>& pinConflicts() const;
 
     // A change the user made with a control of `from` (a page): `edit` is
     // applied to the project; when it changes anything, it is one undo step
@@ -66,6 +70,7 @@ private:
     void apply(QObject* from, const Edit& edit);
 
     Project m_project;
+    mutable std::optional<std::vector<vornesk::project::PinConflict>> m_pinConflicts;
     QUndoStack* m_history = nullptr;
     bool m_projectSet = false;
     // A number being typed: the project before its first key, and its name.

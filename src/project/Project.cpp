@@ -4,6 +4,7 @@
 #include "text/NumberText.h"
 
 #include <functional>
+#include <string>
 
 namespace vornesk::project {
 
@@ -83,6 +84,22 @@ std::uint16_t PinsHeldElsewhere(const GpioPageSettings& gpio, char port, int exc
         if (static_cast<int>(i) != except && gpio.groups[i].port == port)
             held |= gpio.groups[i].pins;
     return held;
+}
+
+std::optional<PinGroup> NewPinGroup(const GpioPageSettings& gpio) {
+    if (gpio.groups.size() >= kMaxPinGroups)
+        return std::nullopt;
+    constexpr std::uint16_t kAllPins = 0xFFFF;
+    std::string ports(1, gpio.chosen().port);
+    for (char port = 'A'; port <= 'G'; ++port)
+        ports += port;
+    for (const char port : ports)
+        if (PinsHeldElsewhere(gpio, port, -1) != kAllPins) {
+            PinGroup group;
+            group.port = port;
+            return group;
+        }
+    return std::nullopt;
 }
 
 gpio::PinConfigSettings PinConfigSettingsOf(const PinGroup& g) {

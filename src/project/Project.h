@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,11 @@ struct GpioPageSettings {
 
 // The pins of `port` that groups other than the one at `except` hold.
 std::uint16_t PinsHeldElsewhere(const GpioPageSettings& gpio, char port, int except);
+
+// The group "Добавить" adds: no pins yet, on the chosen group's port while
+// it has a pin no group holds, else on the first such port; nothing when
+// every pin is held or the list is full.
+std::optional<PinGroup> NewPinGroup(const GpioPageSettings& gpio);
 
 enum class DeviceLine { F100, F103 };
 

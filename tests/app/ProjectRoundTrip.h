@@ -233,6 +233,16 @@ inline QString checkRoundTrip(MainWindow& window) {
                 .arg(it.key(), it.value(), after.value(it.key()));
         if (!refusals.isEmpty())
             continue;
+        // Of several groups of pins the memo shows the chosen one: each of its
+        // statements is in the file, which configures them all.
+        if (it.key() == QLatin1String("gpio_config.c") && window.project().gpio.groups.size() > 1) {
+            const QStringList fileLines = generated.texts.value(it.key()).split(QLatin1Char('\n'));
+            for (const QString& line : it.value().split(QLatin1Char('\n')))
+                if (!fileLines.contains(line))
+                    return QStringLiteral("vornesk generate's %1 lacks the memo's line %2")
+                        .arg(it.key(), line);
+            continue;
+        }
         // Each file holds its page's memo unchanged, inside what makes it compile.
         if (!generated.texts.contains(it.key()) || !generated.texts.value(it.key()).contains(it.value()))
             return QStringLiteral("vornesk generate's %1 does not hold the memo:\n%2\n---\n%3")

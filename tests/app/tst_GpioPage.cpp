@@ -1,12 +1,16 @@
+#include "app/ProjectRoundTrip.h"
 #include "app/WindowTest.h"
 
+#include "ProjectModel.h"
 #include "gpio/PinConfig.h"
 
 #include <QClipboard>
 #include <QGroupBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QMimeData>
 #include <QToolButton>
+#include <QUndoStack>
 
 namespace {
 
@@ -392,7 +396,7 @@ private slots:
             for (int pin = 0; pin < 16; ++pin) {
                 auto* box = p.get<QCheckBox>(pinBox(pin));
                 QVERIFY(box->isEnabled() == counts);
-                QVERIFY(box->toolTip().isEmpty() == counts);
+                QVERIFY(box->toolTip().contains(u("Конфигурирование выводов")) != counts);
                 QVERIFY(box->isChecked() == (pin == 0 || pin == 12));
             }
             if (!counts) {
@@ -561,6 +565,95 @@ private slots:
         QCOMPARE(p.memo(), u("tmp = (GPIOG->IDR & GPIO_IDR_IDR5)>>5; //Прочитать пин порта"));
         p.click(QStringLiteral("rb23"));
         QCOMPARE(p.memo(), u("tmp = GPIOG->IDR;      //Прочитать порт"));
+    }
+
+    // A board with a LED on PC13 and a button on PA0: two groups on two
+    // ports, each edited with the same controls, both in the file, and the
+    // window reopens with both.
+    void twoGroupsOnTwoPortsReopenIdentically() {
+        PortsPage p;
+        auto* list = p.get<QListWidget>(QStringLiteral("lstPinGroups"));
+        QCOMPARE(list->count(), 1);
+        QVERIFY(!p.get(QStringLiteral("btnRemovePinGroup"))->isEnabled());
+        p.click(QStringLiteral("rb3"));
+        p.click(pinBox(13));
+        p.click(QStringLiteral("rbPinModeOut2"));
+
+        p.click(QStringLiteral("btnAddPinGroup"));
+        QCOMPARE(list->count(), 2);
+        QCOMPARE(list->currentRow(), 1);
+        // A new group starts empty on a port with free pins: the chosen one.
+        QVERIFY(p.get(QStringLiteral("rb3"))->isChecked());
+        QVERIFY(!p.get<QCheckBox>(pinBox(13))->isChecked());
+        QCOMPARE(p.memo(), pinConfigText(0, 1, 'C', false, 0));
+        p.click(QStringLiteral("rb1"));
+        p.click(pinBox(0));
+        p.click(QStringLiteral("rb14"));
+        QCOMPARE(p.memo(), pinConfigText(0, 2, 'A', false, 1));
+
+        const auto& gpio = p.open.window.project().gpio;
+        QCOMPARE(gpio.groups.size(), std::size_t{2});
+        QCOMPARE(gpio.groups[0].port, 'C');
+        QCOMPARE(gpio.groups[0].pins, std::uint16_t(1U << 13));
+        QCOMPARE(gpio.groups[1].port, 'A');
+        QVERIFY(list->item(0)->text().contains(u("PC13")));
+        QVERIFY(list->item(1)->text().contains(u("PA0")));
+
+        // Picking the first group shows its port, pins, mode and code.
+        list->setCurrentRow(0);
+        QVERIFY(p.get(QStringLiteral("rb3"))->isChecked());
+        QVERIFY(p.get<QCheckBox>(pinBox(13))->isChecked());
+        QVERIFY(p.get(QStringLiteral("rbPinModeOut2"))->isChecked());
+        QCOMPARE(p.memo(), pinConfigText(1, 4, 'C', false, 1U << 13));
+
+        const QString trip = ui::checkRoundTrip(p.open.window);
+        QVERIFY2(trip.isEmpty(), qPrintable(trip));
+    }
+
+    // A pin is in one group at most: another group's pins cannot be ticked
+    // and say where they are; a port change drops them from the group.
+    void aPinBelongsToOneGroup() {
+        PortsPage p;
+        p.click(pinBox(9));
+        p.click(pinBox(10));
+        p.click(QStringLiteral("btnAddPinGroup"));
+        auto* held = p.get<QCheckBox>(pinBox(9));
+        QVERIFY(!held->isEnabled());
+        QVERIFY(held->toolTip().contains(u("группе 1")));
+        QVERIFY(p.get<QCheckBox>(pinBox(8))->isEnabled());
+
+        p.click(QStringLiteral("rb2"));
+        p.click(pinBox(9));
+        p.click(pinBox(3));
+        QVERIFY(held->isEnabled());
+        p.click(QStringLiteral("rb1"));
+        QVERIFY(!held->isChecked());
+        QVERIFY(p.get<QCheckBox>(pinBox(3))->isChecked());
+        QCOMPARE(p.open.window.project().gpio.chosen().pins, std::uint16_t(1U << 3));
+    }
+
+    // Adding and removing a group are one step each of the history; the
+    // last group stays.
+    void addAndRemoveAreUndoneInOneStep() {
+        PortsPage p;
+        auto* list = p.get<QListWidget>(QStringLiteral("lstPinGroups"));
+        QUndoStack* history = p.open.window.model().history();
+        p.click(pinBox(1));
+        p.click(QStringLiteral("btnAddPinGroup"));
+        p.click(pinBox(2));
+        const auto two = p.open.window.project().gpio;
+        p.click(QStringLiteral("btnRemovePinGroup"));
+        QCOMPARE(list->count(), 1);
+        QCOMPARE(p.open.window.project().gpio.groups.size(), std::size_t{1});
+        QVERIFY(!p.get(QStringLiteral("btnRemovePinGroup"))->isEnabled());
+        history->undo();
+        QVERIFY(p.open.window.project().gpio == two);
+        QCOMPARE(list->count(), 2);
+        QVERIFY(p.get<QCheckBox>(pinBox(2))->isChecked());
+        history->undo(); // the tick of pin 2
+        history->undo(); // the new group
+        QCOMPARE(list->count(), 1);
+        QCOMPARE(p.open.window.project().gpio.groups.size(), std::size_t{1});
     }
 
     void regenerationReplacesTypedText() {

@@ -9,6 +9,7 @@
 #include "project/ProjectLimits.h"
 #include "text/NumberText.h"
 #include "widgets/CodeView.h"
+#include "widgets/ConflictLine.h"
 #include "widgets/ElidedLinesLabel.h"
 #include "widgets/Widgets.h"
 
@@ -104,6 +105,7 @@ ClockPage::ClockPage(ProjectModel& model, QWidget* parent) : QWidget(parent), m_
     m_limitBreaches->setPalette(red);
     m_limitBreaches->hide();
     memoLayout->addWidget(m_limitBreaches);
+    memoLayout->addWidget(new ConflictLine(m_model, vornesk::project::PinPage::Clock, memoPane));
     m_memo = new CodeView(QStringLiteral("mmo4"), memoPane);
     m_memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memoLayout->addWidget(m_memo);

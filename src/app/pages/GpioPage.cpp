@@ -5,10 +5,13 @@
 #include "gpio/PortInput.h"
 #include "gpio/PortOutput.h"
 #include "pages/gpio/PinConfigTab.h"
+#include "pages/gpio/PinGroupList.h"
 #include "pages/gpio/PortInputTab.h"
 #include "pages/gpio/PortOutputTab.h"
 #include "pages/gpio/PortPinSelector.h"
 #include "widgets/CodeView.h"
+#include "widgets/ConflictLine.h"
+#include "widgets/Widgets.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -17,6 +20,10 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <array>
+#include <optional>
 
 using namespace vornesk::project;
 
@@ -35,12 +42,12 @@ QPlainTextEdit* registersNote(QWidget* parent) {
     note->setPlainText(QStringLiteral(
         " GPIOx_CRL  – задаeт режимы работы  битов 0..7  порта x в качестве входа или выхода,\n"
         "              определяет  конфигурацию входных и выходных каскадов ;\n"
-        " GPIOx_CRH  – задаeт режимы работы  битов 8..16  порта x в качестве входа или выхода,\n"
+        " GPIOx_CRH  – задаeт режимы работы  битов 8..15  порта x в качестве входа или выхода,\n"
         "              определяет  конфигурацию входных и выходных каскадов ;\n"
         " GPIOx_IDR  – входной регистр данных для чтения физического состояния выводов порта x;\n"
         " GPIOx_ODR  – выходной регистр для записи данных непосредственно в порт;\n"
         " GPIOx_BSRR – регистр атомарного сброса и установки битов порта x;  \n"
-        " GPIOx_BSR  – регистр сброса битов порта x;\n"
+        " GPIOx_BRR  – регистр сброса битов порта x;\n"
         " GPIOx_LCKR – регистр блокировки конфигурации выводов порта x."));
     return note;
 }
@@ -72,6 +79,8 @@ GpioPage::GpioPage(ProjectModel& model, QWidget* parent) : QWidget(parent), m_mo
     setObjectName(QStringLiteral("TabSheet1"));
 
     m_selector = new PortPinSelector(this);
+    m_groups = new PinGroupList(this);
+    m_conflicts = new ConflictLine(m_model, PinPage::Gpio, this);
 
     m_subPages = new QTabWidget(this);
     m_subPages->setObjectName(QStringLiteral("pgc1"));
@@ -87,48 +96,63 @@ GpioPage::GpioPage(ProjectModel& model, QWidget* parent) : QWidget(parent), m_mo
     m_memo = new CodeView(QStringLiteral("mmo1"), this);
     m_memo->setFixedHeight(kMemoHeight);
 
+    auto* top = new QHBoxLayout;
+    top->addWidget(m_selector);
+    top->addWidget(m_groups, 1);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_selector);
+    layout->addLayout(top);
+    layout->addWidget(m_conflicts);
     layout->addWidget(m_subPages, 1);
     layout->addWidget(m_memo);
 
     connectControls();
+    connectGroupList();
     connect(m_subPages, &QTabWidget::currentChanged, this, &GpioPage::onSubPageShown);
     m_model.follow(
         this, [](const Project& before, const Project& now) { return before.gpio != now.gpio; },
         [this] { showProject(); });
     if (m_model.projectSet())
         showProject();
+    else
+        showGroups();
 }
 
 // Each control writes the setting it stands for into the project, then the
 // sub-page it belongs to writes its statement.
 void GpioPage::connectControls() {
     connect(m_selector, &PortPinSelector::portSelected, this, [this] {
-        edit(QStringLiteral("порт"),
-             [port = m_selector->selectedPort()](GpioPageSettings& g) { g.chosen().port = port; });
+        // A pin another group holds on the new port leaves this group.
+        edit(QStringLiteral("порт"), [port = m_selector->selectedPort()](GpioPageSettings& g) {
+            g.chosen().port = port;
+            g.chosen().pins &= static_cast<std::uint16_t>(~PinsHeldElsewhere(g, port, g.group));
+        });
+        showGroups();
+        m_selector->setSelection(m_model.project().gpio.chosen().port, m_model.project().gpio.chosen().pins);
         regenerateSubPage();
     });
     connect(m_selector, &PortPinSelector::pinClicked, this, [this] {
-        edit(QStringLiteral("выводы порта"),
-             [pins = m_selector->tickedPins()](GpioPageSettings& g) { g.chosen().pins = pins; });
+        editGroup(QStringLiteral("выводы порта"),
+                  [pins = m_selector->tickedPins()](PinGroup& g) { g.pins = pins; });
+        showGroups();
         writePinConfig();
     });
     connect(m_configTab, &PinConfigTab::modeClicked, this, [this] {
-        edit(QStringLiteral("режим выводов"),
-             [mode = PinMode(m_configTab->pinModeCode())](GpioPageSettings& g) { g.chosen().mode = mode; });
+        editGroup(QStringLiteral("режим выводов"),
+                  [mode = PinMode(m_configTab->pinModeCode())](PinGroup& g) { g.mode = mode; });
         m_configTab->showConfigurationOfMode();
+        showGroups();
         writePinConfig();
     });
     connect(m_configTab, &PinConfigTab::optionClicked, this, [this] {
-        edit(QStringLiteral("конфигурация выводов"),
-             [input = InputConfigOfCnf(m_configTab->inputCnfCode()),
-              output = OutputConfigOfCnf(m_configTab->outputCnfCode()),
-              lock = m_configTab->lockOn()](GpioPageSettings& g) {
-                 g.chosen().inputConfig = input;
-                 g.chosen().outputConfig = output;
-                 g.chosen().lock = lock;
-             });
+        editGroup(QStringLiteral("конфигурация выводов"),
+                  [input = InputConfigOfCnf(m_configTab->inputCnfCode()),
+                   output = OutputConfigOfCnf(m_configTab->outputCnfCode()),
+                   lock = m_configTab->lockOn()](PinGroup& g) {
+                      g.inputConfig = input;
+                      g.outputConfig = output;
+                      g.lock = lock;
+                  });
+        showGroups();
         writePinConfig();
     });
     connect(m_outputTab, &PortOutputTab::boxPicked, this, [this] {
@@ -155,13 +179,66 @@ void GpioPage::connectControls() {
     connect(m_inputTab, &PortInputTab::statementClicked, this, readChoice);
 }
 
+void GpioPage::connectGroupList() {
+    connect(m_groups, &PinGroupList::groupPicked, this, [this](int index) {
+        edit(QStringLiteral("выбор группы выводов"), [index](GpioPageSettings& g) { g.group = index; });
+        showProject();
+    });
+    connect(m_groups, &PinGroupList::addClicked, this, [this] {
+        const std::optional<PinGroup> added = NewPinGroup(m_model.project().gpio);
+        if (!added)
+            return;
+        edit(QStringLiteral("новая группа выводов"), [&added](GpioPageSettings& g) {
+            g.groups.push_back(*added);
+            g.group = static_cast<int>(g.groups.size()) - 1;
+        });
+        showProject();
+    });
+    connect(m_groups, &PinGroupList::removeClicked, this, [this] {
+        if (m_model.project().gpio.groups.size() < 2)
+            return;
+        edit(QStringLiteral("удаление группы выводов"), [](GpioPageSettings& g) {
+            g.groups.erase(g.groups.begin() + g.group);
+            g.group = std::min(g.group, static_cast<int>(g.groups.size()) - 1);
+        });
+        showProject();
+    });
+}
+
 void GpioPage::edit(const QString& what, const std::function<void(GpioPageSettings&)>& change) {
     m_model.change(this, what, [&change](Project& p) { change(p.gpio); });
+}
+
+void GpioPage::editGroup(const QString& what, const std::function<void(PinGroup&)>& change) {
+    m_model.change(this, what, [&change](Project& p) { change(p.gpio.chosen()); });
+}
+
+void GpioPage::showGroups() {
+    const GpioPageSettings& s = m_model.project().gpio;
+    QStringList titles;
+    for (const PinGroup& group : s.groups)
+        titles.append(toQString(PinGroupTitle(group)));
+    m_groups->setGroups(titles, s.group, NewPinGroup(s).has_value());
+
+    const char port = s.chosen().port;
+    std::array<QString, 16> whereHeld;
+    std::uint16_t held = 0;
+    for (std::size_t i = 0; i < s.groups.size(); ++i) {
+        const PinGroup& other = s.groups[i];
+        if (static_cast<int>(i) == s.group || other.port != port)
+            continue;
+        held |= other.pins;
+        for (std::size_t pin = 0; pin < whereHeld.size(); ++pin)
+            if ((other.pins >> pin) & 1U)
+                whereHeld[pin] = QStringLiteral("Вывод уже в группе %1: %2").arg(i + 1).arg(titles[int(i)]);
+    }
+    m_selector->setHeldPins(held, whereHeld);
 }
 
 void GpioPage::showProject() {
     const GpioPageSettings& s = m_model.project().gpio;
     const PinGroup& group = s.chosen();
+    showGroups();
     m_selector->setSelection(group.port, group.pins);
     m_configTab->setChoices(static_cast<int>(group.mode), CnfCodeOf(group.inputConfig),
                             CnfCodeOf(group.outputConfig), group.lock);

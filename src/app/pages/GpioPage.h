@@ -14,9 +14,12 @@ class PinConfigTab;
 class PortInputTab;
 class PortOutputTab;
 class PortPinSelector;
+class PinGroupList;
+class ConflictLine;
 class QTabWidget;
 
-// The "Порты" page: port and pins on top, four sub-pages (configuration,
+// The "Порты" page: port and pins of the chosen group of pins and the list
+// of groups on top, the conflicts of its pins, four sub-pages (configuration,
 // output, input, register note) and the memo with the generated code.
 // Nothing is generated until the user touches a control of the page; from
 // then on every change replaces the memo's whole text with the statement of
@@ -32,7 +35,14 @@ private:
     using GpioPageSettings = vornesk::project::GpioPageSettings;
     using Project = vornesk::project::Project;
 
+    using PinGroup = vornesk::project::PinGroup;
+
     void connectControls();
+    void connectGroupList();
+    // A change of the chosen group made with a control of this page.
+    void editGroup(const QString& what, const std::function<void(PinGroup&)>& change);
+    // The list of groups, and the pins of the chosen port that others hold.
+    void showGroups();
     // A change of the port settings made with a control of this page.
     void edit(const QString& what, const std::function<void(GpioPageSettings&)>& change);
     // Shows the project's port settings without running a handler, then
@@ -51,6 +61,8 @@ private:
 
     ProjectModel& m_model;
     PortPinSelector* m_selector = nullptr;
+    PinGroupList* m_groups = nullptr;
+    ConflictLine* m_conflicts = nullptr;
     QTabWidget* m_subPages = nullptr;
     PinConfigTab* m_configTab = nullptr;
     PortOutputTab* m_outputTab = nullptr;

@@ -1,34 +1,59 @@
 #include "pages/ReferencePage.h"
 
+#include "Pages.h"
 #include "ProjectModel.h"
+#include "firmware/Devices.h"
 #include "widgets/CodeView.h"
 #include "widgets/Widgets.h"
 
 #include <QComboBox>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <array>
+#include <map>
+
+using namespace vornesk::project;
+namespace firmware = vornesk::firmware;
 
 namespace {
 
-namespace ref = vornesk::reference;
+enum Column { Number, Name, Tolerance, MainFunction, Alternate, Remap, Use, ColumnCount };
 
-constexpr int kPanelHeight = 33;
-constexpr int kSelectorWidth = 417;
-constexpr int kGridWidth = 817;
-constexpr int kRowHeight = 18;
-constexpr std::array<int, ref::kColumnCount> kColumnWidths = {31, 67, 41, 99, 343, 207};
+constexpr std::array<const char*, ColumnCount> kHeaders = {
+    "№",           "Вывод", "5 В", "Функция после сброса", "Альтернативные функции", "После переназначения",
+    "Используется"};
 
-// The memo font at 11 px: the column widths are measured for that size, so
-// the longest alternate-function texts still fit their cells.
-QFont gridFont() {
-    QFont font = CodeView::codeFont();
-    font.setPixelSize(11);
-    return font;
+firmware::Line LineOf(const Project& project) {
+    return project.clock.deviceIsF103() ? firmware::Line::F103 : firmware::Line::F100;
+}
+
+// The firmware's device when it is one of the project's line, else the line's usual board.
+const firmware::Device& DeviceOf(const Project& project) {
+    const firmware::Device* device = firmware::FindDevice(project.firmware.device);
+    if (device && device->line == LineOf(project))
+        return *device;
+    return firmware::DefaultDevice(LineOf(project));
+}
+
+QString DeviceEntry(const firmware::Device& device) {
+    return QStringLiteral("%1 — корпус %2, флеш %3 КБ, ОЗУ %4 КБ")
+        .arg(toQString(device.name), toQString(device.package))
+        .arg(device.flashKiB)
+        .arg(device.ramKiB);
+}
+
+QString UsesText(const PackagePin& pin) {
+    QStringList uses;
+    for (const PinUse& use : pin.uses)
+        uses.append(use.page ? QStringLiteral("%1 (%2)").arg(toQString(use.function),
+                                                             toQString(PinPageTitle(*use.page)))
+                             : toQString(use.function));
+    return uses.join(QStringLiteral("; "));
 }
 
 } // namespace
@@ -39,60 +64,34 @@ ReferencePage::ReferencePage(ProjectModel& model, QWidget* parent) : QWidget(par
     auto* panel = new QFrame(this);
     panel->setObjectName(QStringLiteral("pnl3"));
     panel->setFrameShape(QFrame::NoFrame);
-    panel->setFixedHeight(kPanelHeight);
+    m_devices = named(new QComboBox(panel), "cbb17");
+    m_devices->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_devices->setToolTip(QStringLiteral("Микроконтроллер платы: его корпус задаёт выводы карты. "
+                                         "Он же устройство при экспорте прошивки."));
+    m_package = named(new QLabel(panel), "lblPinMapNote");
+    auto* panelLayout = new QHBoxLayout(panel);
+    panelLayout->setContentsMargins(0, 4, 0, 4);
+    panelLayout->addWidget(m_devices);
+    panelLayout->addWidget(m_package, 1);
 
-    // Pick-only: a typed device name would match neither table.
-    m_lineSelector = new QComboBox(panel);
-    m_lineSelector->setObjectName(QStringLiteral("cbb17"));
-    m_lineSelector->addItem(toQString(ref::kSelectorF100));
-    m_lineSelector->addItem(toQString(ref::kSelectorF103));
-    // 417 px holds the entries in the small Windows UI font; wider fonts get
-    // the width the entries need, so that the package name is never cut off.
-    m_lineSelector->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    const QSize selectorSize = m_lineSelector->sizeHint();
-    m_lineSelector->setGeometry(0, 4, std::max(kSelectorWidth, selectorSize.width()), selectorSize.height());
-
-    m_grid = new QTableWidget(ref::kRowCount, ref::kColumnCount, this);
-    m_grid->setObjectName(QStringLiteral("sg"));
-    // A window narrower than the grid narrows it: the grid then scrolls
-    // sideways itself, and its scroll bars stay inside the window.
-    m_grid->setMaximumWidth(kGridWidth);
-    m_grid->setMinimumWidth(0);
-    m_grid->setFont(gridFont());
+    m_grid = named(new QTableWidget(0, ColumnCount, this), "sg");
+    m_grid->setFont(CodeView::codeFont());
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectItems);
-    m_grid->setShowGrid(true);
     m_grid->setWordWrap(false);
-
-    QHeaderView* rows = m_grid->verticalHeader();
-    rows->hide();
-    rows->setMinimumSectionSize(kRowHeight);
-    rows->setDefaultSectionSize(kRowHeight);
-    rows->setSectionResizeMode(QHeaderView::Fixed);
-
-    // Row 0 is the fixed header row. The horizontal header shows its texts so
-    // that they stay in view while the pin rows scroll; the row itself keeps
-    // them as cell (column, 0) but is not shown a second time.
+    m_grid->verticalHeader()->hide();
+    m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 4);
+    QStringList headers;
+    for (const char* header : kHeaders)
+        headers.append(QString::fromUtf8(header));
+    m_grid->setHorizontalHeaderLabels(headers);
     QHeaderView* columns = m_grid->horizontalHeader();
-    columns->setFont(m_grid->font());
-    columns->setFixedHeight(kRowHeight);
     columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    columns->setSectionResizeMode(QHeaderView::Fixed);
     columns->setSectionsClickable(false);
     columns->setHighlightSections(false);
-    for (int column = 0; column < ref::kColumnCount; ++column) {
-        m_grid->setColumnWidth(column, kColumnWidths[column]);
-        m_grid->setHorizontalHeaderItem(column, new QTableWidgetItem);
-    }
-    m_grid->setRowHidden(0, true);
-
-    for (int row = 0; row < ref::kRowCount; ++row)
-        for (int column = 0; column < ref::kColumnCount; ++column) {
-            auto* item = new QTableWidgetItem;
-            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-            m_grid->setItem(row, column, item);
-        }
+    columns->setStretchLastSection(true);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -100,46 +99,92 @@ ReferencePage::ReferencePage(ProjectModel& model, QWidget* parent) : QWidget(par
     layout->addWidget(panel);
     layout->addWidget(m_grid, 1);
 
-    connect(m_lineSelector, &QComboBox::activated, this, &ReferencePage::cbb17Click);
-    // The table of the project's device line; the list may show the other
-    // one for reading until the project's line changes.
-    m_model.follow(
-        this,
-        [](const Project& before, const Project& now) { return before.clock.device != now.clock.device; },
-        [this] { showProjectLine(); });
-    showProjectLine();
+    connect(m_devices, &QComboBox::activated, this, &ReferencePage::deviceChosen);
+    connect(&m_model, &ProjectModel::changed, this, [this] {
+        showDevices();
+        showMapWhenVisible();
+    });
+    connect(&m_model, &ProjectModel::replaced, this, [this] {
+        showDevices();
+        showMapWhenVisible();
+    });
+    showDevices();
+    showMapWhenVisible();
 }
 
-void ReferencePage::showProjectLine() {
-    const bool f103 = m_model.project().clock.deviceIsF103();
-    m_lineSelector->setCurrentIndex(f103 ? 1 : 0);
-    cbb17Click(f103 ? 1 : 0);
+void ReferencePage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_mapStale)
+        showMap();
 }
 
-void ReferencePage::fillPinout100() {
-    fillPinout(ref::PinoutF100());
+void ReferencePage::showDevices() {
+    const Project& project = m_model.project();
+    const firmware::Device& chosen = DeviceOf(project);
+    const QSignalBlocker quiet(m_devices);
+    if (m_devices->count() == 0 || m_listedLine != static_cast<int>(chosen.line)) {
+        m_listedLine = static_cast<int>(chosen.line);
+        m_devices->clear();
+        for (const firmware::Device& device : firmware::Devices())
+            if (device.line == chosen.line)
+                m_devices->addItem(DeviceEntry(device), toQString(device.name));
+    }
+    m_devices->setCurrentIndex(m_devices->findData(toQString(chosen.name)));
 }
 
-void ReferencePage::fillPinout103() {
-    fillPinout(ref::PinoutF103());
+void ReferencePage::deviceChosen(int index) {
+    const std::string name = m_devices->itemData(index).toString().toStdString();
+    m_model.change(this, QStringLiteral("устройство"), [&name](Project& p) { p.firmware.device = name; });
+    showMap();
 }
 
-void ReferencePage::cbb17Click(int index) {
-    if (index == 0)
-        fillPinout100();
-    else if (index == 1)
-        fillPinout103();
+void ReferencePage::showMapWhenVisible() {
+    m_mapStale = true;
+    if (isVisible())
+        showMap();
 }
 
-void ReferencePage::fillPinout(const ref::PinTable& table) {
-    const ref::PinGrid grid = ref::PinoutGrid(table);
-    for (int row = 0; row < ref::kRowCount; ++row)
-        for (int column = 0; column < ref::kColumnCount; ++column)
-            setCell(column, row, toQString(grid[row][column]));
-}
+void ReferencePage::showMap() {
+    m_mapStale = false;
+    const PinMap map = MapPins(m_model.project());
+    const QString package = map.device ? toQString(map.device->package) : QString();
+    m_package->setText(map.conflicts.empty()
+                           ? QStringLiteral("Корпус %1: конфликтов нет").arg(package)
+                           : QStringLiteral("Корпус %1: конфликтов %2, они выделены красным")
+                                 .arg(package)
+                                 .arg(map.conflicts.size()));
 
-void ReferencePage::setCell(int column, int row, const QString& text) {
-    m_grid->item(row, column)->setText(text);
-    if (row == 0)
-        m_grid->horizontalHeaderItem(column)->setText(text);
+    std::map<std::string, QStringList> reasons;
+    for (const PinConflict& conflict : map.conflicts)
+        reasons[conflict.pin].append(toQString(conflict.text));
+
+    m_grid->setRowCount(static_cast<int>(map.pins.size()));
+    for (int row = 0; row < static_cast<int>(map.pins.size()); ++row) {
+        const PackagePin& pin = map.pins[static_cast<std::size_t>(row)];
+        const std::array<QString, ColumnCount> cells = {
+            pin.number > 0 ? QString::number(pin.number) : QString(),
+            toQString(pin.name),
+            pin.fiveVoltTolerant ? QStringLiteral("FT") : QString(),
+            toQString(pin.mainFunction),
+            toQString(pin.alternate),
+            toQString(pin.remap),
+            UsesText(pin)};
+        const auto found = reasons.find(pin.name);
+        const QString tip = found == reasons.end() ? QString() : found->second.join(QLatin1Char('\n'));
+        for (int column = 0; column < ColumnCount; ++column) {
+            QTableWidgetItem* item = m_grid->item(row, column);
+            if (!item) {
+                item = new QTableWidgetItem;
+                item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+                m_grid->setItem(row, column, item);
+            }
+            item->setText(cells[static_cast<std::size_t>(column)]);
+            item->setToolTip(pin.conflict ? tip : QString());
+            if (pin.conflict)
+                item->setForeground(Qt::red);
+            else
+                item->setData(Qt::ForegroundRole, QVariant());
+        }
+    }
+    m_grid->resizeColumnsToContents();
 }

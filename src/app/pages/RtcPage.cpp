@@ -6,6 +6,7 @@
 #include "rtc/GenRtcCode.h"
 #include "text/NumberText.h"
 #include "widgets/CodeView.h"
+#include "widgets/ConflictLine.h"
 #include "widgets/Widgets.h"
 
 #include <QCheckBox>
@@ -46,6 +47,7 @@ RtcPage::RtcPage(ProjectModel& model, QWidget* parent) : QWidget(parent), m_mode
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(new ConflictLine(m_model, vornesk::project::PinPage::Rtc, this));
     layout->addWidget(splitter);
 
     connectControls();

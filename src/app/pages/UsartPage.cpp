@@ -4,6 +4,7 @@
 #include "pages/usart/BaudRateAdviceBox.h"
 #include "usart/UsartCode.h"
 #include "widgets/CodeView.h"
+#include "widgets/ConflictLine.h"
 #include "widgets/DiagramCanvas.h"
 #include "widgets/TypedNumberBox.h"
 #include "widgets/Widgets.h"
@@ -115,6 +116,7 @@ UsartPage::UsartPage(ProjectModel& model, QWidget* parent) : QWidget(parent), m_
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(new ConflictLine(m_model, vornesk::project::PinPage::Usart, this));
     layout->addWidget(splitter);
 
     // The driver depends on the clock tree too: while the page is hidden it

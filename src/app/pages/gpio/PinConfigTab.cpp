@@ -19,32 +19,50 @@ struct Choice {
     const char* caption;
     int code;
     bool selected;
+    const char* tip;
 };
 
 constexpr Choice kModes[] = {
-    {"rbPinModeInput", "Вход", 0, true},
-    {"rbPinModeOut2", "Выход,  2 MHz", 1, false},
-    {"rbPinModeOut10", "Выход,  10 MHz", 2, false},
-    {"rbPinModeOut50", "Выход,  50 MHz", 3, false},
+    {"rbPinModeInput", "Вход", 0, true,
+     "Выводы группы читают уровень снаружи. Поле MODE = 00 в GPIOx_CRL/CRH."},
+    {"rbPinModeOut2", "Выход,  2 MHz", 1, false,
+     "Выход с самыми медленными фронтами: меньше помех, хватает для светодиодов и реле. MODE = 10."},
+    {"rbPinModeOut10", "Выход,  10 MHz", 2, false, "Выход со средней скоростью фронтов. MODE = 01."},
+    {"rbPinModeOut50", "Выход,  50 MHz", 3, false,
+     "Самые быстрые фронты, для быстрых шин (SPI, выход таймера). MODE = 11."},
 };
 
 constexpr Choice kInputConfigs[] = {
-    {"rb12", "Аналоговый вход", 0, false},
-    {"rb13", "Вход в третьем состоянии", 1, true},
-    {"rb14", "Вход с подтягивающим резистором к плюсу", 2, false},
-    {"rb15", "Вход с подтягивающим резистором к \"земле\"", 3, false},
+    {"rb12", "Аналоговый вход", 0, false,
+     "Цифровой вход отключён, вывод идёт к АЦП; так же стоит неиспользуемый вывод с наименьшим током. CNF = "
+     "00."},
+    {"rb13", "Вход в третьем состоянии", 1, true,
+     "Вход без подтяжки: уровень задаёт внешняя схема, висящий в воздухе вход читается случайно. CNF = 01."},
+    {"rb14", "Вход с подтягивающим резистором к плюсу", 2, false,
+     "Внутренний резистор около 40 кОм тянет вход к плюсу: кнопка на землю читается как 0. CNF = 10, бит ODR "
+     "= 1 "
+     "(через GPIOx_BSRR)."},
+    {"rb15", "Вход с подтягивающим резистором к \"земле\"", 3, false,
+     "Внутренний резистор тянет вход к земле: кнопка на плюс читается как 1. CNF = 10, бит ODR = 0 (через "
+     "GPIOx_BSRR)."},
 };
 
 constexpr Choice kOutputConfigs[] = {
-    {"rb16", "Двухтактный выход общего назначения", 4, true},
-    {"rb17", "Выход с открытым стоком общего назначения", 5, false},
-    {"rb18", "Двухтактный выход с альтернативной функцией", 6, false},
-    {"rb19", "Выход с открытым стоком с альтернативной функцией", 7, false},
+    {"rb16", "Двухтактный выход общего назначения", 4, true,
+     "Программа сама выставляет 0 или 1 через GPIOx_ODR/BSRR, выход тянет в обе стороны. CNF = 00."},
+    {"rb17", "Выход с открытым стоком общего назначения", 5, false,
+     "Выход только притягивает к земле, единицу даёт внешний резистор (шины с общим проводом). CNF = 01."},
+    {"rb18", "Двухтактный выход с альтернативной функцией", 6, false,
+     "Выводом управляет периферия (USART TX, SPI, таймер), а не ODR. CNF = 10."},
+    {"rb19", "Выход с открытым стоком с альтернативной функцией", 7, false,
+     "Выводом управляет периферия с открытым стоком, например I2C. CNF = 11."},
 };
 
 constexpr Choice kLock[] = {
-    {"rb8", "Не использовать", 0, true},
-    {"rb9", "Использовать", 1, false},
+    {"rb8", "Не использовать", 0, true, "Настройку выводов можно менять в любой момент."},
+    {"rb9", "Использовать", 1, false,
+     "Настройка выводов группы замораживается до сброса: биты LCK в GPIOx_LCKR и последовательность ключа "
+     "LCKK."},
 };
 
 // A group box holding one radio button per choice, one under the other; the
@@ -56,6 +74,7 @@ QGroupBox* radioGroup(const QString& title, std::span<const Choice> choices, QBu
     for (const Choice& choice : choices) {
         auto* button = new QRadioButton(QString::fromUtf8(choice.caption), group);
         named(button, choice.name);
+        button->setToolTip(QString::fromUtf8(choice.tip));
         button->setChecked(choice.selected);
         buttons->addButton(button, choice.code);
         layout->addWidget(button);

@@ -18,13 +18,17 @@ struct Statement {
     const char* name;
     const char* caption;
     InputStatement statement;
+    const char* tip;
 };
 
 constexpr Statement kStatements[] = {
-    {"rb20", "Проверить пин порта на 1", InputStatement::TestPinHigh},
-    {"rb21", "Проверить пин порта на 0", InputStatement::TestPinLow},
-    {"rb22", "Прочитать пин порта", InputStatement::ReadPin},
-    {"rb23", "Прочитать порт", InputStatement::ReadPort},
+    {"rb20", "Проверить пин порта на 1", InputStatement::TestPinHigh,
+     "Условие if, истинное, когда на выбранном выводе 1: бит GPIOx_IDR."},
+    {"rb21", "Проверить пин порта на 0", InputStatement::TestPinLow,
+     "Условие if, истинное, когда на выбранном выводе 0: бит GPIOx_IDR."},
+    {"rb22", "Прочитать пин порта", InputStatement::ReadPin,
+     "Уровень выбранного вывода как число 0 или 1 из GPIOx_IDR."},
+    {"rb23", "Прочитать порт", InputStatement::ReadPort, "Все 16 выводов порта одним чтением GPIOx_IDR."},
 };
 
 } // namespace
@@ -37,6 +41,7 @@ PortInputTab::PortInputTab(QWidget* parent) : QWidget(parent) {
     for (int pin = 0; pin < 16; ++pin)
         m_pin->addItem(QStringLiteral("Пин %1").arg(pin));
     m_pin->setMaxVisibleItems(16);
+    m_pin->setToolTip(QStringLiteral("Вывод порта выбранной группы, который читает или проверяет код."));
     pinLayout->addWidget(m_pin);
     pinLayout->addStretch();
     connect(m_pin, &QComboBox::activated, this, &PortInputTab::pinPicked);
@@ -47,6 +52,7 @@ PortInputTab::PortInputTab(QWidget* parent) : QWidget(parent) {
     for (const Statement& entry : kStatements) {
         auto* button = new QRadioButton(QString::fromUtf8(entry.caption), statementFrame);
         named(button, entry.name);
+        button->setToolTip(QString::fromUtf8(entry.tip));
         button->setChecked(entry.statement == InputStatement::TestPinHigh);
         m_statements->addButton(button, static_cast<int>(entry.statement));
         statementLayout->addWidget(button);

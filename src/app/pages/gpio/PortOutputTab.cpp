@@ -22,6 +22,10 @@ PortOutputTab::PortOutputTab(QWidget* parent) : QWidget(parent) {
             const int pin = 16 - number;
             auto* box = new OutputMarkBox(line);
             box->setObjectName(QStringLiteral("cbb%1").arg(number));
+            box->setToolTip(
+                QStringLiteral("Вывод %1: SET — записать 1, RES — записать 0, пусто — не трогать. "
+                               "Действует на выводы-выходы порта выбранной группы.")
+                    .arg(pin));
             m_boxes[static_cast<std::size_t>(pin)] = box;
             line->addControl(pin, box);
             connect(box, &QComboBox::activated, this, &PortOutputTab::boxPicked);
@@ -35,8 +39,13 @@ PortOutputTab::PortOutputTab(QWidget* parent) : QWidget(parent) {
     m_bitByBit = new QRadioButton(QStringLiteral("Управлять побитно"), mannerGroup);
     m_bitByBit->setObjectName(QStringLiteral("rb10"));
     m_bitByBit->setChecked(true);
+    m_bitByBit->setToolTip(QStringLiteral("Одна запись в GPIOx_BSRR: меняются только отмеченные выводы, "
+                                          "остальные остаются как были."));
     auto* wholePort = new QRadioButton(QStringLiteral("Управлять всем портом"), mannerGroup);
     wholePort->setObjectName(QStringLiteral("rb11"));
+    wholePort->setToolTip(
+        QStringLiteral("Одна запись в GPIOx_ODR: отмеченные SET станут 1, все остальные "
+                       "выводы порта — 0 (и подтяжка входов к плюсу сменится на подтяжку к земле)."));
     m_wholePort = wholePort;
     for (QRadioButton* button : {m_bitByBit, wholePort}) {
         mannerLayout->addWidget(button);

@@ -42,6 +42,9 @@ PortPinSelector::PortPinSelector(QWidget* parent) : QWidget(parent) {
     for (int i = 0; i < 7; ++i) {
         auto* button = new QRadioButton(portRow);
         button->setObjectName(QStringLiteral("rb%1").arg(i + 1));
+        button->setToolTip(QStringLiteral("Порт %1 для выбранной группы выводов: GPIO%1, тактирование "
+                                          "RCC_APB2ENR.IOP%1EN.")
+                               .arg(QLatin1Char(kPortLetters[i])));
         button->setChecked(i == 0);
         m_ports->addButton(button, kPortLetters[i]);
         portRow->addControl(button);
@@ -87,8 +90,26 @@ void PortPinSelector::setSelection(char port, std::uint16_t pins) {
 
 void PortPinSelector::setPinsEnabled(bool enabled, const QString& whyNot) {
     m_pinGroup->setEnabled(enabled);
-    const QString tip = enabled ? QString() : whyNot;
-    m_pinGroup->setToolTip(tip);
-    for (QCheckBox* box : m_pinBoxes)
-        box->setToolTip(tip);
+    m_whyNotEnabled = enabled ? QString() : whyNot;
+    m_pinGroup->setToolTip(m_whyNotEnabled);
+    showPinTips();
+}
+
+void PortPinSelector::setHeldPins(std::uint16_t held, const std::array<QString, 16>& whereHeld) {
+    m_held = held;
+    m_whereHeld = whereHeld;
+    for (std::size_t pin = 0; pin < m_pinBoxes.size(); ++pin)
+        m_pinBoxes[pin]->setEnabled(((held >> pin) & 1U) == 0);
+    showPinTips();
+}
+
+void PortPinSelector::showPinTips() {
+    for (std::size_t pin = 0; pin < m_pinBoxes.size(); ++pin) {
+        const bool held = ((m_held >> pin) & 1U) != 0;
+        QString tip = held ? m_whereHeld[pin]
+                           : QStringLiteral("Вывод %1 порта: отметьте, чтобы настроить его").arg(pin);
+        if (!m_whyNotEnabled.isEmpty())
+            tip = m_whyNotEnabled;
+        m_pinBoxes[pin]->setToolTip(tip);
+    }
 }

@@ -25,6 +25,9 @@ public:
     // The pin boxes can be ticked only while they count; while they cannot,
     // they keep their ticks and `whyNot` is their tooltip.
     void setPinsEnabled(bool enabled, const QString& whyNot = {});
+    // Pins another group holds cannot be ticked; `whereHeld[n]` says which
+    // group holds pin n.
+    void setHeldPins(std::uint16_t held, const std::array<QString, 16>& whereHeld);
 
 signals:
     // A port button has become selected.
@@ -35,5 +38,10 @@ signals:
 private:
     QButtonGroup* m_ports = nullptr;
     QGroupBox* m_pinGroup = nullptr;
+    void showPinTips();
+
     std::array<QCheckBox*, 16> m_pinBoxes{}; // indexed by pin number
+    std::uint16_t m_held = 0;
+    std::array<QString, 16> m_whereHeld;
+    QString m_whyNotEnabled;
 };
