@@ -56,6 +56,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_model(new Proje
     buildMenus();
     m_pages->setCurrentIndex(kStartPage);
     buildPageAt(kStartPage);
+    showCodeActions();
     connect(m_pages, &QTabWidget::currentChanged, this, &MainWindow::onPageChanged);
     connect(m_model, &ProjectModel::changed, this, &MainWindow::onProjectChanged);
     connect(m_model, &ProjectModel::replaced, this, &MainWindow::showHeader);
@@ -176,17 +177,18 @@ void MainWindow::buildCodeMenu() {
         QAction* action = named(code->addAction(text), name);
         action->setShortcut(keys);
         connect(action, &QAction::triggered, this, slot);
+        return action;
     };
-    add("actCopyCode", QStringLiteral("&Копировать код страницы"),
-        QKeySequence(QStringLiteral("Ctrl+Shift+C")), [this] {
-            if (CodeView* memo = currentMemo(); memo && memo->holdsCode())
-                memo->copyAll();
-        });
-    add("actSaveCode", QStringLiteral("Со&хранить код страницы…"),
-        QKeySequence(QStringLiteral("Ctrl+Shift+E")), [this] {
-            if (CodeView* memo = currentMemo(); memo && memo->holdsCode())
-                memo->saveAs();
-        });
+    m_copyCode = add("actCopyCode", QStringLiteral("&Копировать код страницы"),
+                     QKeySequence(QStringLiteral("Ctrl+Shift+C")), [this] {
+                         if (CodeView* memo = currentMemo(); memo && memo->holdsCode())
+                             memo->copyAll();
+                     });
+    m_saveCode = add("actSaveCode", QStringLiteral("Со&хранить код страницы…"),
+                     QKeySequence(QStringLiteral("Ctrl+Shift+E")), [this] {
+                         if (CodeView* memo = currentMemo(); memo && memo->holdsCode())
+                             memo->saveAs();
+                     });
     code->addSeparator();
     add("actNextPage", QStringLiteral("С&ледующая страница"), QKeySequence(QStringLiteral("Ctrl+PgDown")),
         [this] { m_pages->setCurrentIndex((m_pages->currentIndex() + 1) % m_pages->count()); });
@@ -251,6 +253,14 @@ void MainWindow::showHeader() {
 
 void MainWindow::onPageChanged(int index) {
     buildPageAt(index);
+    showCodeActions();
+}
+
+// "Справка" has no code: copying or saving it would do nothing.
+void MainWindow::showCodeActions() {
+    const bool code = currentMemo() != nullptr;
+    m_copyCode->setEnabled(code);
+    m_saveCode->setEnabled(code);
 }
 
 void MainWindow::onProjectChanged(const Project& before) {
@@ -417,22 +427,25 @@ void MainWindow::exportFirmwareDialog() {
 }
 
 bool MainWindow::confirmLimits() {
-    const std::vector<std::string> breaches = vornesk::project::ClockLimitBreaches(project());
-    if (breaches.empty())
-        return true;
     QStringList lines;
-    for (const std::string& breach : breaches)
+    for (const std::string& breach : vornesk::project::ClockLimitBreaches(project()))
         lines.append(QStringLiteral("• ") + toQString(breach));
+    for (const vornesk::project::PinConflict& conflict : m_model->pinConflicts())
+        lines.append(QStringLiteral("• ") + toQString(conflict.text));
+    if (lines.isEmpty())
+        return true;
     QMessageBox box(
-        QMessageBox::Warning, QStringLiteral("Тактирование вне пределов"),
-        QStringLiteral("Тактирование проекта выходит за пределы микросхемы:\n\n") + lines.join(u'\n') +
-            QStringLiteral("\n\nПрошивка с такими частотами может не работать. Всё равно записать?"),
+        QMessageBox::Warning, QStringLiteral("Проект с ошибками"),
+        QStringLiteral("Тактирование или выводы проекта выходят за пределы микросхемы:\n\n") +
+            lines.join(u'\n') +
+            QStringLiteral("\n\nПрошивка с такими настройками может не работать. Всё равно записать?"),
         QMessageBox::NoButton, this);
     box.setObjectName(QStringLiteral("askLimits"));
     QPushButton* write = box.addButton(QStringLiteral("Записать"), QMessageBox::AcceptRole);
     QPushButton* cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
     box.setDefaultButton(cancel);
     box.setEscapeButton(cancel);
+    KeepTitleWhole(box);
     box.exec();
     return box.clickedButton() == write;
 }
@@ -443,6 +456,7 @@ bool MainWindow::maybeSave() {
     QMessageBox box(QMessageBox::Question, QStringLiteral("Несохранённые изменения"),
                     QStringLiteral("Проект изменён. Сохранить изменения?"), QMessageBox::NoButton, this);
     box.setObjectName(QStringLiteral("askSave"));
+    KeepTitleWhole(box);
     QPushButton* saveButton = box.addButton(QStringLiteral("Сохранить"), QMessageBox::AcceptRole);
     box.addButton(QStringLiteral("Не сохранять"), QMessageBox::DestructiveRole);
     QPushButton* cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);

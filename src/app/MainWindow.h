@@ -69,6 +69,7 @@ private:
     void buildHelpMenu();
     // The code memo of the page shown; none on "Справка".
     CodeView* currentMemo() const;
+    void showCodeActions();
     // The header choice on the memos, the menu and the status bar.
     void showHeader();
     void showPinConflicts();
@@ -100,6 +101,8 @@ private:
     QActionGroup* m_headers = nullptr;
     QLabel* m_headerStatus = nullptr;
     QLabel* m_conflictStatus = nullptr; // how many pin conflicts the project has
+    QAction* m_copyCode = nullptr;
+    QAction* m_saveCode = nullptr;
     QAction* m_undo = nullptr;
     QAction* m_redo = nullptr;
     // The page each placeholder tab stands for.

@@ -11,7 +11,7 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ворнеск"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Ворнеск"));
+    // No display name: the desktop would add it to a title that names the program already.
     QApplication::setOrganizationName(QStringLiteral("Vornesk"));
     QApplication::setApplicationVersion(QStringLiteral(VORNESK_VERSION));
     // Wayland takes the window's icon and name from the desktop entry of this name.

@@ -2,12 +2,16 @@
 
 #include <QStatusBar>
 
+#include "ProjectModel.h"
 #include "widgets/CodeView.h"
 
+#include <QAction>
 #include <QClipboard>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QTimer>
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -25,14 +29,52 @@ private slots:
         auto* tabs = ui::find<QTabWidget>(&w, QStringLiteral("PageControl1"));
         const QStringList names{QStringLiteral("TabSheet1"), QStringLiteral("tsCLK"), QStringLiteral("ts6"),
                                 QStringLiteral("ts8"),       QStringLiteral("ts3"),   QStringLiteral("ts7")};
-        const QStringList captions{QStringLiteral("Порты"), QStringLiteral("Тактирование"), QStringLiteral("USART"),
-                                   QStringLiteral("DMA1"),  QStringLiteral("RTC"),          QStringLiteral("Справка")};
+        const QStringList captions{QStringLiteral("Порты"), QStringLiteral("Тактирование"),
+                                   QStringLiteral("USART"), QStringLiteral("DMA1"),
+                                   QStringLiteral("RTC"),   QStringLiteral("Справка")};
         QCOMPARE(tabs->count(), 6);
         for (int i = 0; i < tabs->count(); ++i) {
             QCOMPARE(tabs->widget(i)->objectName(), names[i]);
             QCOMPARE(tabs->tabText(i), captions[i]);
         }
         QCOMPARE(tabs->currentWidget()->objectName(), QStringLiteral("tsCLK"));
+    }
+
+    // "Справка" holds no code: the code menu's copy and save are greyed there.
+    void codeMenuActsOnlyWhereThereIsCode() {
+        ui::OpenWindow open;
+        auto* copy = open.window.findChild<QAction*>(QStringLiteral("actCopyCode"));
+        auto* save = open.window.findChild<QAction*>(QStringLiteral("actSaveCode"));
+        QVERIFY(copy && save);
+        for (const char* page : {"TabSheet1", "tsCLK", "ts6", "ts8", "ts3", "ts7", "tsCLK"}) {
+            ui::showPage(open.window, QString::fromLatin1(page));
+            const bool code = QLatin1String(page) != QLatin1String("ts7");
+            QVERIFY2(copy->isEnabled() == code && save->isEnabled() == code, page);
+        }
+    }
+
+    // The question before closing a changed project is wide enough for its
+    // whole title.
+    void unsavedChangesQuestionShowsItsWholeTitle() {
+        ui::OpenWindow open;
+        auto project = open.window.project();
+        project.clock.pllMul = 3;
+        open.window.setProject(vornesk::project::Project{});
+        open.window.model().change(&open.window, QStringLiteral("тест"),
+                                   [&project](auto& p) { p = project; });
+        int boxWidth = 0;
+        int titleWidth = 0;
+        QTimer::singleShot(50, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            QCOMPARE(box->objectName(), QStringLiteral("askSave"));
+            boxWidth = box->width();
+            titleWidth = box->fontMetrics().horizontalAdvance(box->windowTitle());
+            box->reject();
+        });
+        open.window.close();
+        QVERIFY2(boxWidth > titleWidth + 100,
+                 qPrintable(QStringLiteral("%1 %2").arg(boxWidth).arg(titleWidth)));
     }
 
     void memosAreEmptyUntilTheirPagesAreUsed() {
@@ -68,7 +110,8 @@ private slots:
         const QString text = QStringLiteral("int a;   // первая\n\n  int b;  ");
         QCOMPARE(memo->toPlainText(), text);
 
-        QTest::mouseClick(ui::find<QAbstractButton>(&open.window, QStringLiteral("mmo1Copy")), Qt::LeftButton);
+        QTest::mouseClick(ui::find<QAbstractButton>(&open.window, QStringLiteral("mmo1Copy")),
+                          Qt::LeftButton);
         QCOMPARE(QApplication::clipboard()->text(), text);
 
         QTemporaryDir dir;
@@ -97,7 +140,8 @@ private slots:
         QTest::newRow("last line removed") << QStringLiteral("a\nb\nc") << QStringLiteral("a\nb");
         QTest::newRow("middle line removed") << QStringLiteral("a\nb\nc") << QStringLiteral("a\nc");
         QTest::newRow("line added in the middle") << QStringLiteral("a\nc") << QStringLiteral("a\nb\nc");
-        QTest::newRow("word changed") << QStringLiteral("x = 1; // да\ny") << QStringLiteral("x = 2; // нет\ny");
+        QTest::newRow("word changed")
+            << QStringLiteral("x = 1; // да\ny") << QStringLiteral("x = 2; // нет\ny");
         QTest::newRow("blank line doubled") << QStringLiteral("a\n\nb") << QStringLiteral("a\n\n\nb");
         QTest::newRow("same text") << QStringLiteral("a\nb") << QStringLiteral("a\nb");
         QTest::newRow("emptied") << QStringLiteral("a\nb") << QString();

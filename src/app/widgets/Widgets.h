@@ -4,7 +4,10 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QGridLayout>
+#include <QMessageBox>
 #include <QSignalBlocker>
+#include <QSpacerItem>
 #include <QString>
 
 #include <initializer_list>
@@ -48,4 +51,16 @@ template <class Handler> void onChecked(QButtonGroup* group, QObject* receiver, 
                          if (checked)
                              handler();
                      });
+}
+
+// A message box is as narrow as its text: a title longer than that is cut by
+// the desktop ("Несохранённые…ения"). A spacer across the bottom keeps the
+// box as wide as its title needs, with room for the title bar's buttons.
+inline void KeepTitleWhole(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    const int width = box.fontMetrics().horizontalAdvance(box.windowTitle()) * 5 / 4 + 160;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
 }
