@@ -92,6 +92,51 @@ TEST(GpioDevice, PinConfigurationLeavesEveryPinAsSet) {
     });
 }
 
+// A board's groups on two ports, two of them on port A and both locking:
+// every port ends as its groups say, and LCKR locks the pins of both groups
+// although a port takes only its first key sequence.
+TEST(GpioDevice, GroupsOnTwoPortsLeaveEveryPortAsTheySay) {
+    const std::vector<gpio::PinConfigSettings> groups = {
+        {0, 2, 'A', true, 0x0003},  // PA0, PA1: pull-up inputs, locked
+        {1, 4, 'C', false, 0x2000}, // PC13: the LED, 2 MHz push-pull
+        {3, 6, 'A', true, 0x0600},  // PA9, PA10: 50 MHz alternate push-pull, locked
+        {0, 3, 'C', false, 0x0101}, // PC0, PC8: pull-down inputs
+    };
+    const DeviceCase run{"two ports, four groups",
+                         WrapInFunction("configure", gpio::GenPinGroups(groups)),
+                         {"configure"},
+                         "GPIOA->ODR = " + Hex(kOdrBefore) + "; GPIOC->ODR = " + Hex(kOdrBefore) + ";",
+                         "configure();"};
+    RunEachInEachHeader("gpio_groups", Line::F103, {run}, [&](std::size_t, const DeviceRun& result) {
+        EXPECT_EQ(result.faults, std::vector<std::string>{});
+        EXPECT_EQ(result.hungOn, "");
+        for (const char port : {'A', 'C'}) {
+            SCOPED_TRACE(std::string("port ") + port);
+            EXPECT_NE(result.reg("RCC.APB2ENR") & (0x4u << (port - 'A')), 0u) << "the port clock";
+            unsigned odr = kOdrBefore;
+            unsigned locked = 0;
+            for (int pin = 0; pin < 16; ++pin) {
+                unsigned expected = 0x4u; // the reset state: a floating input
+                for (const auto& g : groups) {
+                    if (g.port != port || ((g.pinMask >> pin) & 1u) == 0)
+                        continue;
+                    expected = ExpectedNibble(g.pinModeCode, g.pinCnfCode);
+                    if (g.pinModeCode == 0 && g.pinCnfCode == 2)
+                        odr |= 1u << pin;
+                    if (g.pinModeCode == 0 && g.pinCnfCode == 3)
+                        odr &= ~(1u << pin);
+                    if (g.lock)
+                        locked |= 1u << pin;
+                }
+                const std::uint32_t cr = result.reg(PortReg(port, pin < 8 ? "CRL" : "CRH"));
+                EXPECT_EQ((cr >> (4 * (pin % 8))) & 0xFu, expected) << "pin " << pin;
+            }
+            EXPECT_EQ(result.reg(PortReg(port, "ODR")), odr);
+            EXPECT_EQ(result.reg(PortReg(port, "LCKR")), locked ? 0x10000u | locked : 0u);
+        }
+    });
+}
+
 TEST(GpioDevice, OutputStatementsDriveTheMarkedPins) {
     const struct {
         gpio::PortOutputSettings settings;

@@ -205,4 +205,37 @@ TEST(PinConfig, KeySequenceIsWrittenOnceAfterAllPins) {
     EXPECT_EQ(lines.size(), 1U + 16 * 5 + 16 + 5);
 }
 
+// Several groups: one group is exactly its own text; more are the groups in
+// order, each port's clock line once before its first group, and one lock
+// sequence per locking port after every pin, with the pins of all its groups.
+TEST(PinConfig, GroupsShareEachPortsClockAndLock) {
+    using vornesk::gpio::GenPinGroups;
+    using vornesk::gpio::PinConfigSettings;
+    const PinConfigSettings a1{0, 2, 'A', true, Pins({0})};
+    const PinConfigSettings c{1, 4, 'C', false, Pins({13})};
+    const PinConfigSettings a2{3, 6, 'A', true, Pins({9})};
+    EXPECT_EQ(GenPinGroups({&c, 1}), GenPinConfig(c));
+    EXPECT_EQ(GenPinGroups({&a1, 1}), GenPinConfig(a1));
+
+    const std::vector<PinConfigSettings> groups{a1, c, a2};
+    const auto lines = GenPinGroups(groups);
+    const auto linesOf = [](const PinConfigSettings& s) {
+        auto own = GenPinConfig({s.pinModeCode, s.pinCnfCode, s.port, false, s.pinMask});
+        own.erase(own.begin()); // the clock line
+        return own;
+    };
+    std::vector<std::string> expected = {GenPinConfig(a1).front()};
+    for (const auto& line : linesOf(a1))
+        expected.push_back(line);
+    expected.push_back(GenPinConfig(c).front());
+    for (const auto& line : linesOf(c))
+        expected.push_back(line);
+    for (const auto& line : linesOf(a2))
+        expected.push_back(line);
+    // The lock of port A, as one group of both pins would write it.
+    const auto both = GenPinConfig({0, 1, 'A', true, Pins({0, 9})});
+    expected.insert(expected.end(), both.end() - 7, both.end());
+    EXPECT_EQ(lines, expected);
+}
+
 } // namespace
