@@ -212,13 +212,18 @@ std::vector<CompileCase> Cases() {
                       {"dma.c", "void DMA1_Channel1_IRQHandler"}},
                      {{"clock.c", "NMI_Handler"}, {"vornesk.h", "VORNESK_CONSOLE"}}});
 
-    // F103 on HSI alone; port D's pins at 10 MHz, open drain; ADC1 on channel
-    // 1 without interrupts.
+    // F103 on HSI alone; port D's pins at 10 MHz, open drain, and two more
+    // groups; ADC1 on channel 1 without interrupts.
     Project f103hsi = {};
     f103hsi.clock.device = project::DeviceLine::F103;
+    // Three groups on two ports: the second, chosen one locks.
     f103hsi.gpio = {{{'D', 0x00F0, project::PinMode::Output10MHz, project::InputConfig::Floating,
-                      project::OutputConfig::OpenDrain, false}},
-                    0,
+                      project::OutputConfig::OpenDrain, false},
+                     {'B', 0x0300, project::PinMode::Output50MHz, project::InputConfig::Floating,
+                      project::OutputConfig::AlternatePushPull, true},
+                     {'D', 0x0003, project::PinMode::Input, project::InputConfig::PullUp,
+                      project::OutputConfig::PushPull, false}},
+                    1,
                     0x0010,
                     0,
                     true,
@@ -230,7 +235,9 @@ std::vector<CompileCase> Cases() {
                      f103hsi,
                      {{"clock.c", "RCC_CFGR_SW_HSI;"},
                       {"clock.c", "STM32F103xx"},
-                      {"dma.c", "unsigned char GetStateDMAChannel1(void)"}},
+                      {"dma.c", "unsigned char GetStateDMAChannel1(void)"},
+                      {"gpio_config.c", "GPIOB->LCKR|=  GPIO_LCKR_LCK9;"},
+                      {"gpio_output.c", "GPIOB->BSRR"}},
                      {{"clock.c", "RCC_CR_CSSON"}, {"dma.c", "IRQHandler"}}});
     return cases;
 }
