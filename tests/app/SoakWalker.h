@@ -13,6 +13,7 @@
 
 #include <QAbstractSpinBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QMap>
 #include <QRegularExpression>
 #include <QSpinBox>
@@ -104,10 +105,18 @@ private:
                 note(QStringLiteral("sub-page %1 of %2").arg(index).arg(sub->objectName()));
                 ui::showTab(sub, index);
             }
+        } else if (kind < 18) {
+            // The port page's groups of pins: pick one.
+            if (QListWidget* list = any(reachable<QListWidget>()); list && list->count() > 0) {
+                const int row = below(list->count());
+                note(QStringLiteral("pick row %1 of %2").arg(row).arg(list->objectName()));
+                list->setCurrentRow(row);
+            }
         } else if (kind < 55) {
             QList<QAbstractButton*> buttons;
             for (QAbstractButton* b : reachable<QAbstractButton>())
-                if (qobject_cast<QRadioButton*>(b) || qobject_cast<QCheckBox*>(b))
+                if (qobject_cast<QRadioButton*>(b) || qobject_cast<QCheckBox*>(b) ||
+                    b->objectName().endsWith(QLatin1String("PinGroup")))
                     buttons.append(b);
             if (QAbstractButton* button = any(buttons)) {
                 note(QStringLiteral("click %1").arg(button->objectName()));
