@@ -300,9 +300,15 @@ void UsartPage::buildFrame(DiagramCanvas* canvas) {
         edit(QStringLiteral("чётность"),
              [parity = kParities.at(static_cast<std::size_t>(index))](Usart& u) { u.parity = parity; });
     });
-    m_frame = MakeLabel(parity, "lblParityFrame", QString::fromUtf8(kFrameOfData), {10, 46});
-    canvas->reserveText(m_frame, QString::fromUtf8(kFrameWithParity));
-    canvas->reserveText(m_frame, QString::fromUtf8(kNoParityForNineBits));
+    m_frame = MakeLabel(parity, "lblParityFrame", QString::fromUtf8(kFrameOfData), {0, 0});
+    m_frame->setGeometry(10, 46, 208, 18);
+    // The diagram keeps room for the wider of the two longest texts.
+    const QString withParity = QString::fromUtf8(kFrameWithParity);
+    const QString nineBits = QString::fromUtf8(kNoParityForNineBits);
+    const QFontMetrics metrics = m_frame->fontMetrics();
+    canvas->reserveText(m_frame, metrics.horizontalAdvance(withParity) > metrics.horizontalAdvance(nineBits)
+                                     ? withParity
+                                     : nineBits);
 
     auto* stop = new QGroupBox(QStringLiteral("Число стоп-битов"), canvas);
     stop->setObjectName(QStringLiteral("grp12"));
@@ -461,7 +467,6 @@ void UsartPage::showFrame() {
                         : s.wordLength == WordLength::Bits8 ? kFrameOfData
                                                             : kNoParityForNineBits;
     m_frame->setText(QString::fromUtf8(frame));
-    m_frame->adjustSize();
 }
 
 void UsartPage::generate() {
