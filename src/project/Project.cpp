@@ -136,6 +136,7 @@ usart::UsartSettings UsartSettingsOf(const Project& project) {
     s.baudText = u.baudRate;
     s.wordLength = u.wordLength;
     s.stopBits = u.stopBits;
+    s.parity = u.parity;
     s.clockOn = u.clockOn;
     s.moduleOn = u.moduleOn;
     s.transmitterOn = u.transmitterOn;

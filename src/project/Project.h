@@ -116,6 +116,8 @@ struct UsartPageSettings {
     std::string baudRate = "9600";
     usart::WordLength wordLength = usart::WordLength::Bits8;
     usart::StopBits stopBits = usart::StopBits::Two;
+    // Never with 9 data bits (usart::FrameHolds).
+    usart::Parity parity = usart::Parity::None;
     bool clockOn = true;
     bool moduleOn = true;
     bool transmitterOn = true;

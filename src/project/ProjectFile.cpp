@@ -362,15 +362,31 @@ void GroupPins(Json& document) {
     *gpio = std::move(moved);
 }
 
+// Version 3 → 4: the USART page has a parity choice. A file from before it
+// had none: its frames carry no parity bit.
+void AddParity(Json& document) {
+    const auto usart = document.find("usart");
+    if (usart == document.end() || !usart->is_object())
+        return; // the reader of the current version says what is wrong
+    if (usart->contains("parity"))
+        throw Refusal{PathOf("usart", "parity"), "неизвестный ключ"};
+    (*usart)["parity"] = "none";
+}
+
 // A document of version `from` as one of `from + 1`, where that version
 // changed keys the file already had. A version that only brings a subject
 // needs no step: the subject's `since` gives an older file its defaults.
+// A version may take more than one step, each for its own change.
 struct Migration {
     int from;
     void (*step)(Json& document);
 };
-constexpr Migration kMigrations[] = {{1, DropRtcCrystal}, {3, GroupPins}};
-static_assert(std::size(kMigrations) < kProjectVersion, "a step for a version that does not exist yet");
+constexpr Migration kMigrations[] = {{1, DropRtcCrystal}, {3, GroupPins}, {3, AddParity}};
+static_assert(std::ranges::is_sorted(kMigrations, {}, &Migration::from),
+              "the steps run in the order of versions");
+static_assert(std::ranges::all_of(kMigrations,
+                                  [](const Migration& m) { return m.from >= 1 && m.from < kProjectVersion; }),
+              "a step for a version that does not exist yet");
 
 std::string VersionsRead() {
     return "1–" + std::to_string(kProjectVersion);

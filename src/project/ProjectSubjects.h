@@ -68,6 +68,8 @@ inline constexpr Named<usart::StopBits> kStopBits[] = {{usart::StopBits::One, "1
                                                        {usart::StopBits::Half, "0.5"},
                                                        {usart::StopBits::Two, "2"},
                                                        {usart::StopBits::OneAndHalf, "1.5"}};
+inline constexpr Named<usart::Parity> kParities[] = {
+    {usart::Parity::None, "none"}, {usart::Parity::Even, "even"}, {usart::Parity::Odd, "odd"}};
 // dma::DmaSettings keeps a data size as its register code.
 inline constexpr Numbered<int> kDataSizes[] = {{0, 8}, {1, 16}, {2, 32}};
 inline constexpr Named<bool> kDirections[] = {{true, "memory-to-peripheral"},
@@ -173,6 +175,12 @@ template <class V> void Fields(V& v, UsartPageSettings& s) {
     v.typed("baudRate", s.baudRate, usart::kBaudRates, usart::TypedBaudRate);
     v.numbered("wordLength", s.wordLength, kWordLengths);
     v.named("stopBits", s.stopBits, kStopBits);
+    v.named("parity", s.parity, kParities);
+    v.rule("parity", [&s]() -> Why {
+        if (!usart::FrameHolds(s.wordLength, s.parity))
+            return std::string(usart::kNoRoomForParity);
+        return std::nullopt;
+    });
     v.boolean("clockOn", s.clockOn);
     v.boolean("moduleOn", s.moduleOn);
     v.boolean("transmitterOn", s.transmitterOn);

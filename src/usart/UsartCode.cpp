@@ -112,11 +112,17 @@ std::string DataText(WordLength length) {
     return length == WordLength::Bits8 ? " 8 бит данных; " : " 9 бит данных; ";
 }
 
-// 46 characters, so that the head line closes with "//" at its usual column.
-std::string StopText(StopBits stop) {
+// The parity, where there is one, and the stop bits: 46 characters, so that
+// the head line closes with "//" at its usual column.
+std::string StopText(Parity parity, StopBits stop) {
+    static constexpr std::array<std::string_view, 3> kParities{"", "контроль чётности (even); ",
+                                                               "контроль нечётности (odd); "};
     static constexpr std::array<std::string_view, 4> kCounts{"1 стоп-бит", "0.5 стоп-бита", "2 стоп-бита",
                                                              "1.5 стоп-бита"};
-    return PadTo(kCounts.at(static_cast<std::size_t>(stop)), 44) + "//";
+    return PadTo(std::string(kParities.at(static_cast<std::size_t>(parity))) +
+                     std::string(kCounts.at(static_cast<std::size_t>(stop))),
+                 44) +
+           "//";
 }
 
 } // namespace
@@ -159,10 +165,20 @@ void GenUsartBaudRate(CodeWriter& out, const std::string& usartName, const BaudR
 
 void GenUsartMode(CodeWriter& out, const UsartSettings& settings) {
     const std::string name = UsartName(settings.usartNumber);
-    if (settings.wordLength == WordLength::Bits8)
+    // The parity bit takes the frame's top bit: 8 data bits and parity need
+    // the 9-bit frame.
+    if (settings.parity != Parity::None) {
+        out.add(Init(name + "->CR1  |=   USART_CR1_M;", "//9 бит в кадре: 8 бит данных и бит чётности"));
+        out.add(Init(name + "->CR1  |=   USART_CR1_PCE;", "//Контроль чётности включён"));
+        if (settings.parity == Parity::Even)
+            out.add(Init(name + "->CR1  &=  ~USART_CR1_PS;", "//Контроль по чётности (even)"));
+        else
+            out.add(Init(name + "->CR1  |=   USART_CR1_PS;", "//Контроль по нечётности (odd)"));
+    } else if (settings.wordLength == WordLength::Bits8) {
         out.add(Init(name + "->CR1  &=  ~USART_CR1_M;", "//8 бит данных"));
-    else
+    } else {
         out.add(Init(name + "->CR1  |=   USART_CR1_M;", "//9 бит данных"));
+    }
 
     if (settings.stopBits == StopBits::One) {
         out.add(Init(name + "->CR2  &=  ~USART_CR2_STOP;", "//Количество стоп-битов: 1"));
@@ -244,6 +260,8 @@ Result<UsartCode> GenUsartCode(const UsartSettings& settings) {
     if (settings.usartNumber < 1 || settings.usartNumber > kUsartCount)
         return Result<UsartCode>::failure("USART" + std::to_string(settings.usartNumber) +
                                           " нет: у STM32F10x есть USART1, USART2 и USART3.");
+    if (!FrameHolds(settings.wordLength, settings.parity))
+        return Result<UsartCode>::failure(std::string(kNoRoomForParity) + ".");
     BaudRateResult rate = ComputeBaudRate(settings.clockName, settings.clockText, settings.baudText);
     if (!rate)
         return Result<UsartCode>::failure(rate.error());
@@ -256,7 +274,7 @@ Result<UsartCode> GenUsartCode(const UsartSettings& settings) {
     out.add(text::BannerLine("//Function: инициализация модуля " + name));
     // Not padded: the line is as long as the typed rate makes it.
     out.add("//          " + settings.baudText + " бод;" + DataText(settings.wordLength) +
-            StopText(settings.stopBits));
+            StopText(settings.parity, settings.stopBits));
     out.add(text::kBannerRule);
     const bool interrupts = settings.tcInterrupt || settings.rxneInterrupt;
     {

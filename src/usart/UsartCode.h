@@ -11,6 +11,20 @@ namespace vornesk::usart {
 enum class WordLength { Bits8, Bits9 };
 // The four values of the STOP field of USART_CR2, in register order.
 enum class StopBits { One, Half, Two, OneAndHalf };
+// PCE and PS of USART_CR1: no parity bit, or one that makes the count of ones
+// in the data and parity bits even or odd.
+enum class Parity { None, Even, Odd };
+
+// The frame holds 9 bits at most (M = 1), the parity bit among them: with
+// parity there is room for 8 data bits, not 9.
+inline constexpr bool FrameHolds(WordLength length, Parity parity) {
+    return length == WordLength::Bits8 || parity == Parity::None;
+}
+// Why a frame of 9 data bits takes no parity bit, for the page, the project
+// file and the generator alike.
+inline constexpr const char* kNoRoomForParity =
+    "9 бит данных и бит чётности не помещаются в кадр USART (в нём не больше 9 бит): "
+    "для контроля чётности выберите 8 бит данных";
 
 struct UsartSettings {
     int usartNumber = 1; // 1..3 for USART1..USART3
@@ -20,6 +34,8 @@ struct UsartSettings {
     std::string baudText = "9600";  // as typed; written unchanged in the head comment
     WordLength wordLength = WordLength::Bits8;
     StopBits stopBits = StopBits::Two;
+    // With parity the frame is 9 bits, 8 of data: M is set for 8 data bits.
+    Parity parity = Parity::None;
     bool clockOn = true; // "Тактирование USART"
     bool moduleOn = true;
     bool transmitterOn = true;
@@ -66,7 +82,8 @@ bool OnApb2(int usartNumber);
 
 // The initialisation function, then either the polled send and receive
 // functions or, with an interrupt enabled, the interrupt handler; or why
-// there is none (a rate the register cannot take, a USART that does not exist).
+// there is none (a rate the register cannot take, a USART that does not
+// exist, 9 data bits with parity).
 Result<UsartCode> GenUsartCode(const UsartSettings& settings);
 
 // The parts of the driver, each appending to `out` with its current indentation.

@@ -58,6 +58,7 @@ private slots:
             {"tsCLK", "источник SYSCLK", [](MainWindow& w) { Click(w, "rb28"); }},
             {"ts6", "скорость обмена", [](MainWindow& w) { Type(w, "cbb34", "115200"); }},
             {"ts6", "прерывание от RXNE", [](MainWindow& w) { Click(w, "chk26"); }},
+            {"ts6", "чётность", [](MainWindow& w) { Pick(w, "cbbParity", 2); }},
             {"ts8", "размер буфера DMA", [](MainWindow& w) { Type(w, "cbb39", "128"); }},
             {"ts8", "кольцевой режим", [](MainWindow& w) { Click(w, "chk32"); }},
             {"ts3", "источник тактирования RTC", [](MainWindow& w) { Click(w, "rb54"); }},

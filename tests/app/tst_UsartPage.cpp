@@ -3,8 +3,10 @@
 
 #include "pages/UsartPage.h"
 
+#include <QAction>
 #include <QGroupBox>
 #include <QLabel>
+#include <QUndoStack>
 
 namespace {
 
@@ -127,17 +129,19 @@ private slots:
             QVERIFY2(button->isChecked() == b.checked, b.name);
             QVERIFY2(button->isEnabled() == b.enabled, b.name);
         }
-        QCOMPARE(ui::find<QWidget>(page, QStringLiteral("chk26"))->toolTip(),
-                 S("Генерируется  прерывание, когда установлен бит ORE в регистре USART_SR"));
+        QCOMPARE(
+            ui::find<QWidget>(page, QStringLiteral("chk26"))->toolTip(),
+            S("Прерывание приходит, когда принятый байт готов в регистре USART_DR (бит RXNE в USART_SR). "
+              "То же прерывание приходит и при переполнении (бит ORE): следующий байт пришёл раньше, "
+              "чем был прочитан предыдущий"));
 
         const struct {
             const char* name;
             const char* title;
-        } groups[] = {{"grp10", "Скорость обмена"},
-                      {"grp11", "Длина слова"},
-                      {"grp12", "Число стоп-битов"},
-                      {"grp15", "Включить"},
-                      {"grpBaudAdvice", "Подбор скорости"}};
+        } groups[] = {
+            {"grp10", "Скорость обмена"},  {"grp11", "Длина слова"}, {"grpParity", "Контроль чётности"},
+            {"grp12", "Число стоп-битов"}, {"grp15", "Включить"},    {"grpBaudAdvice", "Подбор скорости"},
+        };
         for (const auto& g : groups)
             QCOMPARE(ui::find<QGroupBox>(page, QString::fromLatin1(g.name))->title(), S(g.title));
 
@@ -146,6 +150,16 @@ private slots:
         QCOMPARE(usart->currentText(), QStringLiteral("USART1"));
         QCOMPARE(usart->itemText(2), QStringLiteral("USART3"));
         QVERIFY(!usart->isEditable());
+
+        auto* parity = ui::find<QComboBox>(page, QStringLiteral("cbbParity"));
+        QStringList parities;
+        for (int i = 0; i < parity->count(); ++i)
+            parities << parity->itemText(i);
+        QCOMPARE(parities, QStringList({S("Нет"), S("Чётный (even)"), S("Нечётный (odd)")}));
+        QCOMPARE(parity->currentIndex(), 0);
+        QVERIFY(parity->isEnabled());
+        QVERIFY(!parity->isEditable());
+        QCOMPARE(ui::find<QLabel>(page, QStringLiteral("lblParityFrame"))->text(), S("Кадр: 8 бит данных"));
 
         auto* baud = ui::find<QComboBox>(page, QStringLiteral("cbb34"));
         QStringList rates;
@@ -341,6 +355,49 @@ private slots:
         QCOMPARE(p.text("lbl108"), QStringLiteral("0x0139"));
         QCOMPARE(p.text("lbl114"), QStringLiteral("-0.16"));
         QCOMPARE(p.text("lbl113"), QStringLiteral("0"));
+    }
+
+    // Parity from its list: one step each, the frame lines in the memo, and
+    // no parity with 9 data bits, which leave it no room in the frame.
+    void parityThroughItsList() {
+        ui::OpenWindow open;
+        MainWindow& w = open.window;
+        ui::showPage(w, QStringLiteral("ts6"));
+        const QWidget* page = ui::find<QWidget>(&w, QStringLiteral("ts6"));
+        const auto memo = [page] { return ui::memoText(page, QStringLiteral("mmo7")); };
+        auto* parity = ui::find<QComboBox>(page, QStringLiteral("cbbParity"));
+        auto* nine = ui::find<QAbstractButton>(page, QStringLiteral("rb39"));
+        auto* frame = ui::find<QLabel>(page, QStringLiteral("lblParityFrame"));
+        auto* undo = ui::find<QAction>(&w, QStringLiteral("actUndo"));
+        const QString without = memo();
+        const int steps = w.model().history()->count();
+
+        ui::pick(parity, 1);
+        QCOMPARE(w.model().history()->count(), steps + 1);
+        QCOMPARE(undo->text(), S("&Отменить: чётность"));
+        QVERIFY(w.project().usart.parity == vornesk::usart::Parity::Even);
+        QVERIFY2(memo().contains(S("  USART1->CR1  |=   USART_CR1_PCE;                     "
+                                   "//Контроль чётности включён\n")),
+                 qPrintable(memo()));
+        QCOMPARE(frame->text(), S("Кадр: 8 бит данных + чётность"));
+        QVERIFY(!nine->isEnabled());
+        ui::click(ui::find<QAbstractButton>(page, QStringLiteral("rb40")));
+        QCOMPARE(memo(), ui::fixtureAsMemo(QStringLiteral("usart/usart1_8mhz_even.txt")));
+
+        undo->trigger();
+        undo->trigger();
+        QCOMPARE(parity->currentIndex(), 0);
+        QCOMPARE(memo(), without);
+        QVERIFY(nine->isEnabled());
+
+        ui::click(nine);
+        QVERIFY(!parity->isEnabled());
+        QCOMPARE(frame->text(), S("Недоступен при 9 битах данных"));
+        ui::click(ui::find<QAbstractButton>(page, QStringLiteral("rb38")));
+        QVERIFY(parity->isEnabled());
+        ui::pick(parity, 2);
+        QVERIFY(memo().contains(S("  USART1->CR1  |=   USART_CR1_PS;                      "
+                                  "//Контроль по нечётности (odd)\n")));
     }
 
     void typedRatesOutsideTheListAreUsed() {

@@ -175,6 +175,36 @@ TEST(HardwareModel, FlagsClearByWritingAndWritesNeedTheirClock) {
     });
 }
 
+// With PCE the data register shows the received parity bit at the frame's
+// top: bit 8 with M, bit 7 without, over the data bits that are left. 0xA4
+// holds three ones, 0x24 (its low 7 bits) two.
+TEST(HardwareModel, ReceivedParityBitStandsAtTheTopOfTheFrame) {
+    const struct {
+        const char* name;
+        const char* cr1;
+        unsigned dr;
+    } cases[] = {
+        {"no parity", "0", 0xA4},
+        {"even, 9-bit frame", "USART_CR1_M | USART_CR1_PCE", 0x1A4},
+        {"odd, 9-bit frame", "USART_CR1_M | USART_CR1_PCE | USART_CR1_PS", 0x0A4},
+        {"even, 8-bit frame", "USART_CR1_PCE", 0x24},
+        {"odd, 8-bit frame", "USART_CR1_PCE | USART_CR1_PS", 0xA4},
+    };
+    std::vector<DeviceCase> table;
+    for (const auto& c : cases)
+        table.push_back(
+            {c.name,
+             WrapInFunction(
+                 "f", {"  RCC->APB1ENR |= RCC_APB1ENR_USART2EN;",
+                       "  USART2->CR1 |= USART_CR1_UE | USART_CR1_RE | " + std::string(c.cr1) + ";",
+                       "  while((USART2->SR & USART_SR_RXNE)==0) {}", "  hw_value(\"rx\", USART2->DR);"}),
+             {"f"},
+             "hw_usart_receive(2, 0xA4);",
+             "f();"});
+    RunEach(DeviceBatch("model_parity", Line::F100, table),
+            [&](std::size_t i, const DeviceRun& run) { EXPECT_EQ(run.value("rx"), cases[i].dr); });
+}
+
 // Each compiler rejects what the device would not build: a name the header
 // does not have, a register of the other device line, and the DMA page's text
 // in the names of the other header (DMA_CCR4_EN or DMA_CCR_EN).

@@ -1,6 +1,7 @@
 // The USART driver text compiled and run against the register model.
 #include "device/DeviceHarness.h"
 
+#include "project/CodeFiles.h"
 #include "text/NumberText.h"
 #include "usart/UsartCode.h"
 
@@ -11,6 +12,7 @@
 namespace vornesk::device {
 namespace {
 
+using usart::Parity;
 using usart::StopBits;
 using usart::UsartSettings;
 using usart::WordLength;
@@ -193,6 +195,54 @@ TEST(UsartDevice, DriverSetsUpTheUsartAndMovesBytes) {
             EXPECT_EQ(sr & 0x40u, 0u) << "SendData clears TC after the byte";
             EXPECT_EQ(run.value("received"), 0x5Au);
         }
+    });
+}
+
+// Parity sets PCE and PS as chosen, and M for the 9-bit frame that 8 data
+// bits and the parity bit fill. The data register then holds the parity bit
+// above the byte (the model puts it there, as the line carries it): the
+// driver's receive function and the firmware's console read the byte alone.
+TEST(UsartDevice, ParityFrameAndReceivedBytesWithoutTheParityBit) {
+    const struct {
+        const char* name;
+        Parity parity;
+        unsigned byte; // one whose parity bit is 1: 0xA4 holds three ones, 0xA5 four
+        unsigned pce, ps, m;
+    } cases[] = {
+        {"none", Parity::None, 0xA5, 0, 0, 0},
+        {"even", Parity::Even, 0xA4, 1, 0, 1},
+        {"odd", Parity::Odd, 0xA5, 1, 1, 1},
+    };
+    // The console of vornesk_init.c, without its #include of vornesk.h.
+    const std::vector<std::string> init = project::InitLines({}, project::Console{"USART1"});
+    const std::vector<std::string> console(init.begin() + 2, init.end());
+    std::vector<DeviceCase> table;
+    for (const auto& c : cases) {
+        const auto code = usart::GenUsartCode({.parity = c.parity});
+        ASSERT_TRUE(code.ok()) << c.name << ": " << code.error();
+        std::vector<std::string> lines = code->lines;
+        lines.insert(lines.end(), console.begin(), console.end());
+        const std::string byte = std::to_string(c.byte);
+        table.push_back(
+            {c.name,
+             lines,
+             {"USART1_Init", "USART1_SendData", "USART1_ReceiveData", "VorneskInit",
+              "VorneskConsoleWriteByte", "VorneskConsoleWrite", "VorneskConsoleRead", "VorneskConsoleEcho"},
+             "hw_usart_receive(1, " + byte + ");\nhw_usart_receive(1, " + byte + ");",
+             "USART1_Init();\nhw_value(\"driver\", USART1_ReceiveData());\n"
+             "hw_value(\"dr\", USART1->DR);\nhw_value(\"console\", (unsigned long)VorneskConsoleRead());"});
+    }
+    RunEachInEachHeader("usart_parity", Line::F103, table, [&](std::size_t i, const DeviceRun& run) {
+        const auto& c = cases[i];
+        EXPECT_EQ(run.hungOn, "");
+        EXPECT_EQ(run.faults, std::vector<std::string>{});
+        const std::uint32_t cr1 = run.reg("USART1.CR1");
+        EXPECT_EQ((cr1 >> 10) & 1u, c.pce) << "PCE";
+        EXPECT_EQ((cr1 >> 9) & 1u, c.ps) << "PS";
+        EXPECT_EQ((cr1 >> 12) & 1u, c.m) << "M";
+        EXPECT_EQ(run.value("dr"), c.byte | c.pce << 8) << "the word as received";
+        EXPECT_EQ(run.value("driver"), c.byte);
+        EXPECT_EQ(run.value("console"), c.byte);
     });
 }
 

@@ -291,6 +291,10 @@ std::string WithField(const std::string& text, const std::string& path, const Js
         section["pins"] = "default";
     if (path == "usart.pins")
         section["usart"] = 1;
+    if (path == "usart.wordLength")
+        section["parity"] = "none";
+    if (path == "usart.parity")
+        section["wordLength"] = 8;
     if (path == "clock.device")
         section["hseMHz"] = 8; // a crystal of both lines
     return document.dump(2) + "\n";
@@ -457,6 +461,47 @@ TEST(ProjectFile, Version3PortKeysAreCheckedAsVersion3HadThem) {
         const auto read = ProjectFromJson(c.text);
         ASSERT_FALSE(read.ok());
         EXPECT_EQ(read.error().rfind(c.message, 0), 0u) << read.error();
+    }
+}
+
+// Parity came with version 4: an older file has none, and its frames carry no
+// parity bit. A version 4 file names it, one the frame can hold.
+TEST(ProjectFile, ParityIsNoneInOlderFilesAndNamedInVersion4) {
+    const fs::path fixtures = fs::path(VORNESK_FIXTURES_DIR) / "project";
+    const std::string v3 = ReadText(fixtures / "v3" / "board.vornesk");
+    const std::string v4 = ReadText(fixtures / "board.vornesk");
+    const auto old = ProjectFromJson(v3);
+    ASSERT_TRUE(old.ok()) << old.error();
+    EXPECT_EQ(old->usart.parity, vornesk::usart::Parity::None);
+
+    const std::string odd = Replaced(v4, "\"parity\": \"none\"", "\"parity\": \"odd\"");
+    const auto read = ProjectFromJson(odd);
+    ASSERT_TRUE(read.ok()) << read.error();
+    EXPECT_EQ(read->usart.parity, vornesk::usart::Parity::Odd);
+    EXPECT_EQ(ProjectToJson(*read).value(), odd);
+
+    const struct {
+        const char* name;
+        std::string text;
+        const char* message;
+    } refused[] = {
+        {"parity in version 3",
+         Replaced(v3, "\"stopBits\": \"2\",", "\"stopBits\": \"2\", \"parity\": \"none\","),
+         "usart.parity: неизвестный ключ"},
+        {"no parity in version 4", Replaced(v4, "\"parity\": \"none\",", ""), "usart.parity: ключа нет"},
+        {"a name no control offers", Replaced(v4, "\"parity\": \"none\"", "\"parity\": \"mark\""),
+         "usart.parity: \"mark\" — не одно из: \"none\", \"even\", \"odd\""},
+        {"9 data bits with parity",
+         Replaced(Replaced(v4, "\"wordLength\": 8", "\"wordLength\": 9"), "\"parity\": \"none\"",
+                  "\"parity\": \"even\""),
+         "usart.parity: 9 бит данных и бит чётности не помещаются в кадр USART"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.text != v3 && c.text != v4) << "the fixture changed: nothing was replaced";
+        const auto project = ProjectFromJson(c.text);
+        ASSERT_FALSE(project.ok());
+        EXPECT_EQ(project.error().rfind(c.message, 0), 0u) << project.error();
     }
 }
 

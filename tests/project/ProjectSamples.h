@@ -54,9 +54,18 @@ inline std::vector<NamedProject> SampleProjects() {
                  false,
                  15,
                  gpio::InputStatement::ReadPort};
-    f100.usart = {
-        3,    false, "2400", usart::WordLength::Bits9, usart::StopBits::OneAndHalf, false, true, false,
-        true, true,  false};
+    f100.usart = {3,
+                  false,
+                  "2400",
+                  usart::WordLength::Bits9,
+                  usart::StopBits::OneAndHalf,
+                  usart::Parity::None,
+                  false,
+                  true,
+                  false,
+                  true,
+                  true,
+                  false};
     f100.dma.channel = 6;
     f100.dma.request = "USART2_RX";
     f100.dma.bufferSize = "65535";
@@ -77,6 +86,7 @@ inline std::vector<NamedProject> SampleProjects() {
     remap.clock.sysClk = clock::SysClkSource::Hse;
     remap.usart.remap = true;
     remap.usart.stopBits = usart::StopBits::Half;
+    remap.usart.parity = usart::Parity::Odd;
     remap.usart.tcInterrupt = true;
     remap.dma.channel = 1;
     remap.dma.request = "ADC1";

@@ -1,6 +1,7 @@
 #include "usart/UsartCode.h"
 
 #include "support/Golden.h"
+#include "text/Banner.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -304,4 +305,89 @@ TEST(GenUsartCode, UnusableRateWritesNoCodeAndSaysWhy) {
     const auto code = GenUsartCode(slow);
     EXPECT_FALSE(code.ok());
     EXPECT_NE(code.error().find("PCLK1 = 72MHz"), std::string::npos) << code.error();
+}
+
+// With parity the frame is 9 bits, the top one the parity bit: M is set for
+// 8 data bits, then PCE and PS. The head names the parity before the stop bits.
+TEST(GenUsartCode, ParityWritesItsFixture) {
+    UsartSettings even;
+    even.parity = Parity::Even;
+    even.stopBits = StopBits::One;
+    EXPECT_TRUE(MatchesFixture(Generate(even), "usart/usart1_8mhz_even.txt"));
+
+    UsartSettings odd;
+    odd.usartNumber = 3;
+    odd.clockName = "PCLK1";
+    odd.clockText = "36MHz";
+    odd.baudText = "115200";
+    odd.parity = Parity::Odd;
+    odd.stopBits = StopBits::OneAndHalf;
+    odd.rxneInterrupt = true;
+    EXPECT_TRUE(MatchesFixture(Generate(odd), "usart/usart3_36mhz_odd_rxne.txt"));
+}
+
+// Parity changes the head and the word-length line and adds its two lines
+// there; every other line stays as it was without it.
+TEST(GenUsartCode, ParityChangesOnlyTheHeadAndTheFrameLines) {
+    const struct {
+        Parity parity;
+        StopBits stop;
+        const char* head;
+        Lines frame;
+    } cases[] = {
+        {Parity::Even,
+         StopBits::Two,
+         "//          9600 бод; 8 бит данных; контроль чётности (even); 2 стоп-бита       //",
+         {"  USART1->CR1  |=   USART_CR1_M;                       //9 бит в кадре: 8 бит данных и бит "
+          "чётности",
+          "  USART1->CR1  |=   USART_CR1_PCE;                     //Контроль чётности включён",
+          "  USART1->CR1  &=  ~USART_CR1_PS;                      //Контроль по чётности (even)"}},
+        {Parity::Odd,
+         StopBits::OneAndHalf,
+         "//          9600 бод; 8 бит данных; контроль нечётности (odd); 1.5 стоп-бита    //",
+         {"  USART1->CR1  |=   USART_CR1_M;                       //9 бит в кадре: 8 бит данных и бит "
+          "чётности",
+          "  USART1->CR1  |=   USART_CR1_PCE;                     //Контроль чётности включён",
+          "  USART1->CR1  |=   USART_CR1_PS;                      //Контроль по нечётности (odd)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.head);
+        UsartSettings s;
+        s.stopBits = c.stop;
+        Lines without = Generate(s);
+        s.parity = c.parity;
+        const Lines with = Generate(s);
+        ASSERT_EQ(with.size(), without.size() + 2);
+        EXPECT_EQ(with.at(2), c.head);
+        EXPECT_EQ(vornesk::text::CodePoints(with.at(2)), vornesk::text::CodePoints(without.at(2)))
+            << "the head closes at its usual column";
+        const auto m = std::find(with.begin(), with.end(), c.frame.front());
+        ASSERT_NE(m, with.end());
+        EXPECT_EQ(Lines(m, m + 3), c.frame);
+
+        // Without the head and the frame lines, the texts are the same.
+        Lines rest(with.begin(), m);
+        rest.insert(rest.end(), m + 3, with.end());
+        rest.at(2) = without.at(2);
+        const auto word = std::find(without.begin(), without.end(),
+                                    "  USART1->CR1  &=  ~USART_CR1_M;                       //8 бит данных");
+        ASSERT_NE(word, without.end());
+        without.erase(word);
+        EXPECT_EQ(rest, without);
+    }
+}
+
+// Nine data bits and the parity bit make ten: more than a frame holds.
+TEST(GenUsartCode, NineDataBitsWithParityAreRefused) {
+    for (const Parity parity : {Parity::Even, Parity::Odd}) {
+        UsartSettings s;
+        s.wordLength = WordLength::Bits9;
+        s.parity = parity;
+        const auto code = GenUsartCode(s);
+        ASSERT_FALSE(code.ok());
+        EXPECT_EQ(code.error(), std::string(kNoRoomForParity) + ".");
+        EXPECT_FALSE(FrameHolds(WordLength::Bits9, parity));
+        EXPECT_TRUE(FrameHolds(WordLength::Bits8, parity));
+    }
+    EXPECT_TRUE(FrameHolds(WordLength::Bits9, Parity::None));
 }

@@ -20,17 +20,28 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 using Usart = vornesk::project::UsartPageSettings;
+using vornesk::usart::Parity;
 using vornesk::usart::StopBits;
 using vornesk::usart::UsartSettings;
 using vornesk::usart::WordLength;
 
 // The stop-bit buttons rb40..rb43, left to right.
 constexpr std::array<StopBits, 4> kStops{StopBits::One, StopBits::Half, StopBits::Two, StopBits::OneAndHalf};
+// The items of cbbParity, top to bottom.
+constexpr std::array<Parity, 3> kParities{Parity::None, Parity::Even, Parity::Odd};
 
-constexpr QSize kDiagramSize(840, 370);
+// What the frame holds, under the parity list. The longest of them is
+// reserved on the diagram.
+const char* const kFrameOfData = "Кадр: 8 бит данных";
+const char* const kFrameWithParity = "Кадр: 8 бит данных + чётность";
+const char* const kNoParityForNineBits = "Недоступен при 9 битах данных";
+
+constexpr QSize kDiagramSize(840, 446);
 constexpr int kPinRowHeight = 26;
 constexpr QSize kPinPanelSize(52, 20);
 const QColor kWireColour(0, 128, 0);
@@ -252,7 +263,7 @@ void UsartPage::buildBaudRate(DiagramCanvas* canvas) {
 
     // The advice and the reason a rate is refused share one place beside the
     // error: only one of them is ever shown.
-    const QRect besideError(604, 214, 228, 150);
+    const QRect besideError(604, 290, 228, 150);
     m_baud->createMessageLabel(canvas, "lblBaudMessage")->setGeometry(besideError);
     m_advice = new BaudRateAdviceBox(canvas);
     m_advice->setGeometry(besideError);
@@ -265,6 +276,8 @@ void UsartPage::buildFrame(DiagramCanvas* canvas) {
     word->setGeometry(604, 8, 228, 48);
     m_eightBits = MakeButton<QRadioButton>(word, "rb38", QStringLiteral("8 бит"), {10, 22});
     m_nineBits = MakeButton<QRadioButton>(word, "rb39", QStringLiteral("9 бит"), {110, 22});
+    m_nineBits->setToolTip(QStringLiteral("9 бит данных — без контроля чётности: бит чётности занял бы "
+                                          "десятый бит, а в кадре USART их не больше 9"));
     m_eightBits->setChecked(true);
     for (QRadioButton* button : {m_eightBits, m_nineBits})
         onChecked(button, this, [this, nine = button == m_nineBits] {
@@ -272,9 +285,36 @@ void UsartPage::buildFrame(DiagramCanvas* canvas) {
                  [nine](Usart& u) { u.wordLength = nine ? WordLength::Bits9 : WordLength::Bits8; });
         });
 
+    // The word length stays the number of data bits; with parity the
+    // generator sets M for the ninth bit the parity takes.
+    auto* parity = new QGroupBox(QStringLiteral("Контроль чётности"), canvas);
+    parity->setObjectName(QStringLiteral("grpParity"));
+    parity->setGeometry(604, 62, 228, 70);
+    m_parity = named(new QComboBox(parity), "cbbParity");
+    m_parity->addItems(
+        {QStringLiteral("Нет"), QStringLiteral("Чётный (even)"), QStringLiteral("Нечётный (odd)")});
+    m_parity->setCurrentIndex(0);
+    m_parity->setGeometry(10, 20, 150, m_parity->sizeHint().height());
+    m_parity->setToolTip(QStringLiteral("Бит чётности передаётся после 8 бит данных, старшим битом кадра: "
+                                        "кадр становится 9-битным (USART_CR1_M = 1). При 9 битах данных "
+                                        "места для него нет"));
+    connect(m_parity, &QComboBox::activated, this, [this](int index) {
+        edit(QStringLiteral("чётность"),
+             [parity = kParities.at(static_cast<std::size_t>(index))](Usart& u) { u.parity = parity; });
+    });
+    m_frame = MakeLabel(parity, "lblParityFrame", QString::fromUtf8(kFrameOfData), {0, 0});
+    m_frame->setGeometry(10, 46, 208, 18);
+    // The diagram keeps room for the wider of the two longest texts.
+    const QString withParity = QString::fromUtf8(kFrameWithParity);
+    const QString nineBits = QString::fromUtf8(kNoParityForNineBits);
+    const QFontMetrics metrics = m_frame->fontMetrics();
+    canvas->reserveText(m_frame, metrics.horizontalAdvance(withParity) > metrics.horizontalAdvance(nineBits)
+                                     ? withParity
+                                     : nineBits);
+
     auto* stop = new QGroupBox(QStringLiteral("Число стоп-битов"), canvas);
     stop->setObjectName(QStringLiteral("grp12"));
-    stop->setGeometry(604, 62, 228, 48);
+    stop->setGeometry(604, 138, 228, 48);
     const struct {
         const char* name;
         const char* text;
@@ -291,7 +331,7 @@ void UsartPage::buildFrame(DiagramCanvas* canvas) {
 
     auto* enable = new QGroupBox(QStringLiteral("Включить"), canvas);
     enable->setObjectName(QStringLiteral("grp15"));
-    enable->setGeometry(604, 116, 228, 90);
+    enable->setGeometry(604, 192, 228, 90);
     m_moduleOn = MakeButton<QCheckBox>(enable, "chk27", QStringLiteral("Модуль USART"), {10, 22});
     m_transmitterOn = MakeButton<QCheckBox>(enable, "chk28", QStringLiteral("Передатчик"), {10, 44});
     m_receiverOn = MakeButton<QCheckBox>(enable, "chk29", QStringLiteral("Приемник"), {10, 66});
@@ -303,16 +343,18 @@ void UsartPage::buildFrame(DiagramCanvas* canvas) {
 
     // The frame settings act on the block: a bus over the clock read-outs.
     canvas->addPath({QPoint(604, 32), QPoint(596, 32), QPoint(596, 4), QPoint(300, 4), QPoint(300, 8)});
-    canvas->addWire(QLine(596, 32, 596, 180));
-    canvas->addWire(QLine(596, 86, 604, 86));
-    canvas->addWire(QLine(596, 180, 604, 180));
-    canvas->addDot(QPoint(596, 32));
-    canvas->addDot(QPoint(596, 86));
+    canvas->addWire(QLine(596, 32, 596, 256));
+    for (const int y : {97, 162, 256})
+        canvas->addWire(QLine(596, y, 604, y));
+    for (const int y : {32, 97, 162})
+        canvas->addDot(QPoint(596, y));
 }
 
 void UsartPage::buildInterrupts(DiagramCanvas* canvas) {
     const QString rxneHint =
-        QStringLiteral("Генерируется  прерывание, когда установлен бит ORE в регистре USART_SR");
+        QStringLiteral("Прерывание приходит, когда принятый байт готов в регистре USART_DR (бит RXNE в "
+                       "USART_SR). То же прерывание приходит и при переполнении (бит ORE): следующий байт "
+                       "пришёл раньше, чем был прочитан предыдущий");
     auto* rxnePanel = new QWidget(canvas);
     rxnePanel->setToolTip(rxneHint);
     m_rxneInterrupt = MakeButton<QCheckBox>(
@@ -351,6 +393,11 @@ void UsartPage::showProject() {
     showPinsOfUsart();
     m_baud->setTypedText(toQString(s.baudRate));
     setCheckedQuietly({{s.wordLength == WordLength::Bits8 ? m_eightBits : m_nineBits, true}});
+    {
+        const QSignalBlocker blockParity(m_parity);
+        m_parity->setCurrentIndex(
+            static_cast<int>(std::find(kParities.begin(), kParities.end(), s.parity) - kParities.begin()));
+    }
     for (std::size_t i = 0; i < m_stopBits.size(); ++i)
         if (kStops[i] == s.stopBits)
             setCheckedQuietly({{m_stopBits[i], true}});
@@ -414,10 +461,21 @@ void UsartPage::showUsartClock(const UsartSettings& settings) {
     m_enableBitName->adjustSize();
 }
 
+void UsartPage::showFrame() {
+    const Usart& s = m_model.project().usart;
+    m_parity->setEnabled(vornesk::usart::FrameHolds(s.wordLength, Parity::Even));
+    m_nineBits->setEnabled(vornesk::usart::FrameHolds(WordLength::Bits9, s.parity));
+    const char* frame = s.parity != Parity::None            ? kFrameWithParity
+                        : s.wordLength == WordLength::Bits8 ? kFrameOfData
+                                                            : kNoParityForNineBits;
+    m_frame->setText(QString::fromUtf8(frame));
+}
+
 void UsartPage::generate() {
     const Project& project = m_model.project();
     const UsartSettings settings = vornesk::project::UsartSettingsOf(project);
     showUsartClock(settings);
+    showFrame();
 
     const auto code = vornesk::usart::GenUsartCode(settings);
     // While the rate is refused the register read-outs keep the last usable

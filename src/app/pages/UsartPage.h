@@ -61,6 +61,8 @@ private:
     void showPinsOfUsart();         // the pin names and the remap group of the chosen USART
     void onPinsChosen(bool remap);  // rb36Click, rb37Click
     void showUsartClock(const vornesk::usart::UsartSettings& settings); // ShowUsartClock
+    // The parity list and "9 бит" as far as the frame has room, and what it holds.
+    void showFrame();
 
     ProjectModel& m_model;
 
@@ -82,6 +84,8 @@ private:
     BaudRateAdviceBox* m_advice = nullptr;     // grpBaudAdvice
     QRadioButton* m_eightBits = nullptr;       // rb38
     QRadioButton* m_nineBits = nullptr;        // rb39
+    QComboBox* m_parity = nullptr;             // cbbParity
+    QLabel* m_frame = nullptr;                 // lblParityFrame
     std::array<QRadioButton*, 4> m_stopBits{}; // rb40 "1", rb41 "0.5", rb42 "2", rb43 "1.5"
     QCheckBox* m_moduleOn = nullptr;           // chk27
     QCheckBox* m_transmitterOn = nullptr;      // chk28

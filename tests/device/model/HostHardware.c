@@ -496,6 +496,21 @@ void hw_usart_receive(int usart, uint16_t byte) {
         u->rx[(u->rx_head + u->rx_count++) % 16] = byte;
 }
 
+/* A byte as the data register shows it. With parity on, the frame's top bit
+ * (bit 8 with M, bit 7 without) is the parity bit as received: the sender
+ * made the count of ones even (PS = 0) or odd (PS = 1), and the USART hands
+ * that bit on in DR unmasked (RM0008, USART_DR). */
+static uint16_t received_word(const USART_TypeDef* usart, uint16_t data) {
+    if (!(usart->CR1 & USART_CR1_PCE))
+        return data;
+    const unsigned top = (usart->CR1 & USART_CR1_M) ? 8u : 7u;
+    unsigned ones = 0;
+    for (unsigned bit = 0; bit < top; ++bit)
+        ones += (data >> bit) & 1u;
+    const unsigned parity = (ones & 1u) ^ ((usart->CR1 & USART_CR1_PS) ? 1u : 0u);
+    return (uint16_t)((data & ((1u << top) - 1u)) | (parity << top));
+}
+
 /* The next received byte into the data register, when the receiver can take
  * it; whether one arrived. */
 static int deliver_byte(int i) {
@@ -504,7 +519,7 @@ static int deliver_byte(int i) {
     if ((usart->SR & USART_SR_RXNE) || !u->rx_count || !(usart->CR1 & USART_CR1_UE) ||
         !(usart->CR1 & USART_CR1_RE))
         return 0;
-    u->rdr = u->rx[u->rx_head];
+    u->rdr = received_word(usart, u->rx[u->rx_head]);
     u->rx_head = (u->rx_head + 1) % 16;
     --u->rx_count;
     usart->SR |= USART_SR_RXNE;
