@@ -211,7 +211,9 @@ private slots:
         QCOMPARE(w.label("lbl124"), QStringLiteral("Приемник"));
         QVERIFY(w.radio("rb51")->isChecked() && w.radio("rb51")->isEnabled());
         QVERIFY(!w.radio("rb52")->isChecked() && !w.radio("rb52")->isEnabled());
+        // No buffer of its own: the last USART buffer's caption stays, greyed.
         QCOMPARE(w.label("pnl67"), QStringLiteral("BuffRxd[32]"));
+        QVERIFY(!w.get<QLabel>("pnl67")->isEnabled());
 
         vornesk::dma::DmaSettings expected;
         expected.channel = 5;
@@ -247,7 +249,9 @@ private slots:
         QCOMPARE(w.list("cbb38")->currentIndex(), 2);
         QVERIFY(w.check("chk32")->isChecked());
         QVERIFY(w.check("chk31")->isChecked());
-        QVERIFY(w.radio("rb51")->isChecked() && !w.radio("rb52")->isEnabled());
+        // The direction is the project's; a request that is no USART's
+        // leaves both buttons to the user.
+        QVERIFY(w.radio("rb51")->isChecked() && w.radio("rb52")->isEnabled());
         QCOMPARE(w.label("lbl123"), QStringLiteral("Источник"));
         QCOMPARE(w.label("lbl124"), QStringLiteral("Приемник"));
         QCOMPARE(w.label("pnl67"), QStringLiteral("BuffRxd[32]"));

@@ -315,6 +315,21 @@ private slots:
         QVERIFY(!p.memo().contains(disable));
     }
 
+    // While a typed rate is refused the enable bit keeps the last usable
+    // case like the other register read-outs, and is greyed like them (found
+    // by the random walk: it looked current while the box said otherwise).
+    void enableBitIsGreyedWhileTheRateIsRefused() {
+        OpenPage p;
+        ui::typeInto(p.combo("cbb34"), QStringLiteral("0"));
+        ui::click(p.button("chk24"));
+        auto* bit = ui::find<QLabel>(&p.page, QStringLiteral("lbl113"));
+        QCOMPARE(bit->text(), QStringLiteral("1"));
+        QVERIFY(!bit->isEnabled());
+        ui::typeInto(p.combo("cbb34"), QStringLiteral("9600"));
+        QVERIFY(bit->isEnabled());
+        QCOMPARE(bit->text(), QStringLiteral("0"));
+    }
+
     void everyFrameControlRegenerates_data() {
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("line");

@@ -178,18 +178,19 @@ void DmaPage::showChannelSettings(const dma::DmaSettings& settings) {
     m_settings->peripheralIncrement()->setEnabled(false);
     m_settings->peripheralIncrement()->setToolTip(
         QStringLiteral("Регистр данных перефирии один: инкремент его адреса не нужен"));
-    // Only a USART request knows its direction.
+    // A USART request fixes the direction; for the others it is the
+    // project's, and both buttons are free.
     const std::string& request = settings.request;
-    if (!dma::IsUsartRequest(request))
-        return;
-    const bool transmit = dma::IsTransmitRequest(request);
+    const bool usart = dma::IsUsartRequest(request);
+    const bool transmit = usart ? dma::IsTransmitRequest(request) : settings.readFromMemory;
     m_controller->memoryLabel()->setText(transmit ? QStringLiteral("Источник") : QStringLiteral("Приемник"));
     m_controller->peripheralLabel()->setText(transmit ? QStringLiteral("Приемник")
                                                       : QStringLiteral("Источник"));
-    m_settings->fromMemory()->setEnabled(transmit);
-    m_settings->fromPeripheral()->setEnabled(!transmit);
-    const QString direction = transmit ? QStringLiteral("Запрос передачи USART читает из памяти")
-                                       : QStringLiteral("Запрос приема USART читает из перефирии");
+    m_settings->fromMemory()->setEnabled(!usart || transmit);
+    m_settings->fromPeripheral()->setEnabled(!usart || !transmit);
+    const QString direction = !usart      ? QString()
+                              : transmit ? QStringLiteral("Запрос передачи USART читает из памяти")
+                                         : QStringLiteral("Запрос приема USART читает из перефирии");
     m_settings->fromMemory()->setToolTip(transmit ? QString() : direction);
     m_settings->fromPeripheral()->setToolTip(transmit ? direction : QString());
     m_controller->setFlowToPeripheral(transmit);
@@ -198,8 +199,8 @@ void DmaPage::showChannelSettings(const dma::DmaSettings& settings) {
 void DmaPage::genDmaCode() {
     const auto code = dma::GenDmaCode(m_model.project().dma);
     // The buffer's caption keeps the last usable size, greyed while the typed one is refused.
-    m_controller->bufferPanel()->setEnabled(code.ok());
     if (!code) {
+        m_controller->bufferPanel()->setEnabled(false);
         const QString message = toQString(code.error());
         m_controller->bufferSizeBox()->showRefusal(message);
         m_memo->setCode(message);
@@ -207,6 +208,9 @@ void DmaPage::genDmaCode() {
     }
     m_controller->bufferSizeBox()->showRefusal(QString());
     m_memo->setLines(code->lines);
+    // Only a USART request declares the buffer: for the others the caption
+    // keeps the last one, greyed, as while a size is refused.
+    m_controller->bufferPanel()->setEnabled(code->bufferCaption.has_value());
     if (code->bufferCaption)
         m_controller->bufferPanel()->setText(toQString(*code->bufferCaption));
     if (code->priorityEnabled) {

@@ -480,7 +480,7 @@ void UsartPage::generate() {
     const auto code = vornesk::usart::GenUsartCode(settings);
     // While the rate is refused the register read-outs keep the last usable
     // case, shown greyed so that they are not read as the typed rate's.
-    for (QLabel* readout : {m_brr, m_error})
+    for (QLabel* readout : {m_brr, m_error, m_enableBit})
         readout->setEnabled(code.ok());
     m_advice->setVisible(code.ok());
     if (!code) {
