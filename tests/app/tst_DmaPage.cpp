@@ -211,9 +211,7 @@ private slots:
         QCOMPARE(w.label("lbl124"), QStringLiteral("Приемник"));
         QVERIFY(w.radio("rb51")->isChecked() && w.radio("rb51")->isEnabled());
         QVERIFY(!w.radio("rb52")->isChecked() && !w.radio("rb52")->isEnabled());
-        // No buffer of its own: the last USART buffer's caption stays, greyed.
         QCOMPARE(w.label("pnl67"), QStringLiteral("BuffRxd[32]"));
-        QVERIFY(!w.get<QLabel>("pnl67")->isEnabled());
 
         vornesk::dma::DmaSettings expected;
         expected.channel = 5;
@@ -254,7 +252,9 @@ private slots:
         QVERIFY(w.radio("rb51")->isChecked() && w.radio("rb52")->isEnabled());
         QCOMPARE(w.label("lbl123"), QStringLiteral("Источник"));
         QCOMPARE(w.label("lbl124"), QStringLiteral("Приемник"));
+        // No buffer of its own: the last USART buffer's caption stays, greyed.
         QCOMPARE(w.label("pnl67"), QStringLiteral("BuffRxd[32]"));
+        QVERIFY(!w.get<QLabel>("pnl67")->isEnabled());
 
         // With the memory increment already ticked the code is rewritten all the same.
         w.chooseChannel(4);
