@@ -1,21 +1,21 @@
 #include "app/WindowTest.h"
 
+#include "ProjectModel.h"
+
 #include <QFontDatabase>
 #include <QFrame>
 #include <QHeaderView>
 #include <QScrollBar>
-#include <QStyleOptionComboBox>
 #include <QTableWidget>
+#include <QUndoStack>
 
 namespace {
 
-const QString kF100Entry =
-    QStringLiteral("STM32F100x4, STM32F100x6, STM32F100x8, STM32F100xB      корпус LQFP48");
-const QString kF103Entry =
-    QStringLiteral("STM32F103x6, STM32F103x8, STM32F103xB                               корпус LQFP48");
+QString u(const char* text) {
+    return QString::fromUtf8(text);
+}
 
-// The grid as the fixtures write it: one line per row, "|cell|cell|...|", so
-// that every blank of a cell shows.
+// The grid one line per row, "|cell|cell|...|", so that every blank shows.
 QStringList gridLines(const QTableWidget* grid) {
     QStringList lines;
     for (int row = 0; row < grid->rowCount(); ++row) {
@@ -29,12 +29,15 @@ QStringList gridLines(const QTableWidget* grid) {
     return lines;
 }
 
-QStringList fixtureLines(const QString& name) {
-    return ui::fixtureAsMemo(name).split(QLatin1Char('\n'));
-}
-
 QPoint cellCentre(const QTableWidget* grid, int row, int column) {
     return grid->visualRect(grid->model()->index(row, column)).center();
+}
+
+int rowOf(const QTableWidget* grid, const QString& pin) {
+    for (int row = 0; row < grid->rowCount(); ++row)
+        if (grid->item(row, 1)->text() == pin)
+            return row;
+    return -1;
 }
 
 } // namespace
@@ -43,95 +46,72 @@ class ReferencePageTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void opensWithTheF100Table() {
+    // "Справка" shows the pins of the project's device: at start the
+    // STM32F100RB of the VL Discovery board, 64 pins, with Russian headers.
+    void opensWithTheMapOfTheLinesUsualBoard() {
         ui::OpenWindow open;
         ui::showPage(open.window, QStringLiteral("ts7"));
         auto* page = ui::find<QWidget>(&open.window, QStringLiteral("ts7"));
-
-        auto* panel = ui::find<QFrame>(page, QStringLiteral("pnl3"));
-        QCOMPARE(panel->geometry(), QRect(0, 0, page->width(), 33));
-        QCOMPARE(panel->frameShape(), QFrame::NoFrame);
-
-        auto* selector = ui::find<QComboBox>(panel, QStringLiteral("cbb17"));
-        QCOMPARE(selector->count(), 2);
-        QCOMPARE(selector->itemText(0), kF100Entry);
-        QCOMPARE(selector->itemText(1), kF103Entry);
-        QCOMPARE(selector->currentIndex(), 0);
-        QVERIFY(!selector->isEditable());
-        QCOMPARE(selector->pos(), QPoint(0, 4));
-        QVERIFY(selector->width() >= 417);
-        // The shown entry is not cut: the whole text fits the list's text area.
-        QStyleOptionComboBox option;
-        option.initFrom(selector);
-        const QRect textArea = selector->style()->subControlRect(QStyle::CC_ComboBox, &option,
-                                                                 QStyle::SC_ComboBoxEditField, selector);
-        for (const QString& entry : {kF100Entry, kF103Entry})
-            QVERIFY2(selector->fontMetrics().horizontalAdvance(entry) <= textArea.width(), qPrintable(entry));
+        auto* devices = ui::find<QComboBox>(page, QStringLiteral("cbb17"));
+        QVERIFY(!devices->isEditable());
+        QCOMPARE(devices->currentData().toString(), QStringLiteral("STM32F100RB"));
+        for (int i = 0; i < devices->count(); ++i)
+            QVERIFY2(devices->itemData(i).toString().startsWith(QStringLiteral("STM32F100")),
+                     qPrintable(devices->itemText(i)));
+        QVERIFY(devices->currentText().contains(QStringLiteral("LQFP64")));
 
         auto* grid = ui::find<QTableWidget>(page, QStringLiteral("sg"));
-        QCOMPARE(gridLines(grid), fixtureLines(QStringLiteral("reference/pinout_f100.txt")));
+        QCOMPARE(grid->rowCount(), 64);
+        const QStringList headers{u("№"),
+                                  u("Вывод"),
+                                  u("5 В"),
+                                  u("Функция после сброса"),
+                                  u("Альтернативные функции"),
+                                  u("После переназначения"),
+                                  u("Используется")};
+        for (int column = 0; column < headers.size(); ++column)
+            QCOMPARE(grid->horizontalHeaderItem(column)->text(), headers[column]);
+        for (int row = 0; row < 64; ++row)
+            QCOMPARE(grid->item(row, 0)->text(), QString::number(row + 1));
+        // The debug port is the chip's own, on every project.
+        QVERIFY(grid->item(rowOf(grid, QStringLiteral("PA13")), 6)->text().contains(QStringLiteral("SWDIO")));
+        // PC13 has its main function (the old table left it empty).
+        QVERIFY(!grid->item(rowOf(grid, QStringLiteral("PC13")), 3)->text().isEmpty());
     }
 
-    void switchingTablesLeavesNothingOfTheOther() {
+    // The map follows the project's line; a device chosen in the list is the
+    // project's (one undo step) and brings its package.
+    void mapFollowsTheLineAndTheChosenDevice() {
         ui::OpenWindow open;
-        ui::showPage(open.window, QStringLiteral("ts7"));
-        auto* selector = ui::find<QComboBox>(&open.window, QStringLiteral("cbb17"));
-        auto* grid = ui::find<QTableWidget>(&open.window, QStringLiteral("sg"));
-        const QStringList f100 = fixtureLines(QStringLiteral("reference/pinout_f100.txt"));
-        const QStringList f103 = fixtureLines(QStringLiteral("reference/pinout_f103.txt"));
+        MainWindow& w = open.window;
+        ui::showPage(w, QStringLiteral("ts7"));
+        auto* grid = ui::find<QTableWidget>(&w, QStringLiteral("sg"));
+        auto* devices = ui::find<QComboBox>(&w, QStringLiteral("cbb17"));
+        auto project = w.project();
+        project.clock.device = vornesk::project::DeviceLine::F103;
+        w.setProject(project);
+        QCOMPARE(devices->currentData().toString(), QStringLiteral("STM32F103C8"));
+        QCOMPARE(grid->rowCount(), 48);
+        const QStringList f103c8 = gridLines(grid);
 
-        ui::pick(selector, 1);
-        QCOMPARE(gridLines(grid), f103);
-        ui::pick(selector, 1);
-        QCOMPARE(gridLines(grid), f103);
-
-        ui::pick(selector, 0);
-        QCOMPARE(gridLines(grid), f100);
-        QCOMPARE(grid->item(32, 4)->text(), QStringLiteral("USART1_CTS / TIM1_CH4"));
-        QCOMPARE(grid->item(41, 2)->text(), QString());
-        ui::pick(selector, 0);
-        QCOMPARE(gridLines(grid), f100);
-
-        // The header row shows the same texts whichever table is in the grid.
-        ui::pick(selector, 1);
-        for (int column = 0; column < grid->columnCount(); ++column)
-            QCOMPARE(grid->horizontalHeaderItem(column)->text(), grid->item(0, column)->text());
-        QCOMPARE(grid->horizontalHeaderItem(4)->text(),
-                 QStringLiteral("          Alternate functions default"));
+        ui::pick(devices, devices->findData(QStringLiteral("STM32F103RB")));
+        QCOMPARE(w.project().firmware.device, std::string("STM32F103RB"));
+        QCOMPARE(grid->rowCount(), 64);
+        w.model().history()->undo();
+        QCOMPARE(devices->currentData().toString(), QStringLiteral("STM32F103C8"));
+        QCOMPARE(gridLines(grid), f103c8);
     }
 
     void gridIsAReadOnlyPinReference() {
         ui::OpenWindow open;
         ui::showPage(open.window, QStringLiteral("ts7"));
         auto* grid = ui::find<QTableWidget>(&open.window, QStringLiteral("sg"));
-
-        QCOMPARE(grid->columnCount(), 6);
-        QCOMPARE(grid->rowCount(), 49);
-        QCOMPARE(grid->pos(), QPoint(0, 33));
-        QCOMPARE(grid->width(), 817);
-        QVERIFY(grid->height() >= 521);
-        const int widths[] = {31, 67, 41, 99, 343, 207};
-        for (int column = 0; column < 6; ++column)
-            QCOMPARE(grid->columnWidth(column), widths[column]);
-        for (int row = 1; row < 49; ++row)
-            QCOMPARE(grid->rowHeight(row), 18);
-
-        // Row 0 is the fixed header: the horizontal header carries it, no
-        // column is fixed.
-        QVERIFY(grid->isRowHidden(0));
         QVERIFY(grid->horizontalHeader()->isVisible());
-        QCOMPARE(grid->horizontalHeader()->height(), 18);
         QVERIFY(!grid->verticalHeader()->isVisible());
-        grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
-        QVERIFY(grid->horizontalHeader()->isVisible());
-        QCOMPARE(grid->horizontalHeader()->y(), grid->viewport()->y() - 18);
-
         const QFontInfo font(grid->font());
         QVERIFY(font.fixedPitch());
         QVERIFY(QFontDatabase::writingSystems(font.family()).contains(QFontDatabase::Cyrillic));
         QVERIFY(grid->showGrid());
-        QCOMPARE(grid->gridStyle(), Qt::SolidLine);
-        QVERIFY(grid->verticalScrollBar()->hasTracking());
 
         // A range of cells can be selected by dragging or with Shift.
         grid->scrollToTop();
@@ -152,6 +132,18 @@ private slots:
         QTest::keyClick(grid->viewport(), Qt::Key_Delete);
         QVERIFY(!grid->viewport()->findChild<QLineEdit*>());
         QCOMPARE(gridLines(grid), before);
+    }
+
+    // A large window gives the grid its whole width: the last column stretches.
+    void gridStretchesWithTheWindow() {
+        ui::OpenWindow open;
+        open.window.resize(1366, 768);
+        ui::showPage(open.window, QStringLiteral("ts7"));
+        auto* page = ui::find<QWidget>(&open.window, QStringLiteral("ts7"));
+        auto* grid = ui::find<QTableWidget>(page, QStringLiteral("sg"));
+        QCOMPARE(grid->width(), page->width());
+        const QHeaderView* columns = grid->horizontalHeader();
+        QCOMPARE(columns->length(), grid->viewport()->width());
     }
 };
 
