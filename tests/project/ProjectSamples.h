@@ -46,8 +46,12 @@ inline std::vector<NamedProject> SampleProjects() {
     f100.clock.apb2Divider = 16;
     f100.clock.adcDivider = 8;
     f100.clock.autoGenerate = true;
+    // Port G is on the LQFP144 only; the pins "Вывод данных" writes are outputs.
+    f100.firmware.device = "STM32F100ZE";
     f100.gpio = {{{'G', 0x8001, project::PinMode::Input, project::InputConfig::PullDown,
-                   project::OutputConfig::AlternateOpenDrain, true}},
+                   project::OutputConfig::AlternateOpenDrain, true},
+                  {'G', 0x0FF0, project::PinMode::Output10MHz, project::InputConfig::Floating,
+                   project::OutputConfig::PushPull, false}},
                  0,
                  0x00F0,
                  0x0F00,
@@ -81,6 +85,8 @@ inline std::vector<NamedProject> SampleProjects() {
     remap.dma.channel = 1;
     remap.dma.request = "ADC1";
     remap.rtc.source = rtc::RtcSource::Lsi;
+    // PC13-PC15 allow 2 MHz at most: the fast open drain is on PB13.
+    remap.gpio.chosen().port = 'B';
     remap.gpio.chosen().mode = project::PinMode::Output50MHz;
     remap.gpio.chosen().outputConfig = project::OutputConfig::OpenDrain;
     samples.push_back({"f103_remap_hse", remap});
