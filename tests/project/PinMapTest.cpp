@@ -5,10 +5,13 @@
 #include "project/ProjectFile.h"
 #include "project/ProjectSamples.h"
 #include "reference/PackagePins.h"
+#include "support/Golden.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -472,4 +475,19 @@ TEST(PackagePins, DatasheetFacts) {
     EXPECT_EQ(lqfp100.size(), 2u + 5u * 16u);
     EXPECT_EQ(lqfp100[static_cast<std::size_t>(PackagePinIndex("LQFP100", true, 'D', 0))].name, "PD0");
     EXPECT_EQ(PackagePins("LQFP144", false).size(), 2u + 7u * 16u);
+}
+
+// The README shows `vornesk pins` of the Blue Pill: it stays what the program prints.
+TEST(PinMap, TheReadmeShowsTheBluePillAsPrinted) {
+    const auto loaded =
+        vornesk::project::LoadProject(std::string(VORNESK_FIXTURES_DIR) + "/firmware/bluepill.vornesk");
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    const std::string printed = vornesk::project::PinMapText(vornesk::project::MapPins(*loaded));
+    EXPECT_TRUE(vornesk::testing::MatchesFixture(printed, "project/bluepill-pins.txt"));
+    std::ifstream in(std::string(VORNESK_SOURCE_DIR) + "/README.md", std::ios::binary);
+    std::ostringstream readme;
+    readme << in.rdbuf();
+    EXPECT_NE(
+        readme.str().find("$ vornesk pins tests/fixtures/firmware/bluepill.vornesk\n" + printed + "```"),
+        std::string::npos);
 }
