@@ -408,6 +408,10 @@ PinMap MapPins(const Project& project) {
                 std::string function = GroupFunction(group);
                 if (OnPowerSwitch(facts.port, facts.bit) && IsOutput(group.mode))
                     function += "; только к минусу, не больше 3 мА";
+                // OSC_IN/OSC_OUT become PD0/PD1 only with AFIO_MAPR's
+                // PD01_REMAP, which the port code does not set.
+                if (facts.port == 'D' && facts.name.starts_with("OSC_"))
+                    function += "; нужен PD01_REMAP в AFIO_MAPR";
                 pin.uses.push_back({PinPage::Gpio, std::move(function)});
             }
         }
