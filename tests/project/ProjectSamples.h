@@ -46,14 +46,13 @@ inline std::vector<NamedProject> SampleProjects() {
     f100.clock.apb2Divider = 16;
     f100.clock.adcDivider = 8;
     f100.clock.autoGenerate = true;
-    // Port G is on the LQFP144 only; the pins "Вывод данных" writes are outputs.
+    // Port G is on the LQFP144 only. The whole port written keeps the
+    // pull-downs' ODR bits clear, and every pin marked is a pull-down.
     f100.firmware.device = "STM32F100ZE";
-    f100.gpio = {{{'G', 0x8001, project::PinMode::Input, project::InputConfig::PullDown,
-                   project::OutputConfig::AlternateOpenDrain, true},
-                  {'G', 0x0FF0, project::PinMode::Output10MHz, project::InputConfig::Floating,
-                   project::OutputConfig::PushPull, false}},
+    f100.gpio = {{{'G', 0x8F01, project::PinMode::Input, project::InputConfig::PullDown,
+                   project::OutputConfig::AlternateOpenDrain, true}},
                  0,
-                 0x00F0,
+                 0x0000,
                  0x0F00,
                  false,
                  15,
