@@ -3,6 +3,7 @@
 #include "base/SafeFiles.h"
 #include "project/Arguments.h"
 #include "project/Firmware.h"
+#include "project/PinMap.h"
 #include "project/ProjectFile.h"
 #include "project/ProjectLimits.h"
 #include "project/ProjectSubjects.h"
@@ -27,10 +28,12 @@ constexpr const char* kGenerateUsage =
     "  vornesk generate ПРОЕКТ --firmware ПАПКА [--device УСТРОЙСТВО] [--pages СТРАНИЦЫ]\n"
     "                   [--check] [--strict] [--header stm32f10x|stm32f1xx]\n";
 
+constexpr const char* kPinsUsage = "  vornesk pins ПРОЕКТ [--json]\n";
+
 std::string Usage() {
     return std::string("Использование:\n"
                        "  vornesk [ПРОЕКТ.vornesk]                 открыть окно (и проект)\n") +
-           kGenerateUsage + kSolveUsage + "  vornesk --help | --version\n";
+           kGenerateUsage + kPinsUsage + kSolveUsage + "  vornesk --help | --version\n";
 }
 
 constexpr const char* kWindowHelp =
@@ -86,8 +89,9 @@ std::string GenerateParagraph() {
 constexpr const char* kGenerateOptionsHelp =
     "  -o, --output ПАПКА  куда писать (по умолчанию текущая папка; создаётся, если её нет)\n"
     "  --check         ничего не писать: код 1, если хоть один файл изменился бы\n"
-    "  --strict        частота вне пределов линейки — ошибка (код 3), а не предупреждение:\n"
-    "                  ничего не пишется и не сравнивается (также с --check)\n"
+    "  --strict        частота вне пределов линейки или конфликт выводов — ошибка (код 3),\n"
+    "                  а не предупреждение: ничего не пишется и не сравнивается\n"
+    "                  (также с --check)\n"
     "  --header stm32f10x|stm32f1xx\n"
     "                  имена регистров для этого заголовка CMSIS (по умолчанию — из проекта):\n"
     "                  stm32f10x.h (классический) или stm32f1xx.h (текущий, cmsis_device_f1)\n"
@@ -105,12 +109,13 @@ constexpr const char* kGenerateOptionsHelp =
     "                  (по умолчанию — из проекта)\n"
     "\n"
     "Частоты, которые выходят за пределы линейки (на схеме окна они красные: SYSCLK, шины,\n"
-    "АЦП, PLL, USB), generate называет в stderr, по одной в строке «предупреждение: …», и всё\n"
-    "равно пишет код.\n"
+    "АЦП, PLL, USB), и конфликты выводов (те же, что показывает vornesk pins) generate называет\n"
+    "в stderr, по одному в строке «предупреждение: …», и всё равно пишет код.\n"
     "\n"
     "Коды завершения: 0 — готово (или всё совпадает), 1 — --check нашёл отличия,\n"
     "2 — плохой проект, аргумент или ошибка записи (сообщение в stderr; ничего не записано),\n"
-    "3 — с --strict: частота вне пределов линейки (какая — в stderr; ничего не записано).\n"
+    "3 — с --strict: частота вне пределов линейки или конфликт выводов (какие — в stderr;\n"
+    "ничего не записано).\n"
     "\n"
     "Что не принимается. Файл проекта читается, только если это обычный файл не больше 1 МиБ\n"
     "(FIFO, устройство или папку программа не читает) со строгим JSON: вложенность не глубже\n"
@@ -126,6 +131,48 @@ constexpr const char* kGenerateOptionsHelp =
     "указывает, не трогается. Файл проекта за ссылкой (solve --project) пишется туда, куда\n"
     "ведёт ссылка. Файл, в котором уже нужный текст, не переписывается; права доступа\n"
     "переписанного файла сохраняются. Два запуска в одну папку выполняются по очереди.\n";
+
+std::string PinsParagraph() {
+    return "\n" +
+           HelpParagraph("pins ПРОЕКТ       ",
+                         "печатает выводы устройства проекта (firmware.device, иначе обычная плата "
+                         "линейки) таблицей: номер, имя, FT, основная функция и кто занимает вывод\u00a0— "
+                         "страница Порты, Тактирование (HSE, USB), USART, RTC (LSE) или сама микросхема "
+                         "(SWD, JTAG, BOOT1); затем конфликты: вывод нужен двоим, его нет в корпусе, "
+                         "он у отладчика, PC13–PC15 быстрее 2 МГц, «Вывод данных» пишет не в выход, "
+                         "запись порта меняет подтяжку. Код завершения 0 и при конфликтах; 2\u00a0— "
+                         "плохой проект или аргумент.") +
+           "  --json          то же в JSON для программ: device, package, pins (number, name, gpio,\n"
+           "                  fiveVoltTolerant, mainFunction, alternate, remap, uses, conflict),\n"
+           "                  conflicts (kind, pin, text, notes)\n";
+}
+
+constexpr KnownOption kPinsOptions[] = {
+    {.name = "--json"},
+};
+
+int Pins(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
+    const Result<Arguments> parsed = ParseArguments(args, kPinsOptions);
+    std::string problem;
+    if (!parsed)
+        problem = parsed.error();
+    else if (parsed->operands.empty())
+        problem = "не указан файл проекта";
+    else if (parsed->operands.size() > 1)
+        problem = "лишний аргумент «" + text::Shown(parsed->operands[1]) + "»";
+    if (!problem.empty()) {
+        err << "vornesk pins: " << problem << "\nИспользование:\n" << kPinsUsage << kHelpHint;
+        return kExitBadInput;
+    }
+    const Result<Project> project = LoadProject(parsed->operands.front());
+    if (!project) {
+        err << "vornesk pins: " << project.error() << "\n";
+        return kExitBadInput;
+    }
+    const PinMap map = MapPins(*project);
+    out << (parsed->has("--json") ? PinMapJson(map) : PinMapText(map));
+    return kExitOk;
+}
 
 std::optional<text::CmsisHeader> HeaderNamed(std::string name) {
     if (name.ends_with(".h"))
@@ -236,10 +283,17 @@ int Generate(const GenerateOptions& options, std::ostream& out, std::ostream& er
     const std::vector<std::string> breaches = ClockLimitBreaches(*project);
     for (const std::string& breach : breaches)
         err << "vornesk generate: " << (options.strict ? "" : "предупреждение: ") << breach << "\n";
-    if (options.strict && !breaches.empty()) {
+    // Pin conflicts likewise: the code is what the pages say, the pins are
+    // the person's to sort out.
+    const std::vector<PinConflict> conflicts = PinConflicts(*project);
+    for (const PinConflict& conflict : conflicts)
+        err << "vornesk generate: " << (options.strict ? "" : "предупреждение: ") << conflict.text << "\n";
+    if (options.strict && !breaches.empty())
         err << "vornesk generate: --strict: тактирование вне пределов линейки, файлы не тронуты\n";
+    if (options.strict && !conflicts.empty())
+        err << "vornesk generate: --strict: конфликты выводов, файлы не тронуты\n";
+    if (options.strict && (!breaches.empty() || !conflicts.empty()))
         return kExitOutsideLimits;
-    }
     const std::string projectName = fs::path(options.project).filename().string();
 
     // Everything is generated before anything is written: a page that has
@@ -289,7 +343,7 @@ int Generate(const GenerateOptions& options, std::ostream& out, std::ostream& er
 namespace {
 
 // The commands, for telling a mistyped one from a file name.
-constexpr std::string_view kCommands[] = {"generate", "solve"};
+constexpr std::string_view kCommands[] = {"generate", "pins", "solve"};
 
 // Qt's own options that the window takes, each with a value: the platform
 // ("-platform offscreen" where there is no display), the widget style and the
@@ -339,7 +393,8 @@ std::optional<std::string_view> CommandMeant(std::string_view word) {
 std::string UnknownCommand(std::string_view word) {
     const std::optional<std::string_view> meant = CommandMeant(word);
     return "неизвестная команда «" + text::Shown(word) + "»: " +
-           (meant ? "может быть, " + std::string(*meant) + "?" : std::string("команды — generate и solve.")) +
+           (meant ? "может быть, " + std::string(*meant) + "?"
+                  : std::string("команды — generate, pins и solve.")) +
            " Файла с таким именем тоже нет.";
 }
 
@@ -408,7 +463,7 @@ std::optional<int> RunCommandLine(const std::vector<std::string>& args, std::ost
     if (first == "--help" || first == "-h") {
         out << "Ворнеск " VORNESK_VERSION " — генератор кода регистров для STM32F100xx и STM32F103xx.\n\n"
             << Usage() << kWindowHelp << "\n"
-            << GenerateParagraph() << kGenerateOptionsHelp << kSolveHelp;
+            << GenerateParagraph() << kGenerateOptionsHelp << PinsParagraph() << kSolveHelp;
         return kExitOk;
     }
     if (first == "--version") {
@@ -417,6 +472,8 @@ std::optional<int> RunCommandLine(const std::vector<std::string>& args, std::ost
     }
     if (first == "solve")
         return RunSolve(args, out, err);
+    if (first == "pins")
+        return Pins(std::span(args).subspan(1), out, err);
     if (first == "generate") {
         const Result<GenerateOptions> options = ParseGenerateArguments(std::span(args).subspan(1));
         if (!options) {

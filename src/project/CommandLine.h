@@ -15,7 +15,7 @@ namespace vornesk::project {
 
 // Exit codes of `vornesk generate` and `vornesk solve`: 1 is --check's "files
 // differ" and solve's "no exact setting"; 3 is generate --strict's "the clock
-// breaks a limit of its line".
+// breaks a limit of its line" or "two settings want one pin" (PinConflicts).
 enum ExitCode {
     kExitOk = 0,
     kExitChanged = 1,
@@ -43,7 +43,8 @@ struct GenerateOptions {
 Result<GenerateOptions> ParseGenerateArguments(std::span<const std::string> args);
 
 // Runs what the arguments (without the program name) ask of the command line:
-// `generate PROJECT [-o DIR] [--check] [--strict]`, `solve ...`, `--help`, `--version`.
+// `generate PROJECT [-o DIR] [--check] [--strict]`, `pins PROJECT [--json]`, `solve ...`,
+// `--help`, `--version`.
 // Nothing when they ask for the window (no arguments, one project file that is
 // there to open, the Qt options the window takes): then the caller opens it.
 // Anything else (an unknown command or option, a file that is not there or is

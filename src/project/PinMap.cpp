@@ -1,7 +1,370 @@
 #include "project/PinMap.h"
 
-// Placeholder until the pin tables land: no pins, no conflicts.
+#include "reference/PackagePins.h"
+#include "text/Banner.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <tuple>
+
 namespace vornesk::project {
+
+namespace {
+
+using reference::PinFacts;
+
+constexpr int kPorts = 7; // A..G
+
+std::string PortPinName(char port, int bit) {
+    return std::string("P") + port + std::to_string(bit);
+}
+
+bool IsOutput(PinMode mode) {
+    return mode != PinMode::Input;
+}
+
+std::string_view ModeText(PinMode mode) {
+    switch (mode) {
+    case PinMode::Input:
+        return "вход";
+    case PinMode::Output2MHz:
+        return "выход 2 МГц";
+    case PinMode::Output10MHz:
+        return "выход 10 МГц";
+    case PinMode::Output50MHz:
+        return "выход 50 МГц";
+    }
+    return {};
+}
+
+// What a group makes of its pins: "выход 2 МГц, двухтактный".
+std::string GroupFunction(const PinGroup& group) {
+    if (!IsOutput(group.mode)) {
+        switch (group.inputConfig) {
+        case InputConfig::Analog:
+            return "аналоговый вход";
+        case InputConfig::Floating:
+            return "вход без подтяжки";
+        case InputConfig::PullUp:
+            return "вход с подтяжкой к плюсу";
+        case InputConfig::PullDown:
+            return "вход с подтяжкой к минусу";
+        }
+    }
+    std::string text(ModeText(group.mode));
+    switch (group.outputConfig) {
+    case OutputConfig::PushPull:
+        return text + ", двухтактный";
+    case OutputConfig::OpenDrain:
+        return text + ", открытый сток";
+    case OutputConfig::AlternatePushPull:
+        return text + ", альтернативная функция, двухтактный";
+    case OutputConfig::AlternateOpenDrain:
+        return text + ", альтернативная функция, открытый сток";
+    }
+    return text;
+}
+
+// PC13-PC15 hang on the backup domain's power switch.
+bool OnPowerSwitch(char port, int bit) {
+    return port == 'C' && bit >= 13;
+}
+
+// Whom a pin other than a GPIO group's serves.
+enum class Role { Boot1, Swd, Jtag, Hse, Usb, Usart, Lse };
+
+struct Claim {
+    Role role;
+    std::optional<PinPage> page; // nothing: the chip
+    char port = 0;               // 0: the pin has no GPIO (OSC_IN of the large packages)
+    int bit = 0;
+    std::string_view packagePin; // by name where it has no GPIO: "OSC_IN"
+    std::string function;
+};
+
+// Everything the map and the conflicts are worked out from, cheap to make.
+struct Setting {
+    const firmware::Device* device = nullptr;
+    bool f103 = false;
+    const reference::PortPinIndexes* indexes = nullptr; // of the device's package
+
+    // The package's index of P<port><bit>, or -1.
+    int indexOf(char port, int bit) const {
+        if (!indexes || port < 'A' || port >= 'A' + kPorts || bit < 0 || bit > 15)
+            return -1;
+        return (*indexes)[static_cast<std::size_t>(port - 'A')][static_cast<std::size_t>(bit)];
+    }
+    std::vector<Claim> claims;
+    // For each port pin the group that configures it, or -1.
+    std::array<std::array<short, 16>, kPorts> group{};
+};
+
+const firmware::Device& DeviceOf(const Project& project) {
+    const firmware::Line line = project.clock.deviceIsF103() ? firmware::Line::F103 : firmware::Line::F100;
+    if (const firmware::Device* device = firmware::FindDevice(project.firmware.device);
+        device && device->line == line)
+        return *device;
+    return firmware::DefaultDevice(line);
+}
+
+// InitClk starts the crystal when SYSCLK or the PLL feeding it runs from it.
+bool RunsHse(const ClockPageSettings& clock) {
+    return clock.sysClk == clock::SysClkSource::Hse ||
+           (clock.sysClk == clock::SysClkSource::Pll && clock.pllFromHse);
+}
+
+// USB takes PA11/PA12 where the PLL runs (InitClk starts it only for SYSCLK)
+// and gives the USB prescaler exactly 48 MHz. Counted in halves of a MHz so
+// that HSI/2 and a halved crystal stay whole.
+bool ClocksUsb(const ClockPageSettings& clock) {
+    if (!clock.deviceIsF103() || clock.sysClk != clock::SysClkSource::Pll)
+        return false;
+    const long halfMHzIn = !clock.pllFromHse ? 8 : clock.hseHalfToPll ? clock.hseMHz : 2L * clock.hseMHz;
+    const long halfMHzPll = halfMHzIn * clock.pllMul;
+    return clock.usbDivideBy1_5 ? halfMHzPll == 144 : halfMHzPll == 96;
+}
+
+Setting SettingOf(const Project& project) {
+    Setting s;
+    s.device = &DeviceOf(project);
+    s.f103 = s.device->line == firmware::Line::F103;
+    s.indexes = reference::PackagePinIndexes(s.device->package, s.f103);
+    for (auto& port : s.group)
+        port.fill(-1);
+    for (std::size_t g = 0; g < project.gpio.groups.size(); ++g) {
+        const PinGroup& group = project.gpio.groups[g];
+        if (group.port < 'A' || group.port >= 'A' + kPorts)
+            continue;
+        for (int bit = 0; bit < 16; ++bit)
+            if (group.pins >> bit & 1U)
+                s.group[static_cast<std::size_t>(group.port - 'A')][static_cast<std::size_t>(bit)] =
+                    static_cast<short>(g);
+    }
+
+    std::vector<Claim>& c = s.claims;
+    c.reserve(12);
+    // The chip's own: BOOT1 is read at reset only; SWJ stays as reset sets
+    // it, JTAG and SWD both, since no page switches it.
+    c.push_back({Role::Boot1, std::nullopt, 'B', 2, {}, "BOOT1"});
+    c.push_back({Role::Swd, std::nullopt, 'A', 13, {}, "SWDIO"});
+    c.push_back({Role::Swd, std::nullopt, 'A', 14, {}, "SWCLK"});
+    c.push_back({Role::Jtag, std::nullopt, 'A', 15, {}, "JTDI"});
+    c.push_back({Role::Jtag, std::nullopt, 'B', 3, {}, "JTDO"});
+    c.push_back({Role::Jtag, std::nullopt, 'B', 4, {}, "NJTRST"});
+    if (RunsHse(project.clock)) {
+        // PD0/PD1 in the small packages, pins of their own in the large ones.
+        const int osc = s.indexOf('D', 0);
+        const bool onPd =
+            osc >= 0 &&
+            reference::PackagePins(s.device->package, s.f103)[static_cast<std::size_t>(osc)].name == "OSC_IN";
+        c.push_back({Role::Hse, PinPage::Clock, onPd ? 'D' : char{0}, 0, "OSC_IN", "OSC_IN (HSE)"});
+        c.push_back({Role::Hse, PinPage::Clock, onPd ? 'D' : char{0}, 1, "OSC_OUT", "OSC_OUT (HSE)"});
+    }
+    if (ClocksUsb(project.clock)) {
+        c.push_back({Role::Usb, PinPage::Clock, 'A', 11, {}, "USBDM (USB)"});
+        c.push_back({Role::Usb, PinPage::Clock, 'A', 12, {}, "USBDP (USB)"});
+    }
+    // The USART code configures TX and RX whatever the transmitter and
+    // receiver boxes say; CTS and RTS never.
+    const usart::UsartPinGroup& pins = usart::UsartPins(project.usart.usart, project.usart.remap);
+    const std::string usart = usart::UsartName(project.usart.usart);
+    c.push_back({Role::Usart, PinPage::Usart, pins.tx.port, pins.tx.number, {}, usart + "_TX"});
+    c.push_back({Role::Usart, PinPage::Usart, pins.rx.port, pins.rx.number, {}, usart + "_RX"});
+    if (project.rtc.source == rtc::RtcSource::Lse) {
+        c.push_back({Role::Lse, PinPage::Rtc, 'C', 14, {}, "OSC32_IN (LSE)"});
+        c.push_back({Role::Lse, PinPage::Rtc, 'C', 15, {}, "OSC32_OUT (LSE)"});
+    }
+    return s;
+}
+
+std::string NotInPackage(const std::string& pin, const firmware::Device& device) {
+    return pin + ": нет в корпусе " + std::string(device.package) + " (" + std::string(device.name) + ")";
+}
+
+std::string PageAt(PinPage page) {
+    return "на странице " + std::string(PinPageTitle(page));
+}
+
+// A conflict with where it goes among the others.
+struct Found {
+    int position; // the package's order; pins it lacks after all of its own, by port and number
+    PinConflict conflict;
+};
+
+int PositionOf(const Setting& s, char port, int bit) {
+    const int index = s.indexOf(port, bit);
+    return index >= 0 ? index : 1000 + (port - 'A') * 16 + bit;
+}
+
+void AddSingle(std::vector<Found>& found, const Setting& s, ConflictKind kind, PinPage page, char port,
+               int bit, std::string text) {
+    PinConflict conflict{kind, PortPinName(port, bit), text, {{page, std::move(text), std::nullopt}}};
+    found.push_back({PositionOf(s, port, bit), std::move(conflict)});
+}
+
+std::vector<PinConflict> FindConflicts(const Project& project, const Setting& s) {
+    std::vector<Found> found;
+    const firmware::Device& device = *s.device;
+    const auto groupAt = [&](char port, int bit) -> const PinGroup* {
+        if (port < 'A' || port >= 'A' + kPorts)
+            return nullptr;
+        const short g = s.group[static_cast<std::size_t>(port - 'A')][static_cast<std::size_t>(bit)];
+        return g < 0 ? nullptr : &project.gpio.groups[static_cast<std::size_t>(g)];
+    };
+
+    // Pins the groups take.
+    for (const PinGroup& group : project.gpio.groups) {
+        if (group.port < 'A' || group.port >= 'A' + kPorts)
+            continue;
+        for (int bit = 0; bit < 16; ++bit) {
+            if (!(group.pins >> bit & 1U))
+                continue;
+            const std::string pin = PortPinName(group.port, bit);
+            if (s.indexOf(group.port, bit) < 0)
+                AddSingle(found, s, ConflictKind::MissingPin, PinPage::Gpio, group.port, bit,
+                          NotInPackage(pin, device));
+            if (OnPowerSwitch(group.port, bit) &&
+                (group.mode == PinMode::Output10MHz || group.mode == PinMode::Output50MHz))
+                AddSingle(found, s, ConflictKind::SlowPin, PinPage::Gpio, group.port, bit,
+                          pin + ": " + std::string(ModeText(group.mode)) +
+                              ", а PC13–PC15 допускают выход не быстрее 2 МГц и до 30 пФ");
+        }
+    }
+
+    // Pins the other pages and the chip take.
+    for (const Claim& claim : s.claims) {
+        if (claim.port == 0)
+            continue;
+        const std::string pin = PortPinName(claim.port, claim.bit);
+        // USART3 on a package without PB10, LSE on one without PC14.
+        if (claim.page && s.indexOf(claim.port, claim.bit) < 0)
+            AddSingle(found, s, ConflictKind::MissingPin, *claim.page, claim.port, claim.bit,
+                      NotInPackage(pin, device));
+        const PinGroup* group = groupAt(claim.port, claim.bit);
+        if (!group)
+            continue;
+        switch (claim.role) {
+        case Role::Boot1:
+            continue; // read at reset only: the pin is free afterwards
+        case Role::Swd:
+            AddSingle(found, s, ConflictKind::DebugPin, PinPage::Gpio, claim.port, claim.bit,
+                      pin + ": вывод отладчика " + claim.function +
+                          " — порт им не управляет, пока включена отладка, а без неё отладчик не "
+                          "подключится");
+            continue;
+        case Role::Jtag:
+            AddSingle(found, s, ConflictKind::DebugPin, PinPage::Gpio, claim.port, claim.bit,
+                      pin + ": вывод JTAG " + claim.function +
+                          " — порт им не управляет: JTAG остаётся включённым");
+            continue;
+        case Role::Usb:
+            if (!IsOutput(group->mode))
+                continue; // an input only listens to the bus
+            break;
+        default:
+            break;
+        }
+        const PinPage other = *claim.page;
+        PinConflict conflict{ConflictKind::SharedPin,
+                             pin,
+                             pin + ": занят дважды — " + GroupFunction(*group) + " " + PageAt(PinPage::Gpio) +
+                                 " и " + claim.function + " " + PageAt(other),
+                             {{PinPage::Gpio, pin + ": также " + claim.function + " " + PageAt(other), other},
+                              {other, pin + ": также вывод " + PageAt(PinPage::Gpio), PinPage::Gpio}}};
+        found.push_back({PositionOf(s, claim.port, claim.bit), std::move(conflict)});
+    }
+
+    // "Вывод данных" on the chosen group's port: BSRR bit by bit, or the whole
+    // ODR. A pull input's ODR bit chooses its pull, so a write that flips it
+    // loses the pull; a write that keeps it is how the pull is held.
+    const GpioPageSettings& gpio = project.gpio;
+    if (gpio.group >= 0 && static_cast<std::size_t>(gpio.group) < gpio.groups.size()) {
+        const char port = gpio.chosen().port;
+        const std::uint16_t marked = gpio.setPins | gpio.resetPins;
+        for (int bit = 0; bit < 16; ++bit) {
+            const PinGroup* group = groupAt(port, bit);
+            const std::string pin = PortPinName(port, bit);
+            const bool set = gpio.setPins >> bit & 1U;
+            const bool reset = (gpio.resetPins >> bit & 1U) && !set; // BSRR: set wins
+            const bool pull =
+                group && !IsOutput(group->mode) &&
+                (group->inputConfig == InputConfig::PullUp || group->inputConfig == InputConfig::PullDown);
+            if (pull) {
+                const bool up = group->inputConfig == InputConfig::PullUp;
+                const bool lost = gpio.bitByBit ? (up ? reset : set) : (up != set);
+                if (lost)
+                    AddSingle(found, s, ConflictKind::PullLost, PinPage::Gpio, port, bit,
+                              pin + ": " + (gpio.bitByBit ? "«Вывод данных»" : "запись всего порта (ODR)") +
+                                  (up ? " сбросит бит — подтяжка к плюсу станет подтяжкой к минусу"
+                                      : " установит бит — подтяжка к минусу станет подтяжкой к плюсу"));
+                continue;
+            }
+            if (!(marked >> bit & 1U) || (group && IsOutput(group->mode)))
+                continue;
+            AddSingle(found, s, ConflictKind::NotAnOutput, PinPage::Gpio, port, bit,
+                      pin + ": «Вывод данных» задаёт уровень, а вывод " +
+                          (group ? "— " + GroupFunction(*group) : std::string("не настроен как выход")));
+        }
+    }
+
+    const auto firstPage = [](const PinConflict& conflict) {
+        PinPage first = conflict.notes.front().page;
+        for (const ConflictNote& note : conflict.notes)
+            first = std::min(first, note.page);
+        return first;
+    };
+    std::stable_sort(found.begin(), found.end(), [&](const Found& a, const Found& b) {
+        return std::tuple(a.position, firstPage(a.conflict), a.conflict.kind) <
+               std::tuple(b.position, firstPage(b.conflict), b.conflict.kind);
+    });
+    std::vector<PinConflict> conflicts;
+    conflicts.reserve(found.size());
+    for (Found& f : found)
+        conflicts.push_back(std::move(f.conflict));
+    return conflicts;
+}
+
+std::string_view PageKey(PinPage page) {
+    switch (page) {
+    case PinPage::Gpio:
+        return "gpio";
+    case PinPage::Clock:
+        return "clock";
+    case PinPage::Usart:
+        return "usart";
+    case PinPage::Rtc:
+        return "rtc";
+    }
+    return {};
+}
+
+std::string_view KindKey(ConflictKind kind) {
+    switch (kind) {
+    case ConflictKind::SharedPin:
+        return "shared-pin";
+    case ConflictKind::MissingPin:
+        return "missing-pin";
+    case ConflictKind::DebugPin:
+        return "debug-pin";
+    case ConflictKind::SlowPin:
+        return "slow-pin";
+    case ConflictKind::NotAnOutput:
+        return "not-an-output";
+    case ConflictKind::PullLost:
+        return "pull-lost";
+    }
+    return {};
+}
+
+std::string UseText(const PinUse& use) {
+    return (use.page ? std::string(PinPageTitle(*use.page)) : std::string("микросхема")) + ": " +
+           use.function;
+}
+
+} // namespace
 
 std::string_view PinPageTitle(PinPage page) {
     switch (page) {
@@ -17,12 +380,61 @@ std::string_view PinPageTitle(PinPage page) {
     return {};
 }
 
-PinMap MapPins(const Project&) {
-    return {};
+PinMap MapPins(const Project& project) {
+    const Setting s = SettingOf(project);
+    PinMap map;
+    map.device = s.device;
+    map.conflicts = FindConflicts(project, s);
+    for (const PinFacts& facts : reference::PackagePins(s.device->package, s.f103)) {
+        PackagePin pin;
+        pin.number = facts.number;
+        pin.name = facts.name;
+        if (facts.isPortPin())
+            pin.portPin = PortPinName(facts.port, facts.bit);
+        pin.fiveVoltTolerant = facts.fiveVoltTolerant;
+        pin.mainFunction = facts.mainFunction;
+        pin.alternate = facts.alternate;
+        pin.remap = facts.remap;
+        // The chip's claims come first in the list, then the pages' in
+        // their order; a group's use goes before the other pages'.
+        for (const Claim& claim : s.claims)
+            if (!claim.page && claim.port == facts.port && claim.bit == facts.bit && facts.isPortPin())
+                pin.uses.push_back({std::nullopt, claim.function});
+        if (facts.isPortPin()) {
+            const short g =
+                s.group[static_cast<std::size_t>(facts.port - 'A')][static_cast<std::size_t>(facts.bit)];
+            if (g >= 0) {
+                const PinGroup& group = project.gpio.groups[static_cast<std::size_t>(g)];
+                std::string function = GroupFunction(group);
+                if (OnPowerSwitch(facts.port, facts.bit) && IsOutput(group.mode))
+                    function += "; только к минусу, не больше 3 мА";
+                // OSC_IN/OSC_OUT become PD0/PD1 only with AFIO_MAPR's
+                // PD01_REMAP, which the port code does not set.
+                if (facts.port == 'D' && facts.name.starts_with("OSC_"))
+                    function += "; нужен PD01_REMAP в AFIO_MAPR";
+                pin.uses.push_back({PinPage::Gpio, std::move(function)});
+            }
+        }
+        for (const PinPage page : {PinPage::Clock, PinPage::Usart, PinPage::Rtc})
+            for (const Claim& claim : s.claims) {
+                if (claim.page != page)
+                    continue;
+                const bool here =
+                    claim.port ? (facts.isPortPin() && claim.port == facts.port && claim.bit == facts.bit)
+                               : facts.name == claim.packagePin;
+                if (here)
+                    pin.uses.push_back({page, claim.function});
+            }
+        for (const PinConflict& conflict : map.conflicts)
+            if (conflict.pin == pin.portPin && !pin.portPin.empty())
+                pin.conflict = true;
+        map.pins.push_back(std::move(pin));
+    }
+    return map;
 }
 
-std::vector<PinConflict> PinConflicts(const Project&) {
-    return {};
+std::vector<PinConflict> PinConflicts(const Project& project) {
+    return FindConflicts(project, SettingOf(project));
 }
 
 std::vector<ConflictNote> NotesOf(const std::vector<PinConflict>& conflicts, PinPage page) {
@@ -34,20 +446,123 @@ std::vector<ConflictNote> NotesOf(const std::vector<PinConflict>& conflicts, Pin
     return notes;
 }
 
-std::string PortsOf(const firmware::Device&) {
-    return "ABCDEFG";
+std::string PortsOf(const firmware::Device& device) {
+    std::string ports;
+    for (char port = 'A'; port < 'A' + kPorts; ++port)
+        for (int bit = 0; bit < 16; ++bit)
+            if (reference::PackagePinIndex(device.package, device.line == firmware::Line::F103, port, bit) >=
+                0) {
+                ports += port;
+                break;
+            }
+    return ports;
 }
 
 std::string PinGroupTitle(const PinGroup& group) {
-    return "P" + std::string(1, group.port);
+    std::string pins;
+    for (int bit = 0; bit < 16;) {
+        if (!(group.pins >> bit & 1U)) {
+            ++bit;
+            continue;
+        }
+        int last = bit;
+        while (last + 1 < 16 && (group.pins >> (last + 1) & 1U))
+            ++last;
+        const auto name = [&](int n) { return PortPinName(group.port, n); };
+        if (!pins.empty())
+            pins += ", ";
+        if (last - bit >= 2)
+            pins += name(bit) + "–" + name(last);
+        else if (last > bit)
+            pins += name(bit) + ", " + name(last);
+        else
+            pins += name(bit);
+        bit = last + 1;
+    }
+    if (pins.empty())
+        return std::string("P") + group.port + " (нет выводов)";
+    return pins + ": " + GroupFunction(group);
 }
 
-std::string PinMapText(const PinMap&) {
-    return {};
+std::string PinMapText(const PinMap& map) {
+    if (!map.device)
+        return {};
+    std::size_t nameWidth = 5, mainWidth = 16;
+    for (const PackagePin& pin : map.pins) {
+        nameWidth = std::max(nameWidth, text::CodePoints(pin.name));
+        mainWidth = std::max(mainWidth, text::CodePoints(pin.mainFunction));
+    }
+    const auto row = [&](std::string_view mark, std::string_view number, std::string_view name,
+                         std::string_view ft, std::string_view main, std::string_view use) {
+        std::string line = std::string(mark) +
+                           std::string(4 - std::min<std::size_t>(4, text::CodePoints(number)), ' ') +
+                           std::string(number) + "  " + text::PadTo(name, nameWidth) + "  " +
+                           text::PadTo(ft, 2) + "  " + text::PadTo(main, mainWidth) + "  " + std::string(use);
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        return line + "\n";
+    };
+    std::string out = std::string(map.device->name) + ", корпус " + std::string(map.device->package) + "\n\n";
+    out += row(" ", "№", "Вывод", "FT", "Основная функция", "Кто занимает");
+    for (const PackagePin& pin : map.pins) {
+        const std::string number = pin.number > 0 ? std::to_string(pin.number) : "";
+        const std::string mark = pin.conflict ? "*" : " ";
+        if (pin.uses.empty()) {
+            out += row(mark, number, pin.name, pin.fiveVoltTolerant ? "FT" : "", pin.mainFunction, "");
+            continue;
+        }
+        for (std::size_t i = 0; i < pin.uses.size(); ++i)
+            out += i == 0 ? row(mark, number, pin.name, pin.fiveVoltTolerant ? "FT" : "", pin.mainFunction,
+                                UseText(pin.uses[i]))
+                          : row(" ", "", "", "", "", UseText(pin.uses[i]));
+    }
+    out += "\n";
+    if (map.conflicts.empty())
+        return out + "Конфликтов нет.\n";
+    out += "Конфликты (выводы отмечены *):\n";
+    for (const PinConflict& conflict : map.conflicts)
+        out += "  " + conflict.text + "\n";
+    return out;
 }
 
-std::string PinMapJson(const PinMap&) {
-    return "{}";
+std::string PinMapJson(const PinMap& map) {
+    using Json = nlohmann::ordered_json;
+    Json root = Json::object();
+    if (!map.device)
+        return root.dump(2) + "\n";
+    root["device"] = std::string(map.device->name);
+    root["package"] = std::string(map.device->package);
+    Json pins = Json::array();
+    for (const PackagePin& pin : map.pins) {
+        Json uses = Json::array();
+        for (const PinUse& use : pin.uses)
+            uses.push_back({{"page", use.page ? Json(std::string(PageKey(*use.page))) : Json(nullptr)},
+                            {"function", use.function}});
+        pins.push_back({{"number", pin.number},
+                        {"name", pin.name},
+                        {"gpio", pin.portPin.empty() ? Json(nullptr) : Json(pin.portPin)},
+                        {"fiveVoltTolerant", pin.fiveVoltTolerant},
+                        {"mainFunction", pin.mainFunction},
+                        {"alternate", pin.alternate},
+                        {"remap", pin.remap},
+                        {"uses", std::move(uses)},
+                        {"conflict", pin.conflict}});
+    }
+    root["pins"] = std::move(pins);
+    Json conflicts = Json::array();
+    for (const PinConflict& conflict : map.conflicts) {
+        Json notes = Json::array();
+        for (const ConflictNote& note : conflict.notes)
+            notes.push_back({{"page", std::string(PageKey(note.page))},
+                             {"text", note.text},
+                             {"goTo", note.goTo ? Json(std::string(PageKey(*note.goTo))) : Json(nullptr)}});
+        conflicts.push_back({{"kind", std::string(KindKey(conflict.kind))},
+                             {"pin", conflict.pin},
+                             {"text", conflict.text},
+                             {"notes", std::move(notes)}});
+    }
+    root["conflicts"] = std::move(conflicts);
+    return root.dump(2) + "\n";
 }
 
 } // namespace vornesk::project

@@ -28,7 +28,8 @@ struct PinUse {
 struct PackagePin {
     int number = 0;           // its number on the package; 0 where the program lists a package's
                               // port pins without its numbering
-    std::string name;         // "PA9", "VDD_1", "NRST"
+    std::string name;         // "PA9", "PC13-TAMPER-RTC", "OSC_IN", "VDD_1", "NRST"
+    std::string portPin;      // the GPIO behind it: "PC13"; "PD0" for OSC_IN; empty for power and control
     bool fiveVoltTolerant = false;
     std::string mainFunction; // after reset
     std::string alternate;    // the alternate functions without remapping
@@ -37,13 +38,19 @@ struct PackagePin {
     bool conflict = false;    // a conflict names this pin
 };
 
+// SharedPin has a note on the port page and one on the other page, each
+// going to the other. The rest are one page's own and have a single note
+// with nowhere to go: MissingPin on the page that wants the pin (Порты, USART
+// or RTC), the others on Порты.
 enum class ConflictKind {
     SharedPin,   // two users want one pin
     MissingPin,  // the package has no such pin
     DebugPin,    // a GPIO on a pin of the debug port
     SlowPin,     // PC13-PC15 as an output faster than 2 MHz
-    NotAnOutput, // SET/RES on a pin that is not an output
-    PullLost,    // a whole-port write turns a pull-up into a pull-down
+    NotAnOutput, // SET/RES on a pin that is not an output (a pull input aside: see PullLost)
+    PullLost,    // a write of "Вывод данных" flips a pull input's ODR bit: the whole port's ODR
+                 // clears a pull-up's (or sets a pull-down's), BSRR resets a pull-up (or sets a
+                 // pull-down); a write that keeps the pull is no conflict
 };
 
 // A conflict as one page's line tells it.
@@ -63,7 +70,8 @@ struct PinConflict {
 struct PinMap {
     const firmware::Device* device = nullptr; // the firmware's device, or the line's usual board
     std::vector<PackagePin> pins;             // in the order of the package's numbers
-    std::vector<PinConflict> conflicts;       // in the order of the pins, then the pages
+    std::vector<PinConflict> conflicts;       // in the order of the pins, then the pages; the
+                                              // pins the package lacks last, by port and number
 };
 
 // The map of the project on its device (`firmware.device`, or the line's
@@ -71,7 +79,8 @@ struct PinMap {
 PinMap MapPins(const Project& project);
 
 // The conflicts of the project alone, as MapPins finds them: cheap enough for
-// every change in the window.
+// every change in the window (a few microseconds; nothing of the map is
+// formatted).
 std::vector<PinConflict> PinConflicts(const Project& project);
 
 // The notes of one page, in the order of the conflicts.

@@ -46,10 +46,13 @@ inline std::vector<NamedProject> SampleProjects() {
     f100.clock.apb2Divider = 16;
     f100.clock.adcDivider = 8;
     f100.clock.autoGenerate = true;
-    f100.gpio = {{{'G', 0x8001, project::PinMode::Input, project::InputConfig::PullDown,
+    // Port G is on the LQFP144 only. The whole port written keeps the
+    // pull-downs' ODR bits clear, and every pin marked is a pull-down.
+    f100.firmware.device = "STM32F100ZE";
+    f100.gpio = {{{'G', 0x8F01, project::PinMode::Input, project::InputConfig::PullDown,
                    project::OutputConfig::AlternateOpenDrain, true}},
                  0,
-                 0x00F0,
+                 0x0000,
                  0x0F00,
                  false,
                  15,
@@ -91,6 +94,8 @@ inline std::vector<NamedProject> SampleProjects() {
     remap.dma.channel = 1;
     remap.dma.request = "ADC1";
     remap.rtc.source = rtc::RtcSource::Lsi;
+    // PC13-PC15 allow 2 MHz at most: the fast open drain is on PB13.
+    remap.gpio.chosen().port = 'B';
     remap.gpio.chosen().mode = project::PinMode::Output50MHz;
     remap.gpio.chosen().outputConfig = project::OutputConfig::OpenDrain;
     samples.push_back({"f103_remap_hse", remap});

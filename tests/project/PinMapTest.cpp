@@ -1,0 +1,493 @@
+// The pin map: who takes each pin of the project's package, the conflicts
+// between the pages, and the package tables the map stands on.
+
+#include "project/PinMap.h"
+#include "project/ProjectFile.h"
+#include "project/ProjectSamples.h"
+#include "reference/PackagePins.h"
+#include "support/Golden.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using vornesk::project::ConflictKind;
+using vornesk::project::ConflictNote;
+using vornesk::project::InputConfig;
+using vornesk::project::OutputConfig;
+using vornesk::project::PinConflict;
+using vornesk::project::PinGroup;
+using vornesk::project::PinMode;
+using vornesk::project::PinPage;
+using vornesk::project::Project;
+
+namespace {
+
+constexpr std::optional<PinPage> kNoPage = std::nullopt;
+
+struct Note {
+    PinPage page;
+    std::string text;
+    std::optional<PinPage> goTo;
+};
+
+struct Expected {
+    ConflictKind kind;
+    std::string pin;
+    std::vector<Note> notes;
+};
+
+// "Вывод данных" and the groups as a person leaves them: one group, chosen.
+PinGroup Group(char port, std::uint16_t pins, PinMode mode, InputConfig input = InputConfig::Floating,
+               OutputConfig output = OutputConfig::PushPull) {
+    return {.port = port,
+            .pins = pins,
+            .mode = mode,
+            .inputConfig = input,
+            .outputConfig = output,
+            .lock = false};
+}
+
+// The Blue Pill: STM32F103C8 at 72 MHz from 8 MHz, USB at 48 MHz, RTC from LSE.
+Project BluePill() {
+    Project p;
+    p.firmware.device = "STM32F103C8";
+    p.clock.device = vornesk::project::DeviceLine::F103;
+    p.clock.pllFromHse = true;
+    p.clock.pllMul = 9;
+    p.clock.sysClk = vornesk::clock::SysClkSource::Pll;
+    p.clock.apb1Divider = 2;
+    p.clock.usbDivideBy1_5 = true;
+    p.clock.hseOn = p.clock.pllOn = true;
+    p.gpio.groups = {Group('C', 1 << 13, PinMode::Output2MHz)};
+    p.usart.baudRate = "115200";
+    return p;
+}
+
+Project WithGroups(Project p, std::vector<PinGroup> groups) {
+    p.gpio.groups = std::move(groups);
+    p.gpio.group = 0;
+    return p;
+}
+
+std::string Describe(const std::vector<PinConflict>& conflicts) {
+    std::string out;
+    for (const PinConflict& c : conflicts) {
+        out += c.pin + " [" + std::to_string(static_cast<int>(c.kind)) + "] " + c.text + "\n";
+        for (const ConflictNote& n : c.notes)
+            out += "    " + std::string(PinPageTitle(n.page)) + ": " + n.text + " -> " +
+                   (n.goTo ? std::string(PinPageTitle(*n.goTo)) : "-") + "\n";
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(PinConflicts, EachKindWithItsNotes) {
+    Project f100; // STM32F100RB: USART1 on PA9/PA10, RTC from LSE, HSI
+    Project lsi = f100;
+    lsi.rtc.source = vornesk::rtc::RtcSource::Lsi;
+    Project remapped = BluePill();
+    remapped.usart.remap = true;
+    Project usart3OnQfn = BluePill();
+    usart3OnQfn.firmware.device = "STM32F103T8";
+    usart3OnQfn.usart.usart = 3;
+    usart3OnQfn.gpio.groups = {Group('A', 1 << 0, PinMode::Output2MHz)};
+    usart3OnQfn.rtc.source = vornesk::rtc::RtcSource::Lsi;
+    Project lseOnQfn = BluePill();
+    lseOnQfn.firmware.device = "STM32F103TB";
+    lseOnQfn.gpio.groups = {Group('A', 1 << 0, PinMode::Output2MHz)};
+    Project bigPackage = BluePill();
+    bigPackage.firmware.device = "STM32F103VB";
+    Project pllOffUsb = BluePill(); // HSE straight to SYSCLK: the PLL stays off, USB unclocked
+    pllOffUsb.clock.sysClk = vornesk::clock::SysClkSource::Hse;
+    Project usbAt72 = BluePill();
+    usbAt72.clock.usbDivideBy1_5 = false;
+
+    const auto written = [](Project p, std::uint16_t set, std::uint16_t reset, bool bitByBit) {
+        p.gpio.setPins = set;
+        p.gpio.resetPins = reset;
+        p.gpio.bitByBit = bitByBit;
+        return p;
+    };
+
+    const struct {
+        const char* name;
+        Project project;
+        std::vector<Expected> conflicts;
+    } cases[] = {
+        {"a group on USART1_TX",
+         WithGroups(f100, {Group('A', 1 << 9, PinMode::Output2MHz)}),
+         {{ConflictKind::SharedPin,
+           "PA9",
+           {{PinPage::Gpio, "PA9: также USART1_TX на странице USART", PinPage::Usart},
+            {PinPage::Usart, "PA9: также вывод на странице Порты", PinPage::Gpio}}}}},
+        {"an input on USART1_RX is configured over it too",
+         WithGroups(f100, {Group('A', 1 << 10, PinMode::Input)}),
+         {{ConflictKind::SharedPin,
+           "PA10",
+           {{PinPage::Gpio, "PA10: также USART1_RX на странице USART", PinPage::Usart},
+            {PinPage::Usart, "PA10: также вывод на странице Порты", PinPage::Gpio}}}}},
+        {"the remapped USART1 on PB6, its default pins free",
+         WithGroups(remapped, {Group('A', 3 << 9, PinMode::Output2MHz), Group('B', 1 << 6, PinMode::Input)}),
+         {{ConflictKind::SharedPin,
+           "PB6",
+           {{PinPage::Gpio, "PB6: также USART1_TX на странице USART", PinPage::Usart},
+            {PinPage::Usart, "PB6: также вывод на странице Порты", PinPage::Gpio}}}}},
+        {"PC14 while the RTC runs from LSE",
+         WithGroups(f100, {Group('C', 1 << 14, PinMode::Input)}),
+         {{ConflictKind::SharedPin,
+           "PC14",
+           {{PinPage::Gpio, "PC14: также OSC32_IN (LSE) на странице RTC", PinPage::Rtc},
+            {PinPage::Rtc, "PC14: также вывод на странице Порты", PinPage::Gpio}}}}},
+        {"PC14/PC15 with LSI: free", WithGroups(lsi, {Group('C', 3 << 14, PinMode::Input)}), {}},
+        {"PD1 while the crystal runs",
+         WithGroups(BluePill(), {Group('D', 1 << 1, PinMode::Output2MHz)}),
+         {{ConflictKind::SharedPin,
+           "PD1",
+           {{PinPage::Gpio, "PD1: также OSC_OUT (HSE) на странице Тактирование", PinPage::Clock},
+            {PinPage::Clock, "PD1: также вывод на странице Порты", PinPage::Gpio}}}}},
+        {"PD0 with HSI: free", WithGroups(lsi, {Group('D', 1 << 0, PinMode::Output2MHz)}), {}},
+        {"PD0 of an LQFP100 is no crystal pin",
+         WithGroups(bigPackage, {Group('D', 3, PinMode::Output2MHz)}),
+         {}},
+        {"an output on USB's PA12",
+         WithGroups(BluePill(), {Group('A', 1 << 12, PinMode::Output50MHz)}),
+         {{ConflictKind::SharedPin,
+           "PA12",
+           {{PinPage::Gpio, "PA12: также USBDP (USB) на странице Тактирование", PinPage::Clock},
+            {PinPage::Clock, "PA12: также вывод на странице Порты", PinPage::Gpio}}}}},
+        {"inputs on USB's pins only listen",
+         WithGroups(BluePill(), {Group('A', 3 << 11, PinMode::Input, InputConfig::PullUp)}),
+         {}},
+        {"no USB where the PLL is off",
+         WithGroups(pllOffUsb, {Group('A', 3 << 11, PinMode::Output2MHz)}),
+         {}},
+        {"no USB at 72 MHz", WithGroups(usbAt72, {Group('A', 3 << 11, PinMode::Output2MHz)}), {}},
+        {"port E on an LQFP48",
+         WithGroups(BluePill(), {Group('E', 1 << 3, PinMode::Input)}),
+         {{ConflictKind::MissingPin,
+           "PE3",
+           {{PinPage::Gpio, "PE3: нет в корпусе LQFP48 (STM32F103C8)", kNoPage}}}}},
+        {"USART3 on the VFQFPN36, which stops at PB7",
+         usart3OnQfn,
+         {{ConflictKind::MissingPin,
+           "PB10",
+           {{PinPage::Usart, "PB10: нет в корпусе VFQFPN36 (STM32F103T8)", kNoPage}}},
+          {ConflictKind::MissingPin,
+           "PB11",
+           {{PinPage::Usart, "PB11: нет в корпусе VFQFPN36 (STM32F103T8)", kNoPage}}}}},
+        {"LSE on the VFQFPN36, which has no PC14/PC15",
+         lseOnQfn,
+         {{ConflictKind::MissingPin,
+           "PC14",
+           {{PinPage::Rtc, "PC14: нет в корпусе VFQFPN36 (STM32F103TB)", kNoPage}}},
+          {ConflictKind::MissingPin,
+           "PC15",
+           {{PinPage::Rtc, "PC15: нет в корпусе VFQFPN36 (STM32F103TB)", kNoPage}}}}},
+        {"SWDIO and JTDO",
+         WithGroups(f100, {Group('A', 1 << 13, PinMode::Input), Group('B', 1 << 3, PinMode::Output2MHz)}),
+         {{ConflictKind::DebugPin,
+           "PA13",
+           {{PinPage::Gpio,
+             "PA13: вывод отладчика SWDIO — порт им не управляет, пока включена отладка, а без неё "
+             "отладчик не подключится",
+             kNoPage}}},
+          {ConflictKind::DebugPin,
+           "PB3",
+           {{PinPage::Gpio, "PB3: вывод JTAG JTDO — порт им не управляет: JTAG остаётся включённым",
+             kNoPage}}}}},
+        {"BOOT1 is free after reset", WithGroups(f100, {Group('B', 1 << 2, PinMode::Output2MHz)}), {}},
+        {"PC13 at 50 MHz, PC15 at 10 MHz; 2 MHz is allowed",
+         WithGroups(lsi, {Group('C', 1 << 13, PinMode::Output50MHz), Group('C', 1 << 14, PinMode::Output2MHz),
+                          Group('C', 1 << 15, PinMode::Output10MHz, InputConfig::Floating,
+                                OutputConfig::OpenDrain)}),
+         {{ConflictKind::SlowPin,
+           "PC13",
+           {{PinPage::Gpio, "PC13: выход 50 МГц, а PC13–PC15 допускают выход не быстрее 2 МГц и до 30 пФ",
+             kNoPage}}},
+          {ConflictKind::SlowPin,
+           "PC15",
+           {{PinPage::Gpio, "PC15: выход 10 МГц, а PC13–PC15 допускают выход не быстрее 2 МГц и до 30 пФ",
+             kNoPage}}}}},
+        {"SET on a pin no group has, RES on an analog input",
+         written(WithGroups(f100, {Group('A', 1 << 1, PinMode::Output2MHz),
+                                   Group('A', 1 << 4, PinMode::Input, InputConfig::Analog)}),
+                 1 << 1 | 1 << 5, 1 << 4, true),
+         {{ConflictKind::NotAnOutput,
+           "PA4",
+           {{PinPage::Gpio, "PA4: «Вывод данных» задаёт уровень, а вывод — аналоговый вход", kNoPage}}},
+          {ConflictKind::NotAnOutput,
+           "PA5",
+           {{PinPage::Gpio, "PA5: «Вывод данных» задаёт уровень, а вывод не настроен как выход", kNoPage}}}}},
+        {"the chosen group's port only",
+         written(
+             WithGroups(f100, {Group('B', 1 << 1, PinMode::Output2MHz), Group('A', 1 << 1, PinMode::Input)}),
+             1 << 1, 0, true),
+         {}},
+        {"the whole port written: a pull-up not set, a pull-down set",
+         written(WithGroups(f100, {Group('A', 1 << 0, PinMode::Output2MHz),
+                                   Group('A', 1 << 1 | 1 << 2, PinMode::Input, InputConfig::PullUp),
+                                   Group('A', 1 << 3 | 1 << 4, PinMode::Input, InputConfig::PullDown)}),
+                 1 << 0 | 1 << 2 | 1 << 3, 0, false),
+         {{ConflictKind::PullLost,
+           "PA1",
+           {{PinPage::Gpio,
+             "PA1: запись всего порта (ODR) сбросит бит — подтяжка к плюсу станет подтяжкой к минусу",
+             kNoPage}}},
+          {ConflictKind::PullLost,
+           "PA3",
+           {{PinPage::Gpio,
+             "PA3: запись всего порта (ODR) установит бит — подтяжка к минусу станет подтяжкой к плюсу",
+             kNoPage}}}}},
+        {"bit by bit: only a write against the pull loses it",
+         written(WithGroups(f100, {Group('A', 0x000F, PinMode::Input, InputConfig::PullUp),
+                                   Group('A', 0x00F0, PinMode::Input, InputConfig::PullDown)}),
+                 1 << 0 | 1 << 4, 1 << 1 | 1 << 5, true),
+         {{ConflictKind::PullLost,
+           "PA1",
+           {{PinPage::Gpio, "PA1: «Вывод данных» сбросит бит — подтяжка к плюсу станет подтяжкой к минусу",
+             kNoPage}}},
+          {ConflictKind::PullLost,
+           "PA4",
+           {{PinPage::Gpio, "PA4: «Вывод данных» установит бит — подтяжка к минусу станет подтяжкой к плюсу",
+             kNoPage}}}}},
+        {"in the package's order, the pins it lacks last",
+         WithGroups(lsi,
+                    {Group('E', 1 << 0, PinMode::Input), Group('A', 1 << 13 | 1 << 9, PinMode::Output2MHz),
+                     Group('C', 1 << 13, PinMode::Output50MHz)}),
+         {{ConflictKind::SlowPin, "PC13", {}},
+          {ConflictKind::SharedPin, "PA9", {}},
+          {ConflictKind::DebugPin, "PA13", {}},
+          {ConflictKind::MissingPin, "PE0", {}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<PinConflict> found = vornesk::project::PinConflicts(c.project);
+        ASSERT_EQ(found.size(), c.conflicts.size()) << Describe(found);
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            EXPECT_EQ(found[i].kind, c.conflicts[i].kind) << Describe(found);
+            EXPECT_EQ(found[i].pin, c.conflicts[i].pin);
+            EXPECT_EQ(found[i].text.rfind(found[i].pin + ": ", 0), 0u) << found[i].text;
+            if (c.conflicts[i].notes.empty())
+                continue; // the order alone
+            ASSERT_EQ(found[i].notes.size(), c.conflicts[i].notes.size()) << Describe(found);
+            for (std::size_t n = 0; n < found[i].notes.size(); ++n) {
+                EXPECT_EQ(found[i].notes[n].page, c.conflicts[i].notes[n].page);
+                EXPECT_EQ(found[i].notes[n].text, c.conflicts[i].notes[n].text);
+                EXPECT_EQ(found[i].notes[n].goTo, c.conflicts[i].notes[n].goTo);
+            }
+        }
+        // The map names the same conflicts and marks their pins.
+        const vornesk::project::PinMap map = vornesk::project::MapPins(c.project);
+        EXPECT_EQ(Describe(map.conflicts), Describe(found));
+        for (const auto& pin : map.pins) {
+            bool named = false;
+            for (const PinConflict& conflict : found)
+                named = named || (!pin.portPin.empty() && conflict.pin == pin.portPin);
+            EXPECT_EQ(pin.conflict, named) << pin.name;
+        }
+    }
+}
+
+TEST(PinConflicts, SharedPinWholeTextAndNotesOfOnePage) {
+    const Project p = WithGroups(Project{}, {Group('A', 3 << 9, PinMode::Output2MHz)});
+    const std::vector<PinConflict> conflicts = vornesk::project::PinConflicts(p);
+    ASSERT_EQ(conflicts.size(), 2u) << Describe(conflicts);
+    EXPECT_EQ(conflicts[0].text,
+              "PA9: занят дважды — выход 2 МГц, двухтактный на странице Порты и USART1_TX на странице USART");
+    const std::vector<ConflictNote> usart = vornesk::project::NotesOf(conflicts, PinPage::Usart);
+    ASSERT_EQ(usart.size(), 2u);
+    EXPECT_EQ(usart[0].text, "PA9: также вывод на странице Порты");
+    EXPECT_EQ(usart[1].text, "PA10: также вывод на странице Порты");
+    EXPECT_TRUE(vornesk::project::NotesOf(conflicts, PinPage::Rtc).empty());
+}
+
+TEST(PinConflicts, NoneInTheSoundSamples) {
+    for (const auto& [name, project] : vornesk::testing::SampleProjects()) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Describe(vornesk::project::PinConflicts(project)), "");
+    }
+    EXPECT_EQ(Describe(vornesk::project::PinConflicts(BluePill())), "");
+}
+
+// Every pin the Blue Pill's project takes, and who takes it.
+TEST(PinMap, BluePill) {
+    const auto loaded =
+        vornesk::project::LoadProject(std::string(VORNESK_FIXTURES_DIR) + "/firmware/bluepill.vornesk");
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    for (const Project& project : {BluePill(), *loaded}) {
+        const vornesk::project::PinMap map = vornesk::project::MapPins(project);
+        ASSERT_NE(map.device, nullptr);
+        EXPECT_EQ(map.device->name, "STM32F103C8");
+        EXPECT_TRUE(map.conflicts.empty()) << Describe(map.conflicts);
+        std::string used;
+        for (const auto& pin : map.pins)
+            for (const auto& use : pin.uses)
+                used += std::to_string(pin.number) + " " + pin.name + " " +
+                        (use.page ? std::string(PinPageTitle(*use.page)) : "микросхема") + ": " +
+                        use.function + "\n";
+        EXPECT_EQ(used, "2 PC13-TAMPER-RTC Порты: выход 2 МГц, двухтактный; только к минусу, не больше 3 мА\n"
+                        "3 PC14-OSC32_IN RTC: OSC32_IN (LSE)\n"
+                        "4 PC15-OSC32_OUT RTC: OSC32_OUT (LSE)\n"
+                        "5 OSC_IN Тактирование: OSC_IN (HSE)\n"
+                        "6 OSC_OUT Тактирование: OSC_OUT (HSE)\n"
+                        "20 PB2 микросхема: BOOT1\n"
+                        "30 PA9 USART: USART1_TX\n"
+                        "31 PA10 USART: USART1_RX\n"
+                        "32 PA11 Тактирование: USBDM (USB)\n"
+                        "33 PA12 Тактирование: USBDP (USB)\n"
+                        "34 PA13 микросхема: SWDIO\n"
+                        "37 PA14 микросхема: SWCLK\n"
+                        "38 PA15 микросхема: JTDI\n"
+                        "39 PB3 микросхема: JTDO\n"
+                        "40 PB4 микросхема: NJTRST\n");
+    }
+}
+
+// A pin of two users lists the chip's first, then the pages in their order.
+TEST(PinMap, UsesInTheOrderOfThePages) {
+    const Project p =
+        WithGroups(BluePill(), {Group('A', 1 << 13, PinMode::Output2MHz), Group('D', 1, PinMode::Input)});
+    const vornesk::project::PinMap map = vornesk::project::MapPins(p);
+    for (const auto& pin : map.pins) {
+        if (pin.portPin == "PA13") {
+            ASSERT_EQ(pin.uses.size(), 2u);
+            EXPECT_FALSE(pin.uses[0].page);
+            EXPECT_EQ(pin.uses[1].page, PinPage::Gpio);
+        }
+        if (pin.portPin == "PD0") {
+            ASSERT_EQ(pin.uses.size(), 2u);
+            EXPECT_EQ(pin.uses[0].page, PinPage::Gpio);
+            EXPECT_EQ(pin.uses[0].function, "вход без подтяжки; нужен PD01_REMAP в AFIO_MAPR");
+            EXPECT_EQ(pin.uses[1].page, PinPage::Clock);
+            EXPECT_TRUE(pin.conflict);
+        }
+    }
+}
+
+TEST(PinGroupTitle, RunsAndFunctions) {
+    const struct {
+        PinGroup group;
+        const char* title;
+    } cases[] = {
+        {Group('C', 1 << 13, PinMode::Output2MHz), "PC13: выход 2 МГц, двухтактный"},
+        {Group('A', 0x008F, PinMode::Input, InputConfig::PullUp), "PA0–PA3, PA7: вход с подтяжкой к плюсу"},
+        {Group('B', 0x0C01, PinMode::Input, InputConfig::Analog), "PB0, PB10, PB11: аналоговый вход"},
+        {Group('G', 0x8000, PinMode::Output50MHz, InputConfig::Floating, OutputConfig::AlternateOpenDrain),
+         "PG15: выход 50 МГц, альтернативная функция, открытый сток"},
+        {Group('E', 0xFFFF, PinMode::Input, InputConfig::PullDown), "PE0–PE15: вход с подтяжкой к минусу"},
+        {Group('B', 0, PinMode::Output10MHz), "PB (нет выводов)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(vornesk::project::PinGroupTitle(c.group), c.title);
+}
+
+TEST(PortsOf, ThePortsOfEachPackage) {
+    const struct {
+        const char* device;
+        const char* ports;
+    } cases[] = {
+        {"STM32F103T8", "ABD"},     {"STM32F103C8", "ABCD"},    {"STM32F100C4", "ABCD"},
+        {"STM32F100RB", "ABCD"},    {"STM32F103VB", "ABCDE"},   {"STM32F100VB", "ABCDE"},
+        {"STM32F103ZE", "ABCDEFG"}, {"STM32F100ZC", "ABCDEFG"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.device);
+        const auto* device = vornesk::firmware::FindDevice(c.device);
+        ASSERT_NE(device, nullptr);
+        EXPECT_EQ(vornesk::project::PortsOf(*device), c.ports);
+    }
+    // Every device's package has its table.
+    for (const auto& device : vornesk::firmware::Devices())
+        EXPECT_FALSE(
+            vornesk::reference::PackagePins(device.package, device.line == vornesk::firmware::Line::F103)
+                .empty())
+            << device.name;
+}
+
+// The datasheets' facts the map leans on, in both lines' 48- and 64-pin packages.
+TEST(PackagePins, DatasheetFacts) {
+    using vornesk::reference::PackagePinIndex;
+    using vornesk::reference::PackagePins;
+    const struct {
+        const char* package;
+        int count;
+        int pc13, osc32In, oscIn, pa11, pa13, pa14, pb2, boot0;
+    } packages[] = {
+        {"LQFP48", 48, 2, 3, 5, 32, 34, 37, 20, 44},
+        {"LQFP64", 64, 2, 3, 5, 44, 46, 49, 28, 60},
+    };
+    for (const auto& p : packages)
+        for (const bool f103 : {false, true}) {
+            SCOPED_TRACE(std::string(p.package) + (f103 ? " F103" : " F100"));
+            const auto pins = PackagePins(p.package, f103);
+            ASSERT_EQ(static_cast<int>(pins.size()), p.count);
+            for (std::size_t i = 0; i < pins.size(); ++i)
+                EXPECT_EQ(pins[i].number, static_cast<int>(i) + 1);
+            const auto at = [&](int number) { return pins[static_cast<std::size_t>(number - 1)]; };
+            EXPECT_EQ(at(1).name, "VBAT");
+            EXPECT_EQ(at(1).mainFunction, "VBAT");
+            EXPECT_EQ(at(p.pc13).name, "PC13-TAMPER-RTC");
+            EXPECT_EQ(at(p.pc13).mainFunction, "PC13");
+            EXPECT_EQ(at(p.pc13).alternate, "TAMPER-RTC");
+            EXPECT_EQ(at(p.osc32In).mainFunction, "PC14");
+            EXPECT_EQ(at(p.osc32In).alternate, "OSC32_IN");
+            EXPECT_EQ(at(p.oscIn).name, "OSC_IN");
+            EXPECT_EQ(at(p.oscIn).remap, "PD0");
+            EXPECT_EQ(at(p.oscIn + 1).remap, "PD1");
+            EXPECT_EQ(PackagePinIndex(p.package, f103, 'D', 0), p.oscIn - 1);
+            EXPECT_EQ(at(p.pa13).mainFunction, "JTMS-SWDIO");
+            EXPECT_EQ(at(p.pa13).remap, "PA13");
+            EXPECT_EQ(at(p.pa14).mainFunction, "JTCK-SWCLK");
+            EXPECT_EQ(at(p.pb2).mainFunction, "PB2/BOOT1");
+            EXPECT_EQ(at(p.boot0).name, "BOOT0");
+            // USB and CAN are the performance line's.
+            const std::string_view pa11 = at(p.pa11).alternate;
+            EXPECT_EQ(pa11.find("USBDM") != std::string_view::npos, f103) << pa11;
+            EXPECT_EQ(pa11.find("CANRX") != std::string_view::npos, f103) << pa11;
+            EXPECT_EQ(at(p.pa11 + 1).alternate.find("USBDP") != std::string_view::npos, f103);
+            // No port pin twice, and the index finds each where it is.
+            for (std::size_t i = 0; i < pins.size(); ++i) {
+                if (pins[i].isPortPin()) {
+                    EXPECT_EQ(PackagePinIndex(p.package, f103, pins[i].port, pins[i].bit),
+                              static_cast<int>(i))
+                        << pins[i].name;
+                }
+            }
+            EXPECT_EQ(at(p.pa13).fiveVoltTolerant, true);
+            EXPECT_EQ(at(p.pc13).fiveVoltTolerant, false);
+        }
+    // The 48-pin package has no PC0-PC12 and no PD2.
+    EXPECT_EQ(PackagePinIndex("LQFP48", true, 'C', 12), -1);
+    EXPECT_EQ(PackagePinIndex("LQFP48", false, 'D', 2), -1);
+    EXPECT_GE(PackagePinIndex("LQFP64", true, 'D', 2), 0);
+    // The VFQFPN36: port A, PB0-PB7, the crystal on PD0/PD1, no PC13-PC15.
+    EXPECT_EQ(PackagePins("VFQFPN36", true).size(), 2u + 16u + 8u);
+    EXPECT_EQ(PackagePinIndex("VFQFPN36", true, 'C', 13), -1);
+    EXPECT_EQ(PackagePinIndex("VFQFPN36", true, 'B', 8), -1);
+    // The large packages: the crystal has pins of its own, PD0 is a port pin.
+    const auto lqfp100 = PackagePins("LQFP100", true);
+    EXPECT_EQ(lqfp100.size(), 2u + 5u * 16u);
+    EXPECT_EQ(lqfp100[static_cast<std::size_t>(PackagePinIndex("LQFP100", true, 'D', 0))].name, "PD0");
+    EXPECT_EQ(PackagePins("LQFP144", false).size(), 2u + 7u * 16u);
+}
+
+// The README shows `vornesk pins` of the Blue Pill: it stays what the program prints.
+TEST(PinMap, TheReadmeShowsTheBluePillAsPrinted) {
+    const auto loaded =
+        vornesk::project::LoadProject(std::string(VORNESK_FIXTURES_DIR) + "/firmware/bluepill.vornesk");
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    const std::string printed = vornesk::project::PinMapText(vornesk::project::MapPins(*loaded));
+    EXPECT_TRUE(vornesk::testing::MatchesFixture(printed, "project/bluepill-pins.txt"));
+    std::ifstream in(std::string(VORNESK_SOURCE_DIR) + "/README.md", std::ios::binary);
+    std::ostringstream readme;
+    readme << in.rdbuf();
+    EXPECT_NE(
+        readme.str().find("$ vornesk pins tests/fixtures/firmware/bluepill.vornesk\n" + printed + "```"),
+        std::string::npos);
+}
