@@ -461,12 +461,13 @@ private slots:
         QFont design = font;
         design.setPointSizeF(9);
         const QString line = QStringLiteral("Генератор с внешним резонатором");
-        const QFontMetricsF now(font), before(design);
-        const qreal textGrowth = std::max({1.0, now.lineSpacing() / before.lineSpacing(),
-                                           now.horizontalAdvance(line) / before.horizontalAdvance(line)});
+        const QFontMetrics now(font), before(design);
+        const qreal textGrowth =
+            std::max({1.0, qreal(now.lineSpacing()) / before.lineSpacing(),
+                      qreal(now.horizontalAdvance(line)) / before.horizontalAdvance(line)});
         const QSizeF growth(qreal(diagram->width()) / diagram->designSize().width(),
                             qreal(diagram->height()) / diagram->designSize().height());
-        QVERIFY2(growth.width() <= textGrowth * 1.03 && growth.height() <= textGrowth * 1.03,
+        QVERIFY2(growth.width() <= textGrowth * 1.06 && growth.height() <= textGrowth * 1.06,
                  qPrintable(QStringLiteral("the tree grew %1 x %2 for text %3 larger")
                                 .arg(growth.width())
                                 .arg(growth.height())

@@ -197,7 +197,10 @@ qreal DiagramCanvas::textScale(const QFont& font) {
     const QFontMetrics metrics(font);
     const qreal taller = qreal(metrics.lineSpacing()) / kDesignLineSpacing;
     const qreal wider = qreal(metrics.horizontalAdvance(kSample)) / kDesignSampleWidth;
-    return std::max({1.0, taller, wider});
+    const qreal larger = std::max(taller, wider);
+    // Words and lines round to whole pixels, and the design's tightest texts
+    // have no pixel to spare: a larger text gets a little more room.
+    return larger > 1.0 ? larger * 1.04 : 1.0;
 }
 
 void DiagramCanvas::scaleToText() {

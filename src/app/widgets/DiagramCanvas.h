@@ -84,7 +84,7 @@ public:
     // How much larger text in `font` is than the design's text: 9 pt DejaVu
     // Sans at 96 dpi, the face and size the diagrams were drawn for. Taken
     // from the font's line spacing and the width of a sample of the
-    // diagrams' texts; never less than 1.
+    // diagrams' texts, with a few per cent to spare; never less than 1.
     static qreal textScale(const QFont& font);
     // Where a text does not fit: one line per widget, empty when all fit.
     QStringList crampedTexts() const;
