@@ -547,10 +547,8 @@ private slots:
         QVERIFY(shot.save(folder.filePath(QStringLiteral("window.png"))));
         const QString readme = qEnvironmentVariable("VORNESK_README_PICTURE");
         if (!readme.isEmpty()) {
-            // A screen of flat colours keeps its look in 256 of them, at a
-            // fraction of the file.
-            const QImage small = shot.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
-            QVERIFY2(small.save(readme, "PNG", 0), qPrintable(readme));
+            // No alpha channel and the strongest compression keep the file small.
+            QVERIFY2(shot.convertToFormat(QImage::Format_RGB888).save(readme, "PNG", 0), qPrintable(readme));
         }
     }
 
