@@ -287,12 +287,12 @@ private slots:
         QStringList seen;
         for (const ClockDiagram* diagram : diagrams) {
             QList<const QWidget*> controls;
-            for (const QWidget* part : diagram->findChildren<QWidget*>()) {
-                const auto* box = qobject_cast<const QLabel*>(part);
+            for (const QWidget* widget : diagram->findChildren<QWidget*>()) {
+                const auto* box = qobject_cast<const QLabel*>(widget);
                 // The x1/x2 boxes and the PLLXTPRE switch are framed labels.
-                if (qobject_cast<const QAbstractButton*>(part) || qobject_cast<const QComboBox*>(part) ||
-                    qobject_cast<const QPlainTextEdit*>(part) || (box && box->frameShape() == QFrame::Box))
-                    controls.append(part);
+                if (qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QComboBox*>(widget) ||
+                    qobject_cast<const QPlainTextEdit*>(widget) || (box && box->frameShape() == QFrame::Box))
+                    controls.append(widget);
             }
             for (const QWidget* control : controls) {
                 const QString name = control->objectName();
