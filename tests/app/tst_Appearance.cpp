@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleFactory>
@@ -404,6 +405,85 @@ private slots:
         }
     }
 
+    // The clock tree grows as much as the window's text does and no more: a
+    // 1366 x 768 window shows either line's tree whole at the usual desktop
+    // sizes, with lines of the memo under it. Each size's figures go to the
+    // log and its picture to the screenshots.
+    void clockTreeGrowsWithTheTextAndFitsA1366x768Window_data() {
+        QTest::addColumn<qreal>("pointSize");
+        QTest::addColumn<int>("device");
+        QTest::addColumn<bool>("mustFit");
+        QTest::addColumn<int>("leastMemoLines");
+        struct Size {
+            qreal points;
+            bool mustFit;
+            int leastMemoLines;
+        };
+        // At 14 pt the tree may need the scroll bars: the figures are only shown.
+        const Size sizes[] = {{9, true, 10}, {10, true, 10}, {11, true, 6}, {14, false, 0}};
+        for (const int device : {0, 1})
+            for (const Size& size : sizes)
+                QTest::addRow("%s %g pt", device ? "STM32F103xx" : "STM32F100xx", size.points)
+                    << size.points << device << size.mustFit << size.leastMemoLines;
+    }
+    void clockTreeGrowsWithTheTextAndFitsA1366x768Window() {
+        QFETCH(qreal, pointSize);
+        QFETCH(int, device);
+        QFETCH(bool, mustFit);
+        QFETCH(int, leastMemoLines);
+        QFont font = m_startFont;
+        font.setPointSizeF(pointSize);
+        QApplication::setFont(font);
+        ui::OpenWindow open;
+        MainWindow& w = open.window;
+        ResizeWindow(w, QSize(1366, 768));
+        ShowPage(w, QStringLiteral("tsCLK"));
+        if (device != 0)
+            ChooseDevice(w, device);
+        const auto* area = ui::find<QScrollArea>(&w, QStringLiteral("scrollClock"));
+        const auto* diagram = qobject_cast<const DiagramCanvas*>(
+            device != 0 ? ui::find<QWidget>(&w, QStringLiteral("pnl1"))
+                        : area->widget()->findChild<DiagramCanvas*>(QString(), Qt::FindDirectChildrenOnly));
+        QVERIFY(diagram);
+        const auto* memo = ui::find<QPlainTextEdit>(&w, QStringLiteral("mmo4"));
+        const bool scrolls =
+            area->horizontalScrollBar()->isVisible() || area->verticalScrollBar()->isVisible();
+        const int memoLines = memo->viewport()->height() / memo->fontMetrics().lineSpacing();
+        qInfo("%s %g pt: tree %dx%d px, %s, %d memo lines", device ? "STM32F103xx" : "STM32F100xx", pointSize,
+              diagram->width(), diagram->height(), scrolls ? "scrolls" : "no scrolling", memoLines);
+        const QDir folder(QStringLiteral(VORNESK_SCREENSHOT_DIR));
+        QVERIFY(folder.mkpath(QStringLiteral(".")));
+        QVERIFY(w.grab().save(
+            folder.filePath(QStringLiteral("tsCLK-1366x768-%1-%2pt.png")
+                                .arg(device ? QStringLiteral("STM32F103xx") : QStringLiteral("STM32F100xx"))
+                                .arg(pointSize))));
+
+        // No larger than the text: the growth of a line of the tree's text
+        // in height and in width bounds the growth of the drawing.
+        QFont design = font;
+        design.setPointSizeF(9);
+        const QString line = QStringLiteral("Генератор с внешним резонатором");
+        const QFontMetrics now(font), before(design);
+        const qreal textGrowth =
+            std::max({1.0, qreal(now.lineSpacing()) / before.lineSpacing(),
+                      qreal(now.horizontalAdvance(line)) / before.horizontalAdvance(line)});
+        const QSizeF growth(qreal(diagram->width()) / diagram->designSize().width(),
+                            qreal(diagram->height()) / diagram->designSize().height());
+        QVERIFY2(growth.width() <= textGrowth * 1.06 && growth.height() <= textGrowth * 1.06,
+                 qPrintable(QStringLiteral("the tree grew %1 x %2 for text %3 larger")
+                                .arg(growth.width())
+                                .arg(growth.height())
+                                .arg(textGrowth)));
+        if (pointSize == 9)
+            QCOMPARE(diagram->size(), diagram->designSize());
+        // And no smaller: every text keeps its room.
+        QVERIFY2(diagram->crampedTexts().isEmpty(),
+                 qPrintable(diagram->crampedTexts().join(QStringLiteral("; "))));
+        if (mustFit)
+            QVERIFY(!scrolls);
+        QVERIFY2(memoLines >= leastMemoLines, qPrintable(QString::number(memoLines)));
+    }
+
     // Pictures of every page, light and dark, small, as opened and large,
     // for a person to look at: build/…/tests/screenshots. The diagrams keep
     // their own green in either palette.
@@ -436,6 +516,41 @@ private slots:
             const QWidget* diagram = ui::find<QWidget>(&w, QStringLiteral("pnl1"));
             QCOMPARE(f103.pixelColor(diagram->mapTo(&w, QPoint(2, 2))), QColor(0xC0, 0xDC, 0xC0));
             ChooseDevice(w, 0);
+        }
+    }
+
+    // The README's picture: the clock page of an STM32F103 at 72 MHz from an
+    // 8 MHz crystal, USB at 48 MHz, with its InitClk. It goes to the
+    // screenshots, and to the path in VORNESK_README_PICTURE when that is set
+    // (the readme-picture target sets docs/window.png).
+    void pictureOfTheWindowForTheReadme() {
+        ui::OpenWindow open;
+        MainWindow& w = open.window;
+        ResizeWindow(w, QSize(1000, 680));
+        ShowPage(w, QStringLiteral("tsCLK"));
+        ChooseDevice(w, 1);
+        for (const char* name : {"chk22", "rb30", "chk21", "rb32"})
+            ui::click(ui::find<QAbstractButton>(&w, QString::fromLatin1(name)));
+        const auto pick = [&w](const char* name, const char* item) {
+            ui::pick(ui::find<QComboBox>(&w, QString::fromLatin1(name)), QString::fromUtf8(item));
+        };
+        pick("cbb27", "умножить на 9");
+        pick("cbb31", "делить на 2");
+        pick("cbb33", "делить на 6");
+        pick("cbb29", "Делить на 1.5");
+        ui::click(ui::find<QAbstractButton>(&w, QStringLiteral("btn3")));
+        QApplication::processEvents();
+        QCOMPARE(ui::find<QLabel>(&w, QStringLiteral("lbl75"))->text(), QStringLiteral("72MHz"));
+        QCOMPARE(ui::find<QLabel>(&w, QStringLiteral("lbl99"))->text(), QStringLiteral("48MHz"));
+
+        const QImage shot = w.grab().toImage();
+        const QDir folder(QStringLiteral(VORNESK_SCREENSHOT_DIR));
+        QVERIFY(folder.mkpath(QStringLiteral(".")));
+        QVERIFY(shot.save(folder.filePath(QStringLiteral("window.png"))));
+        const QString readme = qEnvironmentVariable("VORNESK_README_PICTURE");
+        if (!readme.isEmpty()) {
+            // No alpha channel and the strongest compression keep the file small.
+            QVERIFY2(shot.convertToFormat(QImage::Format_RGB888).save(readme, "PNG", 0), qPrintable(readme));
         }
     }
 

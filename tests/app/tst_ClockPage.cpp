@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QSplitter>
 #include <QToolButton>
 
@@ -271,6 +272,47 @@ private slots:
         }
         QVERIFY(ui::find<QWidget>(w, QStringLiteral("pnl8"))->width() >=
                 ui::find<QWidget>(w, QStringLiteral("pnl1"))->minimumWidth());
+    }
+
+    // Every control on either tree tells what it sets in a tool tip, with its
+    // register field (the crystal list has none: it only feeds the read-outs),
+    // in one form of units and decimals.
+    void everyControlOfTheDiagramsHasAToolTip() {
+        ui::OpenWindow open;
+        const QWidget* w = &open.window;
+        chooseF103(w); // builds the second tree
+        const QList<ClockDiagram*> diagrams = w->findChildren<ClockDiagram*>();
+        QCOMPARE(diagrams.size(), 2);
+        QStringList problems;
+        QStringList seen;
+        for (const ClockDiagram* diagram : diagrams) {
+            QList<const QWidget*> controls;
+            for (const QWidget* widget : diagram->findChildren<QWidget*>()) {
+                const auto* box = qobject_cast<const QLabel*>(widget);
+                // The x1/x2 boxes and the PLLXTPRE switch are framed labels.
+                if (qobject_cast<const QAbstractButton*>(widget) || qobject_cast<const QComboBox*>(widget) ||
+                    qobject_cast<const QPlainTextEdit*>(widget) || (box && box->frameShape() == QFrame::Box))
+                    controls.append(widget);
+            }
+            for (const QWidget* control : controls) {
+                const QString name = control->objectName();
+                const QString tip = control->toolTip();
+                seen.append(name);
+                const bool crystal = control == diagram->hseList;
+                if (tip.isEmpty())
+                    problems.append(name + u" has no tool tip"_qs);
+                else if (!crystal && !tip.contains(u"RCC_"_qs))
+                    problems.append(name + u" names no register field: "_qs + tip);
+                if (tip.contains(u"MHz"_qs) || tip.contains(QRegularExpression(u"\\d\\.\\d"_qs)))
+                    problems.append(name + u" writes units or decimals another way: "_qs + tip);
+            }
+        }
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(u"\n"_qs)));
+        // The loop met the controls of both lines, those of one line alone too.
+        for (const char* name :
+             {"chk18", "cbb20", "cbb21", "rb24", "cbb19", "rb26", "mmo3", "pnl17", "cbb24", "chk20", "cbb28",
+              "pnl30", "rb34", "rb35", "cbb27", "rb33", "cbb29", "pnl39"})
+            QVERIFY2(seen.contains(QString::fromLatin1(name)), name);
     }
 
     // Every kind of control recomputes the tree, except the HSE and HSI boxes;

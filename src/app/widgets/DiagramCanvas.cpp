@@ -70,6 +70,13 @@ QSize TextBoxRoom(const QPlainTextEdit* edit) {
     return text + QSize(margins + 2, margins + 2);
 }
 
+// The design's text: 9 pt DejaVu Sans at 96 dpi has this line spacing and
+// gives this sample, a few of the diagrams' own texts, this width.
+constexpr int kDesignLineSpacing = 14;
+constexpr int kDesignSampleWidth = 530;
+const QString kSample =
+    QStringLiteral("Генератор с внешним резонатором PLLMUL[3:0] = 0000 HSI/2 (4MHz) Делить на 512");
+
 } // namespace
 
 DiagramCanvas::DiagramCanvas(QWidget* parent) : QWidget(parent) {}
@@ -184,6 +191,22 @@ void DiagramCanvas::fitToText() {
             return;
         scaleBy(growth * 1.002);
     }
+}
+
+qreal DiagramCanvas::textScale(const QFont& font) {
+    const QFontMetrics metrics(font);
+    const qreal taller = qreal(metrics.lineSpacing()) / kDesignLineSpacing;
+    const qreal wider = qreal(metrics.horizontalAdvance(kSample)) / kDesignSampleWidth;
+    const qreal larger = std::max(taller, wider);
+    // Words and lines round to whole pixels, and the design's tightest texts
+    // have no pixel to spare: a larger text gets a little more room.
+    return larger > 1.0 ? larger * 1.04 : 1.0;
+}
+
+void DiagramCanvas::scaleToText() {
+    const qreal factor = textScale(font());
+    if (factor > 1.0)
+        scaleBy(factor);
 }
 
 QStringList DiagramCanvas::crampedTexts() const {

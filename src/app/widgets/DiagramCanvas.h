@@ -13,7 +13,8 @@
 //
 // A diagram is laid out in design units, for a font of the usual UI size.
 // fitToText() then grows the drawing, wires and widgets alike, until every
-// text has its room in the font the widgets really have.
+// text has its room in the font the widgets really have; scaleToText() grows
+// it instead as much as the text itself is larger than the design's.
 class DiagramCanvas : public QWidget {
     Q_OBJECT
 
@@ -76,6 +77,15 @@ public:
     void reserveText(QWidget* widget, const QString& longest);
     // Grows the drawing until every text of the diagram fits its place.
     void fitToText();
+    // Grows the drawing by textScale() of the largest font the diagram's
+    // widgets have, in one step; fonts at or below the design's size leave it
+    // as drawn.
+    void scaleToText();
+    // How much larger text in `font` is than the design's text: 9 pt DejaVu
+    // Sans at 96 dpi, the face and size the diagrams were drawn for. Taken
+    // from the font's line spacing and the width of a sample of the
+    // diagrams' texts, with a few per cent to spare; never less than 1.
+    static qreal textScale(const QFont& font);
     // Where a text does not fit: one line per widget, empty when all fit.
     QStringList crampedTexts() const;
 

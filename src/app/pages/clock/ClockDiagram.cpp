@@ -218,6 +218,8 @@ ClockDiagram::ClockDiagram(bool deviceIsF103, QWidget* parent) : DiagramCanvas(p
     setFill(kMoneyGreen);
     setDesignSize(QSize(kWidth, deviceIsF103 ? kF103Height : kF100Height));
     const Names& names = deviceIsF103 ? kF103Names : kF100Names;
+    // Looked up once: every read-out has it.
+    m_readoutFont = ReadoutFont();
     buildSources(names);
     buildHsePath(names);
     buildPll(names);
@@ -226,7 +228,7 @@ ClockDiagram::ClockDiagram(bool deviceIsF103, QWidget* parent) : DiagramCanvas(p
     if (m_f103)
         buildUsb();
     showLimitRanges();
-    fitToText();
+    scaleToText();
 }
 
 // Blocks are panels in the button face of the palette, their captions in
@@ -259,7 +261,7 @@ QLabel* ClockDiagram::field(QWidget* parent, const QRect& rect, const char* name
 QLabel* ClockDiagram::readout(const QPoint& at, const char* name, const QString& text) {
     auto* label = new QLabel(text, this);
     named(label, name);
-    label->setFont(ReadoutFont());
+    label->setFont(m_readoutFont);
     label->setGeometry(QRect(at, QSize(kReadoutWidth, kReadoutHeight)));
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     label->setMargin(1);
@@ -277,8 +279,11 @@ QComboBox* ClockDiagram::list(QWidget* parent, const QRect& rect, const char* na
     // The drop-down shows whole item texts even where the block is narrow.
     auto* combo = new WideListComboBox(parent, 24);
     named(combo, name);
+    QStringList texts;
+    texts.reserve(qsizetype(items.size()));
     for (const auto& item : items)
-        combo->addItem(toQString(item));
+        texts.append(toQString(item));
+    combo->addItems(texts);
     combo->setCurrentIndex(current);
     combo->setGeometry(rect);
     combo->setMaxVisibleItems(16);
@@ -358,6 +363,7 @@ void ClockDiagram::buildSources(const Names& n) {
     title->setWordWrap(true);
     caption(hsi, QRect(3, 30, inner, kCaptionHeight), QStringLiteral("8MHz   HSI RC"));
     hsiOn = check(hsi, QRect(3, 48, 56, kCheckHeight), n.hsiOn, QStringLiteral("вкл"));
+    hsiOn->setToolTip(QStringLiteral("Включает внутренний RC-генератор HSI на 8 МГц. Бит RCC_CR.HSION."));
 
     const int hsiRight = kSourceX + kSourceWidth;
     wire({{hsiRight, kHsiY}, {kJunctionX + 6, kHsiY}});
@@ -378,7 +384,13 @@ void ClockDiagram::buildSources(const Names& n) {
     hseTitle->setWordWrap(true);
     caption(hse, QRect(3, 44, inner, kCaptionHeight), QStringLiteral("HSE OSC"));
     hseList = list(hse, QRect(3, 62, 76, kListHeight), n.hseList, HseItems(m_f103), 1);
+    hseList->setToolTip(m_f103 ? QStringLiteral("Частота кварцевого резонатора HSE на плате, от 4 до 16 МГц. "
+                                                "В регистры не пишется: по ней считаются частоты дерева.")
+                               : QStringLiteral("Частота кварцевого резонатора HSE на плате, от 4 до 24 МГц. "
+                                                "В регистры не пишется: по ней считаются частоты дерева."));
     hseOn = check(hse, QRect(3, 86, 56, kCheckHeight), n.hseOn, QStringLiteral("вкл"));
+    hseOn->setToolTip(
+        QStringLiteral("Включает генератор HSE с внешним кварцевым резонатором. Бит RCC_CR.HSEON."));
 
     // The HSE wire along the bottom into the switch's lower input.
     const int bottom = designSize().height() - 6;
@@ -408,6 +420,8 @@ void ClockDiagram::buildHsePath(const Names& n) {
         QFrame* pre = block(QRect(preX, preTop, 136, kBlockHeight));
         caption(pre, QRect(2, 1, 132, kCaptionHeight), QStringLiteral("PREDIV1"), Qt::AlignHCenter);
         prediv1 = list(pre, QRect(3, 18, 130, kListHeight), "cbb21", Prediv1Items(), 0);
+        prediv1->setToolTip(
+            QStringLiteral("Делитель HSE перед PLL, от 1 до 16. Биты RCC_CFGR2.PREDIV1[3:0]."));
         prediv1Field =
             field(pre, QRect(2, 42, 132, kCaptionHeight), "lbl16", QStringLiteral("PREDIV1[3:0] = 0000"));
         wire({{preX + 136, kHseY}, {kReturnX, kHseY}, {kReturnX, kPllSrcLowerY}, {kPllSrcX, kPllSrcLowerY}});
@@ -441,6 +455,9 @@ void ClockDiagram::buildHsePath(const Names& n) {
     xtpreHse = radio(xtpreBox, {2, upperY - boxTop - 8}, "rb34");
     xtpreHalf = radio(xtpreBox, {2, lowerY - boxTop - 8}, "rb35");
     xtpreHse->setChecked(true);
+    xtpreBox->setToolTip(QStringLiteral("Делитель HSE перед PLL: на 1 или на 2. Бит RCC_CFGR.PLLXTPRE."));
+    xtpreHse->setToolTip(QStringLiteral("HSE идёт на PLL без деления. Бит RCC_CFGR.PLLXTPRE = 0."));
+    xtpreHalf->setToolTip(QStringLiteral("HSE делится на 2 перед PLL. Бит RCC_CFGR.PLLXTPRE = 1."));
     auto* group = new QButtonGroup(this);
     group->addButton(xtpreHse);
     group->addButton(xtpreHalf);
@@ -455,6 +472,12 @@ void ClockDiagram::buildPll(const Names& n) {
     pllSrcHsi = radio(src, {2, kHsiY - top - 8}, n.pllSrcHsi);
     pllSrcHse = radio(src, {2, kPllSrcLowerY - top - 8}, n.pllSrcHse);
     pllSrcHsi->setChecked(true);
+    pllSrcHsi->setToolTip(
+        QStringLiteral("Источник тактирования PLL: HSI/2, 4 МГц. Бит RCC_CFGR.PLLSRC = 0."));
+    pllSrcHse->setToolTip(m_f103 ? QStringLiteral("Источник тактирования PLL: HSE после делителя PLLXTPRE. "
+                                                  "Бит RCC_CFGR.PLLSRC = 1.")
+                                 : QStringLiteral("Источник тактирования PLL: HSE после делителя PREDIV1. "
+                                                  "Бит RCC_CFGR.PLLSRC = 1."));
     auto* group = new QButtonGroup(this);
     group->addButton(pllSrcHsi);
     group->addButton(pllSrcHse);
@@ -471,6 +494,8 @@ void ClockDiagram::buildPll(const Names& n) {
     QFrame* pll = block(QRect(kPllSrcX, kPllTop, kPllWidth, 64));
     pllOn = check(pll, QRect(3, 2, kPllWidth - 6, kCheckHeight), n.pllOn, QStringLiteral("вкл умножитель"));
     pllMul = list(pll, QRect(3, 22, kPllWidth - 6, kListHeight), n.pllMul, PllMulItems(), 0);
+    pllOn->setToolTip(QStringLiteral("Включает PLL. Бит RCC_CR.PLLON."));
+    pllMul->setToolTip(QStringLiteral("Множитель частоты PLL, от 2 до 16. Биты RCC_CFGR.PLLMUL[3:0]."));
     pllMulField = field(pll, QRect(2, 46, kPllWidth - 4, kCaptionHeight), n.pllMulField,
                         QStringLiteral("PLLMUL[3:0] = 0000"));
 
@@ -497,6 +522,9 @@ void ClockDiagram::buildSystemSwitch(const Names& n) {
     swPll = radio(sw, {2, kSwPllY - top - 8}, n.swPll);
     swHse = radio(sw, {2, lowerY - top - 8}, n.swHse);
     swHsi->setChecked(true);
+    swHsi->setToolTip(QStringLiteral("Системная частота SYSCLK от HSI. Биты RCC_CFGR.SW[1:0] = 00."));
+    swPll->setToolTip(QStringLiteral("Системная частота SYSCLK от PLL. Биты RCC_CFGR.SW[1:0] = 10."));
+    swHse->setToolTip(QStringLiteral("Системная частота SYSCLK от HSE. Биты RCC_CFGR.SW[1:0] = 01."));
     auto* group = new QButtonGroup(this);
     group->addButton(swHsi);
     group->addButton(swPll);
@@ -518,6 +546,8 @@ void ClockDiagram::buildSystemSwitch(const Names& n) {
     pal.setColor(QPalette::Text, Qt::black);
     swBox->setPalette(pal);
     swBox->setGeometry(8, 124, kSwWidth - 10, 48);
+    swBox->setToolTip(QStringLiteral("Переключатель системной частоты SYSCLK: HSI, PLL или HSE, "
+                                     "кнопкой у входа. Биты RCC_CFGR.SW[1:0]."));
     swField = field(sw, QRect(2, 176, kSwWidth - 4, kCaptionHeight), n.swField, QStringLiteral("SW[1:0]=00"));
 
     // SYSCLK leaves the switch and drops into the AHB prescaler below it.
@@ -533,6 +563,8 @@ void ClockDiagram::buildBus(const Names& n) {
     caption(ahbBlock, QRect(2, 1, kAhbWidth - 4, kCaptionHeight), QStringLiteral("AHB Prescaler"),
             Qt::AlignHCenter);
     ahb = list(ahbBlock, QRect(3, 18, kAhbWidth - 6, kListHeight), n.ahb, AhbItems(), 0);
+    ahb->setToolTip(QStringLiteral("Делитель AHB: HCLK равна SYSCLK, делённой на число от 1 до 512. "
+                                   "Биты RCC_CFGR.HPRE[3:0]."));
     ahbField = field(ahbBlock, QRect(2, 42, kAhbWidth - 4, kCaptionHeight), n.ahbField,
                      QStringLiteral("HPRE[3:0]=0000"));
 
@@ -588,12 +620,20 @@ void ClockDiagram::buildBus(const Names& n) {
         const char* pclkName;
         const char* pclkCaption;
         const char* timerList;
+        const char* listTip;
+        const char* timersTip;
     };
     const Apb apbs[] = {
         {apb1Top, "APB1 Prescaler", &apb1, n.apb1, &apb1Field, n.apb1Field, "PPRE1[2:0]=000", &apb1Timers,
-         n.apb1Timers, &pclk1, n.pclk1, "PCLK1", n.apb1TimerList},
+         n.apb1Timers, &pclk1, n.pclk1, "PCLK1", n.apb1TimerList,
+         "Делитель APB1: PCLK1 равна HCLK, делённой на число от 1 до 16. Биты RCC_CFGR.PPRE1[2:0].",
+         "Множитель частоты таймеров APB1: ×1, когда делитель APB1 равен 1, иначе ×2. "
+         "Отдельного бита нет: его задают биты RCC_CFGR.PPRE1[2:0]."},
         {apb2Top, "APB2 Prescaler", &apb2, n.apb2, &apb2Field, n.apb2Field, "PPRE2[2:0]=000", &apb2Timers,
-         n.apb2Timers, &pclk2, n.pclk2, "PCLK2", n.apb2TimerList},
+         n.apb2Timers, &pclk2, n.pclk2, "PCLK2", n.apb2TimerList,
+         "Делитель APB2: PCLK2 равна HCLK, делённой на число от 1 до 16. Биты RCC_CFGR.PPRE2[2:0].",
+         "Множитель частоты таймеров APB2: ×1, когда делитель APB2 равен 1, иначе ×2. "
+         "Отдельного бита нет: его задают биты RCC_CFGR.PPRE2[2:0]."},
     };
     for (const Apb& a : apbs) {
         const int tapY = a.top + 31;
@@ -602,6 +642,7 @@ void ClockDiagram::buildBus(const Names& n) {
         caption(b, QRect(2, 1, kBlockWidth - 4, kCaptionHeight), QString::fromUtf8(a.title),
                 Qt::AlignHCenter);
         *a.list = list(b, QRect(3, 18, kBlockWidth - 6, kListHeight), a.listName, ApbItems(), 0);
+        (*a.list)->setToolTip(QString::fromUtf8(a.listTip));
         *a.fieldLabel = field(b, QRect(2, 42, kBlockWidth - 4, kCaptionHeight), a.fieldName,
                               QString::fromUtf8(a.fieldText));
 
@@ -617,6 +658,7 @@ void ClockDiagram::buildBus(const Names& n) {
         wire({{kTapX, outY}, {kTapX, timerRowY}, {kTapX + 6, timerRowY}});
         *a.timers = captionBox(QRect(kTapX + 6, timerRowY - 8, 24, 16), a.timersName, QStringLiteral("x1 "),
                                Qt::AlignCenter);
+        (*a.timers)->setToolTip(QString::fromUtf8(a.timersTip));
         wire({{kTapX + 30, timerRowY}, {kTapX + 32, timerRowY}});
         gate({kTapX + 32, timerRowY});
         wire({{kTapX + 42, timerRowY}, {kRightEdge, timerRowY}});
@@ -638,6 +680,8 @@ void ClockDiagram::buildBus(const Names& n) {
     caption(adcBlock, QRect(2, 1, kBlockWidth - 4, kCaptionHeight), QStringLiteral("ADC Prescaler"),
             Qt::AlignHCenter);
     adc = list(adcBlock, QRect(3, 18, kBlockWidth - 6, kListHeight), n.adc, AdcItems(), 0);
+    adc->setToolTip(QStringLiteral("Делитель АЦП: ADCCLK равна PCLK2, делённой на 2, 4, 6 или 8. "
+                                   "Биты RCC_CFGR.ADCPRE[1:0]."));
     adcField = field(adcBlock, QRect(2, 42, kBlockWidth - 4, kCaptionHeight), n.adcField,
                      QStringLiteral("ADCPRE[1:0]=00"));
     const int adcOutY = adcTop + 31;
@@ -658,6 +702,8 @@ void ClockDiagram::buildUsb() {
     QFrame* b = block(QRect(left, top, width, kBlockHeight));
     caption(b, QRect(2, 1, width - 4, kCaptionHeight), QStringLiteral("USB Prescaler"), Qt::AlignHCenter);
     usb = list(b, QRect(3, 18, width - 6, kListHeight), "cbb29", UsbItems(), 0);
+    usb->setToolTip(QStringLiteral("Делитель USB: USBCLK равна PLLCLK, делённой на 1 или на 1,5; USB нужны "
+                                   "ровно 48 МГц. Бит RCC_CFGR.USBPRE."));
     usbField = field(b, QRect(2, 42, width - 4, kCaptionHeight), "lbl90", QStringLiteral("USBPRE[0]=1"));
     constexpr int outX = left + 12;
     constexpr int outY = top + kBlockHeight + 14;

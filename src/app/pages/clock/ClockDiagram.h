@@ -123,4 +123,5 @@ private:
 
     bool m_f103;
     Readouts m_readouts;
+    QFont m_readoutFont;
 };
