@@ -132,7 +132,8 @@ private slots:
         QCOMPARE(grid->horizontalHeaderItem(1)->text(), u("Вывод"));
         const auto rowOf = [grid](const QString& name) {
             for (int row = 0; row < grid->rowCount(); ++row)
-                if (grid->item(row, 1)->text() == name)
+                if (grid->item(row, 1)->text() == name ||
+                    grid->item(row, 1)->text().startsWith(name + QLatin1Char('-')))
                     return row;
             return -1;
         };

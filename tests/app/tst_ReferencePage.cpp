@@ -35,7 +35,8 @@ QPoint cellCentre(const QTableWidget* grid, int row, int column) {
 
 int rowOf(const QTableWidget* grid, const QString& pin) {
     for (int row = 0; row < grid->rowCount(); ++row)
-        if (grid->item(row, 1)->text() == pin)
+        if (grid->item(row, 1)->text() == pin ||
+            grid->item(row, 1)->text().startsWith(pin + QLatin1Char('-')))
             return row;
     return -1;
 }

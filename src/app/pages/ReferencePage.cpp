@@ -91,7 +91,9 @@ ReferencePage::ReferencePage(ProjectModel& model, QWidget* parent) : QWidget(par
     columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     columns->setSectionsClickable(false);
     columns->setHighlightSections(false);
-    columns->setStretchLastSection(true);
+    // Each column as wide as its texts; the uses take the rest of the width.
+    columns->setSectionResizeMode(QHeaderView::ResizeToContents);
+    columns->setSectionResizeMode(Use, QHeaderView::Stretch);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -169,7 +171,7 @@ void ReferencePage::showMap() {
             toQString(pin.alternate),
             toQString(pin.remap),
             UsesText(pin)};
-        const auto found = reasons.find(pin.name);
+        const auto found = reasons.find(pin.portPin.empty() ? pin.name : pin.portPin);
         const QString tip = found == reasons.end() ? QString() : found->second.join(QLatin1Char('\n'));
         for (int column = 0; column < ColumnCount; ++column) {
             QTableWidgetItem* item = m_grid->item(row, column);
@@ -186,5 +188,4 @@ void ReferencePage::showMap() {
                 item->setData(Qt::ForegroundRole, QVariant());
         }
     }
-    m_grid->resizeColumnsToContents();
 }
