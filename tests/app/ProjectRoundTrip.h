@@ -124,9 +124,14 @@ inline QMap<QString, QString> shownControls(MainWindow& window) {
                 state = list->isEditable()
                             ? list->currentText()
                             : QString::number(list->currentIndex()) + QLatin1Char(' ') + list->currentText();
-            else if (auto* label = qobject_cast<QLabel*>(widget))
+            else if (auto* label = qobject_cast<QLabel*>(widget)) {
                 // A greyed read-out keeps the last usable value: not the project's.
                 state = label->isEnabled() ? label->text() : QString();
+                // What shows: a blank at the end of a caption does not ("x1 " at
+                // start, "x1" once drawn from the project).
+                while (state.endsWith(QLatin1Char(' ')))
+                    state.chop(1);
+            }
             else if (auto* spin = qobject_cast<QAbstractSpinBox*>(widget))
                 state = spin->text();
             else
