@@ -656,6 +656,22 @@ private slots:
         QCOMPARE(p.open.window.project().gpio.groups.size(), std::size_t{1});
     }
 
+    // Every control of the page says what it sets in its tool tip.
+    void everyControlHasAToolTip() {
+        PortsPage p;
+        QStringList silent;
+        for (QWidget* control : p.page->findChildren<QWidget*>()) {
+            const bool isControl = qobject_cast<QAbstractButton*>(control) ||
+                                   qobject_cast<QComboBox*>(control) || qobject_cast<QListWidget*>(control);
+            // The tab bar's own scroll arrows are Qt's.
+            const bool ours =
+                !control->objectName().isEmpty() && !qobject_cast<QTabBar*>(control->parentWidget());
+            if (isControl && ours && control->toolTip().trimmed().isEmpty())
+                silent.append(control->objectName());
+        }
+        QVERIFY2(silent.isEmpty(), qPrintable(silent.join(QStringLiteral(", "))));
+    }
+
     void regenerationReplacesTypedText() {
         PortsPage p;
         auto* memo = p.get<QPlainTextEdit>(QStringLiteral("mmo1"));

@@ -64,3 +64,17 @@ inline void KeepTitleWhole(QMessageBox& box) {
     grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
                   grid->columnCount());
 }
+
+// A radio button drawn on a diagram's light switch: its disc stays light with
+// a dark dot in any desktop theme. With a dark palette's base the empty disc
+// would look like a solid dot and the chosen one like a ring.
+inline void drawOnLightSwitch(QAbstractButton* button) {
+    QPalette pal = button->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        pal.setColor(group, QPalette::Base, Qt::white);
+        pal.setColor(group, QPalette::Text, Qt::black);
+        pal.setColor(group, QPalette::WindowText, Qt::black);
+    }
+    pal.setColor(QPalette::Disabled, QPalette::Base, QColor(0xE0, 0xE0, 0xE0));
+    button->setPalette(pal);
+}

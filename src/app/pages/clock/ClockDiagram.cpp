@@ -301,6 +301,7 @@ QRadioButton* ClockDiagram::radio(QWidget* parent, const QPoint& at, const char*
     auto* button = new QRadioButton(parent);
     named(button, name);
     button->setGeometry(QRect(at, QSize(16, 16)));
+    drawOnLightSwitch(button);
     return button;
 }
 

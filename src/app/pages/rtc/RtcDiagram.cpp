@@ -83,6 +83,7 @@ QRadioButton* radio(QWidget* bar, const char* objectName, int centreY) {
     auto* button = new QRadioButton(bar);
     named(button, objectName);
     button->setGeometry(3, centreY - bar->y() - 9, kSelectorWidth - 6, 18);
+    drawOnLightSwitch(button);
     return button;
 }
 
