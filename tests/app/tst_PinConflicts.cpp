@@ -140,13 +140,13 @@ private slots:
         const int pa9 = rowOf(QStringLiteral("PA9"));
         QCOMPARE(pa9, 29);
         QCOMPARE(grid->item(pa9, 0)->text(), QStringLiteral("30"));
-        QVERIFY(grid->item(pa9, 6)->text().contains(u("USART1_TX")));
-        QVERIFY(grid->item(pa9, 6)->text().contains(u("Порты")));
+        QVERIFY(grid->item(pa9, 4)->text().contains(u("USART1_TX")));
+        QVERIFY(grid->item(pa9, 4)->text().contains(u("Порты")));
         QCOMPARE(grid->item(pa9, 1)->foreground().color(), QColor(Qt::red));
         QVERIFY(!grid->item(pa9, 1)->toolTip().isEmpty());
         const int pa8 = rowOf(QStringLiteral("PA8"));
-        QVERIFY(grid->item(pa8, 6)->text().isEmpty());
-        QVERIFY(!grid->item(pa8, 4)->text().isEmpty()); // the datasheet's functions of a free pin
+        QVERIFY(grid->item(pa8, 4)->text().isEmpty());
+        QVERIFY(!grid->item(pa8, 5)->text().isEmpty()); // the datasheet's functions of a free pin
         QVERIFY(grid->item(pa8, 1)->toolTip().isEmpty());
 
         ui::pick(devices, devices->findData(QStringLiteral("STM32F103RB")));

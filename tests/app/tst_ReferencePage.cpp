@@ -67,15 +67,15 @@ private slots:
                                   u("Вывод"),
                                   u("5 В"),
                                   u("Функция после сброса"),
+                                  u("Используется"),
                                   u("Альтернативные функции"),
-                                  u("После переназначения"),
-                                  u("Используется")};
+                                  u("После переназначения")};
         for (int column = 0; column < headers.size(); ++column)
             QCOMPARE(grid->horizontalHeaderItem(column)->text(), headers[column]);
         for (int row = 0; row < 64; ++row)
             QCOMPARE(grid->item(row, 0)->text(), QString::number(row + 1));
         // The debug port is the chip's own, on every project.
-        QVERIFY(grid->item(rowOf(grid, QStringLiteral("PA13")), 6)->text().contains(QStringLiteral("SWDIO")));
+        QVERIFY(grid->item(rowOf(grid, QStringLiteral("PA13")), 4)->text().contains(QStringLiteral("SWDIO")));
         // PC13 has its main function (the old table left it empty).
         QVERIFY(!grid->item(rowOf(grid, QStringLiteral("PC13")), 3)->text().isEmpty());
     }

@@ -22,11 +22,17 @@ namespace firmware = vornesk::firmware;
 
 namespace {
 
-enum Column { Number, Name, Tolerance, MainFunction, Alternate, Remap, Use, ColumnCount };
+// What the project uses a pin for comes right after its main function, where
+// it is read without scrolling sideways.
+enum Column { Number, Name, Tolerance, MainFunction, Use, Alternate, Remap, ColumnCount };
 
-constexpr std::array<const char*, ColumnCount> kHeaders = {
-    "№",           "Вывод", "5 В", "Функция после сброса", "Альтернативные функции", "После переназначения",
-    "Используется"};
+constexpr std::array<const char*, ColumnCount> kHeaders = {"№",
+                                                           "Вывод",
+                                                           "5 В",
+                                                           "Функция после сброса",
+                                                           "Используется",
+                                                           "Альтернативные функции",
+                                                           "После переназначения"};
 
 firmware::Line LineOf(const Project& project) {
     return project.clock.deviceIsF103() ? firmware::Line::F103 : firmware::Line::F100;
@@ -91,9 +97,9 @@ ReferencePage::ReferencePage(ProjectModel& model, QWidget* parent) : QWidget(par
     columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     columns->setSectionsClickable(false);
     columns->setHighlightSections(false);
-    // Each column as wide as its texts; the uses take the rest of the width.
+    // Each column as wide as its texts; the last takes the rest of the width.
     columns->setSectionResizeMode(QHeaderView::ResizeToContents);
-    columns->setSectionResizeMode(Use, QHeaderView::Stretch);
+    columns->setSectionResizeMode(Remap, QHeaderView::Stretch);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -168,9 +174,9 @@ void ReferencePage::showMap() {
             toQString(pin.name),
             pin.fiveVoltTolerant ? QStringLiteral("FT") : QString(),
             toQString(pin.mainFunction),
+            UsesText(pin),
             toQString(pin.alternate),
-            toQString(pin.remap),
-            UsesText(pin)};
+            toQString(pin.remap)};
         const auto found = reasons.find(pin.portPin.empty() ? pin.name : pin.portPin);
         const QString tip = found == reasons.end() ? QString() : found->second.join(QLatin1Char('\n'));
         for (int column = 0; column < ColumnCount; ++column) {
