@@ -39,7 +39,8 @@ struct OpenPage {
     void switchTo() { page.generate(); }
     // The clock as the clock page would change it.
     void changeClock(const std::function<void(vornesk::project::ClockPageSettings&)>& change) {
-        model.change(nullptr, QStringLiteral("тактирование"), [&](vornesk::project::Project& p) { change(p.clock); });
+        model.change(nullptr, QStringLiteral("тактирование"),
+                     [&](vornesk::project::Project& p) { change(p.clock); });
     }
     QString text(const char* label) const {
         return ui::find<QLabel>(&page, QString::fromLatin1(label))->text();
@@ -562,7 +563,13 @@ private slots:
         QVERIFY(advice->isVisible());
         QVERIFY(!message->isVisible());
         QCOMPARE(p.text("lbl108"), QStringLiteral("0x0010"));
-        QCOMPARE(p.text("lblExactRates"), S("Без ошибки: 125000 бод"));
+        // The rate asked is exact: said first, so that 125000 is not read as a correction.
+        QCOMPARE(p.text("lblExactRates"), S("Выбранная без ошибки; ещё 125000"));
+        QApplication::processEvents(); // the box was hidden a moment ago: its layout runs on showing
+        for (const QLabel* label : advice->findChildren<QLabel*>())
+            QVERIFY2(advice->contentsRect().contains(label->geometry()) &&
+                         label->heightForWidth(label->width()) <= label->height(),
+                     qPrintable(label->objectName()));
         QCOMPARE(clocks->text(),
                  S("Делители AHB и APB2 не дают меньшей ошибки без превышения допустимых частот"));
         QVERIFY(clocks->toolTip().isEmpty());

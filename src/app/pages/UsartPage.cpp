@@ -494,7 +494,7 @@ void UsartPage::generate() {
     m_brr->setText(toQString(code->baudRate.brrText));
     m_brr->adjustSize();
     m_error->setText(toQString(code->baudRate.errorText));
-    m_advice->showAdvice(vornesk::project::TreeSettingsOf(project.clock), settings, code->baudRate.baud);
+    m_advice->showAdvice(vornesk::project::TreeSettingsOf(project.clock), settings, code->baudRate);
     m_enableBit->setText(project.usart.clockOn ? QStringLiteral("1") : QStringLiteral("0"));
     m_memo->setLines(code->lines);
 }

@@ -19,18 +19,25 @@ using vornesk::project::ExactRates;
 constexpr int kClocksShown = 2;
 
 QString NoBetterClockText(const QString& bus) {
-    return QStringLiteral("Делители AHB и %1 не дают меньшей ошибки без превышения допустимых частот").arg(bus);
+    return QStringLiteral("Делители AHB и %1 не дают меньшей ошибки без превышения допустимых частот")
+        .arg(bus);
 }
 
 QString MoreInTooltipText(int hidden) {
     return QStringLiteral("и ещё %1 — в подсказке").arg(hidden);
 }
 
-QString ExactRatesText(const ExactRates& rates) {
+// The exact rates beside the asked one; an asked rate that is exact itself
+// is named first, so that the others are not read as a correction.
+QString ExactRatesText(const ExactRates& rates, bool askedIsExact = false) {
     QStringList found;
     for (const auto& rate : {rates.below, rates.above})
         if (rate)
             found << QString::number(*rate);
+    if (askedIsExact)
+        return found.isEmpty()
+                   ? QStringLiteral("Выбранная скорость — без ошибки")
+                   : QStringLiteral("Выбранная без ошибки; ещё %1").arg(found.join(QStringLiteral(", ")));
     if (found.isEmpty())
         return QStringLiteral("Без ошибки: ни одной скорости на этой частоте");
     return QStringLiteral("Без ошибки: %1 бод").arg(found.join(QStringLiteral(" и ")));
@@ -69,8 +76,10 @@ BaudRateAdviceBox::BaudRateAdviceBox(QWidget* parent) : QGroupBox(QStringLiteral
 }
 
 void BaudRateAdviceBox::showAdvice(const vornesk::clock::ClockTreeSettings& clock,
-                                   const vornesk::usart::UsartSettings& usart, unsigned long baud) {
-    m_exactRates->setText(ExactRatesText(vornesk::project::NearestExactRates(usart.clockText, baud)));
+                                   const vornesk::usart::UsartSettings& usart,
+                                   const vornesk::usart::BaudRate& rate) {
+    m_exactRates->setText(
+        ExactRatesText(vornesk::project::NearestExactRates(usart.clockText, rate.baud), rate.error == 0));
 
     const QString bus =
         vornesk::usart::OnApb2(usart.usartNumber) ? QStringLiteral("APB2") : QStringLiteral("APB1");
@@ -103,14 +112,15 @@ void BaudRateAdviceBox::showAdvice(const vornesk::clock::ClockTreeSettings& cloc
 
 void BaudRateAdviceBox::reserveRoomOn(DiagramCanvas* canvas) {
     // The longest of each: no exact rate, and the list with the AHB divider
-    // named on every line.
+    // named on every line. An exact rate's line is shorter than the first.
     m_exactRates->setText(ExactRatesText({}));
     const QString longestChoice = QStringLiteral("72MHz (AHB ÷1, APB2 ÷1): -0.0533 %");
     QStringList longestList{QStringLiteral("Меньше ошибка при PCLK2:")};
     for (int shown = 0; shown < kClocksShown; ++shown)
         longestList << longestChoice;
     longestList << MoreInTooltipText(99);
-    for (const QString& text : {NoBetterClockText(QStringLiteral("APB2")), longestList.join(QLatin1Char('\n'))}) {
+    for (const QString& text :
+         {NoBetterClockText(QStringLiteral("APB2")), longestList.join(QLatin1Char('\n'))}) {
         m_betterClocks->setText(text);
         canvas->fitToText();
     }

@@ -18,10 +18,10 @@ class BaudRateAdviceBox : public QGroupBox {
 public:
     explicit BaudRateAdviceBox(QWidget* parent = nullptr);
 
-    // The advice for `baud`, a rate the USART of `usart` takes on the clock
+    // The advice for `rate`, which the USART of `usart` takes on the clock
     // tree `clock`.
     void showAdvice(const vornesk::clock::ClockTreeSettings& clock,
-                    const vornesk::usart::UsartSettings& usart, unsigned long baud);
+                    const vornesk::usart::UsartSettings& usart, const vornesk::usart::BaudRate& rate);
 
     // Grows the diagram the box sits on until the longest advice it can
     // show fits; the box is left empty.
