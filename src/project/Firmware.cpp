@@ -247,9 +247,13 @@ Result<const firmware::Device*> FirmwareDevice(const Project& project) {
     return device;
 }
 
-std::vector<SourceFile> CodeFiles(const Project& project, std::string_view projectName, bool allPages) {
+const firmware::Device& ProjectDevice(const Project& project) {
     const Result<const firmware::Device*> device = FirmwareDevice(project);
-    const firmware::Device& chosen = device ? **device : firmware::DefaultDevice(LineOf(project));
+    return device ? **device : firmware::DefaultDevice(LineOf(project));
+}
+
+std::vector<SourceFile> CodeFiles(const Project& project, std::string_view projectName, bool allPages) {
+    const firmware::Device& chosen = ProjectDevice(project);
     return CodeFilesOf(
         project, projectName,
         [&](std::string_view key) { return allPages || ChosenForFirmware(project.firmware, key); }, chosen);

@@ -34,6 +34,11 @@ inline constexpr std::string_view kGpioInputFunction = "GpioInput";
 // device of the project's line. A device of the other line is refused.
 Result<const firmware::Device*> FirmwareDevice(const Project& project);
 
+// The firmware's device when it is one of the project's line, else the line's
+// usual board: what the pin map, Справка and the generated files use where a
+// refused choice must not stop them.
+const firmware::Device& ProjectDevice(const Project& project);
+
 // What `vornesk generate` writes: each page's file (ProjectFiles) as a
 // translation unit that compiles alone (it includes vornesk.h; the page's text
 // stands in it unchanged), vornesk.h and vornesk_init.c. `allPages` false

@@ -1,5 +1,6 @@
 #include "project/PinMap.h"
 
+#include "project/Firmware.h"
 #include "reference/PackagePins.h"
 #include "text/Banner.h"
 
@@ -102,34 +103,23 @@ struct Setting {
     std::array<std::array<short, 16>, kPorts> group{};
 };
 
-const firmware::Device& DeviceOf(const Project& project) {
-    const firmware::Line line = project.clock.deviceIsF103() ? firmware::Line::F103 : firmware::Line::F100;
-    if (const firmware::Device* device = firmware::FindDevice(project.firmware.device);
-        device && device->line == line)
-        return *device;
-    return firmware::DefaultDevice(line);
-}
-
 // InitClk starts the crystal when SYSCLK or the PLL feeding it runs from it.
 bool RunsHse(const ClockPageSettings& clock) {
     return clock.sysClk == clock::SysClkSource::Hse ||
            (clock.sysClk == clock::SysClkSource::Pll && clock.pllFromHse);
 }
 
-// USB takes PA11/PA12 where the PLL runs (InitClk starts it only for SYSCLK)
-// and gives the USB prescaler exactly 48 MHz. Counted in halves of a MHz so
-// that HSI/2 and a halved crystal stay whole.
+// USB takes PA11/PA12 where the PLL runs (InitClk starts it only for
+// SYSCLK) and the clock tree gives the USB prescaler its 48 MHz.
 bool ClocksUsb(const ClockPageSettings& clock) {
     if (!clock.deviceIsF103() || clock.sysClk != clock::SysClkSource::Pll)
         return false;
-    const long halfMHzIn = !clock.pllFromHse ? 8 : clock.hseHalfToPll ? clock.hseMHz : 2L * clock.hseMHz;
-    const long halfMHzPll = halfMHzIn * clock.pllMul;
-    return clock.usbDivideBy1_5 ? halfMHzPll == 144 : halfMHzPll == 96;
+    return clock::ComputeClockTree(TreeSettingsOf(clock)).usbClk.breach.empty();
 }
 
 Setting SettingOf(const Project& project) {
     Setting s;
-    s.device = &DeviceOf(project);
+    s.device = &ProjectDevice(project);
     s.f103 = s.device->line == firmware::Line::F103;
     s.indexes = reference::PackagePinIndexes(s.device->package, s.f103);
     for (auto& port : s.group)

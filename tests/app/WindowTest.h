@@ -29,6 +29,16 @@ template <class T> T* find(const QWidget* root, const QString& name) {
     return widget;
 }
 
+// The objectName of the port page's box of a pin: the boxes are numbered
+// from the left, pins 14 down to 1, with the outer two (pins 15 and 0) last.
+inline QString pinBox(int pin) {
+    if (pin == 15)
+        return QStringLiteral("chk15");
+    if (pin == 0)
+        return QStringLiteral("chk16");
+    return QStringLiteral("chk%1").arg(15 - pin);
+}
+
 // Opens the main page with this objectName by clicking its tab.
 inline void showPage(MainWindow& window, const QString& pageName) {
     auto* tabs = find<QTabWidget>(&window, QStringLiteral("PageControl1"));

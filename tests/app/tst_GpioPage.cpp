@@ -18,15 +18,7 @@ QString u(const char* text) {
     return QString::fromUtf8(text);
 }
 
-// The pin boxes are numbered from the left, pins 14 down to 1, with the
-// outer two (pins 15 and 0) last.
-QString pinBox(int pin) {
-    if (pin == 15)
-        return QStringLiteral("chk15");
-    if (pin == 0)
-        return QStringLiteral("chk16");
-    return QStringLiteral("chk%1").arg(15 - pin);
-}
+using ui::pinBox;
 
 QString joined(const std::vector<std::string>& lines) {
     QStringList text;

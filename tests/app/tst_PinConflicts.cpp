@@ -41,15 +41,7 @@ QString currentPage(MainWindow& window) {
     return ui::find<QTabWidget>(&window, QStringLiteral("PageControl1"))->currentWidget()->objectName();
 }
 
-// The pin boxes are numbered from the left, pins 14 down to 1, with the
-// outer two (pins 15 and 0) last.
-QString pinBox(int pin) {
-    if (pin == 15)
-        return QStringLiteral("chk15");
-    if (pin == 0)
-        return QStringLiteral("chk16");
-    return QStringLiteral("chk%1").arg(15 - pin);
-}
+using ui::pinBox;
 
 } // namespace
 

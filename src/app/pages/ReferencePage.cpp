@@ -3,6 +3,7 @@
 #include "Pages.h"
 #include "ProjectModel.h"
 #include "firmware/Devices.h"
+#include "project/Firmware.h"
 #include "widgets/CodeView.h"
 #include "widgets/Widgets.h"
 
@@ -33,18 +34,6 @@ constexpr std::array<const char*, ColumnCount> kHeaders = {"№",
                                                            "Используется",
                                                            "Альтернативные функции",
                                                            "После переназначения"};
-
-firmware::Line LineOf(const Project& project) {
-    return project.clock.deviceIsF103() ? firmware::Line::F103 : firmware::Line::F100;
-}
-
-// The firmware's device when it is one of the project's line, else the line's usual board.
-const firmware::Device& DeviceOf(const Project& project) {
-    const firmware::Device* device = firmware::FindDevice(project.firmware.device);
-    if (device && device->line == LineOf(project))
-        return *device;
-    return firmware::DefaultDevice(LineOf(project));
-}
 
 QString DeviceEntry(const firmware::Device& device) {
     return QStringLiteral("%1 — корпус %2, флеш %3 КБ, ОЗУ %4 КБ")
@@ -128,7 +117,7 @@ void ReferencePage::showEvent(QShowEvent* event) {
 
 void ReferencePage::showDevices() {
     const Project& project = m_model.project();
-    const firmware::Device& chosen = DeviceOf(project);
+    const firmware::Device& chosen = ProjectDevice(project);
     const QSignalBlocker quiet(m_devices);
     if (m_devices->count() == 0 || m_listedLine != static_cast<int>(chosen.line)) {
         m_listedLine = static_cast<int>(chosen.line);
