@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QUndoStack>
 
 namespace {
@@ -60,6 +61,22 @@ QString S(const char* utf8) {
 
 class UsartPageTest : public QObject {
     Q_OBJECT
+
+    // Every text and button of the advice within the box, whole, once the
+    // layout has run.
+    static void verifyAdviceFits(const QWidget* advice) {
+        QApplication::processEvents();
+        for (const QWidget* shown : advice->findChildren<QWidget*>()) {
+            if (!shown->isVisible())
+                continue;
+            const auto* label = qobject_cast<const QLabel*>(shown);
+            QVERIFY2(advice->contentsRect().contains(shown->geometry()) &&
+                         (label ? label->sizeHint().width() <= label->width() &&
+                                      label->sizeHint().height() <= label->height()
+                                : shown->sizeHint().width() <= shown->width()),
+                     qPrintable(QStringLiteral("%1 %2,%3 %4x%5 hint %6x%7 in %8x%9").arg(shown->objectName()).arg(shown->x()).arg(shown->y()).arg(shown->width()).arg(shown->height()).arg(shown->sizeHint().width()).arg(shown->sizeHint().height()).arg(advice->width()).arg(advice->height())));
+        }
+    }
 
 private slots:
     // The page as it is built, before its first regeneration.
@@ -536,23 +553,25 @@ private slots:
         QVERIFY(advice->isVisible());
         QVERIFY(!message->isVisible());
         QCOMPARE(p.text("lbl114"), QStringLiteral("-0.693333333333333"));
-        QCOMPARE(p.text("lblExactRates"), S("Без ошибки: 37500 и 45000 бод"));
-        // The AHB divider is named only where it changes; the list shows the
-        // best two, the tooltip all of them with the page's own error text.
-        QCOMPARE(clocks->text(), S("Меньше ошибка при PCLK2:\n"
-                                   "72MHz (AHB ÷1, APB2 ÷1): 0 %\n"
-                                   "36MHz (APB2 ÷1): -0.0533 %\n"
-                                   "и ещё 3 — в подсказке"));
+        QCOMPARE(p.text("lblExactRates"), S("Без ошибки:"));
+        QCOMPARE(p.text("lblRate1"), S("37500 бод"));
+        QCOMPARE(p.text("lblRate2"), S("45000 бод"));
+        // The AHB divider is named only where it changes; the rows show the
+        // best two, the tooltip all of them with the page's own error.
+        QCOMPARE(clocks->text(), S("Меньше ошибка при PCLK2 (ещё 3 — в подсказке):"));
+        QCOMPARE(p.text("lblClock1"), S("72 МГц (AHB ÷1, APB2 ÷1): 0 %"));
+        QCOMPARE(p.text("lblClock2"), S("36 МГц (APB2 ÷1): -0,0533 %"));
         QCOMPARE(clocks->toolTip(), S("Меньше ошибка при PCLK2:\n"
-                                      "72MHz (AHB ÷1, APB2 ÷1): 0 %\n"
-                                      "36MHz (APB2 ÷1): -0.0533333333333333 %\n"
-                                      "18MHz (APB2 ÷2): -0.0533333333333333 %\n"
-                                      "9MHz (APB2 ÷4): 0.16 %\n"
-                                      "4.5MHz (APB2 ÷8): 0.16 %"));
-        for (const QLabel* label : advice->findChildren<QLabel*>())
-            QVERIFY2(advice->contentsRect().contains(label->geometry()) &&
-                         label->heightForWidth(label->width()) <= label->height(),
-                     qPrintable(label->objectName()));
+                                      "72 МГц (AHB ÷1, APB2 ÷1): 0 %\n"
+                                      "36 МГц (APB2 ÷1): -0,0533333333333333 %\n"
+                                      "18 МГц (APB2 ÷2): -0,0533333333333333 %\n"
+                                      "9 МГц (APB2 ÷4): 0,16 %\n"
+                                      "4,5 МГц (APB2 ÷8): 0,16 %"));
+        QCOMPARE(p.button("btnApplyClock1")->toolTip(),
+                 S("Делитель AHB станет ÷1 (это меняет HCLK и обе шины APB), делитель APB2 — ÷1: "
+                   "PCLK2 станет 72 МГц"));
+        QCOMPARE(p.button("btnApplyClock2")->toolTip(), S("Делитель APB2 станет ÷1: PCLK2 станет 36 МГц"));
+        verifyAdviceFits(advice);
 
         ui::typeInto(p.combo("cbb34"), QStringLiteral("12"));
         QVERIFY(!advice->isVisible());
@@ -564,15 +583,76 @@ private slots:
         QVERIFY(!message->isVisible());
         QCOMPARE(p.text("lbl108"), QStringLiteral("0x0010"));
         // The rate asked is exact: said first, so that 125000 is not read as a correction.
-        QCOMPARE(p.text("lblExactRates"), S("Выбранная без ошибки; ещё 125000"));
-        QApplication::processEvents(); // the box was hidden a moment ago: its layout runs on showing
-        for (const QLabel* label : advice->findChildren<QLabel*>())
-            QVERIFY2(advice->contentsRect().contains(label->geometry()) &&
-                         label->heightForWidth(label->width()) <= label->height(),
-                     qPrintable(label->objectName()));
-        QCOMPARE(clocks->text(),
-                 S("Делители AHB и APB2 не дают меньшей ошибки без превышения допустимых частот"));
+        QCOMPARE(p.text("lblExactRates"), S("Выбранная скорость — без ошибки; ещё:"));
+        QCOMPARE(p.text("lblRate1"), S("125000 бод"));
+        QVERIFY(!p.button("btnApplyRate2")->isVisible());
+        QCOMPARE(clocks->text(), S("Делители AHB и APB2 не дают меньшей ошибки\n"
+                                   "без превышения допустимых частот"));
         QVERIFY(clocks->toolTip().isEmpty());
+        for (const char* name : {"btnApplyClock1", "btnApplyClock2"})
+            QVERIFY2(!p.button(name)->isVisible(), name);
+        verifyAdviceFits(advice);
+    }
+
+    // "Применить" changes the project as typing the rate or choosing the
+    // dividers on the clock page would, one undo step each.
+    void adviceIsAppliedInOneClick() {
+        OpenPage p;
+        p.changeClock([](vornesk::project::ClockPageSettings& c) {
+            c.ahbDivider = 2;
+            c.apb2Divider = 16;
+            c.adcDivider = 6;
+        });
+        p.switchTo();
+        QUndoStack* history = p.model.history();
+        ui::typeInto(p.combo("cbb34"), QStringLiteral("38400"));
+        p.model.finishTyping();
+        const int steps = history->count();
+
+        QTest::mouseClick(p.button("btnApplyRate2"), Qt::LeftButton);
+        QCOMPARE(p.model.project().usart.baudRate, std::string("45000"));
+        QCOMPARE(p.combo("cbb34")->currentText(), QStringLiteral("45000"));
+        QCOMPARE(p.text("lbl114"), QStringLiteral("0"));
+        QVERIFY(p.memo().contains(S("45000 бод")));
+        QCOMPARE(p.text("lblExactRates"), S("Выбранная скорость — без ошибки; ещё:"));
+        QCOMPARE(history->count(), steps + 1);
+        QCOMPARE(history->undoText(), S("скорость обмена"));
+        history->undo();
+        QCOMPARE(p.combo("cbb34")->currentText(), QStringLiteral("38400"));
+        QCOMPARE(p.text("lblRate2"), S("45000 бод"));
+
+        // 36 MHz: APB2 undivided, AHB as it is.
+        QTest::mouseClick(p.button("btnApplyClock2"), Qt::LeftButton);
+        const auto& clock = p.model.project().clock;
+        QCOMPARE(clock.ahbDivider, 2);
+        QCOMPARE(clock.apb2Divider, 1);
+        QCOMPARE(p.text("lbl111"), QStringLiteral("36MHz"));
+        QCOMPARE(p.text("lbl114"), QStringLiteral("-0.0533333333333333"));
+        QCOMPARE(history->undoText(), S("делители шин"));
+        // 72 MHz: AHB undivided too.
+        QTest::mouseClick(p.button("btnApplyClock1"), Qt::LeftButton);
+        QCOMPARE(clock.ahbDivider, 1);
+        QCOMPARE(clock.apb2Divider, 1);
+        QCOMPARE(p.text("lbl111"), QStringLiteral("72MHz"));
+        QCOMPARE(history->count(), steps + 2);
+        history->undo();
+        history->undo();
+        QCOMPARE(clock.ahbDivider, 2);
+        QCOMPARE(clock.apb2Divider, 16);
+        p.switchTo();
+        QCOMPARE(p.text("lbl111"), QStringLiteral("2.25MHz"));
+
+        // USART2 sits on APB1: its button sets APB1's divider.
+        ui::pick(p.combo("cbbUsartNumb"), 1);
+        QCOMPARE(p.text("lbl110"), QStringLiteral("PCLK1"));
+        ui::typeInto(p.combo("cbb34"), QStringLiteral("921600"));
+        QCOMPARE(p.text("lbl111"), QStringLiteral("18MHz"));
+        QCOMPARE(p.text("lblClock1"), S("36 МГц (APB1 ÷1): 0,16 %"));
+        QTest::mouseClick(p.button("btnApplyClock1"), Qt::LeftButton);
+        QCOMPARE(clock.apb1Divider, 1);
+        QCOMPARE(clock.apb2Divider, 16);
+        QCOMPARE(clock.ahbDivider, 2);
+        QCOMPARE(p.text("lbl114"), QStringLiteral("0.16"));
     }
 
     // The advice reads the clock page as the rest of the USART page does:
@@ -585,30 +665,43 @@ private slots:
         };
 
         ui::showPage(w, QStringLiteral("ts6"));
-        QCOMPARE(label("lblExactRates"), S("Без ошибки: 8000 и 10000 бод"));
+        QCOMPARE(label("lblExactRates"), S("Без ошибки:"));
+        QCOMPARE(label("lblRate1"), S("8000 бод"));
+        QCOMPARE(label("lblRate2"), S("10000 бод"));
         QCOMPARE(label("lblBetterClocks"),
-                 S("Делители AHB и APB2 не дают меньшей ошибки без превышения допустимых частот"));
+                 S("Делители AHB и APB2 не дают меньшей ошибки\nбез превышения допустимых частот"));
 
         ui::showPage(w, QStringLiteral("tsCLK"));
         ui::pick(ui::find<QComboBox>(&w, QStringLiteral("cbb23")), S("делить на 4"));
         ui::showPage(w, QStringLiteral("ts6"));
         QCOMPARE(label("lbl111"), QStringLiteral("2MHz"));
-        QCOMPARE(label("lblBetterClocks"), S("Меньше ошибка при PCLK2:\n"
-                                             "8MHz (APB2 ÷1): 0.04 %\n"
-                                             "4MHz (APB2 ÷2): -0.08 %"));
+        QCOMPARE(label("lblBetterClocks"), S("Меньше ошибка при PCLK2:"));
+        QCOMPARE(label("lblClock1"), S("8 МГц (APB2 ÷1): 0,04 %"));
+        QCOMPARE(label("lblClock2"), S("4 МГц (APB2 ÷2): -0,08 %"));
 
         ui::showPage(w, QStringLiteral("tsCLK"));
         ui::pick(ui::find<QComboBox>(&w, QStringLiteral("cbb26")), S("Делить на 2"));
         ui::showPage(w, QStringLiteral("ts6"));
         QCOMPARE(label("lbl111"), QStringLiteral("1MHz"));
-        QCOMPARE(label("lblBetterClocks"), S("Меньше ошибка при PCLK2:\n"
-                                             "8MHz (AHB ÷1, APB2 ÷1): 0.04 %\n"
-                                             "4MHz (APB2 ÷1): -0.08 %"));
+        QCOMPARE(label("lblClock1"), S("8 МГц (AHB ÷1, APB2 ÷1): 0,04 %"));
+        QCOMPARE(label("lblClock2"), S("4 МГц (APB2 ÷1): -0,08 %"));
 
         ui::pick(ui::find<QComboBox>(&w, QStringLiteral("cbbUsartNumb")), 1);
         QCOMPARE(label("lbl111"), QStringLiteral("4MHz"));
-        QCOMPARE(label("lblBetterClocks"), S("Меньше ошибка при PCLK1:\n"
-                                             "8MHz (AHB ÷1, APB1 ÷1): 0.04 %"));
+        QCOMPARE(label("lblBetterClocks"), S("Меньше ошибка при PCLK1:"));
+        QCOMPARE(label("lblClock1"), S("8 МГц (AHB ÷1, APB1 ÷1): 0,04 %"));
+        QVERIFY(!ui::find<QWidget>(&w, QStringLiteral("btnApplyClock2"))->isVisible());
+
+        // Applied, the dividers are the clock page's as if chosen there.
+        QTest::mouseClick(ui::find<QPushButton>(&w, QStringLiteral("btnApplyClock1")), Qt::LeftButton);
+        QCOMPARE(label("lbl111"), QStringLiteral("8MHz"));
+        ui::showPage(w, QStringLiteral("tsCLK"));
+        QCOMPARE(ui::find<QComboBox>(&w, QStringLiteral("cbb26"))->currentIndex(), 0);
+        QCOMPARE(ui::find<QComboBox>(&w, QStringLiteral("cbb22"))->currentIndex(), 0);
+        QCOMPARE(label("lbl48"), QStringLiteral("8MHz"));
+        ui::find<QAction>(&w, QStringLiteral("actUndo"))->trigger();
+        QCOMPARE(ui::find<QComboBox>(&w, QStringLiteral("cbb26"))->currentText(), S("Делить на 2"));
+        QCOMPARE(label("lbl48"), QStringLiteral("4MHz"));
     }
 };
 

@@ -41,7 +41,7 @@ const char* const kFrameOfData = "Кадр: 8 бит данных";
 const char* const kFrameWithParity = "Кадр: 8 бит данных + чётность";
 const char* const kNoParityForNineBits = "Недоступен при 9 битах данных";
 
-constexpr QSize kDiagramSize(840, 446);
+constexpr QSize kDiagramSize(840, 458);
 constexpr int kPinRowHeight = 26;
 constexpr QSize kPinPanelSize(52, 20);
 const QColor kWireColour(0, 128, 0);
@@ -261,13 +261,24 @@ void UsartPage::buildBaudRate(DiagramCanvas* canvas) {
 
     canvas->addWire(QLine(330, 194, 342, 194));
 
-    // The advice and the reason a rate is refused share one place beside the
-    // error: only one of them is ever shown.
-    const QRect besideError(604, 290, 228, 150);
-    m_baud->createMessageLabel(canvas, "lblBaudMessage")->setGeometry(besideError);
+    // The advice and the reason a rate is refused share one place across the
+    // bottom: only one of them is ever shown.
+    const QRect adviceRoom(8, 348, 660, 104);
+    m_baud->createMessageLabel(canvas, "lblBaudMessage")->setGeometry(adviceRoom);
     m_advice = new BaudRateAdviceBox(canvas);
-    m_advice->setGeometry(besideError);
+    m_advice->setGeometry(adviceRoom);
     m_advice->hide();
+    connect(m_advice, &BaudRateAdviceBox::rateApplied, this, [this](unsigned long baud) {
+        edit(QStringLiteral("скорость обмена"), [baud](Usart& u) { u.baudRate = std::to_string(baud); });
+        m_baud->setTypedText(QString::number(baud));
+    });
+    connect(m_advice, &BaudRateAdviceBox::busDividersApplied, this, [this](int ahb, int apb) {
+        m_model.change(this, QStringLiteral("делители шин"), [ahb, apb](Project& p) {
+            p.clock.ahbDivider = ahb;
+            (vornesk::usart::OnApb2(p.usart.usart) ? p.clock.apb2Divider : p.clock.apb1Divider) = apb;
+        });
+        generate();
+    });
 }
 
 void UsartPage::buildFrame(DiagramCanvas* canvas) {
