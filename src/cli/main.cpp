@@ -6,7 +6,9 @@
 #include "project/CommandLine.h"
 #include "text/MessageText.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <unistd.h>
@@ -20,6 +22,17 @@ std::filesystem::path WindowProgram(const char* argv0) {
     if (error)
         self = argv0;
     return self.parent_path() / "vornesk-window";
+}
+
+// Whether Qt has a screen to open the window on: an X or Wayland display, or
+// a platform named in QT_QPA_PLATFORM or with -platform.
+bool ScreenNamed(const std::vector<std::string>& args) {
+    for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* value = std::getenv(variable);
+        if (value != nullptr && *value != '\0')
+            return true;
+    }
+    return std::find(args.begin(), args.end(), "-platform") != args.end();
 }
 
 } // namespace
@@ -40,6 +53,13 @@ int main(int argc, char* argv[]) {
         return vornesk::project::kExitBadInput;
     }
 
+    // Without a screen Qt would stop with its own message, in English.
+    if (!ScreenNamed(args)) {
+        std::cerr << "vornesk: окну нужен экран, а DISPLAY и WAYLAND_DISPLAY пусты.\n"
+                     "Без экрана работают команды (vornesk --help); окно на машине без экрана "
+                     "открывает xvfb-run -a vornesk.\n";
+        return vornesk::project::kExitBadInput;
+    }
     const std::string window = WindowProgram(argv[0]).string();
     argv[0] = const_cast<char*>(window.c_str());
     ::execv(window.c_str(), argv);

@@ -112,6 +112,17 @@ std::string MHzText(long double mhz) {
     return number + " МГц";
 }
 
+std::string ReadoutMHzText(std::string_view readout) {
+    constexpr std::string_view kUnit = "MHz";
+    if (!readout.ends_with(kUnit))
+        return std::string(readout);
+    std::string number(readout.substr(0, readout.size() - kUnit.size()));
+    for (char& c : number)
+        if (c == '.')
+            c = ',';
+    return number + " МГц";
+}
+
 std::string RangeText(const ClockLimit& limit) {
     if (limit.exact())
         return "ровно " + MHzText(limit.maxMHz);

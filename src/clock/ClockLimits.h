@@ -57,6 +57,10 @@ std::string_view SignalName(ClockSignal signal);
 // A frequency in running Russian text: "72 МГц", "0,6 МГц", "2,6667 МГц".
 std::string MHzText(long double mhz);
 
+// A diagram's read-out ("2.666MHz") in running Russian text with its digits
+// as shown: "2,666 МГц". A text that is no read-out stays as it is.
+std::string ReadoutMHzText(std::string_view readout);
+
 // "до 24 МГц", "0,6…14 МГц", "ровно 48 МГц", "4…16 МГц".
 std::string RangeText(const ClockLimit& limit);
 

@@ -147,10 +147,17 @@ std::string DividersText(const ClockTreeSettings& s) {
 
 std::string ReadoutsText(const ClockSolution& solution) {
     const ClockTree& t = solution.tree;
-    std::string text = "SYSCLK " + t.sysClk.text + ", HCLK " + t.hclk.text + ", PCLK1 " + t.pclk1.text +
-                       ", PCLK2 " + t.pclk2.text + ", ADCCLK " + t.adcClk.text;
+    std::string text;
+    const auto add = [&text](std::string_view name, const std::string& readout) {
+        text += (text.empty() ? "" : ", ") + std::string(name) + " " + ReadoutMHzText(readout);
+    };
+    add("SYSCLK", t.sysClk.text);
+    add("HCLK", t.hclk.text);
+    add("PCLK1", t.pclk1.text);
+    add("PCLK2", t.pclk2.text);
+    add("ADCCLK", t.adcClk.text);
     if (solution.mhz.usbclk > 0)
-        text += ", USBCLK " + t.usbClk.text;
+        add("USBCLK", t.usbClk.text);
     return text;
 }
 

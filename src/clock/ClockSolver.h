@@ -85,7 +85,7 @@ std::string GoalText(const ClockGoal& goal);
 std::string SourceText(const ClockTreeSettings& settings);
 // The prescalers: "AHB /1, APB1 /2, APB2 /1, ADC /6, USB /1,5".
 std::string DividersText(const ClockTreeSettings& settings);
-// The clocks as the diagram shows them: "SYSCLK 72MHz, HCLK 72MHz, ...".
+// The clocks with the diagram's digits: "SYSCLK 72 МГц, HCLK 72 МГц, ...".
 std::string ReadoutsText(const ClockSolution& solution);
 // "FLASH: 2 такта ожидания" on the STM32F103xx, empty on the value line.
 std::string FlashText(const ClockSolution& solution);

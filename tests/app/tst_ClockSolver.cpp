@@ -140,7 +140,7 @@ private slots:
         QCOMPARE(in<QComboBox>(dialog, "cbbSolveDevice")->currentText(), QStringLiteral("STM32F100xx"));
         auto* hse = in<QComboBox>(dialog, "cbbSolveHse");
         QCOMPARE(hse->count(), 6);
-        QCOMPARE(hse->currentText(), QStringLiteral("12MHz"));
+        QCOMPARE(hse->currentText(), QStringLiteral("12 МГц"));
         QVERIFY(in<QRadioButton>(dialog, "rbSolveHse")->isChecked());
         QCOMPARE(in<QDoubleSpinBox>(dialog, "sbSolveSysclk")->value(), 24.0);
         QCOMPARE(in<QDoubleSpinBox>(dialog, "sbSolveSysclk")->text(), QStringLiteral("24 МГц"));
@@ -152,7 +152,7 @@ private slots:
 
         auto* table = in<QTableWidget>(dialog, "tblSolutions");
         QCOMPARE(cell(table, 0, 0), QStringLiteral("точно"));
-        QCOMPARE(cell(table, 0, 1), QStringLiteral("24MHz"));
+        QCOMPARE(cell(table, 0, 1), QStringLiteral("24 МГц"));
         QCOMPARE(cell(table, 0, 7), QStringLiteral("PLL: HSE 12 МГц × 2"));
         QVERIFY(in<QLabel>(dialog, "lblSolveWhy")->isHidden());
         QVERIFY(in<QPushButton>(dialog, "btnSolveApply")->isEnabled());
@@ -160,7 +160,7 @@ private slots:
         // The other line: its HSE list and limits; the crystal is kept.
         ui::pick(in<QComboBox>(dialog, "cbbSolveDevice"), 1);
         QCOMPARE(hse->count(), 4);
-        QCOMPARE(hse->currentText(), QStringLiteral("12MHz"));
+        QCOMPARE(hse->currentText(), QStringLiteral("12 МГц"));
         QCOMPARE(in<QDoubleSpinBox>(dialog, "sbSolveSysclk")->value(), 72.0);
         QCOMPARE(in<QDoubleSpinBox>(dialog, "sbSolvePclk1")->value(), 36.0);
         QVERIFY(usb->isEnabled());
@@ -182,17 +182,17 @@ private slots:
         QTest::addColumn<QString>("pclk1");
         QTest::addColumn<QString>("adcMax");
         QTest::newRow("F103 HSE 8 to 72, USB")
-            << true << false << u"8MHz"_qs << u"72"_qs << true << QString() << QString();
+            << true << false << u"8 МГц"_qs << u"72"_qs << true << QString() << QString();
         QTest::newRow("F100 HSE 8 to 24")
-            << false << false << u"8MHz"_qs << u"24"_qs << false << QString() << QString();
+            << false << false << u"8 МГц"_qs << u"24"_qs << false << QString() << QString();
         QTest::newRow("F100 HSI to 24")
-            << false << true << u"8MHz"_qs << u"24"_qs << false << QString() << QString();
+            << false << true << u"8 МГц"_qs << u"24"_qs << false << QString() << QString();
         QTest::newRow("F100 HSE 12 to 22 through PREDIV1")
-            << false << false << u"12MHz"_qs << u"22"_qs << false << QString() << QString();
+            << false << false << u"12 МГц"_qs << u"22"_qs << false << QString() << QString();
         QTest::newRow("F103 HSI to 48, USB, PCLK1 12, ADC at most 5")
-            << true << true << u"8MHz"_qs << u"48"_qs << true << u"12"_qs << u"5"_qs;
+            << true << true << u"8 МГц"_qs << u"48"_qs << true << u"12"_qs << u"5"_qs;
         QTest::newRow("F103 HSE 16 straight, slow buses")
-            << true << false << u"16MHz"_qs << u"16"_qs << false << u"1"_qs << u"1"_qs;
+            << true << false << u"16 МГц"_qs << u"16"_qs << false << u"1"_qs << u"1"_qs;
     }
 
     void appliedSolutionEqualsTheControlsSetByHand() {
@@ -257,7 +257,7 @@ private slots:
         QCOMPARE(why->palette().color(QPalette::WindowText), QColor(Qt::red));
         auto* table = in<QTableWidget>(dialog, "tblSolutions");
         QCOMPARE(cell(table, 0, 0), QStringLiteral("близко"));
-        QCOMPARE(cell(table, 0, 1), QStringLiteral("64MHz"));
+        QCOMPARE(cell(table, 0, 1), QStringLiteral("64 МГц"));
 
         // Nothing at all meets an ADC clock under the converter's minimum.
         ui::click(in<QCheckBox>(dialog, "chkSolveAdc"));

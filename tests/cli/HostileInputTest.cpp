@@ -511,6 +511,23 @@ TEST(HostileArguments, TheWindowStillOpensWithNothingOrOneProject) {
     }
 }
 
+// With no screen at all the window is not tried: the program says so in
+// Russian instead of Qt's English abort.
+TEST(HostileArguments, NoScreenIsSaidBeforeTheWindowStarts) {
+    Sandbox s;
+    const std::vector<std::string> noScreen = {"DISPLAY=", "WAYLAND_DISPLAY=", "LANG=C.UTF-8",
+                                               "PATH=/usr/bin:/bin:/usr/sbin:/sbin"};
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {s.project.string()}}) {
+        SCOPED_TRACE(args.empty() ? std::string("no arguments") : args.front());
+        const ProcessRun run = s.run(args, 20, noScreen);
+        EXPECT_EQ(run.exitCode, 2) << run.err;
+        EXPECT_TRUE(run.err.starts_with("vornesk: окну нужен экран, а DISPLAY и WAYLAND_DISPLAY пусты.\n"))
+            << run.err;
+        EXPECT_NE(run.err.find("xvfb-run -a vornesk"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("qt."), std::string::npos) << "the window started: " << run.err;
+    }
+}
+
 // The project's file name goes into the first comment line of every file:
 // whatever it is called, the code below it stays as it is.
 TEST(HostileNames, AFileNameNeverChangesTheCode) {

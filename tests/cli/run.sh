@@ -32,7 +32,7 @@ grep -q 'version' "$work/err" || fail "the message does not name the key"
 "$vornesk" generate >/dev/null 2>&1
 [ $? -eq 2 ] || fail "a missing argument does not exit with 2"
 "$vornesk" solve --device f103 --hse 8 --sysclk 72 --usb >"$work/solve" || fail "solve exits with $?"
-grep -q '^1\. точно: SYSCLK 72MHz' "$work/solve" || fail "solve does not print the 72 MHz setting first"
+grep -q '^1\. точно: SYSCLK 72 МГц' "$work/solve" || fail "solve does not print the 72 MHz setting first"
 "$vornesk" solve --device f103 --hsi --sysclk 72 --project "$work/solved.vornesk" >/dev/null 2>"$work/err"
 [ $? -eq 1 ] || fail "an impossible goal does not exit with 1"
 grep -q '64 МГц' "$work/err" || fail "an impossible goal does not say why"

@@ -52,15 +52,15 @@ TEST(ClockSolver, KnownSettings) {
              return g;
          }(),
          "PLL: HSE 8 МГц × 9", "AHB /1, APB1 /2, APB2 /1, ADC /6, USB /1,5",
-         "SYSCLK 72MHz, HCLK 72MHz, PCLK1 36MHz, PCLK2 72MHz, ADCCLK 12MHz, USBCLK 48MHz", 2},
+         "SYSCLK 72 МГц, HCLK 72 МГц, PCLK1 36 МГц, PCLK2 72 МГц, ADCCLK 12 МГц, USBCLK 48 МГц", 2},
         {"F100 HSE 8 to 24", Goal(false, true, 8, 24), "PLL: HSE 8 МГц × 3",
          "AHB /1, APB1 /1, APB2 /1, ADC /2",
-         "SYSCLK 24MHz, HCLK 24MHz, PCLK1 24MHz, PCLK2 24MHz, ADCCLK 12MHz", 0},
+         "SYSCLK 24 МГц, HCLK 24 МГц, PCLK1 24 МГц, PCLK2 24 МГц, ADCCLK 12 МГц", 0},
         {"F100 HSI to 24", Goal(false, false, 8, 24), "PLL: HSI/2 4 МГц × 6",
          "AHB /1, APB1 /1, APB2 /1, ADC /2",
-         "SYSCLK 24MHz, HCLK 24MHz, PCLK1 24MHz, PCLK2 24MHz, ADCCLK 12MHz", 0},
+         "SYSCLK 24 МГц, HCLK 24 МГц, PCLK1 24 МГц, PCLK2 24 МГц, ADCCLK 12 МГц", 0},
         {"F103 HSE 8 straight", F103Hse8(8), "HSE 8 МГц", "AHB /1, APB1 /1, APB2 /1, ADC /2",
-         "SYSCLK 8MHz, HCLK 8MHz, PCLK1 8MHz, PCLK2 8MHz, ADCCLK 4MHz", 0},
+         "SYSCLK 8 МГц, HCLK 8 МГц, PCLK1 8 МГц, PCLK2 8 МГц, ADCCLK 4 МГц", 0},
         {"F103 HSE 12 to 72, both buses at 36, ADC at most 10",
          [] {
              ClockGoal g = Goal(true, true, 12, 72);
@@ -70,10 +70,10 @@ TEST(ClockSolver, KnownSettings) {
              return g;
          }(),
          "PLL: HSE 12 МГц × 6", "AHB /1, APB1 /2, APB2 /2, ADC /4, USB /1,5",
-         "SYSCLK 72MHz, HCLK 72MHz, PCLK1 36MHz, PCLK2 36MHz, ADCCLK 9MHz, USBCLK 48MHz", 2},
+         "SYSCLK 72 МГц, HCLK 72 МГц, PCLK1 36 МГц, PCLK2 36 МГц, ADCCLK 9 МГц, USBCLK 48 МГц", 2},
         {"F103 HSE 16 to 40 through HSE/2", Goal(true, true, 16, 40), "PLL: HSE 16 МГц / 2 × 5",
          "AHB /1, APB1 /2, APB2 /1, ADC /4, USB /1",
-         "SYSCLK 40MHz, HCLK 40MHz, PCLK1 20MHz, PCLK2 40MHz, ADCCLK 10MHz, USBCLK 40MHz", 1},
+         "SYSCLK 40 МГц, HCLK 40 МГц, PCLK1 20 МГц, PCLK2 40 МГц, ADCCLK 10 МГц, USBCLK 40 МГц", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -46,7 +46,7 @@ TEST(SolveCommand, PrintsTheBestSettingsFirst) {
     EXPECT_EQ(run.err, "");
     EXPECT_TRUE(run.out.starts_with(
         "STM32F103xx, HSE 8 МГц: SYSCLK 72 МГц, USB 48 МГц\n"
-        "1. точно: SYSCLK 72MHz, HCLK 72MHz, PCLK1 36MHz, PCLK2 72MHz, ADCCLK 12MHz, USBCLK 48MHz\n"
+        "1. точно: SYSCLK 72 МГц, HCLK 72 МГц, PCLK1 36 МГц, PCLK2 72 МГц, ADCCLK 12 МГц, USBCLK 48 МГц\n"
         "   SYSCLK от PLL: HSE 8 МГц × 9; AHB /1, APB1 /2, APB2 /1, ADC /6, USB /1,5; FLASH: 2 такта "
         "ожидания\n"))
         << run.out;
@@ -55,7 +55,7 @@ TEST(SolveCommand, PrintsTheBestSettingsFirst) {
     const SolveRun f100 =
         Solve({"--device=STM32F100xx", "--hsi", "--sysclk=24", "--pclk1", "12,0", "--adc-max", "6"});
     EXPECT_EQ(f100.exitCode, kExitOk) << f100.err;
-    EXPECT_TRUE(Has(f100.out, "1. точно: SYSCLK 24MHz, HCLK 24MHz, PCLK1 12MHz, PCLK2 24MHz, ADCCLK 6MHz\n"
+    EXPECT_TRUE(Has(f100.out, "1. точно: SYSCLK 24 МГц, HCLK 24 МГц, PCLK1 12 МГц, PCLK2 24 МГц, ADCCLK 6 МГц\n"
                               "   SYSCLK от PLL: HSI/2 4 МГц × 6; AHB /1, APB1 /2, APB2 /1, ADC /4\n"))
         << f100.out;
 }
@@ -68,7 +68,7 @@ TEST(SolveCommand, ImpossibleGoalSaysWhyAndWritesNothing) {
     EXPECT_EQ(run.exitCode, kExitImpossible);
     EXPECT_EQ(run.err, "vornesk solve: 72 МГц от HSI не получить: PLL получает HSI/2 = 4 МГц, и 4 МГц × 16 = "
                        "64 МГц — наибольшее, что он даёт.\n");
-    EXPECT_TRUE(Has(run.out, "1. близко: SYSCLK 64MHz")) << run.out;
+    EXPECT_TRUE(Has(run.out, "1. близко: SYSCLK 64 МГц")) << run.out;
     EXPECT_FALSE(fs::exists(project));
 }
 

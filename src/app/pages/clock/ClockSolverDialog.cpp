@@ -208,7 +208,7 @@ void ClockSolverDialog::deviceChanged() {
         const QSignalBlocker quiet(m_hse);
         m_hse->clear();
         for (const std::string& item : HseItems(f103))
-            m_hse->addItem(toQString(item), static_cast<int>(FreqTextToMHz(item).value_or(0)));
+            m_hse->addItem(toQString(ReadoutMHzText(item)), static_cast<int>(FreqTextToMHz(item).value_or(0)));
         const int kept = m_hse->findData(hse);
         m_hse->setCurrentIndex(kept >= 0 ? kept : m_hse->findData(8));
     }
@@ -255,12 +255,12 @@ void ClockSolverDialog::showSolutions() {
         const ClockTree& t = s.tree;
         const std::string flash = FlashText(s);
         const std::string cells[kColumnCount] = {s.exact ? "точно" : "близко",
-                                                 t.sysClk.text,
-                                                 t.hclk.text,
-                                                 t.pclk1.text,
-                                                 t.pclk2.text,
-                                                 t.adcClk.text,
-                                                 s.mhz.usbclk > 0 ? t.usbClk.text : "—",
+                                                 ReadoutMHzText(t.sysClk.text),
+                                                 ReadoutMHzText(t.hclk.text),
+                                                 ReadoutMHzText(t.pclk1.text),
+                                                 ReadoutMHzText(t.pclk2.text),
+                                                 ReadoutMHzText(t.adcClk.text),
+                                                 s.mhz.usbclk > 0 ? ReadoutMHzText(t.usbClk.text) : "—",
                                                  SourceText(s.settings),
                                                  DividersText(s.settings),
                                                  flash.empty() ? flash : flash.substr(flash.find(' ') + 1)};

@@ -3,7 +3,6 @@
 #include "clock/ClockFields.h"
 #include "clock/ClockLimits.h"
 #include "project/BaudRateAdvice.h"
-#include "text/NumberText.h"
 #include "widgets/DiagramCanvas.h"
 #include "widgets/Widgets.h"
 
@@ -48,8 +47,7 @@ QString WithDecimalComma(QString number) {
 
 // "36MHz" as "36 МГц", "4.5MHz" as "4,5 МГц".
 QString MHzText(const std::string& clockText) {
-    const auto mhz = vornesk::text::FreqTextToMHz(clockText);
-    return mhz ? toQString(vornesk::clock::MHzText(*mhz)) : toQString(clockText);
+    return toQString(vornesk::clock::ReadoutMHzText(clockText));
 }
 
 // "36 МГц (AHB ÷2, APB2 ÷1): -0,0533 %": the AHB divider only where it changes.
