@@ -3,6 +3,7 @@
 // Shared support for the window tests: the test main that forces the offscreen
 // platform, and helpers that act on the real MainWindow as a person would.
 
+#include "Language.h"
 #include "MainWindow.h"
 
 #include <QAbstractButton>
@@ -147,6 +148,7 @@ struct OpenWindow {
         qputenv("QT_QPA_PLATFORM", "offscreen");                                                             \
         QApplication app(argc, argv);                                                                        \
         QApplication::setApplicationName(QStringLiteral("Ворнеск"));                                         \
+        UseRussian(app);                                                                                     \
         TestClass test;                                                                                      \
         return QTest::qExec(&test, argc, argv);                                                              \
     }

@@ -37,12 +37,12 @@ ClockSolverDialog* openSolver(MainWindow& window) {
 }
 
 // Replaces a frequency box's text by typing.
+// Typed as a developer would, with a decimal point: the boxes take it for
+// the comma they show.
 void typeFrequency(QDoubleSpinBox* box, const QString& mhz) {
     box->setFocus();
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-    QString text = mhz;
-    text.replace(QLatin1Char('.'), QLocale().decimalPoint());
-    QTest::keyClicks(box, text);
+    QTest::keyClicks(box, mhz);
 }
 
 QString cell(const QTableWidget* table, int row, int column) {
@@ -261,7 +261,11 @@ private slots:
 
         // Nothing at all meets an ADC clock under the converter's minimum.
         ui::click(in<QCheckBox>(dialog, "chkSolveAdc"));
-        typeFrequency(in<QDoubleSpinBox>(dialog, "sbSolveAdc"), QStringLiteral("0.5"));
+        auto* adc = in<QDoubleSpinBox>(dialog, "sbSolveAdc");
+        typeFrequency(adc, QStringLiteral("0.5"));
+        QCOMPARE(adc->value(), 0.5);
+        QTest::keyClick(adc, Qt::Key_Return);
+        QCOMPARE(adc->text(), QStringLiteral("0,5 МГц"));
         QCOMPARE(table->rowCount(), 0);
         QVERIFY(!in<QPushButton>(dialog, "btnSolveApply")->isEnabled());
         QVERIFY(why->text().startsWith(QStringLiteral("ADCCLK не выше 0,5 МГц не получить: ниже 0,6 МГц")));

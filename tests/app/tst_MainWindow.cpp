@@ -7,6 +7,11 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QMessageBox>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -75,6 +80,43 @@ private slots:
         open.window.close();
         QVERIFY2(boxWidth > titleWidth + 100,
                  qPrintable(QStringLiteral("%1 %2").arg(boxWidth).arg(titleWidth)));
+    }
+
+    // Qt's own file dialog speaks Russian too: its buttons, tips, column
+    // headers and the type of a folder (a word Qt's translation lacks).
+    void fileDialogHasNoEnglishWords() {
+        QTemporaryDir home;
+        QVERIFY(QDir(home.path()).mkdir(QStringLiteral("Проекты")));
+        const QByteArray oldHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(home.path()));
+        ui::OpenWindow open;
+        QStringList english;
+        QString folderType;
+        QTimer::singleShot(50, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            auto* model = dialog->findChild<QFileSystemModel*>();
+            QVERIFY(model);
+            QTRY_VERIFY(model->index(home.path() + QStringLiteral("/Проекты")).isValid());
+            folderType = model->index(home.path() + QStringLiteral("/Проекты")).siblingAtColumn(2).data().toString();
+            QStringList texts;
+            for (const QLabel* label : dialog->findChildren<QLabel*>())
+                texts << label->text();
+            for (const QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
+                texts << button->text() << button->toolTip();
+            for (const QHeaderView* header : dialog->findChildren<QHeaderView*>())
+                for (int column = 0; column < header->count(); ++column)
+                    texts << header->model()->headerData(column, header->orientation()).toString();
+            const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
+            for (const QString& text : texts)
+                if (text.contains(word))
+                    english << text;
+            dialog->reject();
+        });
+        ui::find<QAction>(&open.window, QStringLiteral("actOpen"))->trigger();
+        qputenv("HOME", oldHome);
+        QCOMPARE(folderType, QStringLiteral("Папка"));
+        QVERIFY2(english.isEmpty(), qPrintable(english.join(QStringLiteral(" | "))));
     }
 
     void memosAreEmptyUntilTheirPagesAreUsed() {

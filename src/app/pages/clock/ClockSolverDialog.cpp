@@ -38,6 +38,18 @@ public:
     }
 
 protected:
+    // A point is taken for the decimal comma: "23.5" as "23,5".
+    QValidator::State validate(QString& text, int& pos) const override {
+        QString typed = withLocalePoint(text);
+        return QDoubleSpinBox::validate(typed, pos);
+    }
+    double valueFromText(const QString& text) const override {
+        return QDoubleSpinBox::valueFromText(withLocalePoint(text));
+    }
+    void fixup(QString& text) const override {
+        text = withLocalePoint(text);
+        QDoubleSpinBox::fixup(text);
+    }
     QString textFromValue(double value) const override {
         QString text = locale().toString(value, 'f', decimals());
         const QString point = locale().decimalPoint();
@@ -48,6 +60,12 @@ protected:
                 text.chop(point.size());
         }
         return text;
+    }
+
+private:
+    QString withLocalePoint(QString text) const {
+        const QString point = locale().decimalPoint();
+        return point == QStringLiteral(".") ? text : text.replace(QLatin1Char('.'), point);
     }
 };
 
