@@ -17,6 +17,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileDialog>
+#include <QTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
@@ -45,7 +46,9 @@ std::string LocalPath(const QString& path) {
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_model(new ProjectModel(this)) {
     setObjectName(QStringLiteral("Form1"));
     setGeometry(142, 19, 861, 620);
-    setWindowIcon(programIcon());
+    // The icon's pictures are read once the window is up: the window shows
+    // that much sooner, and the desktop takes the icon a moment later.
+    QTimer::singleShot(0, this, [this] { setWindowIcon(programIcon()); });
 
     m_pages = new QTabWidget(this);
     m_pages->setObjectName(QStringLiteral("PageControl1"));

@@ -37,21 +37,24 @@ const QColor kMoneyGreen(0xC0, 0xDC, 0xC0);
 // The ground of the diagram's read-outs.
 const QColor kReadoutLight(248, 248, 248);
 
-// The tool button's picture: a page of code with braces.
+// The tool button's picture: a page of code, its lines indented as a
+// function's body is. Drawn without text, so it loads no font of its own.
 QIcon GenerateIcon() {
     QPixmap pixmap(20, 20);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(QColor(60, 60, 60), 1));
     painter.setBrush(Qt::white);
     painter.drawRect(3, 1, 14, 18);
-    painter.setPen(QPen(QColor(0, 110, 0), 1.6));
-    QFont font;
-    font.setPixelSize(11);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.drawText(QRect(3, 1, 14, 18), Qt::AlignCenter, QStringLiteral("{ }"));
+    painter.setPen(QPen(QColor(0, 110, 0), 2));
+    const struct {
+        int indent;
+        int length;
+    } lines[] = {{0, 8}, {3, 7}, {3, 5}, {3, 8}, {0, 3}};
+    for (int i = 0; i < static_cast<int>(std::size(lines)); ++i) {
+        const int y = 4 + i * 3;
+        painter.drawLine(6 + lines[i].indent, y, 6 + lines[i].indent + lines[i].length - 1, y);
+    }
     return QIcon(pixmap);
 }
 
