@@ -11,8 +11,8 @@
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLabel>
-#include <QRegularExpression>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -98,7 +98,8 @@ private slots:
             auto* model = dialog->findChild<QFileSystemModel*>();
             QVERIFY(model);
             QTRY_VERIFY(model->index(home.path() + QStringLiteral("/Проекты")).isValid());
-            folderType = model->index(home.path() + QStringLiteral("/Проекты")).siblingAtColumn(2).data().toString();
+            folderType =
+                model->index(home.path() + QStringLiteral("/Проекты")).siblingAtColumn(2).data().toString();
             QStringList texts;
             for (const QLabel* label : dialog->findChildren<QLabel*>())
                 texts << label->text();

@@ -43,6 +43,16 @@ struct OpenPage {
         model.change(nullptr, QStringLiteral("тактирование"),
                      [&](vornesk::project::Project& p) { change(p.clock); });
     }
+    // AHB halved, APB2 by 16: PCLK2 2.25 MHz, where the advice has much to
+    // offer; ADCCLK within its limit up to 72 MHz.
+    void slowBuses() {
+        changeClock([](vornesk::project::ClockPageSettings& c) {
+            c.ahbDivider = 2;
+            c.apb2Divider = 16;
+            c.adcDivider = 6;
+        });
+        switchTo();
+    }
     QString text(const char* label) const {
         return ui::find<QLabel>(&page, QString::fromLatin1(label))->text();
     }
@@ -74,7 +84,14 @@ class UsartPageTest : public QObject {
                          (label ? label->sizeHint().width() <= label->width() &&
                                       label->sizeHint().height() <= label->height()
                                 : shown->sizeHint().width() <= shown->width()),
-                     qPrintable(QStringLiteral("%1 %2,%3 %4x%5 hint %6x%7 in %8x%9").arg(shown->objectName()).arg(shown->x()).arg(shown->y()).arg(shown->width()).arg(shown->height()).arg(shown->sizeHint().width()).arg(shown->sizeHint().height()).arg(advice->width()).arg(advice->height())));
+                     qPrintable(QStringLiteral("%1 at %2,%3, %4x%5, needs %6x%7")
+                                    .arg(shown->objectName())
+                                    .arg(shown->x())
+                                    .arg(shown->y())
+                                    .arg(shown->width())
+                                    .arg(shown->height())
+                                    .arg(shown->sizeHint().width())
+                                    .arg(shown->sizeHint().height())));
         }
     }
 
@@ -538,13 +555,7 @@ private slots:
     // reason stands in their place.
     void adviceFollowsTheTypedRate() {
         OpenPage p;
-        // AHB halved, APB2 by 16: PCLK2 2.25 MHz; ADCCLK within its limit up to 72 MHz.
-        p.changeClock([](vornesk::project::ClockPageSettings& c) {
-            c.ahbDivider = 2;
-            c.apb2Divider = 16;
-            c.adcDivider = 6;
-        });
-        p.switchTo();
+        p.slowBuses();
         auto* advice = ui::find<QWidget>(&p.page, QStringLiteral("grpBaudAdvice"));
         auto* message = ui::find<QLabel>(&p.page, QStringLiteral("lblBaudMessage"));
         auto* clocks = ui::find<QLabel>(&p.page, QStringLiteral("lblBetterClocks"));
@@ -598,12 +609,7 @@ private slots:
     // dividers on the clock page would, one undo step each.
     void adviceIsAppliedInOneClick() {
         OpenPage p;
-        p.changeClock([](vornesk::project::ClockPageSettings& c) {
-            c.ahbDivider = 2;
-            c.apb2Divider = 16;
-            c.adcDivider = 6;
-        });
-        p.switchTo();
+        p.slowBuses();
         QUndoStack* history = p.model.history();
         ui::typeInto(p.combo("cbb34"), QStringLiteral("38400"));
         p.model.finishTyping();

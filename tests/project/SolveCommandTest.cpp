@@ -55,8 +55,9 @@ TEST(SolveCommand, PrintsTheBestSettingsFirst) {
     const SolveRun f100 =
         Solve({"--device=STM32F100xx", "--hsi", "--sysclk=24", "--pclk1", "12,0", "--adc-max", "6"});
     EXPECT_EQ(f100.exitCode, kExitOk) << f100.err;
-    EXPECT_TRUE(Has(f100.out, "1. точно: SYSCLK 24 МГц, HCLK 24 МГц, PCLK1 12 МГц, PCLK2 24 МГц, ADCCLK 6 МГц\n"
-                              "   SYSCLK от PLL: HSI/2 4 МГц × 6; AHB /1, APB1 /2, APB2 /1, ADC /4\n"))
+    EXPECT_TRUE(Has(f100.out,
+                    "1. точно: SYSCLK 24 МГц, HCLK 24 МГц, PCLK1 12 МГц, PCLK2 24 МГц, ADCCLK 6 МГц\n"
+                    "   SYSCLK от PLL: HSI/2 4 МГц × 6; AHB /1, APB1 /2, APB2 /1, ADC /4\n"))
         << f100.out;
 }
 

@@ -226,7 +226,8 @@ void ClockSolverDialog::deviceChanged() {
         const QSignalBlocker quiet(m_hse);
         m_hse->clear();
         for (const std::string& item : HseItems(f103))
-            m_hse->addItem(toQString(ReadoutMHzText(item)), static_cast<int>(FreqTextToMHz(item).value_or(0)));
+            m_hse->addItem(toQString(ReadoutMHzText(item)),
+                           static_cast<int>(FreqTextToMHz(item).value_or(0)));
         const int kept = m_hse->findData(hse);
         m_hse->setCurrentIndex(kept >= 0 ? kept : m_hse->findData(8));
     }

@@ -32,7 +32,8 @@ QString ExactRatesText(bool askedIsExact, bool othersFound) {
     if (askedIsExact)
         return othersFound ? QStringLiteral("Выбранная скорость — без ошибки; ещё:")
                            : QStringLiteral("Выбранная скорость — без ошибки");
-    return othersFound ? QStringLiteral("Без ошибки:") : QStringLiteral("Без ошибки: ни одной скорости\nна этой частоте");
+    return othersFound ? QStringLiteral("Без ошибки:")
+                       : QStringLiteral("Без ошибки: ни одной скорости\nна этой частоте");
 }
 
 QString RateText(unsigned long baud) {
@@ -128,10 +129,10 @@ BaudRateAdviceBox::BaudRateAdviceBox(QWidget* parent) : QGroupBox(QStringLiteral
     layout->addStretch(1);
 
     for (std::size_t i = 0; i < kRows; ++i) {
-        connect(m_rateRows[i].apply, &QPushButton::clicked, this, [this, i] { emit rateApplied(m_rates[i]); });
-        connect(m_clockRows[i].apply, &QPushButton::clicked, this, [this, i] {
-            emit busDividersApplied(m_choices[i].ahbDivider, m_choices[i].apbDivider);
-        });
+        connect(m_rateRows[i].apply, &QPushButton::clicked, this,
+                [this, i] { emit rateApplied(m_rates[i]); });
+        connect(m_clockRows[i].apply, &QPushButton::clicked, this,
+                [this, i] { emit busDividersApplied(m_choices[i].ahbDivider, m_choices[i].apbDivider); });
     }
 }
 
@@ -150,7 +151,8 @@ void BaudRateAdviceBox::showExactRates(const ExactRates& rates, bool askedIsExac
         if (!rate)
             continue;
         m_rates[shown] = *rate;
-        m_rateRows[shown].show(RateText(*rate), QStringLiteral("Скорость обмена станет %1").arg(RateText(*rate)));
+        m_rateRows[shown].show(RateText(*rate),
+                               QStringLiteral("Скорость обмена станет %1").arg(RateText(*rate)));
         ++shown;
     }
     for (std::size_t i = shown; i < kRows; ++i)
