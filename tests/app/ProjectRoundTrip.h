@@ -131,6 +131,9 @@ inline QMap<QString, QString> shownControls(MainWindow& window) {
                 // start, "x1" once drawn from the project).
                 while (state.endsWith(QLatin1Char(' ')))
                     state.chop(1);
+                // Nor do the blanks of a register field drawn at start
+                // ("PLLMUL[3:0] = 0000", "PLLMUL[3:0]=0000" once changed).
+                state.replace(QStringLiteral(" = "), QStringLiteral("="));
             }
             else if (auto* spin = qobject_cast<QAbstractSpinBox*>(widget))
                 state = spin->text();

@@ -116,7 +116,8 @@ private:
             QList<QAbstractButton*> buttons;
             for (QAbstractButton* b : reachable<QAbstractButton>())
                 if (qobject_cast<QRadioButton*>(b) || qobject_cast<QCheckBox*>(b) ||
-                    b->objectName().endsWith(QLatin1String("PinGroup")))
+                    b->objectName().endsWith(QLatin1String("PinGroup")) ||
+                    b->objectName().startsWith(QLatin1String("btnApply")))
                     buttons.append(b);
             if (QAbstractButton* button = any(buttons)) {
                 note(QStringLiteral("click %1").arg(button->objectName()));
