@@ -5,6 +5,7 @@
 #include "project/CodeFiles.h"
 
 #include "project/Firmware.h"
+#include "project/PinMap.h"
 #include "project/ProjectSubjects.h"
 #include "text/Banner.h"
 #include "text/CodeWriter.h"
@@ -116,7 +117,12 @@ CodeDefinitions DefinitionsIn(const Lines& lines) {
     return found;
 }
 
-PageCode WrappedPage(std::string_view file, const Lines& memo) {
+Lines Pd01RemapLines() {
+    return {Line("  RCC->APB2ENR |= RCC_APB2ENR_AFIOEN;", "//Тактирование AFIO: для переназначения PD0/PD1"),
+            Line("  AFIO->MAPR |= AFIO_MAPR_PD01_REMAP;", "//PD0/PD1 - на выводах OSC_IN/OSC_OUT")};
+}
+
+PageCode WrappedPage(std::string_view file, const Lines& memo, const Lines& first) {
     PageCode page;
     page.definitions = DefinitionsIn(memo);
     const auto wrapping = std::find_if(std::begin(kWrappings), std::end(kWrappings),
@@ -155,6 +161,7 @@ PageCode WrappedPage(std::string_view file, const Lines& memo) {
         out.push_back(Line("  uint32_t tmp = 0;", "//Прочитанное значение"));
     else if (tmp)
         out.push_back(Line("  uint32_t tmp;", "//Для чтения регистра"));
+    out.insert(out.end(), first.begin(), first.end());
     out.insert(out.end(), memo.begin(), memo.end());
     if (returnsValue)
         out.push_back(Line("  return tmp;", "//Вернуть прочитанное"));
@@ -292,7 +299,8 @@ std::vector<SourceFile> CodeFilesOf(const Project& project, std::string_view pro
                 refusal = page.name + ": " + page.lines.error();
                 continue;
             }
-            const PageCode code = WrappedPage(page.name, *page.lines);
+            const bool remapPd01 = page.name == "gpio_config.c" && NeedsPd01Remap(project, device);
+            const PageCode code = WrappedPage(page.name, *page.lines, remapPd01 ? Pd01RemapLines() : Lines{});
             files.push_back({page.name, Bytes(projectName, code.lines)});
             section.title += (i == first ? ": " : ", ") + page.name;
             section.definitions.functions.insert(section.definitions.functions.end(),

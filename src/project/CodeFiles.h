@@ -44,12 +44,17 @@ CodeDefinitions DefinitionsIn(const Lines& lines);
 // A page's file as a translation unit: the include of vornesk.h, the warnings
 // its text causes allowed, every interrupt handler it defines weak, and the
 // statements that stand outside a function wrapped in one; the page's lines
-// stand in it unchanged. `definitions` includes the wrapping function.
+// stand in it unchanged. `definitions` includes the wrapping function. The
+// function that wraps the statements runs `first` before them.
 struct PageCode {
     Lines lines;
     CodeDefinitions definitions;
 };
-PageCode WrappedPage(std::string_view file, const Lines& memo);
+PageCode WrappedPage(std::string_view file, const Lines& memo, const Lines& first = {});
+
+// What GpioConfig of a firmware does first where the device needs it (see
+// NeedsPd01Remap): PD0 and PD1 onto the OSC_IN and OSC_OUT pins.
+Lines Pd01RemapLines();
 
 // One call of VorneskInit.
 struct InitCall {

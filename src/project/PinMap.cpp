@@ -399,9 +399,9 @@ PinMap MapPins(const Project& project) {
                 if (OnPowerSwitch(facts.port, facts.bit) && IsOutput(group.mode))
                     function += "; только к минусу, не больше 3 мА";
                 // OSC_IN/OSC_OUT become PD0/PD1 only with AFIO_MAPR's
-                // PD01_REMAP, which the port code does not set.
+                // PD01_REMAP, which the page's code does not set.
                 if (facts.port == 'D' && facts.name.starts_with("OSC_"))
-                    function += "; нужен PD01_REMAP в AFIO_MAPR";
+                    function += "; нужен PD01_REMAP в AFIO_MAPR (его ставит GpioConfig прошивки)";
                 pin.uses.push_back({PinPage::Gpio, std::move(function)});
             }
         }
@@ -434,6 +434,18 @@ std::vector<ConflictNote> NotesOf(const std::vector<PinConflict>& conflicts, Pin
             if (note.page == page)
                 notes.push_back(note);
     return notes;
+}
+
+bool NeedsPd01Remap(const Project& project, const firmware::Device& device) {
+    if (RunsHse(project.clock))
+        return false;
+    const auto pins = reference::PackagePins(device.package, device.line == firmware::Line::F103);
+    const bool onOscillatorPins = std::any_of(pins.begin(), pins.end(), [](const reference::PinFacts& facts) {
+        return facts.port == 'D' && facts.name.starts_with("OSC_");
+    });
+    return onOscillatorPins &&
+           std::any_of(project.gpio.groups.begin(), project.gpio.groups.end(),
+                       [](const PinGroup& group) { return group.port == 'D' && (group.pins & 0x3U) != 0; });
 }
 
 std::string PortsOf(const firmware::Device& device) {

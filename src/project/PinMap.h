@@ -86,6 +86,12 @@ std::vector<PinConflict> PinConflicts(const Project& project);
 // The notes of one page, in the order of the conflicts.
 std::vector<ConflictNote> NotesOf(const std::vector<PinConflict>& conflicts, PinPage page);
 
+// Whether the port code on `device` needs PD01_REMAP in AFIO_MAPR: a group
+// takes PD0 or PD1, which a 36-, 48- or 64-pin package has only on its
+// OSC_IN/OSC_OUT pins, and the crystal does not run there (when it does, the
+// pins are a conflict and the remap would stop the crystal).
+bool NeedsPd01Remap(const Project& project, const firmware::Device& device);
+
 // The ports of which the device's package has at least one pin: "ABCD".
 std::string PortsOf(const firmware::Device& device);
 

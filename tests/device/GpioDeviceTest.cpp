@@ -4,6 +4,7 @@
 #include "gpio/PinConfig.h"
 #include "gpio/PortInput.h"
 #include "gpio/PortOutput.h"
+#include "project/CodeFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -134,6 +135,26 @@ TEST(GpioDevice, GroupsOnTwoPortsLeaveEveryPortAsTheySay) {
             EXPECT_EQ(result.reg(PortReg(port, "ODR")), odr);
             EXPECT_EQ(result.reg(PortReg(port, "LCKR")), locked ? 0x10000u | locked : 0u);
         }
+    });
+}
+
+// On a 36-, 48- or 64-pin package a firmware's GpioConfig first puts PD0
+// and PD1 onto the oscillator pins; then they are outputs like any other.
+TEST(GpioDevice, Pd01RemapComesWithItsClockAndLeavesThePinsAsSet) {
+    std::vector<std::string> lines = project::Pd01RemapLines();
+    const std::vector<gpio::PinConfigSettings> outputs = {{1, 4, 'D', false, 0x0003}}; // 2 MHz push-pull
+    const std::vector<std::string> groups = gpio::GenPinGroups(outputs);
+    lines.insert(lines.end(), groups.begin(), groups.end());
+    const DeviceCase run{"PD0 and PD1 on OSC_IN/OSC_OUT",
+                         WrapInFunction("configure", lines),
+                         {"configure"},
+                         "",
+                         "configure();"};
+    RunEachInEachHeader("gpio_pd01", Line::F103, {run}, [&](std::size_t, const DeviceRun& result) {
+        EXPECT_EQ(result.faults, std::vector<std::string>{});
+        EXPECT_EQ(result.reg("RCC.APB2ENR") & 0x21u, 0x21u) << "AFIOEN and IOPDEN";
+        EXPECT_EQ(result.reg("AFIO.MAPR"), 0x8000u) << "PD01_REMAP alone";
+        EXPECT_EQ(result.reg(PortReg('D', "CRL")) & 0xFFu, 0x22u) << "PD0 and PD1 as 2 MHz outputs";
     });
 }
 

@@ -5,6 +5,7 @@
 
 #include "project/CodeFiles.h"
 #include "project/Firmware.h"
+#include "project/PinMap.h"
 #include "project/ProjectSamples.h"
 #include "support/TempFiles.h"
 #include "text/CodeWriter.h"
@@ -89,6 +90,49 @@ TEST(CodeFiles, EachFileHoldsItsMemoAndTheHeaderDeclaresWhatItDefines) {
         EXPECT_TRUE(Contains(*header.bytes,
                              "void GpioConfig(void);\nvoid GpioOutput(void);\nuint32_t GpioInput(void);"));
     }
+}
+
+// PD0 and PD1 of a 36-, 48- or 64-pin package sit on OSC_IN and OSC_OUT: a
+// firmware's GpioConfig maps them there first, unless the crystal runs on
+// those pins (then the pin map names the conflict) or the package has pins
+// of their own for them.
+TEST(CodeFiles, GpioConfigMapsPd0AndPd1OntoTheOscillatorPinsWhereTheyLive) {
+    const auto project = [](const char* device, std::uint16_t portDPins, bool crystal) {
+        Project p;
+        p.clock.device = DeviceLine::F103;
+        p.firmware.device = device;
+        p.gpio.groups = {{.port = 'C', .pins = 1 << 13, .mode = PinMode::Output2MHz},
+                         {.port = 'D', .pins = portDPins, .mode = PinMode::Output2MHz}};
+        p.clock.sysClk = crystal ? vornesk::clock::SysClkSource::Hse : vornesk::clock::SysClkSource::Hsi;
+        return p;
+    };
+    const struct {
+        const char* name;
+        Project project;
+        bool remaps;
+    } cases[] = {
+        {"PD0 on LQFP48", project("STM32F103C8", 1 << 0, false), true},
+        {"PD1 on VFQFPN36", project("STM32F103T8", 1 << 1, false), true},
+        {"PD0 and PD1 on LQFP64", project("STM32F103RB", 0b11, false), true},
+        {"PD2 on LQFP64: a pin of its own", project("STM32F103RB", 1 << 2, false), false},
+        {"PD0 on LQFP100: a pin of its own", project("STM32F103VB", 1 << 0, false), false},
+        {"PD0 while the crystal runs", project("STM32F103C8", 1 << 0, true), false},
+    };
+    const std::string remap = vornesk::text::JoinLines(Pd01RemapLines());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(NeedsPd01Remap(c.project, ProjectDevice(c.project)), c.remaps);
+        const auto files = CodeFiles(c.project, "board.vornesk");
+        const SourceFile& config = FileNamed(files, "gpio_config.c");
+        ASSERT_TRUE(config.bytes.ok()) << config.bytes.error();
+        const Lines memo = *ProjectFiles(c.project).front().lines;
+        // First in the function, before the page's own statements.
+        EXPECT_EQ(Contains(*config.bytes, "{\n" + remap + vornesk::text::JoinLines(memo)), c.remaps);
+        EXPECT_EQ(Contains(*config.bytes, "PD01_REMAP"), c.remaps);
+    }
+    EXPECT_EQ(remap,
+              "  RCC->APB2ENR |= RCC_APB2ENR_AFIOEN;       //Тактирование AFIO: для переназначения PD0/PD1\n"
+              "  AFIO->MAPR |= AFIO_MAPR_PD01_REMAP;       //PD0/PD1 - на выводах OSC_IN/OSC_OUT\n");
 }
 
 TEST(CodeFiles, TheHeaderNamesTheDeviceForTheChosenHeader) {

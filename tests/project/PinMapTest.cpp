@@ -363,7 +363,8 @@ TEST(PinMap, UsesInTheOrderOfThePages) {
         if (pin.portPin == "PD0") {
             ASSERT_EQ(pin.uses.size(), 2u);
             EXPECT_EQ(pin.uses[0].page, PinPage::Gpio);
-            EXPECT_EQ(pin.uses[0].function, "вход без подтяжки; нужен PD01_REMAP в AFIO_MAPR");
+            EXPECT_EQ(pin.uses[0].function,
+                      "вход без подтяжки; нужен PD01_REMAP в AFIO_MAPR (его ставит GpioConfig прошивки)");
             EXPECT_EQ(pin.uses[1].page, PinPage::Clock);
             EXPECT_TRUE(pin.conflict);
         }

@@ -436,6 +436,7 @@ static inline void NVIC_EnableIRQ(IRQn_Type IRQn) {
 #define AFIO_MAPR_USART1_REMAP ((uint32_t)0x00000004)
 #define AFIO_MAPR_USART2_REMAP ((uint32_t)0x00000008)
 #define AFIO_MAPR_USART3_REMAP ((uint32_t)0x00000030)
+#define AFIO_MAPR_PD01_REMAP ((uint32_t)0x00008000)
 
 /* GPIO: CRL holds pins 0..7, CRH pins 8..15, four bits each: MODE (low pair), CNF (high pair) */
 #define GPIO_CRL_MODE0 ((uint32_t)0x00000003)
