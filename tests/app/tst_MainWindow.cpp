@@ -275,12 +275,21 @@ private slots:
         QTest::keyClick(view, Qt::Key_Escape);
     }
 
+    // Code stands in a fixed-pitch font, and so does what a person types
+    // into a memo that is still empty.
     void memoUsesAFixedPitchFont() {
         ui::OpenWindow open;
         auto* memo = ui::find<CodeView>(&open.window, QStringLiteral("mmo4"));
-        QVERIFY(QFontInfo(memo->font()).fixedPitch());
         QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::NoWrap);
         QVERIFY(!memo->isReadOnly());
+        memo->setFocus();
+        QTest::keyClicks(memo, QStringLiteral("x"));
+        QVERIFY(QFontInfo(memo->font()).fixedPitch());
+
+        ui::showPage(open.window, QStringLiteral("ts6"));
+        auto* usart = ui::find<CodeView>(&open.window, QStringLiteral("mmo7"));
+        QVERIFY(!usart->toPlainText().isEmpty());
+        QVERIFY(QFontInfo(usart->font()).fixedPitch());
     }
 };
 

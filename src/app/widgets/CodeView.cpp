@@ -29,7 +29,6 @@ const QString kSaveTip = QStringLiteral("Сохранить весь текст 
 
 CodeView::CodeView(const QString& objectName, QWidget* parent) : QPlainTextEdit(parent) {
     setObjectName(objectName);
-    setFont(codeFont());
     setLineWrapMode(QPlainTextEdit::NoWrap);
     // The text may scroll on past its last line, as in most code editors.
     // The scroll bars then follow the number of lines alone instead of laying
@@ -95,7 +94,21 @@ void CodeView::setCode(const QString& text) {
     showText(text, false);
 }
 
+void CodeView::useCodeFont() {
+    if (m_codeFontSet)
+        return;
+    m_codeFontSet = true;
+    setFont(codeFont());
+}
+
+void CodeView::focusInEvent(QFocusEvent* event) {
+    useCodeFont();
+    QPlainTextEdit::focusInEvent(event);
+}
+
 void CodeView::showText(const QString& text, bool code) {
+    if (!text.isEmpty())
+        useCodeFont();
     // A message instead of code wraps, and nobody saves it into a .c file.
     const bool message = !code && !text.isEmpty();
     setLineWrapMode(message ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);

@@ -42,9 +42,14 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     QMimeData* createMimeDataFromSelection() const override;
 
 private:
+    // The fixed-pitch font is taken when the memo first has text or the
+    // focus: an empty memo shows nothing in it, and a window that starts with
+    // empty memos starts without loading it.
+    void useCodeFont();
     // Shows `text`, coloured as C when it is code.
     void showText(const QString& text, bool code);
     // The memo's text becomes `text`, replacing only the span that differs.
@@ -56,6 +61,7 @@ private:
     QToolButton* m_copy = nullptr;
     QToolButton* m_save = nullptr;
     CHighlighter* m_highlighter = nullptr;
+    bool m_codeFontSet = false;
     std::vector<std::string> m_lines; // the generated lines shown, empty for a message
     vornesk::text::CmsisHeader m_header = vornesk::text::CmsisHeader::Classic;
 };
