@@ -25,14 +25,15 @@ std::filesystem::path WindowProgram(const char* argv0) {
 }
 
 // Whether Qt has a screen to open the window on: an X or Wayland display, or
-// a platform named in QT_QPA_PLATFORM or with -platform.
+// a platform named in QT_QPA_PLATFORM or with -platform (--platform).
 bool ScreenNamed(const std::vector<std::string>& args) {
     for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
         const char* value = std::getenv(variable);
         if (value != nullptr && *value != '\0')
             return true;
     }
-    return std::find(args.begin(), args.end(), "-platform") != args.end();
+    return std::any_of(args.begin(), args.end(),
+                       [](const std::string& arg) { return arg == "-platform" || arg == "--platform"; });
 }
 
 } // namespace

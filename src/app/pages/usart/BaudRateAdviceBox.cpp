@@ -103,7 +103,7 @@ BaudRateAdviceBox::BaudRateAdviceBox(QWidget* parent) : QGroupBox(QStringLiteral
     m_betterClocks = MakeHeading(this, "lblBetterClocks");
 
     // Two columns: the exact rates, and the bus clocks, each a heading over
-    // rows with a button at the end; the bus clocks take the room left.
+    // rows with a button at the end; the room left stays on the right.
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 2, 6, 2);
     layout->setSpacing(24);
