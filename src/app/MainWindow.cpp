@@ -18,12 +18,14 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalBlocker>
+#include <QSpacerItem>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -39,6 +41,18 @@ const QString kFileFilter = QStringLiteral("Проекты Ворнеск (*.vor
 
 std::string LocalPath(const QString& path) {
     return QFile::encodeName(path).toStdString();
+}
+
+// A message box is as narrow as its text: a title longer than that is cut by
+// the desktop ("Несохранённые…ения"). A spacer across the bottom keeps the
+// box as wide as its title needs, with room for the title bar's buttons.
+void KeepTitleWhole(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    const int width = box.fontMetrics().horizontalAdvance(box.windowTitle()) * 5 / 4 + 160;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
 }
 
 } // namespace
@@ -230,6 +244,7 @@ void MainWindow::buildSettingsMenu() {
     m_conflictStatus = named(new QLabel(this), "lblPinConflicts");
     m_conflictStatus->setTextFormat(Qt::RichText);
     m_conflictStatus->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    m_conflictStatus->setToolTip(QStringLiteral("Показать карту выводов на странице «Справка»"));
     connect(m_conflictStatus, &QLabel::linkActivated, this, [this] { ShowPage(this, kPinMapPage); });
     statusBar()->addPermanentWidget(m_conflictStatus);
     showPinConflicts();
@@ -277,8 +292,7 @@ void MainWindow::showPinConflicts() {
     const auto count = static_cast<int>(m_model->pinConflicts().size());
     m_conflictStatus->setVisible(count > 0);
     m_conflictStatus->setText(
-        QStringLiteral("<a href=\"pins\" style=\"color: red\">Конфликты выводов: %1</a>").arg(count));
-    m_conflictStatus->setToolTip(QStringLiteral("Показать карту выводов на странице «Справка»"));
+        RedLink(QStringLiteral("pins"), QStringLiteral("Конфликты выводов: %1").arg(count)));
 }
 
 void MainWindow::setProject(const Project& project) {

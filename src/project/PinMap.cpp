@@ -103,6 +103,17 @@ struct Setting {
     std::array<std::array<short, 16>, kPorts> group{};
 };
 
+// PD0/PD1 of a 36-, 48- or 64-pin package: there they are the OSC_IN and
+// OSC_OUT pins, GPIO only with PD01_REMAP. The larger packages have pins of
+// their own for them.
+bool OnOscillatorPin(const reference::PinFacts& facts) {
+    return facts.port == 'D' && facts.name.starts_with("OSC_");
+}
+bool PdOnOscillatorPins(const firmware::Device& device) {
+    const auto pins = reference::PackagePins(device.package, device.line == firmware::Line::F103);
+    return std::any_of(pins.begin(), pins.end(), OnOscillatorPin);
+}
+
 // InitClk starts the crystal when SYSCLK or the PLL feeding it runs from it.
 bool RunsHse(const ClockPageSettings& clock) {
     return clock.sysClk == clock::SysClkSource::Hse ||
@@ -145,11 +156,7 @@ Setting SettingOf(const Project& project) {
     c.push_back({Role::Jtag, std::nullopt, 'B', 3, {}, "JTDO"});
     c.push_back({Role::Jtag, std::nullopt, 'B', 4, {}, "NJTRST"});
     if (RunsHse(project.clock)) {
-        // PD0/PD1 in the small packages, pins of their own in the large ones.
-        const int osc = s.indexOf('D', 0);
-        const bool onPd =
-            osc >= 0 &&
-            reference::PackagePins(s.device->package, s.f103)[static_cast<std::size_t>(osc)].name == "OSC_IN";
+        const bool onPd = PdOnOscillatorPins(*s.device);
         c.push_back({Role::Hse, PinPage::Clock, onPd ? 'D' : char{0}, 0, "OSC_IN", "OSC_IN (HSE)"});
         c.push_back({Role::Hse, PinPage::Clock, onPd ? 'D' : char{0}, 1, "OSC_OUT", "OSC_OUT (HSE)"});
     }
@@ -400,7 +407,7 @@ PinMap MapPins(const Project& project) {
                     function += "; только к минусу, не больше 3 мА";
                 // OSC_IN/OSC_OUT become PD0/PD1 only with AFIO_MAPR's
                 // PD01_REMAP, which the page's code does not set.
-                if (facts.port == 'D' && facts.name.starts_with("OSC_"))
+                if (OnOscillatorPin(facts))
                     function += "; нужен PD01_REMAP в AFIO_MAPR (его ставит GpioConfig прошивки)";
                 pin.uses.push_back({PinPage::Gpio, std::move(function)});
             }
@@ -439,11 +446,7 @@ std::vector<ConflictNote> NotesOf(const std::vector<PinConflict>& conflicts, Pin
 bool NeedsPd01Remap(const Project& project, const firmware::Device& device) {
     if (RunsHse(project.clock))
         return false;
-    const auto pins = reference::PackagePins(device.package, device.line == firmware::Line::F103);
-    const bool onOscillatorPins = std::any_of(pins.begin(), pins.end(), [](const reference::PinFacts& facts) {
-        return facts.port == 'D' && facts.name.starts_with("OSC_");
-    });
-    return onOscillatorPins &&
+    return PdOnOscillatorPins(device) &&
            std::any_of(project.gpio.groups.begin(), project.gpio.groups.end(),
                        [](const PinGroup& group) { return group.port == 'D' && (group.pins & 0x3U) != 0; });
 }

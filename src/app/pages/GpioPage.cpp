@@ -222,17 +222,15 @@ void GpioPage::showGroups() {
 
     const char port = s.chosen().port;
     std::array<QString, 16> whereHeld;
-    std::uint16_t held = 0;
     for (std::size_t i = 0; i < s.groups.size(); ++i) {
         const PinGroup& other = s.groups[i];
         if (static_cast<int>(i) == s.group || other.port != port)
             continue;
-        held |= other.pins;
         for (std::size_t pin = 0; pin < whereHeld.size(); ++pin)
             if ((other.pins >> pin) & 1U)
                 whereHeld[pin] = QStringLiteral("Вывод уже в группе %1: %2").arg(i + 1).arg(titles[int(i)]);
     }
-    m_selector->setHeldPins(held, whereHeld);
+    m_selector->setHeldPins(PinsHeldElsewhere(s, port, s.group), whereHeld);
 }
 
 void GpioPage::showProject() {

@@ -97,14 +97,13 @@ ReferencePage::ReferencePage(ProjectModel& model, QWidget* parent) : QWidget(par
     layout->addWidget(m_grid, 1);
 
     connect(m_devices, &QComboBox::activated, this, &ReferencePage::deviceChosen);
-    connect(&m_model, &ProjectModel::changed, this, [this] {
-        showDevices();
-        showMapWhenVisible();
-    });
-    connect(&m_model, &ProjectModel::replaced, this, [this] {
-        showDevices();
-        showMapWhenVisible();
-    });
+    // Every change may move a pin, this page's own device choice too.
+    connect(&m_model, &ProjectModel::changed, this, &ReferencePage::showProject);
+    connect(&m_model, &ProjectModel::replaced, this, &ReferencePage::showProject);
+    showProject();
+}
+
+void ReferencePage::showProject() {
     showDevices();
     showMapWhenVisible();
 }
@@ -132,7 +131,6 @@ void ReferencePage::showDevices() {
 void ReferencePage::deviceChosen(int index) {
     const std::string name = m_devices->itemData(index).toString().toStdString();
     m_model.change(this, QStringLiteral("устройство"), [&name](Project& p) { p.firmware.device = name; });
-    showMap();
 }
 
 void ReferencePage::showMapWhenVisible() {

@@ -27,6 +27,7 @@ protected:
 private:
     using Project = vornesk::project::Project;
 
+    void showProject();
     // The devices of the project's line, and the chosen one.
     void showDevices();
     void deviceChosen(int index);

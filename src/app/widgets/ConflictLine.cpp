@@ -33,9 +33,7 @@ void ConflictLine::showConflicts() {
         const QString text = toQString(note.text).toHtmlEscaped();
         tips.append(toQString(note.text));
         if (note.goTo && *note.goTo != m_page)
-            parts.append(QStringLiteral("<a href=\"%1\" style=\"color: red\">%2</a>")
-                             .arg(static_cast<int>(*note.goTo))
-                             .arg(text));
+            parts.append(RedLink(QString::number(static_cast<int>(*note.goTo)), text));
         else
             parts.append(text);
     }

@@ -4,10 +4,7 @@
 
 #include <QAbstractButton>
 #include <QButtonGroup>
-#include <QGridLayout>
-#include <QMessageBox>
 #include <QSignalBlocker>
-#include <QSpacerItem>
 #include <QString>
 
 #include <initializer_list>
@@ -53,16 +50,9 @@ template <class Handler> void onChecked(QButtonGroup* group, QObject* receiver, 
                      });
 }
 
-// A message box is as narrow as its text: a title longer than that is cut by
-// the desktop ("Несохранённые…ения"). A spacer across the bottom keeps the
-// box as wide as its title needs, with room for the title bar's buttons.
-inline void KeepTitleWhole(QMessageBox& box) {
-    auto* grid = qobject_cast<QGridLayout*>(box.layout());
-    if (!grid)
-        return;
-    const int width = box.fontMetrics().horizontalAdvance(box.windowTitle()) * 5 / 4 + 160;
-    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
-                  grid->columnCount());
+// A link in red, for a conflict the user can follow: "<a href=…>PA9: …</a>".
+inline QString RedLink(const QString& href, const QString& text) {
+    return QStringLiteral("<a href=\"%1\" style=\"color: red\">%2</a>").arg(href, text);
 }
 
 // A radio button drawn on a diagram's light switch: its disc stays light with

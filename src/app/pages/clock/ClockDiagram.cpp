@@ -385,10 +385,9 @@ void ClockDiagram::buildSources(const Names& n) {
     hseTitle->setWordWrap(true);
     caption(hse, QRect(3, 44, inner, kCaptionHeight), QStringLiteral("HSE OSC"));
     hseList = list(hse, QRect(3, 62, 76, kListHeight), n.hseList, HseItems(m_f103), 1);
-    hseList->setToolTip(m_f103 ? QStringLiteral("Частота кварцевого резонатора HSE на плате, от 4 до 16 МГц. "
-                                                "В регистры не пишется: по ней считаются частоты дерева.")
-                               : QStringLiteral("Частота кварцевого резонатора HSE на плате, от 4 до 24 МГц. "
-                                                "В регистры не пишется: по ней считаются частоты дерева."));
+    hseList->setToolTip(QStringLiteral("Частота кварцевого резонатора HSE на плате, от 4 до %1 МГц. "
+                                       "В регистры не пишется: по ней считаются частоты дерева.")
+                            .arg(m_f103 ? 16 : 24));
     hseOn = check(hse, QRect(3, 86, 56, kCheckHeight), n.hseOn, QStringLiteral("вкл"));
     hseOn->setToolTip(
         QStringLiteral("Включает генератор HSE с внешним кварцевым резонатором. Бит RCC_CR.HSEON."));
@@ -475,10 +474,9 @@ void ClockDiagram::buildPll(const Names& n) {
     pllSrcHsi->setChecked(true);
     pllSrcHsi->setToolTip(
         QStringLiteral("Источник тактирования PLL: HSI/2, 4 МГц. Бит RCC_CFGR.PLLSRC = 0."));
-    pllSrcHse->setToolTip(m_f103 ? QStringLiteral("Источник тактирования PLL: HSE после делителя PLLXTPRE. "
-                                                  "Бит RCC_CFGR.PLLSRC = 1.")
-                                 : QStringLiteral("Источник тактирования PLL: HSE после делителя PREDIV1. "
-                                                  "Бит RCC_CFGR.PLLSRC = 1."));
+    pllSrcHse->setToolTip(
+        QStringLiteral("Источник тактирования PLL: HSE после делителя %1. Бит RCC_CFGR.PLLSRC = 1.")
+            .arg(m_f103 ? QStringLiteral("PLLXTPRE") : QStringLiteral("PREDIV1")));
     auto* group = new QButtonGroup(this);
     group->addButton(pllSrcHsi);
     group->addButton(pllSrcHse);
@@ -714,7 +712,6 @@ void ClockDiagram::buildUsb() {
             QStringLiteral("USBCLK"));
     m_readouts.usbClk = readout({endX + 6, outY - kReadoutHeight - 2}, "lbl99", QStringLiteral(" 8MHz"));
 }
-
 
 namespace {
 
