@@ -5,7 +5,8 @@
 #include "clock/InitClk.h"
 #include "dma/GenDmaCode.h"
 #include "gpio/PinConfig.h"
-#include "reference/PinoutTables.h"
+#include "project/PinMap.h"
+#include "project/Project.h"
 #include "rtc/GenRtcCode.h"
 #include "usart/UsartCode.h"
 
@@ -90,11 +91,13 @@ void RtcWithAllInterrupts(benchmark::State& state) {
 }
 BENCHMARK(RtcWithAllInterrupts);
 
-void PinoutFill(benchmark::State& state) {
-    const bool f103 = state.range(0) != 0;
+// What Справка redraws on every change of the project: each pin of the
+// package with its users and conflicts, for the default project.
+void PinMapOfProject(benchmark::State& state) {
+    const project::Project project;
     for (auto _ : state)
-        benchmark::DoNotOptimize(reference::PinoutGrid(f103 ? reference::PinoutF103() : reference::PinoutF100()));
+        benchmark::DoNotOptimize(project::MapPins(project));
 }
-BENCHMARK(PinoutFill)->Arg(0)->Arg(1);
+BENCHMARK(PinMapOfProject);
 
 } // namespace
