@@ -2,6 +2,7 @@
 
 #include "text/NumberText.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vornesk::clock {
@@ -103,24 +104,26 @@ std::string_view SignalName(ClockSignal signal) {
     return {};
 }
 
+namespace {
+
+// "2.5" as running Russian text writes a frequency: "2,5 МГц".
+std::string RussianMHz(std::string number) {
+    std::replace(number.begin(), number.end(), '.', ',');
+    return number + " МГц";
+}
+
+} // namespace
+
 std::string MHzText(long double mhz) {
     // Four decimals are finer than any divider here tells apart.
-    std::string number = text::FormatGeneral(std::round(mhz * 10000) / 10000);
-    for (char& c : number)
-        if (c == '.')
-            c = ',';
-    return number + " МГц";
+    return RussianMHz(text::FormatGeneral(std::round(mhz * 10000) / 10000));
 }
 
 std::string ReadoutMHzText(std::string_view readout) {
     constexpr std::string_view kUnit = "MHz";
     if (!readout.ends_with(kUnit))
         return std::string(readout);
-    std::string number(readout.substr(0, readout.size() - kUnit.size()));
-    for (char& c : number)
-        if (c == '.')
-            c = ',';
-    return number + " МГц";
+    return RussianMHz(std::string(readout.substr(0, readout.size() - kUnit.size())));
 }
 
 std::string RangeText(const ClockLimit& limit) {

@@ -40,8 +40,9 @@ struct Wrapping {
     std::string_view function;
     std::string_view description;
 };
+constexpr std::string_view kGpioConfigFile = "gpio_config.c";
 constexpr Wrapping kWrappings[] = {
-    {"gpio_config.c", "void", kGpioConfigFunction, "//Function: конфигурирование выводов (страница «Порты»)"},
+    {kGpioConfigFile, "void", kGpioConfigFunction, "//Function: конфигурирование выводов (страница «Порты»)"},
     {"gpio_output.c", "void", kGpioOutputFunction, "//Function: вывод данных в порт (страница «Порты»)"},
     {"gpio_input.c", "uint32_t", kGpioInputFunction, "//Function: чтение данных из порта (страница «Порты»)"},
 };
@@ -299,7 +300,7 @@ std::vector<SourceFile> CodeFilesOf(const Project& project, std::string_view pro
                 refusal = page.name + ": " + page.lines.error();
                 continue;
             }
-            const bool remapPd01 = page.name == "gpio_config.c" && NeedsPd01Remap(project, device);
+            const bool remapPd01 = page.name == kGpioConfigFile && NeedsPd01Remap(project, device);
             const PageCode code = WrappedPage(page.name, *page.lines, remapPd01 ? Pd01RemapLines() : Lines{});
             files.push_back({page.name, Bytes(projectName, code.lines)});
             section.title += (i == first ? ": " : ", ") + page.name;

@@ -12,11 +12,11 @@ class DiagramCanvas;
 class QLabel;
 class QPushButton;
 
-// Beside the baud-rate error: the nearest rates that the USART's clock gives
-// with no error, and the bus clocks other AHB and APB dividers would give it
-// for a smaller error, each with a button that applies it. The box only
-// shows and asks; the page changes the project and decides when the box is
-// seen.
+// Across the bottom of the USART diagram: the nearest rates that the
+// USART's clock gives with no error, and the bus clocks other AHB and APB
+// dividers would give it for a smaller error, each with a button that
+// applies it. The box only shows and asks; the page changes the project and
+// decides when the box is seen.
 class BaudRateAdviceBox : public QGroupBox {
     Q_OBJECT
 
