@@ -27,9 +27,9 @@ std::string DeviceText(const ClockModel& model) {
     return model.deviceIsF103 ? "STM32F103xx" : "STM32F100xx";
 }
 
-// The AHB divider is not yet applied when the code switches to the PLL, so
-// the flash sees HCLK times that divider. The text always comes from the AHB
-// list; an unreadable one counts as no division.
+// The wait states follow SYSCLK, HCLK times the AHB divider (RM0008 sets the
+// latency by SYSCLK). The text always comes from the AHB list; an unreadable
+// one counts as no division.
 long double SysclkMHz(const ClockModel& model) {
     const auto divider = text::ParseDecimal(model.ahbDivText);
     return model.hclkMHz * (divider && *divider > 0 ? *divider : 1);
@@ -72,10 +72,11 @@ void WriteHsiVariant(CodeWriter& out, const ClockModel& model) {
     CodeWriter& body = bodyLines.out;
     body.add("RCC->CR   |=  RCC_CR_HSION;            //Включить генератор HSI");
     body.add("while((RCC->CR & RCC_CR_HSIRDY)==0) {} //Ожидание готовности HSI");
+    out.addAll(body.takeLines());
+    out.addAll(GenBusPrescalers(model));
     body.add("RCC->CFGR &= ~RCC_CFGR_SW;             //Очистка битов выбора источника тактового сигнала");
     body.add("RCC->CFGR |=  RCC_CFGR_SW_HSI;         //Выбрать источником тактового сигнала HSI");
     out.addAll(body.takeLines());
-    out.addAll(GenBusPrescalers(model));
     out.add("}");
 }
 
@@ -86,7 +87,6 @@ void WritePllFromHsiVariant(CodeWriter& out, const ClockModel& model) {
     out.add("void InitClk()");
     out.add("{");
     out.addAll(GenSwitchToPll(model));
-    out.addAll(GenBusPrescalers(model));
     out.add("}");
 }
 
@@ -107,6 +107,7 @@ void WriteHseVariant(CodeWriter& out, const ClockModel& model, bool throughPll) 
         out.add("");
         out.addAll(GenSwitchToPll(model));
     } else {
+        out.addAll(GenBusPrescalers(model));
         BodyLines bodyLines;
         CodeWriter& body = bodyLines.out;
         body.add("//Подключить систему к HSE");
@@ -115,7 +116,6 @@ void WriteHseVariant(CodeWriter& out, const ClockModel& model, bool throughPll) 
         out.addAll(body.takeLines());
     }
     out.add("");
-    out.addAll(GenBusPrescalers(model));
     out.add("  return 0;                              //Все ok, работаем от HSE");
     out.add("}");
     out.add("");
@@ -189,6 +189,9 @@ std::vector<std::string> GenSwitchToPll(const ClockModel& model) {
     CodeWriter& out = outLines.out;
     // Only the F103 runs fast enough to need flash wait states. They are set
     // for SYSCLK, which the flash sees from the moment of the switch on.
+    // Every bus divider is in place before the switch too: divided only
+    // after it, a bus would run at SYSCLK for a moment (PCLK1 at 72 MHz
+    // against its 36).
     const int waitStates = FlashWaitStatesFor(model.deviceIsF103, SysclkMHz(model));
     if (waitStates > 0) {
         out.add("//Частота  SystemCoreClock выше 24 MHz - разрешить буфер предварительной выборки FLASH");
@@ -202,6 +205,7 @@ std::vector<std::string> GenSwitchToPll(const ClockModel& model) {
     }
     out.addAll(GenPllSetup(model));
     out.addBlank();
+    out.addAll(GenBusPrescalers(model));
     out.add("//Переключиться на тактирование от PLL");
     out.add("RCC->CFGR &= ~RCC_CFGR_SW;             //Очистка битов выбора источника тактового сигнала");
     out.add("RCC->CFGR |=  RCC_CFGR_SW_PLL;         //Выбрать источником тактового сигнала PLL");

@@ -20,8 +20,8 @@ std::vector<std::string> GenPllSetup(const ClockModel& model);
 // Starts HSE with a bounded wait and enables the clock security system.
 std::vector<std::string> GenHseStart();
 
-// Flash wait states where SYSCLK needs them, the PLL set-up, then the switch
-// of SYSCLK to the PLL.
+// Flash wait states where SYSCLK needs them, the PLL set-up, the bus dividers,
+// then the switch of SYSCLK to the PLL.
 std::vector<std::string> GenSwitchToPll(const ClockModel& model);
 
 // One section per bus divider that differs from its reset value.

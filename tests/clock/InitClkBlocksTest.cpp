@@ -48,7 +48,7 @@ TEST(InitClkFlash, WaitStatesFollowSysclkOnF103Only) {
         {"HSI/2 x12 = 48 MHz, not above the limit", true, ClockMode::PllFromHsi, 48, "1", WaitStates::One},
         {"HSE 8 x7 = 56 MHz", true, ClockMode::PllFromHse, 56, "1", WaitStates::Two},
         {"HSE 8 x9 = 72 MHz", true, ClockMode::PllFromHse, 72, "1", WaitStates::Two},
-        // The code switches to the PLL before it divides AHB: the flash sees SYSCLK.
+        // The latency follows SYSCLK, not the divided HCLK.
         {"SYSCLK 64, AHB /2 -> HCLK 32", true, ClockMode::PllFromHsi, 32, "2", WaitStates::Two},
         {"SYSCLK 72, AHB /4 -> HCLK 18", true, ClockMode::PllFromHse, 18, "4", WaitStates::Two},
         {"SYSCLK 48, AHB /2 -> HCLK 24", true, ClockMode::PllFromHsi, 24, "2", WaitStates::One},

@@ -4,6 +4,7 @@
 #include "device/DeviceHarness.h"
 
 #include "clock/ClockFields.h"
+#include "clock/ClockLimits.h"
 #include "clock/ClockSolver.h"
 #include "clock/ClockTree.h"
 #include "clock/InitClk.h"
@@ -185,13 +186,36 @@ void ExpectReadout(const DeviceRun& run, const char* clockName, const std::strin
         << clockName << ": the registers imply " << actual << " MHz, the window shows \"" << readout << "\"";
 }
 
+// The bus clocks the model checks after every write of RCC, in its order.
+constexpr std::pair<const char*, clock::ClockSignal> kBusClocks[] = {{"SYSCLK", clock::ClockSignal::SysClk},
+                                                                     {"HCLK", clock::ClockSignal::Hclk},
+                                                                     {"PCLK1", clock::ClockSignal::Pclk1},
+                                                                     {"PCLK2", clock::ClockSignal::Pclk2},
+                                                                     {"ADCCLK", clock::ClockSignal::AdcClk}};
+
+// The model's faults for the bus clocks that end above the line's limit,
+// where the settings themselves ask for that (the diagram shows them red).
+// Every divider is written before the switch, so no bus runs too fast on
+// the way to them: there is no other fault.
+std::vector<std::string> FinalLimitFaults(bool f103, const DeviceRun& run) {
+    std::vector<std::string> faults;
+    for (const auto& [name, signal] : kBusClocks) {
+        const auto limitHz = static_cast<std::uint64_t>(clock::FindLimit(f103, signal)->maxMHz * 1'000'000);
+        const std::uint64_t hz = run.clocks.at(name);
+        if (hz > limitHz)
+            faults.push_back(std::string(name) + " " + std::to_string(hz) + " Hz above its " +
+                             std::to_string(limitHz) + " Hz limit");
+    }
+    return faults;
+}
+
 void CheckClockRun(const ClockCase& c, const DeviceRun& run) {
     const auto& s = c.settings;
     const auto tree = clock::ComputeClockTree(s);
     const auto mode = tree.model.clockMode;
     const std::uint32_t cr = run.reg("RCC.CR"), cfgr = run.reg("RCC.CFGR");
     EXPECT_EQ(run.hungOn, "");
-    EXPECT_EQ(run.faults, std::vector<std::string>{});
+    EXPECT_EQ(run.faults, FinalLimitFaults(s.deviceIsF103, run));
     if (UsesHse(mode)) {
         EXPECT_EQ(run.value("InitClk"), c.hseDead ? 1u : 0u);
         EXPECT_EQ(run.reg("RCC.CIR") & 0x80u, 0u) << "NMI_Handler clears CSSF";
@@ -252,6 +276,94 @@ TEST_P(ClockDevice, InitClkLeavesTheDiagramsClockTree) {
             table.push_back(c);
     RunEachInEachHeader(f103 ? "clock_f103" : "clock_f100", f103 ? Line::F103 : Line::F100, CasesFor(table),
                         [&](std::size_t i, const DeviceRun& run) { CheckClockRun(table[i], run); });
+}
+
+// Every route to SYSCLK at its fastest, and every item of every divider list
+// on each, the other dividers raised just as far as the line's limits need:
+// settings within every limit, so the model, which checks the bus clocks
+// after each single write of RCC, finds nothing on the way there either.
+std::vector<ClockCase> WithinLimitsTable(bool f103) {
+    struct Route {
+        const char* name;
+        ClockTreeSettings settings;
+        long double sysclkMHz;
+    };
+    std::vector<Route> routes;
+    if (f103) {
+        routes = {
+            {"HSI", {.deviceIsF103 = true}, 8},
+            {"HSE 16MHz", {.deviceIsF103 = true, .hseText = "16MHz", .sysClk = SysClkSource::Hse}, 16},
+            {"PLL HSI/2 x16", {.deviceIsF103 = true, .pllMulIndex = 14, .sysClk = SysClkSource::Pll}, 64},
+            {"PLL HSE 8MHz x9",
+             {.deviceIsF103 = true,
+              .hseText = "8MHz",
+              .pllSourceHse = true,
+              .pllMulIndex = 7,
+              .sysClk = SysClkSource::Pll},
+             72},
+        };
+    } else {
+        routes = {
+            {"HSI", {}, 8},
+            {"HSE 24MHz", {.hseText = "24MHz", .sysClk = SysClkSource::Hse}, 24},
+            {"PLL HSI/2 x6", {.pllMulIndex = 4, .sysClk = SysClkSource::Pll}, 24},
+            {"PLL HSE 8MHz x3",
+             {.hseText = "8MHz", .pllSourceHse = true, .pllMulIndex = 1, .sysClk = SysClkSource::Pll},
+             24},
+        };
+    }
+    const auto within = [f103](clock::ClockSignal signal, long double mhz) {
+        return mhz <= clock::FindLimit(f103, signal)->maxMHz;
+    };
+    std::vector<ClockCase> table;
+    for (const Route& route : routes) {
+        const struct {
+            const char* list;
+            int ClockTreeSettings::*index;
+            int items;
+        } lists[] = {{"AHB", &ClockTreeSettings::ahbIndex, static_cast<int>(clock::AhbDividers().size())},
+                     {"APB1", &ClockTreeSettings::apb1Index, static_cast<int>(clock::ApbDividers().size())},
+                     {"APB2", &ClockTreeSettings::apb2Index, static_cast<int>(clock::ApbDividers().size())},
+                     {"ADC", &ClockTreeSettings::adcIndex, static_cast<int>(clock::AdcDividers().size())}};
+        for (const auto& list : lists) {
+            for (int item = 0; item < list.items; ++item) {
+                ClockTreeSettings s = route.settings;
+                s.*list.index = item;
+                const auto hclk = [&] { return route.sysclkMHz / clock::AhbDivider(s.ahbIndex); };
+                const auto pclk2 = [&] { return hclk() / clock::ApbDivider(s.apb2Index); };
+                while (!within(clock::ClockSignal::Pclk1, hclk() / clock::ApbDivider(s.apb1Index)) &&
+                       list.index != &ClockTreeSettings::apb1Index)
+                    ++s.apb1Index;
+                // A fast ADC divider is reached by a slower APB2, a fast APB2 by a slower ADC.
+                while (!within(clock::ClockSignal::AdcClk, pclk2() / clock::AdcDivider(s.adcIndex))) {
+                    if (list.index == &ClockTreeSettings::adcIndex)
+                        ++s.apb2Index;
+                    else
+                        ++s.adcIndex;
+                }
+                if (!within(clock::ClockSignal::Pclk1, hclk() / clock::ApbDivider(s.apb1Index)))
+                    continue; // APB1 undivided at 72 MHz: no other divider mends it
+                table.push_back(
+                    {std::string(route.name) + ", " + list.list + " item " + std::to_string(item), s});
+            }
+        }
+        if (f103 && route.settings.sysClk == SysClkSource::Pll) {
+            ClockTreeSettings s = table.back().settings;
+            s.usbIndex = 1;
+            table.push_back({std::string(route.name) + ", USB divided by 1.5", s});
+        }
+    }
+    return table;
+}
+
+TEST_P(ClockDevice, NoWriteOfRccTakesABusAboveItsLimit) {
+    const bool f103 = GetParam();
+    const std::vector<ClockCase> table = WithinLimitsTable(f103);
+    RunEachInEachHeader(f103 ? "clock_limits_f103" : "clock_limits_f100", f103 ? Line::F103 : Line::F100,
+                        CasesFor(table), [&](std::size_t i, const DeviceRun& run) {
+                            EXPECT_EQ(run.faults, std::vector<std::string>{});
+                            CheckClockRun(table[i], run);
+                        });
 }
 
 // InitClk sets the USB divider the list shows before it starts the PLL, so

@@ -130,6 +130,82 @@ TEST(HardwareModel, ClockReadyBitsSwitchAndFlashWaitStates) {
     });
 }
 
+// The bus clocks against the line's limits after every single write of RCC:
+// a divider written after the switch to a fast PLL leaves its bus too fast
+// for a moment, though the end state is within every limit; the same lines
+// with the dividers first are fine. A field cleared before it is set counts
+// as one write too.
+TEST(HardwareModel, BusClocksStayWithinTheirLimitsAfterEveryWriteOfRcc) {
+    const std::vector<std::string> pll72 = {
+        "  FLASH->ACR |= FLASH_ACR_LATENCY_2;",
+        "  RCC->CR |= RCC_CR_HSEON;",
+        "  while((RCC->CR & RCC_CR_HSERDY)==0) {}",
+        "  RCC->CFGR |= RCC_CFGR_PLLSRC | RCC_CFGR_PLLMULL9;",
+        "  RCC->CR |= RCC_CR_PLLON;",
+        "  while((RCC->CR & RCC_CR_PLLRDY)==0) {}",
+    };
+    const std::vector<std::string> divide = {"  RCC->CFGR |= RCC_CFGR_PPRE1_DIV2;",
+                                             "  RCC->CFGR |= RCC_CFGR_ADCPRE_DIV6;"};
+    const std::vector<std::string> toPll = {"  RCC->CFGR |= RCC_CFGR_SW_PLL;",
+                                            "  while((RCC->CFGR&RCC_CFGR_SWS)!=0x08){}"};
+    const std::vector<std::string> clearAdc = {"  RCC->CFGR &= ~RCC_CFGR_ADCPRE;",
+                                               "  RCC->CFGR |= RCC_CFGR_ADCPRE_DIV6;"};
+    DeviceBatch f103("model_bus_limits", Line::F103,
+                     {
+                         {"switch, then divide",
+                          WrapInFunction("f", Concat(Concat(pll72, toPll), divide)),
+                          {"f"},
+                          "",
+                          "f();"},
+                         {"divide, then switch",
+                          WrapInFunction("f", Concat(Concat(pll72, divide), toPll)),
+                          {"f"},
+                          "",
+                          "f();"},
+                         {"ADC divider cleared and set at 72 MHz",
+                          WrapInFunction("f", Concat(Concat(Concat(pll72, divide), toPll), clearAdc)),
+                          {"f"},
+                          "",
+                          "f();"},
+                     });
+    RunEach(f103, [](std::size_t i, const DeviceRun& run) {
+        EXPECT_EQ(run.clocks.at("PCLK1"), 36000000u);
+        EXPECT_EQ(run.clocks.at("PCLK2"), 72000000u) << "at its limit, not above";
+        EXPECT_EQ(run.clocks.at("ADCCLK"), 12000000u);
+        const std::vector<std::vector<std::string>> faults = {
+            {"PCLK1 72000000 Hz above its 36000000 Hz limit",
+             "ADCCLK 36000000 Hz above its 14000000 Hz limit"},
+            {},
+            {"ADCCLK 36000000 Hz above its 14000000 Hz limit"}};
+        EXPECT_EQ(run.faults, faults[i]);
+    });
+
+    // The value line: 24 MHz everywhere and ADCCLK 12 MHz are its limits.
+    const auto pllFromHsi = [](const char* multiplier) {
+        return WrapInFunction("f", {"  RCC->CFGR |= " + std::string(multiplier) + ";",
+                                    "  RCC->CR |= RCC_CR_PLLON;", "  while((RCC->CR & RCC_CR_PLLRDY)==0) {}",
+                                    "  RCC->CFGR |= RCC_CFGR_SW_PLL;"});
+    };
+    DeviceBatch f100("model_bus_limits_vl", Line::F100,
+                     {
+                         {"HSI/2 x6 = 24 MHz, ADC / 2", pllFromHsi("RCC_CFGR_PLLMULL6"), {"f"}, "", "f();"},
+                         {"HSI/2 x7 = 28 MHz", pllFromHsi("RCC_CFGR_PLLMULL7"), {"f"}, "", "f();"},
+                     });
+    RunEach(f100, [](std::size_t i, const DeviceRun& run) {
+        if (i == 0) {
+            EXPECT_EQ(run.clocks.at("ADCCLK"), 12000000u);
+            EXPECT_EQ(run.faults, std::vector<std::string>{});
+        } else {
+            EXPECT_EQ(run.faults,
+                      (std::vector<std::string>{"SYSCLK 28000000 Hz above its 24000000 Hz limit",
+                                                "HCLK 28000000 Hz above its 24000000 Hz limit",
+                                                "PCLK1 28000000 Hz above its 24000000 Hz limit",
+                                                "PCLK2 28000000 Hz above its 24000000 Hz limit",
+                                                "ADCCLK 14000000 Hz above its 12000000 Hz limit"}));
+        }
+    });
+}
+
 TEST(HardwareModel, FlagsClearByWritingAndWritesNeedTheirClock) {
     DeviceBatch batch(
         "model_flags", Line::F100,

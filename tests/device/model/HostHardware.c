@@ -268,6 +268,47 @@ static void check_flash(void) {
 #endif
 }
 
+/* The clocks the registers give now: SYSCLK, HCLK, PCLK1, PCLK2, ADCCLK. */
+enum { CLK_SYSCLK, CLK_HCLK, CLK_PCLK1, CLK_PCLK2, CLK_ADCCLK, BUS_CLOCKS };
+static const char* const bus_clock_names[BUS_CLOCKS] = {"SYSCLK", "HCLK", "PCLK1", "PCLK2", "ADCCLK"};
+
+static void bus_clocks(unsigned long hz[BUS_CLOCKS]) {
+    static const unsigned adc_divs[] = {2, 4, 6, 8};
+    uint32_t cfgr = RCC->CFGR;
+    hz[CLK_SYSCLK] = sysclk_hz();
+    hz[CLK_HCLK] = hz[CLK_SYSCLK] / ahb_div();
+    hz[CLK_PCLK1] = hz[CLK_HCLK] / apb_div((cfgr & RCC_CFGR_PPRE1) >> 8);
+    hz[CLK_PCLK2] = hz[CLK_HCLK] / apb_div((cfgr & RCC_CFGR_PPRE2) >> 11);
+    hz[CLK_ADCCLK] = hz[CLK_PCLK2] / adc_divs[(cfgr & RCC_CFGR_ADCPRE) >> 14];
+}
+
+/* No bus may run faster than its line allows, not even for the few writes
+ * between a switch and a divider (datasheets: STM32F103xx SYSCLK, HCLK and
+ * PCLK2 72 MHz, PCLK1 36, ADCCLK 14; STM32F100xx 24 for every bus, ADCCLK 12).
+ * Checked after every write of RCC; a clock that stays too fast is reported
+ * once, and again only at another frequency. */
+static void check_bus_limits(void) {
+#ifdef STM32F10X_MD
+    static const unsigned long limits[BUS_CLOCKS] = {72000000ul, 72000000ul, 36000000ul, 72000000ul,
+                                                     14000000ul};
+#else
+    static const unsigned long limits[BUS_CLOCKS] = {24000000ul, 24000000ul, 24000000ul, 24000000ul,
+                                                     12000000ul};
+#endif
+    static unsigned long reported[BUS_CLOCKS];
+    unsigned long hz[BUS_CLOCKS];
+    int i;
+    bus_clocks(hz);
+    for (i = 0; i < BUS_CLOCKS; ++i) {
+        if (hz[i] <= limits[i])
+            reported[i] = 0;
+        else if (reported[i] != hz[i]) {
+            log_line("FAULT", "%s %lu Hz above its %lu Hz limit", bus_clock_names[i], hz[i], limits[i]);
+            reported[i] = hz[i];
+        }
+    }
+}
+
 /* A requested system clock switch takes place once its source is ready. */
 static void settle_clock_switch(void) {
     uint32_t cfgr = RCC->CFGR, cr = RCC->CR;
@@ -740,6 +781,8 @@ static void after_write(uintptr_t addr, uint32_t old, uint32_t value) {
         write_dma(addr, old, value);
     else if ((addr & ~(uintptr_t)0x3FFu) == RTC_BASE)
         write_rtc(addr, old, value);
+    if ((addr & ~(uintptr_t)0x3FFu) == RCC_BASE)
+        check_bus_limits();
 }
 
 static void before_read(uintptr_t addr) {
@@ -822,17 +865,14 @@ void hw_value(const char* name, unsigned long value) {
 
 static void report(void) {
     int i;
-    unsigned long sysclk = sysclk_hz(), hclk = sysclk / ahb_div();
-    static const unsigned adc_divs[] = {2, 4, 6, 8};
+    unsigned long hz[BUS_CLOCKS];
     for (i = 0; i < reg_count; ++i)
         printf("REG %s 0x%08X\n", regs[i].name, (unsigned)*word(regs[i].addr));
     printf("REG NVIC.ISER0 0x%08X\nREG NVIC.ISER1 0x%08X\n", (unsigned)NVIC->ISER[0],
            (unsigned)NVIC->ISER[1]);
-    printf("CLOCK SYSCLK %lu\nCLOCK HCLK %lu\n", sysclk, hclk);
-    printf("CLOCK PCLK1 %lu\n", hclk / apb_div((RCC->CFGR & RCC_CFGR_PPRE1) >> 8));
-    printf("CLOCK PCLK2 %lu\n", hclk / apb_div((RCC->CFGR & RCC_CFGR_PPRE2) >> 11));
-    printf("CLOCK ADCCLK %lu\n", hclk / apb_div((RCC->CFGR & RCC_CFGR_PPRE2) >> 11) /
-                                     adc_divs[(RCC->CFGR & RCC_CFGR_ADCPRE) >> 14]);
+    bus_clocks(hz);
+    for (i = 0; i < BUS_CLOCKS; ++i)
+        printf("CLOCK %s %lu\n", bus_clock_names[i], hz[i]);
 #ifdef STM32F10X_MD
     printf("CLOCK USBCLK %lu\n", (RCC->CFGR & RCC_CFGR_USBPRE) ? pll_hz() : pll_hz() * 2 / 3);
 #endif
