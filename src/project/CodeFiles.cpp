@@ -222,7 +222,8 @@ Lines HeaderLines(const firmware::Device& device, text::CmsisHeader header,
     return out;
 }
 
-Lines InitLines(const std::vector<InitCall>& calls, const std::optional<Console>& console) {
+Lines InitLines(const std::vector<InitCall>& calls, const std::optional<Console>& console,
+                const AfterCall& after) {
     text::CodeWriter code;
     text::AddBanner(code, {"//Function: запуск всего, что задано в проекте, в порядке, нужном железу",
                            "//return:   1 - тактирование запущено, как задано; 0 - HSE не запустился"});
@@ -237,6 +238,8 @@ Lines InitLines(const std::vector<InitCall>& calls, const std::optional<Console>
                                           ? "  if (" + call.function + "() != 0) clockAsSet = 0;"
                                           : "  " + call.function + "();";
         out.push_back(Line(statement, call.why));
+        if (call.function == after.function)
+            out.insert(out.end(), after.lines.begin(), after.lines.end());
     }
     out.push_back(Line("  return clockAsSet;", "//Итог запуска тактирования"));
     out.push_back("}");
@@ -325,10 +328,16 @@ std::vector<SourceFile> CodeFilesOf(const Project& project, std::string_view pro
     }
     std::stable_sort(calls.begin(), calls.end(),
                      [](const InitCall& a, const InitCall& b) { return a.order < b.order; });
+    const bool hseMayFail = std::any_of(calls.begin(), calls.end(), [](const InitCall& call) {
+        return call.function == "InitClk" && call.reportsFailure;
+    });
+    AfterCall afterUsartInit;
+    if (hseMayFail)
+        afterUsartInit = {usart::UsartName(project.usart.usart) + "_Init", UsartRateWithoutHse(project)};
     const std::optional<Console> console = chosen("usart") ? ConsoleOf(project) : std::nullopt;
     files.push_back({std::string(kHeaderFile),
                      Bytes(projectName, HeaderLines(device, project.options.header, sections, console))});
-    files.push_back({std::string(kInitFile), Bytes(projectName, InitLines(calls, console))});
+    files.push_back({std::string(kInitFile), Bytes(projectName, InitLines(calls, console, afterUsartInit))});
     return files;
 }
 
@@ -355,6 +364,25 @@ std::optional<InitCall> SetUpCall(const CodeFunction& f) {
     if (f.name == "RtcInit")
         return InitCall{5, f.name, false, "//RTC: своя область тактирования"};
     return std::nullopt;
+}
+
+Lines UsartRateWithoutHse(const Project& project) {
+    const Result<usart::UsartCode> planned = UsartCodeOf(project);
+    if (!planned || !project.usart.clockOn)
+        return {};
+    const usart::UsartSettings s = UsartSettingsOf(project);
+    const std::string usart = usart::UsartName(s.usartNumber);
+    const std::string baud = std::to_string(planned->baudRate.baud);
+    // HSI is exactly 8 MHz, so its read-out text is its frequency.
+    const usart::BaudRateResult onHsi = usart::ComputeBaudRate(s.clockName, "8MHz", s.baudText);
+    if (!onHsi)
+        return {"  //HSE не запустился: " + baud + " бод от HSI 8 МГц недостижимы, " + usart +
+                " работает на другой скорости"};
+    if (onHsi->brr == planned->baudRate.brr)
+        return {};
+    // Only InitClk can have cleared clockAsSet this early in VorneskInit.
+    return {Line("  if (!clockAsSet) " + usart + "->BRR = " + onHsi->brrText + ";",
+                 "//HSE не запустился: " + baud + " бод от HSI 8 МГц")};
 }
 
 std::optional<Console> ConsoleOf(const Project& project) {

@@ -67,6 +67,14 @@ struct InitCall {
 // The call of a page's set-up function, when `f` is one.
 std::optional<InitCall> SetUpCall(const CodeFunction& f);
 
+// What follows USARTn_Init in VorneskInit where InitClk reports a dead HSE.
+// The chip then runs from HSI, 8 MHz on every bus (InitClk returns before it
+// writes a divider), while the driver's BRR was worked out for the clock the
+// project sets up: the USART gets the BRR of its rate on 8 MHz, or, where
+// 8 MHz cannot give that rate, a comment that says so. Nothing where the
+// USART's clock is off (the write would be lost) or the BRR is the same.
+Lines UsartRateWithoutHse(const Project& project);
+
 // The USART of the project as the console of a firmware's main.c: one with
 // its clock, module, transmitter and receiver on and a driver.
 struct Console {
@@ -83,7 +91,13 @@ struct HeaderSection {
 };
 Lines HeaderLines(const firmware::Device& device, text::CmsisHeader header,
                   const std::vector<HeaderSection>& sections, const std::optional<Console>& console);
-Lines InitLines(const std::vector<InitCall>& calls, const std::optional<Console>& console);
+// Lines VorneskInit runs right after the call of `function`.
+struct AfterCall {
+    std::string function;
+    Lines lines;
+};
+Lines InitLines(const std::vector<InitCall>& calls, const std::optional<Console>& console,
+                const AfterCall& after = {});
 
 // Whether a page, by its key in the project file, goes in.
 using PageChoice = std::function<bool(std::string_view key)>;

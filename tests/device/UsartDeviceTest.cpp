@@ -2,6 +2,7 @@
 #include "device/DeviceHarness.h"
 
 #include "project/CodeFiles.h"
+#include "project/ProjectSamples.h"
 #include "text/NumberText.h"
 #include "usart/UsartCode.h"
 
@@ -244,6 +245,100 @@ TEST(UsartDevice, ParityFrameAndReceivedBytesWithoutTheParityBit) {
         EXPECT_EQ(run.value("driver"), c.byte);
         EXPECT_EQ(run.value("console"), c.byte);
     });
+}
+
+// The file's lines after its first comment, its #include of vornesk.h and the
+// empty line that follows: what the cases compile against the model's header.
+std::vector<std::string> AfterInclude(const std::string& bytes) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t end = bytes.find('\n', at);
+        lines.push_back(bytes.substr(at, end - at));
+        at = end + 1;
+    }
+    return {lines.begin() + 3, lines.end()};
+}
+
+// The console's rate whether HSE starts or not: a project's InitClk, its
+// USART driver and its VorneskInit, run as the firmware runs them. With a dead
+// crystal InitClk stays on HSI, every bus at 8 MHz, and VorneskInit gives the
+// USART the BRR for that; the bit time is then the bus clock over BRR, as the
+// registers leave them, within 2 % of the rate the project asks.
+TEST(UsartDevice, TheConsoleKeepsItsRateWhenHseDoesNotStart) {
+    const auto project = [](bool f103, int usart, const char* baud) {
+        project::Project p = testing::F103At72MHz(); // HSE 8 MHz through the PLL, APB1 / 2
+        p.firmware.gpio = p.firmware.dma = p.firmware.rtc = false;
+        p.usart.usart = usart;
+        p.usart.baudRate = baud;
+        if (!f103) {
+            p.clock.device = project::DeviceLine::F100;
+            p.clock.pllMul = 3; // 24 MHz
+            p.clock.apb1Divider = 2;
+            p.clock.adcDivider = 2;
+        }
+        return p;
+    };
+    const struct {
+        const char* name;
+        project::Project project;
+    } projects[] = {
+        {"Blue Pill: USART1 on PCLK2 72 MHz", project(true, 1, "115200")},
+        {"USART2 on PCLK1 36 MHz", project(true, 2, "115200")},
+        {"value line: USART1 on PCLK2 24 MHz", project(false, 1, "115200")},
+        {"value line: USART2 on PCLK1 12 MHz", project(false, 2, "9600")},
+    };
+    for (const bool f103 : {true, false}) {
+        struct Run {
+            std::string usart;
+            bool hseDead;
+            unsigned long baud;
+        };
+        std::vector<Run> runs;
+        std::vector<DeviceCase> table;
+        for (const auto& p : projects) {
+            if (p.project.clock.deviceIsF103() != f103)
+                continue;
+            const auto driver = project::UsartCodeOf(p.project);
+            ASSERT_TRUE(driver.ok()) << p.name << ": " << driver.error();
+            const auto files = project::CodeFiles(p.project, "p.vornesk", false);
+            const auto init = std::find_if(files.begin(), files.end(), [](const project::SourceFile& f) {
+                return f.name == project::kInitFile;
+            });
+            ASSERT_TRUE(init != files.end() && init->bytes.ok()) << p.name;
+            std::vector<std::string> code = project::InitClkLines(p.project);
+            code.insert(code.end(), driver->lines.begin(), driver->lines.end());
+            const std::vector<std::string> initLines = AfterInclude(*init->bytes);
+            code.insert(code.end(), initLines.begin(), initLines.end());
+            std::vector<std::string> names;
+            for (const project::CodeFunction& f : project::DefinitionsIn(code).functions)
+                names.push_back(f.name);
+            for (const bool dead : {false, true}) {
+                table.push_back({std::string(p.name) + (dead ? ", HSE dead" : ", HSE running"), code, names,
+                                 dead ? "hw.hse_dead = 1;" : "",
+                                 "hw_value(\"VorneskInit\", VorneskInit());\nVorneskConsoleWrite(\"A\");"});
+                runs.push_back({usart::UsartName(p.project.usart.usart), dead, driver->baudRate.baud});
+            }
+        }
+        RunEachInEachHeader(
+            f103 ? "usart_no_hse_f103" : "usart_no_hse_f100", f103 ? Line::F103 : Line::F100, table,
+            [&](std::size_t i, const DeviceRun& run) {
+                const Run& r = runs[i];
+                EXPECT_EQ(run.hungOn, "");
+                EXPECT_EQ(run.faults, std::vector<std::string>{});
+                EXPECT_EQ(run.value("VorneskInit"), r.hseDead ? 0u : 1u);
+                EXPECT_EQ(run.events, std::vector<std::string>{r.usart + " sent 0x41"});
+                const char* bus = r.usart == "USART1" ? "PCLK2" : "PCLK1";
+                const long double pclk = run.clocks.at(bus);
+                if (r.hseDead) {
+                    EXPECT_EQ(pclk, 8e6L) << bus << " on HSI";
+                }
+                const std::uint32_t brr = run.reg(r.usart + ".BRR");
+                ASSERT_NE(brr, 0u);
+                const long double bitRate = pclk / brr;
+                EXPECT_NEAR(static_cast<double>(bitRate), static_cast<double>(r.baud), r.baud * 0.02)
+                    << bus << " " << pclk << " Hz over BRR 0x" << std::hex << brr;
+            });
+    }
 }
 
 } // namespace

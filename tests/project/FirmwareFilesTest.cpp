@@ -194,6 +194,55 @@ TEST(CodeFiles, VorneskInitCallsTheChosenPagesInTheOrderTheHardwareNeeds) {
         << "an InitClk without a result is called, not tested";
 }
 
+// A dead HSE leaves the chip on HSI with every bus at 8 MHz: VorneskInit gives
+// the USART the BRR of its rate there, right after USARTn_Init, where that
+// BRR differs from the driver's; a rate 8 MHz cannot give gets a comment.
+TEST(CodeFiles, VorneskInitSetsTheUsartRateForHsiWhenHseDoesNotStart) {
+    const auto withUsart = [](Project p, int usart, const char* baud) {
+        p.usart.usart = usart;
+        p.usart.baudRate = baud;
+        return p;
+    };
+    Project hse8 = withUsart(vornesk::testing::F103At72MHz(), 1, "9600");
+    hse8.clock.sysClk = vornesk::clock::SysClkSource::Hse;
+    hse8.clock.apb1Divider = 1;
+    Project usartClockOff = vornesk::testing::F103At72MHz();
+    usartClockOff.usart.clockOn = false;
+    Project clockLeftOut = vornesk::testing::F103At72MHz();
+    clockLeftOut.firmware.clock = false;
+    const struct {
+        const char* name;
+        Project project;
+        const char* usartInit;
+        const char* after; // the line after the USART's call; null: the one that follows it anyway
+    } cases[] = {
+        {"USART1 on PCLK2 72 MHz", vornesk::testing::F103At72MHz(), "USART1_Init();",
+         "  if (!clockAsSet) USART1->BRR = 0x0045;    //HSE не запустился: 115200 бод от HSI 8 МГц"},
+        {"USART2 on PCLK1 36 MHz", withUsart(vornesk::testing::F103At72MHz(), 2, "9600"), "USART2_Init();",
+         "  if (!clockAsSet) USART2->BRR = 0x0341;    //HSE не запустился: 9600 бод от HSI 8 МГц"},
+        {"921600 is beyond 8 MHz / 16", withUsart(vornesk::testing::F103At72MHz(), 1, "921600"),
+         "USART1_Init();",
+         "  //HSE не запустился: 921600 бод от HSI 8 МГц недостижимы, USART1 работает на другой скорости"},
+        {"HSE 8 MHz undivided: the same BRR", hse8, "USART1_Init();", nullptr},
+        {"USART clock off: a BRR write would be lost", usartClockOff, "USART1_Init();", nullptr},
+        {"HSI: InitClk cannot fail", withUsart(Project{}, 1, "115200"), "USART1_Init();", nullptr},
+        {"clock page left out: no InitClk", clockLeftOut, "USART1_Init();", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string init = *FileNamed(CodeFiles(c.project, "p.vornesk", false), kInitFile).bytes;
+        const auto call = init.find(c.usartInit);
+        ASSERT_NE(call, std::string::npos) << init;
+        const auto next = init.find('\n', call) + 1;
+        const std::string following = init.substr(next, init.find('\n', next) - next);
+        if (c.after)
+            EXPECT_EQ(following, c.after);
+        else
+            EXPECT_EQ(init.find("->BRR"), std::string::npos) << init;
+        EXPECT_EQ(init.find("HSE не запустился:") == std::string::npos, c.after == nullptr) << init;
+    }
+}
+
 TEST(CodeFiles, APageWithoutCodeTakesTheHeaderAndInitWithIt) {
     Project project;
     project.usart.baudRate = "4500000"; // far beyond 8 MHz / 16
