@@ -342,7 +342,7 @@ std::vector<ClockCase> WithinLimitsTable(bool f103) {
                         ++s.adcIndex;
                 }
                 if (!within(clock::ClockSignal::Pclk1, hclk() / clock::ApbDivider(s.apb1Index)))
-                    continue; // APB1 undivided at 72 MHz: no other divider mends it
+                    continue; // APB1 undivided above 36 MHz: no other divider mends it
                 table.push_back(
                     {std::string(route.name) + ", " + list.list + " item " + std::to_string(item), s});
             }
