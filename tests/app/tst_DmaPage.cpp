@@ -181,7 +181,7 @@ private slots:
                                           QStringLiteral("I2C1_TX")};
         QTest::newRow("7") << 7
                            << QStringList{QStringLiteral("USART2_TX"), QStringLiteral("TIM2_CH2"),
-                                          QStringLiteral("TIM2_CH4"), QStringLiteral("TIM2_UP"),
+                                          QStringLiteral("TIM2_CH4"), QStringLiteral("TIM4_UP"),
                                           QStringLiteral("I2C1_RX")};
     }
 
