@@ -7,8 +7,9 @@ namespace vornesk::dma {
 namespace {
 
 // The first request of each channel is the one the page works with; the rest
-// are shown for reference. Channel 7's fourth entry repeats channel 2's third,
-// as the page has always shown it.
+// are shown for reference, as the reference manuals route them (RM0008 and,
+// for the value line, RM0041: channel 7 carries TIM4_UP, where TIM2_UP is
+// channel 2's).
 constexpr std::array<ChannelRequests, kDmaChannelCount> kRequests{{
     {"ADC1", "TIM2_CH3", "TIM4_CH1"},
     {"USART3_TX", "TIM1_CH1", "TIM2_UP", "TIM3_CH3", "SPI1_RX"},
@@ -16,7 +17,7 @@ constexpr std::array<ChannelRequests, kDmaChannelCount> kRequests{{
     {"USART1_TX", "TIM1_CH4", "TIM1_TRIG", "TIM1_COM", "TIM4_CH2", "SPI/I2SR_RX", "I2C2_TX"},
     {"USART1_RX", "TIM1_UP", "SPI/I2SR_TX", "TIM2_CH1", "TIM4_CH3", "I2C2_RX"},
     {"USART2_RX", "TIM1_CH3", "TIM3_CH1", "TIM3_TRIG", "I2C1_TX"},
-    {"USART2_TX", "TIM2_CH2", "TIM2_CH4", "TIM2_UP", "I2C1_RX"},
+    {"USART2_TX", "TIM2_CH2", "TIM2_CH4", "TIM4_UP", "I2C1_RX"},
 }};
 
 constexpr std::array<std::string_view, 3> kTransmitRequests{"USART1_TX", "USART2_TX", "USART3_TX"};

@@ -59,6 +59,19 @@ void AddChoice(CodeWriter& code, std::string_view n, const std::array<CcrBit, N>
         AddCcrBit(code, n, bits[static_cast<std::size_t>(index)]);
 }
 
+// The classic stm32f10x.h (V3.5.0), which most projects include, defines
+// DMA_CCR7_PSIZE with a stray comma before its value, so "~DMA_CCR7_PSIZE"
+// does not compile against it. Its two bits are defined right there, and
+// together they are the field.
+void AddPeripheralSize(CodeWriter& code, std::string_view n, int index) {
+    if (n == "7" && index == 0) {
+        code.add(Commented("DMA1_Channel7->CCR  &= ~(DMA_CCR7_PSIZE_0 | DMA_CCR7_PSIZE_1);",
+                           kPeripheralSizes[0].comment));
+        return;
+    }
+    AddChoice(code, n, kPeripheralSizes, index);
+}
+
 CcrBit Increment(std::string_view suffix, bool on) {
     return on ? CcrBit{true, suffix, "использовать инкремент указателя"}
               : CcrBit{false, suffix, "неиспользовать инкремент указателя"};
@@ -244,7 +257,7 @@ bool GenDmaChannelSetup(CodeWriter& code, const DmaSettings& settings, std::stri
               settings.readFromMemory ? CcrBit{true, "_DIR", "направление: чтение из памяти"}
                                       : CcrBit{false, "_DIR", "направление: чтение из перефирии"});
     code.add("//Настроить работу с переферийным устройством");
-    AddChoice(code, n, kPeripheralSizes, settings.peripheralSize);
+    AddPeripheralSize(code, n, settings.peripheralSize);
     AddCcrBit(code, n, Increment("_PINC", settings.peripheralIncrement));
     code.add("//Настроить работу с памятью");
     AddChoice(code, n, kMemorySizes, settings.memorySize);

@@ -449,6 +449,7 @@ private slots:
         QCOMPARE(text(w, "lbl45"), u"122.0Hz"_qs);
         QCOMPARE(text(w, "lbl49"), u"61.03Hz"_qs);
         QCOMPARE(text(w, "lbl51"), u"7.629Hz"_qs);
+        QVERIFY(isRed(w, "lbl51")); // under the ADC's 0.6 MHz minimum
         QCOMPARE(page(w)->pclk2Text(), u"61.03Hz"_qs);
     }
 

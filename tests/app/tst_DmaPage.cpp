@@ -4,6 +4,7 @@
 #include "dma/GenDmaCode.h"
 #include "pages/DmaPage.h"
 
+#include <QAction>
 #include <QGroupBox>
 #include <QLabel>
 #include <QScrollArea>
@@ -180,7 +181,7 @@ private slots:
                                           QStringLiteral("I2C1_TX")};
         QTest::newRow("7") << 7
                            << QStringList{QStringLiteral("USART2_TX"), QStringLiteral("TIM2_CH2"),
-                                          QStringLiteral("TIM2_CH4"), QStringLiteral("TIM2_UP"),
+                                          QStringLiteral("TIM2_CH4"), QStringLiteral("TIM4_UP"),
                                           QStringLiteral("I2C1_RX")};
     }
 
@@ -270,6 +271,32 @@ private slots:
         ui::click(w.check("chk35"));
         QCOMPARE(w.memo(), ui::fixtureAsMemo(QStringLiteral("dma/adc1_channel1.txt")));
         QVERIFY(w.list("cbb40")->isEnabled());
+    }
+
+    // A request that is no USART's takes its direction from the buttons, and
+    // a click turns source and destination round at once, as does its undo.
+    void directionClickTurnsSourceAndDestinationRound() {
+        DmaWindow w;
+        w.chooseChannel(5);
+        w.chooseChannel(1);
+        QCOMPARE(w.label("lbl123"), QStringLiteral("Источник"));
+        QCOMPARE(w.label("lbl124"), QStringLiteral("Приемник"));
+
+        ui::click(w.radio("rb52"));
+        QVERIFY(w.radio("rb52")->isChecked());
+        QCOMPARE(w.label("lbl123"), QStringLiteral("Приемник"));
+        QCOMPARE(w.label("lbl124"), QStringLiteral("Источник"));
+        QVERIFY(w.radio("rb51")->isEnabled());
+
+        ui::click(w.radio("rb51"));
+        QCOMPARE(w.label("lbl123"), QStringLiteral("Источник"));
+        QCOMPARE(w.label("lbl124"), QStringLiteral("Приемник"));
+
+        ui::find<QAction>(&w.window, QStringLiteral("actUndo"))->trigger();
+        QVERIFY(w.radio("rb52")->isChecked());
+        QCOMPARE(w.label("lbl123"), QStringLiteral("Приемник"));
+        QCOMPARE(w.label("lbl124"), QStringLiteral("Источник"));
+        QCOMPARE(w.memo(), ui::fixtureAsMemo(QStringLiteral("dma/adc1_channel1.txt")));
     }
 
     void settingChangesRewriteTheCodeWithoutReset() {

@@ -1,5 +1,6 @@
 #include "dma/GenDmaCode.h"
 #include "dma/DmaRequests.h"
+#include "text/HeaderNames.h"
 
 #include "support/Golden.h"
 
@@ -266,6 +267,52 @@ TEST(GenDmaCode, TypedBufferSizeIsWrittenAsTyped) {
         EXPECT_EQ(code->lines.at(0),
                   std::string("unsigned char BuffRxd[") + size + "];      //буфер приемника");
     }
+}
+
+// The classic header's DMA_CCR7_PSIZE carries a stray comma, so channel 7
+// clears its 8-bit peripheral size by the two bits of the field; its comment
+// and the other channels' lines stay as they were. Under the current header
+// both bits are renamed and the comment keeps its column.
+TEST(GenDmaCode, Channel7ClearsThePeripheralSizeByItsTwoBits) {
+    const std::string channel7 =
+        "  DMA1_Channel7->CCR  &= ~(DMA_CCR7_PSIZE_0 | DMA_CCR7_PSIZE_1); //размерность данных 8 бит";
+    const struct {
+        int channel;
+        const char* request;
+        int peripheralSize;
+        std::string line;
+    } cases[] = {
+        {7, "USART2_TX", 0, channel7},
+        {7, "USART2_TX", 1,
+         "  DMA1_Channel7->CCR  |=  DMA_CCR7_PSIZE_0;            //размерность данных 16 бит"},
+        {7, "USART2_TX", 2,
+         "  DMA1_Channel7->CCR  |=  DMA_CCR7_PSIZE_1;            //размерность данных 32 битa"},
+        {6, "USART2_RX", 0,
+         "  DMA1_Channel6->CCR  &= ~DMA_CCR6_PSIZE;              //размерность данных 8 бит"},
+        {2, "USART3_TX", 0,
+         "  DMA1_Channel2->CCR  &= ~DMA_CCR2_PSIZE;              //размерность данных 8 бит"},
+    };
+    for (const auto& c : cases) {
+        DmaSettings s;
+        s.channel = c.channel;
+        s.request = c.request;
+        s.peripheralSize = c.peripheralSize;
+        const auto code = GenDmaCode(s);
+        ASSERT_TRUE(code.ok()) << code.error();
+        const std::vector<std::string> lines = ConfigurationLines(code->lines);
+        ASSERT_GE(lines.size(), 4u);
+        EXPECT_EQ(lines[3], c.line) << "channel " << c.channel << ", size index " << c.peripheralSize;
+    }
+
+    DmaSettings s;
+    s.channel = 7;
+    s.request = "USART2_TX";
+    const auto code = GenDmaCode(s);
+    ASSERT_TRUE(code.ok()) << code.error();
+    const auto current =
+        vornesk::text::WithHeaderNames(ConfigurationLines(code->lines), vornesk::text::CmsisHeader::Current);
+    EXPECT_EQ(current.at(3),
+              "  DMA1_Channel7->CCR  &= ~(DMA_CCR_PSIZE_0 | DMA_CCR_PSIZE_1);   //размерность данных 8 бит");
 }
 
 // CNDTR counts transfers of the memory width, so the buffer's elements are

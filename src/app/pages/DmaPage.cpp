@@ -115,7 +115,12 @@ void DmaPage::connectControls() {
     onBox(m_settings->peripheralIncrement(), "инкремент адреса периферии",
           &dma::DmaSettings::peripheralIncrement);
     onBox(m_settings->memoryIncrement(), "инкремент адреса памяти", &dma::DmaSettings::memoryIncrement);
-    onBox(m_settings->fromMemory(), "направление передачи", &dma::DmaSettings::readFromMemory);
+    // The direction also turns the drawing round: which side is source and
+    // which destination.
+    connect(m_settings->fromMemory(), &QAbstractButton::toggled, this, [this](bool on) {
+        editChannel("направление передачи", [on](dma::DmaSettings& d) { d.readFromMemory = on; });
+        showDirection(m_model.project().dma);
+    });
     onBox(m_settings->circular(), "кольцевой режим", &dma::DmaSettings::circular);
     onBox(m_settings->halfTransfer(), "прерывание половины передачи",
           &dma::DmaSettings::halfTransferInterrupt);
@@ -178,6 +183,10 @@ void DmaPage::showChannelSettings(const dma::DmaSettings& settings) {
     m_settings->peripheralIncrement()->setEnabled(false);
     m_settings->peripheralIncrement()->setToolTip(
         QStringLiteral("Регистр данных перефирии один: инкремент его адреса не нужен"));
+    showDirection(settings);
+}
+
+void DmaPage::showDirection(const dma::DmaSettings& settings) {
     // A USART request fixes the direction; for the others it is the
     // project's, and both buttons are free.
     const std::string& request = settings.request;
@@ -188,7 +197,7 @@ void DmaPage::showChannelSettings(const dma::DmaSettings& settings) {
                                                       : QStringLiteral("Источник"));
     m_settings->fromMemory()->setEnabled(!usart || transmit);
     m_settings->fromPeripheral()->setEnabled(!usart || !transmit);
-    const QString direction = !usart      ? QString()
+    const QString direction = !usart ? QString()
                               : transmit ? QStringLiteral("Запрос передачи USART читает из памяти")
                                          : QStringLiteral("Запрос приема USART читает из перефирии");
     m_settings->fromMemory()->setToolTip(transmit ? QString() : direction);

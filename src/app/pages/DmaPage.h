@@ -44,9 +44,11 @@ private:
     // Shows the project's channel without running a handler, then the code.
     void showProject();
     void fillDmaRequests();
-    // The channel settings, and what a USART request fixes: which side is
-    // source and destination, and the one direction it allows.
+    // The channel settings and their direction.
     void showChannelSettings(const vornesk::dma::DmaSettings& settings);
+    // Which side is source and which destination, in the labels and the
+    // drawing, and the one direction a USART request allows.
+    void showDirection(const vornesk::dma::DmaSettings& settings);
     void genDmaCode();
 
     ProjectModel& m_model;
