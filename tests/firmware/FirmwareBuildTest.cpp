@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -361,6 +362,41 @@ TEST(FirmwareBuild, LinkFailsWhenTheStackDoesNotFit) {
     EXPECT_FALSE(image.linked());
     EXPECT_NE(image.link.err.find("STM32F100C4: стеку остаётся меньше 1024 байт ОЗУ"), std::string::npos)
         << image.link.err;
+}
+
+// The startup file needs nothing but main and the linker script's bounds,
+// whatever optimisation the user builds with: at -O2 and -Os GCC would turn
+// plain copy and zero loops into calls of memcpy and memset, which pull
+// newlib's general versions (396 bytes) into every image.
+TEST(FirmwareBuild, StartupCallsNoLibraryAtAnyOptimisation) {
+    const std::optional<Toolchain> tools = vornesk::testing::FindDeviceToolchain();
+    if (!tools)
+        return;
+    const TempDir temp;
+    const fs::path source = temp.path / "startup.c";
+    const fs::path object = temp.path / "startup.o";
+    for (const Device* device : {FindDevice("STM32F103C8"), FindDevice("STM32F100VE")}) {
+        ASSERT_NE(device, nullptr);
+        WriteText(source, StartupSource(*device, {}));
+        for (const char* level : {"-O0", "-O1", "-O2", "-O3", "-Os"}) {
+            SCOPED_TRACE(std::string(device->name) + " " + level);
+            const ProcessRun compile =
+                RunProcess({tools->cc, "-std=c11", "-mcpu=cortex-m3", "-mthumb", level, "-Wall", "-Wextra",
+                            "-Werror", "-c", source.string(), "-o", object.string()},
+                           60);
+            ASSERT_EQ(compile.exitCode, 0) << compile.err;
+            const ProcessRun nm =
+                RunProcess({tools->nm, "--undefined-only", "--format=just-symbols", object.string()}, 60);
+            ASSERT_EQ(nm.exitCode, 0) << nm.err;
+            std::istringstream lines(nm.out);
+            std::vector<std::string> undefined;
+            for (std::string line; std::getline(lines, line);)
+                undefined.push_back(line);
+            std::sort(undefined.begin(), undefined.end());
+            EXPECT_EQ(undefined, (std::vector<std::string>{"_ebss", "_edata", "_estack", "_sbss", "_sdata",
+                                                           "_sidata", "main"}));
+        }
+    }
 }
 
 } // namespace
