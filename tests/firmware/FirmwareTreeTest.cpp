@@ -73,21 +73,24 @@ std::map<std::string, std::string> FilesUnder(const fs::path& dir) {
 }
 
 struct TreeCase {
-    const char* name;    // tests/fixtures/firmware/NAME.vornesk
+    const char* name;    // the tree's folder; tests/fixtures/firmware/NAME.vornesk unless `project` says
     const char* ownMain; // a src/main.c of the user's, put in place before generation
     const char* device;
-    const char* header; // the CMSIS stand-in under generated/cmsis/
-    bool rtc;           // whether the firmware takes the RTC page
+    const char* header;            // the CMSIS stand-in under generated/cmsis/
+    bool rtc;                      // whether the firmware takes the RTC page
+    const char* project = nullptr; // tests/fixtures/firmware/PROJECT.vornesk
 };
 
 const TreeCase kTrees[] = {
     {"f100_classic", nullptr, "STM32F100RB", "stm32f10x.h", false},
     {"f100_current", "f100_current_main.c", "STM32F100RB", "stm32f1xx.h", false},
     {"bluepill", nullptr, "STM32F103C8", "stm32f1xx.h", true},
+    // Initialised and zeroed globals, which the QEMU run checks as main sees them.
+    {"f100_data", "f100_data_main.c", "STM32F100RB", "stm32f10x.h", false, "f100_classic"},
 };
 
 void PrintTo(const TreeCase& tree, std::ostream* out) {
-    *out << tree.name << ".vornesk";
+    *out << (tree.project ? tree.project : tree.name) << ".vornesk";
 }
 
 class FirmwareTreeBuild : public ::testing::TestWithParam<TreeCase> {};
@@ -113,7 +116,7 @@ TEST_P(FirmwareTreeBuild, BuildsAsAUserWould) {
         temp.emplace();
         dir = temp->path;
     }
-    const fs::path project = kFixtures / (std::string(tree.name) + ".vornesk");
+    const fs::path project = kFixtures / (std::string(tree.project ? tree.project : tree.name) + ".vornesk");
     const fs::path main = dir / "src" / "main.c";
     std::string ownMain;
     if (tree.ownMain) {
