@@ -1,7 +1,8 @@
 // The firmware trees of tests/fixtures/firmware as a user makes them: the real
 // `vornesk generate PROJECT --firmware DIR`, then the two commands the tree's
-// CMakeLists.txt names, every warning an error; and what a tree keeps of the
-// user's files when it is generated again.
+// CMakeLists.txt names, every warning an error; the size of the empty and the
+// Blue Pill image; and what a tree keeps of the user's files when it is
+// generated again.
 //
 // FirmwareTreeBuild keeps its trees in $VORNESK_FIRMWARE_TREES/NAME when that
 // is set (ctest sets it: the QEMU tests run the F100 trees' firmware.elf),
@@ -232,8 +233,10 @@ TEST(FirmwareTreeSize, EmptyTreeLinksNoLibraryCopy) {
     ASSERT_TRUE(Defines(image.symbols, "Reset_Handler")) << image.symbols;
     for (const char* library : {"memcpy", "memset", "memmove"})
         EXPECT_FALSE(Defines(image.symbols, library)) << library << " linked:\n" << image.symbols;
-    // 236 bytes of vectors, 64 of Reset_Handler, the rest main and the fallback.
-    EXPECT_LE(image.flash, 320u);
+    // 236 bytes of vectors, 64 of Reset_Handler, the rest main and the
+    // fallback: 316 here. The bound leaves room for another compiler's code
+    // and none for a library routine (memset alone was 160 bytes).
+    EXPECT_LE(image.flash, 400u);
     RecordProperty("empty_tree_bytes", std::to_string(image.flash));
 }
 
