@@ -269,7 +269,8 @@ std::string StartupSource(const Device& device, std::span<const std::string> def
     out.add({"/* Cortex-M3 исполняет только команды Thumb: собранная без -mcpu=cortex-m3 -mthumb",
              " * прошивка была бы в кодах ARM и остановилась бы отказом на первой команде. */",
              "#if !defined(__ARM_ARCH_7M__) || !defined(__thumb__)",
-             "#error \"собирайте для Cortex-M3: -mcpu=cortex-m3 -mthumb\"", "#endif"});
+             "#error \"собирайте для Cortex-M3: -mcpu=cortex-m3 -mthumb\"",
+             "#endif"});
     out.addBlank();
     out.add("/* Границы из сценария компоновки */");
     out.add(text::Commented("extern uint32_t _estack;", "/* вершина стека: конец ОЗУ */", kCommentColumn));
@@ -326,9 +327,6 @@ std::string StartupSource(const Device& device, std::span<const std::string> def
     out.add("/* Сброс: подготовить память и передать управление main */");
     {
         const CodeWriter::Body body(out, "void Reset_Handler(void)");
-        // volatile keeps the loops loops at any optimisation: otherwise GCC
-        // turns them into calls of memcpy and memset, which pull newlib's
-        // general versions (nearly 400 bytes) into every image.
         out.add({"/* volatile: циклы остаются циклами; без него GCC заменяет их вызовами",
                  " * memcpy и memset и тянет в прошивку почти 400 байт библиотеки */"});
         out.add("/* начальные значения переменных .data: из флеш-памяти в ОЗУ */");
