@@ -93,4 +93,8 @@ bool IsHighDensity(const Device& device) {
     return device.flashKiB >= 256;
 }
 
+bool IsLowDensity(const Device& device) {
+    return device.flashKiB <= 32;
+}
+
 } // namespace vornesk::firmware

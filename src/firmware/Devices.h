@@ -35,4 +35,8 @@ const Device& DefaultDevice(Line line);
 // holds the second DMA controller, UART4/5, TIM5-TIM7 and the rest.
 bool IsHighDensity(const Device& device);
 
+// 32 KiB of flash and less: the low-density devices, which lack TIM4, I2C2,
+// SPI2 and USART3.
+bool IsLowDensity(const Device& device);
+
 } // namespace vornesk::firmware

@@ -45,8 +45,7 @@ constexpr Vector kCoreVectors[] = {
 static_assert(std::size(kCoreVectors) == 15);
 
 // RM0008, the vector table of the STM32F103 without the connectivity line:
-// IRQ 0 to 42 on every density. Low density has no TIM4, I2C2, SPI2 or USART3;
-// their words stay as the manual lists them and are never raised there.
+// IRQ 0 to 42 on every density (low density reserves some of them, below).
 constexpr Vector kF103Vectors[] = {
     {"WWDG_IRQHandler", "оконный сторожевой таймер WWDG"},
     {"PVD_IRQHandler", "контроль питания PVD (линия EXTI16)"},
@@ -117,8 +116,7 @@ constexpr Vector kF103HighDensityVectors[] = {
 static_assert(std::size(kF103HighDensityVectors) == 60 - 43);
 
 // RM0041, the value line: IRQ 0 to 42 on every density. One ADC, no USB or
-// CAN (IRQ 19 to 22 reserved), TIM15-TIM17 beside TIM1, HDMI-CEC at 42. Low
-// density has no TIM4, I2C2, SPI2 or USART3, as on the STM32F103.
+// CAN (IRQ 19 to 22 reserved), TIM15-TIM17 beside TIM1, HDMI-CEC at 42.
 constexpr Vector kF100Vectors[] = {
     {"WWDG_IRQHandler", "оконный сторожевой таймер WWDG"},
     {"PVD_IRQHandler", "контроль питания PVD (линия EXTI16)"},
@@ -201,6 +199,22 @@ constexpr Vector kF100HighDensityVectors[] = {
 };
 static_assert(std::size(kF100HighDensityVectors) == 61 - 43);
 
+// Low density, on either line, has no TIM4, I2C2, SPI2 or USART3: both
+// manuals give their words as reserved there. A handler of that name would
+// never be called, so the table holds 0 and the file declares no such handler.
+constexpr std::size_t kAbsentAtLowDensity[] = {
+    30,     // TIM4
+    33, 34, // I2C2, events and errors
+    36,     // SPI2
+    39,     // USART3
+};
+static_assert(kF103Vectors[30].handler == "TIM4_IRQHandler" && kF100Vectors[30].handler == "TIM4_IRQHandler");
+static_assert(kF103Vectors[33].handler == "I2C2_EV_IRQHandler" &&
+              kF100Vectors[34].handler == "I2C2_ER_IRQHandler");
+static_assert(kF103Vectors[36].handler == "SPI2_IRQHandler" && kF100Vectors[36].handler == "SPI2_IRQHandler");
+static_assert(kF103Vectors[39].handler == "USART3_IRQHandler" &&
+              kF100Vectors[39].handler == "USART3_IRQHandler");
+
 // The peripheral words of the device, IRQ 0 first.
 std::vector<Vector> PeripheralVectors(const Device& device) {
     const bool valueLine = device.line == Line::F100;
@@ -215,13 +229,16 @@ std::vector<Vector> PeripheralVectors(const Device& device) {
                   : (IsHighDensity(device) ? std::span<const Vector>(kF103HighDensityVectors)
                                            : std::span<const Vector>());
     vectors.insert(vectors.end(), tail.begin(), tail.end());
+    if (IsLowDensity(device))
+        for (const std::size_t irq : kAbsentAtLowDensity)
+            vectors[irq] = kReserved;
     return vectors;
 }
 
 std::string_view DensityText(const Device& device) {
     if (IsHighDensity(device))
         return "высокой плотности";
-    return device.flashKiB <= 32 ? "малой плотности" : "средней плотности";
+    return IsLowDensity(device) ? "малой плотности" : "средней плотности";
 }
 
 // The column of the comments after the declarations and the table's words.
@@ -310,12 +327,14 @@ std::string StartupSource(const Device& device, std::span<const std::string> def
     out.add("/* Сброс: подготовить память и передать управление main */");
     {
         const CodeWriter::Body body(out, "void Reset_Handler(void)");
+        out.add({"/* volatile: циклы остаются циклами; без него GCC заменяет их вызовами",
+                 " * memcpy и memset и тянет в прошивку почти 400 байт библиотеки */"});
         out.add("/* начальные значения переменных .data: из флеш-памяти в ОЗУ */");
-        out.add("const uint32_t* from = &_sidata;");
-        out.add("for (uint32_t* to = &_sdata; to < &_edata;)");
+        out.add("const volatile uint32_t* from = &_sidata;");
+        out.add("for (volatile uint32_t* to = &_sdata; to < &_edata;)");
         out.add("  *to++ = *from++;");
         out.add("/* переменные .bss: нули */");
-        out.add("for (uint32_t* to = &_sbss; to < &_ebss;)");
+        out.add("for (volatile uint32_t* to = &_sbss; to < &_ebss;)");
         out.add("  *to++ = 0;");
         out.add("main();");
         out.add("/* main не должна возвращаться; если вернулась — стоять здесь */");

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -185,15 +186,26 @@ struct TableCase {
     std::vector<Probe> probes;
 };
 
+// Low density has no TIM4, I2C2, SPI2 or USART3 on either line: their words
+// are reserved there; medium density has them at the same numbers.
+const std::vector<Probe> kMediumDensityProbes = {{Irq(30), "TIM4_IRQHandler"},
+                                                 {Irq(33), "I2C2_EV_IRQHandler"},
+                                                 {Irq(34), "I2C2_ER_IRQHandler"},
+                                                 {Irq(36), "SPI2_IRQHandler"},
+                                                 {Irq(39), "USART3_IRQHandler"}};
+
 const TableCase kTableCases[] = {
     // Value line, low and medium density: one ADC, no USB or CAN, TIM15-TIM17
     // beside TIM1, HDMI-CEC, then TIM6 with the DAC and TIM7 after a gap.
     {"STM32F100C4",
      56,
-     {19, 20, 21, 22, 43, 53},
+     {19, 20, 21, 22, 30, 33, 34, 36, 39, 43, 53},
      {{Irq(18), "ADC1_IRQHandler"},
       {Irq(24), "TIM1_BRK_TIM15_IRQHandler"},
       {Irq(26), "TIM1_TRG_COM_TIM17_IRQHandler"},
+      {Irq(29), "TIM3_IRQHandler"},
+      {Irq(35), "SPI1_IRQHandler"},
+      {Irq(40), "EXTI15_10_IRQHandler"},
       {Irq(41), "RTCAlarm_IRQHandler"},
       {Irq(42), "CEC_IRQHandler"},
       {Irq(54), "TIM6_DAC_IRQHandler"},
@@ -201,12 +213,21 @@ const TableCase kTableCases[] = {
     {"STM32F100RB",
      56,
      {19, 20, 21, 22, 43, 53},
-     {{Irq(18), "ADC1_IRQHandler"}, {Irq(42), "CEC_IRQHandler"}, {Irq(54), "TIM6_DAC_IRQHandler"}}},
+     {{Irq(18), "ADC1_IRQHandler"},
+      kMediumDensityProbes[0],
+      kMediumDensityProbes[1],
+      kMediumDensityProbes[2],
+      kMediumDensityProbes[3],
+      kMediumDensityProbes[4],
+      {Irq(42), "CEC_IRQHandler"},
+      {Irq(54), "TIM6_DAC_IRQHandler"}}},
     // Value line, high density: TIM12-TIM14, FSMC, TIM5, DMA2 with channel 5 alone at 60.
     {"STM32F100VE",
      61,
      {19, 22, 46, 47, 49},
-     {{Irq(42), "CEC_IRQHandler"},
+     {{Irq(30), "TIM4_IRQHandler"},
+      {Irq(39), "USART3_IRQHandler"},
+      {Irq(42), "CEC_IRQHandler"},
       {Irq(43), "TIM12_IRQHandler"},
       {Irq(45), "TIM14_IRQHandler"},
       {Irq(48), "FSMC_IRQHandler"},
@@ -217,14 +238,23 @@ const TableCase kTableCases[] = {
     // Performance line, low and medium density: two ADCs, USB and CAN, USB wake-up last.
     {"STM32F103T6",
      43,
-     {},
+     {30, 33, 34, 36, 39},
      {{Irq(18), "ADC1_2_IRQHandler"},
       {Irq(19), "USB_HP_CAN1_TX_IRQHandler"},
+      {Irq(29), "TIM3_IRQHandler"},
+      {Irq(32), "I2C1_ER_IRQHandler"},
+      {Irq(35), "SPI1_IRQHandler"},
+      {Irq(31), "I2C1_EV_IRQHandler"},
       {Irq(42), "USBWakeUp_IRQHandler"}}},
     {"STM32F103C8",
      43,
      {},
-     {{Irq(18), "ADC1_2_IRQHandler"},
+     {kMediumDensityProbes[0],
+      kMediumDensityProbes[1],
+      kMediumDensityProbes[2],
+      kMediumDensityProbes[3],
+      kMediumDensityProbes[4],
+      {Irq(18), "ADC1_2_IRQHandler"},
       {Irq(19), "USB_HP_CAN1_TX_IRQHandler"},
       {Irq(20), "USB_LP_CAN1_RX0_IRQHandler"},
       {Irq(22), "CAN1_SCE_IRQHandler"},
@@ -236,7 +266,9 @@ const TableCase kTableCases[] = {
     {"STM32F103ZE",
      60,
      {},
-     {{Irq(42), "USBWakeUp_IRQHandler"},
+     {{Irq(30), "TIM4_IRQHandler"},
+      {Irq(36), "SPI2_IRQHandler"},
+      {Irq(42), "USBWakeUp_IRQHandler"},
       {Irq(43), "TIM8_BRK_IRQHandler"},
       {Irq(47), "ADC3_IRQHandler"},
       {Irq(49), "SDIO_IRQHandler"},
@@ -330,6 +362,41 @@ TEST(FirmwareBuild, LinkFailsWhenTheStackDoesNotFit) {
     EXPECT_FALSE(image.linked());
     EXPECT_NE(image.link.err.find("STM32F100C4: стеку остаётся меньше 1024 байт ОЗУ"), std::string::npos)
         << image.link.err;
+}
+
+// The startup file needs nothing but main and the linker script's bounds,
+// whatever optimisation the user builds with: at -O2 and -Os GCC would turn
+// plain copy and zero loops into calls of memcpy and memset, which pull
+// newlib's general versions (396 bytes) into every image.
+TEST(FirmwareBuild, StartupCallsNoLibraryAtAnyOptimisation) {
+    const std::optional<Toolchain> tools = vornesk::testing::FindDeviceToolchain();
+    if (!tools)
+        return;
+    const TempDir temp;
+    const fs::path source = temp.path / "startup.c";
+    const fs::path object = temp.path / "startup.o";
+    for (const Device* device : {FindDevice("STM32F103C8"), FindDevice("STM32F100VE")}) {
+        ASSERT_NE(device, nullptr);
+        WriteText(source, StartupSource(*device, {}));
+        for (const char* level : {"-O0", "-O1", "-O2", "-O3", "-Os"}) {
+            SCOPED_TRACE(std::string(device->name) + " " + level);
+            const ProcessRun compile =
+                RunProcess({tools->cc, "-std=c11", "-mcpu=cortex-m3", "-mthumb", level, "-Wall", "-Wextra",
+                            "-Werror", "-c", source.string(), "-o", object.string()},
+                           60);
+            ASSERT_EQ(compile.exitCode, 0) << compile.err;
+            const ProcessRun nm =
+                RunProcess({tools->nm, "--undefined-only", "--format=just-symbols", object.string()}, 60);
+            ASSERT_EQ(nm.exitCode, 0) << nm.err;
+            std::istringstream lines(nm.out);
+            std::vector<std::string> undefined;
+            for (std::string line; std::getline(lines, line);)
+                undefined.push_back(line);
+            std::sort(undefined.begin(), undefined.end());
+            EXPECT_EQ(undefined, (std::vector<std::string>{"_ebss", "_edata", "_estack", "_sbss", "_sdata",
+                                                           "_sidata", "main"}));
+        }
+    }
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The firmware trees of tests/fixtures/firmware as a user makes them: the real
 // `vornesk generate PROJECT --firmware DIR`, then the two commands the tree's
-// CMakeLists.txt names, every warning an error; and what a tree keeps of the
-// user's files when it is generated again.
+// CMakeLists.txt names, every warning an error; the size of the empty and the
+// Blue Pill image; and what a tree keeps of the user's files when it is
+// generated again.
 //
 // FirmwareTreeBuild keeps its trees in $VORNESK_FIRMWARE_TREES/NAME when that
 // is set (ctest sets it: the QEMU tests run the F100 trees' firmware.elf),
@@ -73,21 +74,24 @@ std::map<std::string, std::string> FilesUnder(const fs::path& dir) {
 }
 
 struct TreeCase {
-    const char* name;    // tests/fixtures/firmware/NAME.vornesk
+    const char* name;    // the tree's folder; tests/fixtures/firmware/NAME.vornesk unless `project` says
     const char* ownMain; // a src/main.c of the user's, put in place before generation
     const char* device;
-    const char* header; // the CMSIS stand-in under generated/cmsis/
-    bool rtc;           // whether the firmware takes the RTC page
+    const char* header;            // the CMSIS stand-in under generated/cmsis/
+    bool rtc;                      // whether the firmware takes the RTC page
+    const char* project = nullptr; // tests/fixtures/firmware/PROJECT.vornesk
 };
 
 const TreeCase kTrees[] = {
     {"f100_classic", nullptr, "STM32F100RB", "stm32f10x.h", false},
     {"f100_current", "f100_current_main.c", "STM32F100RB", "stm32f1xx.h", false},
     {"bluepill", nullptr, "STM32F103C8", "stm32f1xx.h", true},
+    // Initialised and zeroed globals, which the QEMU run checks as main sees them.
+    {"f100_data", "f100_data_main.c", "STM32F100RB", "stm32f10x.h", false, "f100_classic"},
 };
 
 void PrintTo(const TreeCase& tree, std::ostream* out) {
-    *out << tree.name << ".vornesk";
+    *out << (tree.project ? tree.project : tree.name) << ".vornesk";
 }
 
 class FirmwareTreeBuild : public ::testing::TestWithParam<TreeCase> {};
@@ -113,7 +117,7 @@ TEST_P(FirmwareTreeBuild, BuildsAsAUserWould) {
         temp.emplace();
         dir = temp->path;
     }
-    const fs::path project = kFixtures / (std::string(tree.name) + ".vornesk");
+    const fs::path project = kFixtures / (std::string(tree.project ? tree.project : tree.name) + ".vornesk");
     const fs::path main = dir / "src" / "main.c";
     std::string ownMain;
     if (tree.ownMain) {
@@ -172,6 +176,134 @@ INSTANTIATE_TEST_SUITE_P(Tree, FirmwareTreeBuild, ::testing::ValuesIn(kTrees),
                          [](const ::testing::TestParamInfo<TreeCase>& info) {
                              return std::string(info.param.name);
                          });
+
+// The image sizes of a tree: the empty one (no page) and the Blue Pill one
+// (STM32F103C8, GPIO, clock and USART pages), generated and built as a user
+// would, the flags of the tree's own CMakeLists.txt.
+struct TreeImage {
+    ProcessRun build;
+    unsigned long flash = 0; // text + data as arm-none-eabi-size gives them
+    std::string symbols;     // arm-none-eabi-nm of firmware.elf
+};
+
+TreeImage GenerateAndBuild(const DeviceToolchain& tools, const fs::path& project, const fs::path& dir,
+                           const std::vector<std::string>& options) {
+    TreeImage image;
+    std::vector<std::string> args{"generate", project.string(), "--firmware", dir.string()};
+    args.insert(args.end(), options.begin(), options.end());
+    image.build = Vornesk(args);
+    if (image.build.exitCode != 0)
+        return image;
+    const RunIn inTree{.workDir = dir.string(), .pathFirst = tools.bin()};
+    image.build =
+        RunProcess({VORNESK_CMAKE, "-B", "build", "--toolchain", "cmake/arm-none-eabi.cmake"}, 120, inTree);
+    if (image.build.exitCode != 0)
+        return image;
+    image.build = RunProcess({VORNESK_CMAKE, "--build", "build"}, 300, inTree);
+    static const std::regex sizeLine(R"(\n\s*(\d+)\s+(\d+)\s+\d+\s+\d+\s+[0-9a-f]+\s+firmware\.elf)");
+    std::smatch size;
+    if (image.build.exitCode == 0 && std::regex_search(image.build.out, size, sizeLine))
+        image.flash = std::stoul(size[1].str()) + std::stoul(size[2].str());
+    image.symbols = RunProcess({tools.nm, (dir / "build" / "firmware.elf").string()}, 60).out;
+    return image;
+}
+
+bool Defines(const std::string& symbols, const std::string& name) {
+    return std::regex_search(symbols, std::regex("\\s[TtWw]\\s+" + name + "\\n"));
+}
+
+// No page: the vector table, Reset_Handler, Default_Handler, main and an empty
+// VorneskInit, and no copy of newlib's memcpy or memset, which GCC would call
+// for Reset_Handler's loops (they were 396 of the 728 bytes).
+TEST(FirmwareTreeSize, EmptyTreeLinksNoLibraryCopy) {
+    const std::optional<DeviceToolchain> tools = FindDeviceToolchain();
+    if (!tools)
+        return;
+    const TempDir temp;
+    std::string project = ReadText(kFixtures / "bluepill.vornesk");
+    const std::size_t firmware = project.find("\"firmware\": {");
+    ASSERT_NE(firmware, std::string::npos);
+    const std::string pages = std::regex_replace(project.substr(firmware), std::regex(": true"), ": false");
+    project = project.substr(0, firmware) + pages;
+    WriteText(temp.path / "empty.vornesk", project);
+
+    const TreeImage image = GenerateAndBuild(*tools, temp.path / "empty.vornesk", temp.path / "fw", {});
+    ASSERT_EQ(image.build.exitCode, 0) << Shown(image.build);
+    EXPECT_FALSE(fs::exists(temp.path / "fw" / "generated" / "clock.c"));
+    ASSERT_TRUE(Defines(image.symbols, "Reset_Handler")) << image.symbols;
+    for (const char* library : {"memcpy", "memset", "memmove"})
+        EXPECT_FALSE(Defines(image.symbols, library)) << library << " linked:\n" << image.symbols;
+    // 236 bytes of vectors, 64 of Reset_Handler, the rest main and the
+    // fallback: 316 here. The bound leaves room for another compiler's code
+    // and none for a library routine (memset alone was 160 bytes).
+    EXPECT_LE(image.flash, 400u);
+    RecordProperty("empty_tree_bytes", std::to_string(image.flash));
+}
+
+// The Blue Pill tree beside tests/fixtures/firmware/bluepill_by_hand.c: the
+// same register settings written by hand in one file, each register once,
+// built with the same flags and linker script. Measured here: 988 bytes
+// generated, 708 by hand (1400 before Reset_Handler's loops stopped calling
+// memcpy and memset). What remains is the pages' field-by-field writes (CFGR
+// read, changed and written back ten times where the hand writes it twice)
+// and one function per page. The bound, 1.5 times the hand-written image,
+// leaves some 70 bytes for another compiler's code and fails on any library
+// routine a page or the startup pulls in (memcpy and memset were 396 bytes,
+// a division helper for a computed baud rate is over 100).
+TEST(FirmwareTreeSize, BluePillWithinBoundOfHandWritten) {
+    const std::optional<DeviceToolchain> tools = FindDeviceToolchain();
+    if (!tools)
+        return;
+    const TempDir temp;
+    const fs::path dir = temp.path / "bluepill";
+    const TreeImage generated =
+        GenerateAndBuild(*tools, kFixtures / "bluepill.vornesk", dir, {"--pages", "gpio,clock,usart"});
+    ASSERT_EQ(generated.build.exitCode, 0) << Shown(generated.build);
+    ASSERT_GT(generated.flash, 0u) << Shown(generated.build);
+    for (const char* function : {"InitClk", "GpioConfig", "GpioOutput", "USART1_Init", "VorneskConsoleWrite"})
+        EXPECT_TRUE(Defines(generated.symbols, function)) << function;
+    for (const char* library : {"memcpy", "memset"})
+        EXPECT_FALSE(Defines(generated.symbols, library)) << library;
+
+    // The hand-written file alone, with the tree's compile and link flags.
+    const fs::path elf = temp.path / "by_hand.elf";
+    const ProcessRun hand = RunProcess({tools->cc,
+                                        "-std=c11",
+                                        "-mcpu=cortex-m3",
+                                        "-mthumb",
+                                        "-Os",
+                                        "-Wall",
+                                        "-Wextra",
+                                        "-Werror",
+                                        "-ffunction-sections",
+                                        "-fdata-sections",
+                                        "-T",
+                                        (dir / "generated" / "STM32F103C8.ld").string(),
+                                        "-nostartfiles",
+                                        "-nodefaultlibs",
+                                        "-Wl,--gc-sections",
+                                        (kFixtures / "bluepill_by_hand.c").string(),
+                                        "-Wl,--start-group",
+                                        "-lc_nano",
+                                        "-lnosys",
+                                        "-lgcc",
+                                        "-Wl,--end-group",
+                                        "-o",
+                                        elf.string()},
+                                       120);
+    ASSERT_EQ(hand.exitCode, 0) << Shown(hand);
+    const ProcessRun bin =
+        RunProcess({tools->objcopy, "-O", "binary", elf.string(), (temp.path / "by_hand.bin").string()}, 60);
+    ASSERT_EQ(bin.exitCode, 0) << Shown(bin);
+    const std::uintmax_t byHand = fs::file_size(temp.path / "by_hand.bin");
+    ASSERT_GT(byHand, 236u); // more than the vector table
+
+    RecordProperty("bluepill_tree_bytes", std::to_string(generated.flash));
+    RecordProperty("bluepill_by_hand_bytes", std::to_string(byHand));
+    EXPECT_LE(generated.flash * 2, byHand * 3)
+        << "generated " << generated.flash << " bytes, by hand " << byHand << ":\n"
+        << generated.symbols;
+}
 
 // What belongs to the user stays theirs: src/main.c and CMakeLists.txt as
 // edited survive a second generation byte for byte. --check compares only
