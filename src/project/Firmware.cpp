@@ -186,7 +186,7 @@ continue
     set(console_note "echo Консоль ${VORNESK_CONSOLE_USART}: вывод - в ${console_log}, ввод - socat - UNIX-CONNECT:${here}/qemu-console.sock\\n\n")
     set(console_chardev ${VORNESK_QEMU_BEFORE_CONSOLE} -chardev socket,id=console,path=qemu-console.sock,server=on,wait=off,logfile=qemu-console.log -serial chardev:console)
   else()
-    set(on_terminal "у проекта нет консоли (USART с передатчиком и приемником): терминал молчит, выход - Ctrl+C")
+    set(on_terminal "у проекта нет консоли (USART с передатчиком и приёмником): терминал молчит, выход - Ctrl+C")
     set(console_note "")
     set(console_chardev "")
   endif()
@@ -201,7 +201,7 @@ continue
     return()
   endif()
   if(TARGET qemu)
-    message(STATUS "QEMU: цель qemu - из вашего CMakeLists.txt; без неё там Ворнеск даст свою (${VORNESK_CONSOLE_USART} проекта на терминале)")
+    message(STATUS "QEMU: цель qemu - из вашего CMakeLists.txt; уберите её оттуда, и Ворнеск создаст свою (${on_terminal})")
   else()
     message(STATUS "QEMU: cmake --build ${CMAKE_BINARY_DIR} --target qemu (${on_terminal})")
     if(VORNESK_CONSOLE_USART)
@@ -243,8 +243,8 @@ std::string ToolTargets(const firmware::Device& device, const std::optional<Cons
     std::string text =
         "# Цели прошивки (cmake --build build --target ИМЯ): flash - запись через ST-LINK (OpenOCD или\n"
         "# st-flash), debug - gdb с OpenOCD, qemu и debug-qemu - плата QEMU stm32vldiscovery.\n"
-        "# Их создает vornesk_tool_targets() в конце папки, после add_executable(firmware ...);\n"
-        "# цель с тем же именем из вашего CMakeLists.txt остается вашей.\n"
+        "# Их создаёт vornesk_tool_targets() в конце папки, после add_executable(firmware ...);\n"
+        "# цель с тем же именем из вашего CMakeLists.txt остаётся вашей.\n"
         "set(CMAKE_EXPORT_COMPILE_COMMANDS ON)\n";
     if (const auto refusal = QemuRefusal(device))
         text += "set(VORNESK_QEMU_REFUSAL \"" + *refusal + "\")\n";
@@ -330,8 +330,9 @@ add_custom_command(TARGET firmware POST_BUILD
                    COMMAND ${VORNESK_SIZE} firmware.elf
                    VERBATIM)
 
-# Цели flash, debug, qemu и debug-qemu для firmware задает generated/vornesk.cmake: они
-# следуют за устройством и консолью проекта. Своя цель с тем же именем здесь заменит его.
+# Цели flash, debug, qemu и debug-qemu для firmware задаёт generated/vornesk.cmake: они
+# следуют за устройством и консолью проекта. Цель с таким же именем, заданная здесь,
+# остаётся вашей: ту Ворнеск тогда не создаёт.
 )";
 
 constexpr std::string_view kToolchain = R"(# Ваш файл: Ворнеск написал его один раз и больше не трогает.
