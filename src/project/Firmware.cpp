@@ -151,7 +151,7 @@ constexpr std::string_view kToolTargets = R"cmake(function(vornesk_tool_targets)
 
   if(NOT TARGET debug)
     if(VORNESK_GDB AND VORNESK_OPENOCD)
-      # gdb starts OpenOCD itself and talks to it over a pipe: one command, no port.
+      # gdb сам запускает OpenOCD и говорит с ним через канал: одна команда, без порта.
       file(GENERATE OUTPUT ${here}/vornesk-debug.gdb CONTENT
 "target extended-remote | '${VORNESK_OPENOCD}' -c 'gdb_port pipe; log_output openocd.log' ${stlink_words}
 monitor reset halt
@@ -176,9 +176,9 @@ continue
     return()
   endif()
   find_program(VORNESK_QEMU qemu-system-arm)
-  # No window, no monitor, no default devices: the console USART alone on
-  # stdio. The -nographic multiplexer would pass pasted text on one byte at
-  # a time, as the emulated USART never asks it for the rest.
+  # Без окна, монитора и устройств по умолчанию: на stdio - только USART консоли.
+  # Мультиплексор -nographic отдал бы вставленный текст по одному байту: USART
+  # в QEMU не просит у него остальное.
   set(board -M stm32vldiscovery -nodefaults -display none)
   if(VORNESK_CONSOLE_USART)
     set(on_terminal "${VORNESK_CONSOLE_USART} - на этом терминале, выход - Ctrl+C")
@@ -215,7 +215,7 @@ continue
   endif()
   if(NOT TARGET debug-qemu)
     if(VORNESK_GDB)
-      # QEMU's gdb stub on the pipe from gdb: no port to clash with another run.
+      # gdb-сервер QEMU - на канале от gdb: нет порта, который занял бы другой запуск.
       string(REPLACE ";" " " qemu_line "'${VORNESK_QEMU}';${board};-S;-gdb;stdio;-kernel;'${elf}';${console_chardev}")
       file(GENERATE OUTPUT ${here}/vornesk-qemu.gdb CONTENT
 "target remote | ${qemu_line}
