@@ -8,6 +8,7 @@
 #include "text/MessageText.h"
 
 #include <filesystem>
+#include <optional>
 #include <sstream>
 
 namespace vornesk::project {
@@ -91,6 +92,172 @@ std::string CmakeList(std::string_view projectName, const firmware::Device& devi
            sources + "    ${CMAKE_CURRENT_LIST_DIR}/startup_stm32f10x.c)\n";
 }
 
+// QEMU's stm32vldiscovery board: an STM32F100RB, 128 KiB of flash and 8 KiB
+// of RAM. An image laid out for more RAM puts its stack above the board's and
+// faults at the first push, so the QEMU targets are only offered where the
+// device fits the board.
+constexpr int kQemuBoardFlashKiB = 128;
+constexpr int kQemuBoardRamKiB = 8;
+
+std::optional<std::string> QemuRefusal(const firmware::Device& device) {
+    if (device.line == firmware::Line::F103)
+        return "платы с STM32F103 в QEMU нет (stm32vldiscovery - это STM32F100RB)";
+    if (device.ramKiB > kQemuBoardRamKiB || device.flashKiB > kQemuBoardFlashKiB)
+        return "у " + std::string(device.name) + " " + std::to_string(device.ramKiB) + " КБ ОЗУ и " +
+               std::to_string(device.flashKiB) + " КБ Flash, а плата QEMU stm32vldiscovery - " +
+               std::to_string(kQemuBoardRamKiB) + " КБ ОЗУ и " + std::to_string(kQemuBoardFlashKiB) +
+               " КБ Flash: стек прошивки лежал бы за её ОЗУ";
+    return std::nullopt;
+}
+
+// The targets that follow the firmware (flash, debug, qemu, debug-qemu). They
+// live here rather than in the user's CMakeLists.txt, which is never rewritten,
+// because they follow the project's device and console. They are made at the
+// end of the including folder, once add_executable(firmware ...) has run, and
+// only under names the user's file has not taken: a tree written by an earlier
+// version keeps its own qemu target and still gets the others.
+constexpr std::string_view kToolTargets = R"cmake(function(vornesk_tool_targets)
+  if(NOT TARGET firmware)
+    message(STATUS "flash, debug, qemu: цели firmware нет, эти цели не созданы")
+    return()
+  endif()
+  set(elf $<TARGET_FILE:firmware>)
+  set(here ${CMAKE_CURRENT_BINARY_DIR})
+  set(again "и настройте сборку заново: cmake ${CMAKE_BINARY_DIR}")
+  find_program(VORNESK_OPENOCD openocd)
+  find_program(VORNESK_ST_FLASH st-flash)
+  find_program(VORNESK_GDB NAMES gdb-multiarch arm-none-eabi-gdb)
+  set(stlink -f interface/stlink.cfg -f target/stm32f1x.cfg)
+  string(REPLACE ";" " " stlink_words "${stlink}")
+
+  if(NOT TARGET flash)
+    if(VORNESK_OPENOCD)
+      message(STATUS "flash: OpenOCD ${VORNESK_OPENOCD}, ST-LINK")
+      add_custom_target(flash COMMAND ${VORNESK_OPENOCD} ${stlink} -c "program {${elf}} verify reset exit"
+                        COMMENT "flash: firmware.elf через OpenOCD и ST-LINK"
+                        DEPENDS firmware USES_TERMINAL VERBATIM)
+    elseif(VORNESK_ST_FLASH)
+      message(STATUS "flash: st-flash ${VORNESK_ST_FLASH}, ST-LINK")
+      add_custom_target(flash COMMAND ${VORNESK_ST_FLASH} --reset write ${here}/firmware.bin 0x08000000
+                        COMMENT "flash: firmware.bin через st-flash и ST-LINK"
+                        DEPENDS firmware USES_TERMINAL VERBATIM)
+    else()
+      message(STATUS "flash: нет ни openocd, ни st-flash")
+      add_custom_target(flash
+                        COMMAND ${CMAKE_COMMAND} -E echo "flash: прошить нечем - нет ни openocd, ни st-flash. Установите пакет Debian openocd или stlink-tools (sudo apt install openocd) ${again}"
+                        COMMAND ${CMAKE_COMMAND} -E false VERBATIM)
+    endif()
+  endif()
+
+  if(NOT TARGET debug)
+    if(VORNESK_GDB AND VORNESK_OPENOCD)
+      # gdb сам запускает OpenOCD и говорит с ним через канал: одна команда, без порта.
+      file(GENERATE OUTPUT ${here}/vornesk-debug.gdb CONTENT
+"target extended-remote | '${VORNESK_OPENOCD}' -c 'gdb_port pipe; log_output openocd.log' ${stlink_words}
+monitor reset halt
+load
+monitor reset halt
+break main
+continue
+")
+      add_custom_target(debug COMMAND ${VORNESK_GDB} -q ${elf} -x ${here}/vornesk-debug.gdb
+                        WORKING_DIRECTORY ${here}
+                        COMMENT "debug: gdb и OpenOCD с ST-LINK, сообщения OpenOCD - в ${here}/openocd.log"
+                        DEPENDS firmware USES_TERMINAL VERBATIM)
+    else()
+      add_custom_target(debug
+                        COMMAND ${CMAKE_COMMAND} -E echo "debug: нужны gdb-multiarch и openocd. Установите пакеты Debian gdb-multiarch и openocd (sudo apt install gdb-multiarch openocd) ${again}"
+                        COMMAND ${CMAKE_COMMAND} -E false VERBATIM)
+    endif()
+  endif()
+
+  if(VORNESK_QEMU_REFUSAL)
+    message(STATUS "QEMU: целей qemu и debug-qemu нет: ${VORNESK_QEMU_REFUSAL}")
+    return()
+  endif()
+  find_program(VORNESK_QEMU qemu-system-arm)
+  # Без окна, монитора и устройств по умолчанию: на stdio - только USART консоли.
+  # Мультиплексор -nographic отдал бы вставленный текст по одному байту: USART
+  # в QEMU не просит у него остальное.
+  set(board -M stm32vldiscovery -nodefaults -display none)
+  if(VORNESK_CONSOLE_USART)
+    set(on_terminal "${VORNESK_CONSOLE_USART} - на этом терминале, выход - Ctrl+C")
+    set(console_log ${here}/qemu-console.log)
+    set(console_note "echo Консоль ${VORNESK_CONSOLE_USART}: вывод - в ${console_log}, ввод - socat - UNIX-CONNECT:${here}/qemu-console.sock\\n\n")
+    set(console_chardev ${VORNESK_QEMU_BEFORE_CONSOLE} -chardev socket,id=console,path=qemu-console.sock,server=on,wait=off,logfile=qemu-console.log -serial chardev:console)
+  else()
+    set(on_terminal "у проекта нет консоли (USART с передатчиком и приёмником): терминал молчит, выход - Ctrl+C")
+    set(console_note "")
+    set(console_chardev "")
+  endif()
+  if(NOT VORNESK_QEMU)
+    foreach(name qemu debug-qemu)
+      if(NOT TARGET ${name})
+        add_custom_target(${name}
+                          COMMAND ${CMAKE_COMMAND} -E echo "${name}: нет qemu-system-arm. Установите пакет Debian qemu-system-arm (sudo apt install qemu-system-arm) ${again}"
+                          COMMAND ${CMAKE_COMMAND} -E false VERBATIM)
+      endif()
+    endforeach()
+    return()
+  endif()
+  if(TARGET qemu)
+    message(STATUS "QEMU: цель qemu - из вашего CMakeLists.txt; уберите её оттуда, и Ворнеск создаст свою (${on_terminal})")
+  else()
+    message(STATUS "QEMU: cmake --build ${CMAKE_BINARY_DIR} --target qemu (${on_terminal})")
+    if(VORNESK_CONSOLE_USART)
+      set(console ${VORNESK_QEMU_BEFORE_CONSOLE} -serial stdio)
+    else()
+      set(console "")
+    endif()
+    add_custom_target(qemu COMMAND ${VORNESK_QEMU} ${board} -kernel ${elf} ${console}
+                      COMMENT "QEMU: ${on_terminal}"
+                      DEPENDS firmware USES_TERMINAL VERBATIM)
+  endif()
+  if(NOT TARGET debug-qemu)
+    if(VORNESK_GDB)
+      # gdb-сервер QEMU - на канале от gdb: нет порта, который занял бы другой запуск.
+      string(REPLACE ";" " " qemu_line "'${VORNESK_QEMU}';${board};-S;-gdb;stdio;-kernel;'${elf}';${console_chardev}")
+      file(GENERATE OUTPUT ${here}/vornesk-qemu.gdb CONTENT
+"target remote | ${qemu_line}
+${console_note}break main
+continue
+")
+      add_custom_target(debug-qemu COMMAND ${VORNESK_GDB} -q ${elf} -x ${here}/vornesk-qemu.gdb
+                        WORKING_DIRECTORY ${here}
+                        COMMENT "debug-qemu: gdb и QEMU, остановка на main"
+                        DEPENDS firmware USES_TERMINAL VERBATIM)
+    else()
+      add_custom_target(debug-qemu
+                        COMMAND ${CMAKE_COMMAND} -E echo "debug-qemu: нет gdb-multiarch. Установите пакет Debian gdb-multiarch (sudo apt install gdb-multiarch) ${again}"
+                        COMMAND ${CMAKE_COMMAND} -E false VERBATIM)
+    endif()
+  endif()
+endfunction()
+cmake_language(DEFER CALL vornesk_tool_targets)
+)cmake";
+
+// What vornesk.cmake says of the targets of kToolTargets for this project:
+// the console USART on QEMU's terminal (the board gives its -serial options
+// to USART1, USART2 and USART3 in order), or why the board cannot run it.
+std::string ToolTargets(const firmware::Device& device, const std::optional<Console>& console) {
+    std::string text =
+        "# Цели прошивки (cmake --build build --target ИМЯ): flash - запись через ST-LINK (OpenOCD или\n"
+        "# st-flash), debug - gdb с OpenOCD, qemu и debug-qemu - плата QEMU stm32vldiscovery.\n"
+        "# Их создаёт vornesk_tool_targets() в конце папки, после add_executable(firmware ...);\n"
+        "# цель с тем же именем из вашего CMakeLists.txt остаётся вашей.\n"
+        "set(CMAKE_EXPORT_COMPILE_COMMANDS ON)\n";
+    if (const auto refusal = QemuRefusal(device))
+        text += "set(VORNESK_QEMU_REFUSAL \"" + *refusal + "\")\n";
+    else if (console) {
+        std::string before;
+        for (char n = '1'; n < console->usart.back(); ++n)
+            before += (before.empty() ? "" : " ") + std::string("-serial null");
+        text += "set(VORNESK_CONSOLE_USART " + console->usart + ")\n";
+        text += "set(VORNESK_QEMU_BEFORE_CONSOLE" + (before.empty() ? "" : " " + before) + ")\n";
+    }
+    return text + std::string(kToolTargets);
+}
+
 // Ворнеск's own stand-in for the CMSIS device header, under the name the
 // generated code includes: the device macros of either header select the
 // line of the register header.
@@ -131,6 +298,7 @@ constexpr std::string_view kUserCmakeLists = R"(# Ваш файл: Ворнес�
 # Что меняется с проектом (устройство, файлы кода), берётся из generated/vornesk.cmake.
 #   cmake -B build --toolchain cmake/arm-none-eabi.cmake
 #   cmake --build build
+#   cmake --build build --target flash     (debug, qemu, debug-qemu - так же)
 cmake_minimum_required(VERSION 3.20)
 project(firmware C)
 
@@ -162,13 +330,9 @@ add_custom_command(TARGET firmware POST_BUILD
                    COMMAND ${VORNESK_SIZE} firmware.elf
                    VERBATIM)
 
-# STM32F100 (плата VL Discovery) запускается в QEMU: cmake --build build --target qemu
-# USART1 - на этом терминале; выход: Ctrl+A, затем X.
-if(VORNESK_LINE STREQUAL "F100")
-  add_custom_target(qemu
-                    COMMAND qemu-system-arm -M stm32vldiscovery -nographic -kernel firmware.elf
-                    DEPENDS firmware USES_TERMINAL VERBATIM)
-endif()
+# Цели flash, debug, qemu и debug-qemu для firmware задаёт generated/vornesk.cmake: они
+# следуют за устройством и консолью проекта. Цель с таким же именем, заданная здесь,
+# остаётся вашей: ту Ворнеск тогда не создаёт.
 )";
 
 constexpr std::string_view kToolchain = R"(# Ваш файл: Ворнеск написал его один раз и больше не трогает.
@@ -293,7 +457,10 @@ Result<std::vector<files::FileToWrite>> FirmwareFiles(const Project& project, st
         CFirstLine(projectName) + firmware::StartupSource(device, HandlersDefined(code)));
     add(generated / (std::string(device.name) + ".ld"),
         BlockFirstLine(projectName) + firmware::LinkerScript(device));
-    add(generated / "vornesk.cmake", CmakeList(projectName, device, project.options.header, code));
+    const std::optional<Console> console =
+        ChosenForFirmware(project.firmware, "usart") ? ConsoleOf(project) : std::nullopt;
+    add(generated / "vornesk.cmake",
+        CmakeList(projectName, device, project.options.header, code) + ToolTargets(device, console));
     const text::CmsisHeader header = project.options.header;
     add(generated / "cmsis" / (header == text::CmsisHeader::Classic ? "stm32f10x.h" : "stm32f1xx.h"),
         CmsisStandIn(projectName, header));

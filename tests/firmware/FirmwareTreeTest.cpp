@@ -79,15 +79,18 @@ struct TreeCase {
     const char* device;
     const char* header;            // the CMSIS stand-in under generated/cmsis/
     bool rtc;                      // whether the firmware takes the RTC page
+    const char* handler;           // the console's receive interrupt, which src/main.c defines
     const char* project = nullptr; // tests/fixtures/firmware/PROJECT.vornesk
 };
 
 const TreeCase kTrees[] = {
-    {"f100_classic", nullptr, "STM32F100RB", "stm32f10x.h", false},
-    {"f100_current", "f100_current_main.c", "STM32F100RB", "stm32f1xx.h", false},
-    {"bluepill", nullptr, "STM32F103C8", "stm32f1xx.h", true},
+    {"f100_classic", nullptr, "STM32F100RB", "stm32f10x.h", false, "USART1_IRQHandler"},
+    {"f100_current", "f100_current_main.c", "STM32F100RB", "stm32f1xx.h", false, "USART1_IRQHandler"},
+    {"bluepill", nullptr, "STM32F103C8", "stm32f1xx.h", true, "USART1_IRQHandler"},
     // Initialised and zeroed globals, which the QEMU run checks as main sees them.
-    {"f100_data", "f100_data_main.c", "STM32F100RB", "stm32f10x.h", false, "f100_classic"},
+    {"f100_data", "f100_data_main.c", "STM32F100RB", "stm32f10x.h", false, "USART1_IRQHandler", "f100_classic"},
+    // The console on USART2, on the smallest RAM QEMU's board runs (the qemu target's test).
+    {"f100_usart2", nullptr, "STM32F100C6", "stm32f10x.h", false, "USART2_IRQHandler"},
 };
 
 void PrintTo(const TreeCase& tree, std::ostream* out) {
@@ -99,9 +102,10 @@ class FirmwareTreeBuild : public ::testing::TestWithParam<TreeCase> {};
 // Generated, configured and built as the tree's CMakeLists.txt says, with
 // -Werror added: the page files may only have the warnings they silence
 // themselves. The images come out, the size table is printed, the image fits
-// the device, and USART1's interrupt goes to the handler of src/main.c (the
+// the device, and the console's interrupt goes to the handler of src/main.c (the
 // default main.c defines it through VORNESK_CONSOLE_IRQ_HANDLER, the user's
-// own by name), not to the weak one of generated/usart.c.
+// own by name), not to the weak one of generated/usart.c. compile_commands.json
+// is there for an editor.
 TEST_P(FirmwareTreeBuild, BuildsAsAUserWould) {
     const TreeCase& tree = GetParam();
     const std::optional<DeviceToolchain> tools = FindDeviceToolchain();
@@ -150,7 +154,7 @@ TEST_P(FirmwareTreeBuild, BuildsAsAUserWould) {
     EXPECT_EQ((build.out + build.err).find("warning"), std::string::npos) << Shown(build);
 
     const fs::path out = dir / "build";
-    for (const char* image : {"firmware.elf", "firmware.bin", "firmware.hex"})
+    for (const char* image : {"firmware.elf", "firmware.bin", "firmware.hex", "compile_commands.json"})
         EXPECT_TRUE(fs::is_regular_file(out / image) && fs::file_size(out / image) > 0) << image;
     // arm-none-eabi-size's table: its heading and the line of firmware.elf.
     static const std::regex sizeTable(
@@ -166,7 +170,7 @@ TEST_P(FirmwareTreeBuild, BuildsAsAUserWould) {
     // The source line of each symbol, from the image's debug information.
     const ProcessRun nm = RunProcess({tools->nm, "--line-numbers", (out / "firmware.elf").string()}, 60);
     ASSERT_EQ(nm.exitCode, 0) << Shown(nm);
-    static const std::regex handler(R"(\s[Tt]\s+USART1_IRQHandler\s+(\S+):\d+)");
+    const std::regex handler(std::string(R"(\s[Tt]\s+)") + tree.handler + R"(\s+(\S+):\d+)");
     std::smatch where;
     ASSERT_TRUE(std::regex_search(nm.out, where, handler)) << nm.out;
     EXPECT_EQ(fs::weakly_canonical(where[1].str()), fs::weakly_canonical(main));
@@ -366,6 +370,190 @@ TEST(FirmwareTreeOwnership, UserFilesKeptAndCheckFollowsTheProject) {
     EXPECT_EQ(FilesUnder(dir / "generated"), FilesUnder(first / "generated"));
     EXPECT_EQ(ReadText(main), editedMain);
     EXPECT_EQ(ReadText(lists), editedLists);
+}
+
+// Lines of a text, without their ends.
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// A stand-in for a flashing or debugging tool: it writes its arguments, one
+// a line, to NAME.args beside itself, and succeeds.
+void Stub(const fs::path& dir, const std::string& name) {
+    WriteText(dir / name, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n");
+    fs::permissions(dir / name, fs::perms::owner_all);
+}
+
+struct ToolCase {
+    const char* name;
+    std::vector<std::string> stubs; // the tools found on PATH when the build is configured
+};
+
+// The flash and debug targets as a user runs them, each with the tools that
+// were on PATH when the build was configured: stand-ins that record what they
+// were given, on a PATH that has the device toolchain and make but none of
+// the machine's own openocd, st-flash, gdb or QEMU (CMake's own search of
+// /usr/bin and the like is turned off, or it would find them there). OpenOCD before st-flash;
+// with neither, flash fails and names the packages; debug needs gdb and
+// OpenOCD, and says so when one is missing.
+TEST(FirmwareTreeTargets, FlashAndDebugUseTheToolsFound) {
+    const std::optional<DeviceToolchain> tools = FindDeviceToolchain();
+    if (!tools)
+        return;
+    const TempDir temp;
+    const fs::path dir = temp.path / "fw";
+    const ProcessRun generate =
+        Vornesk({"generate", (kFixtures / "f100_classic.vornesk").string(), "--firmware", dir.string()});
+    ASSERT_EQ(generate.exitCode, 0) << Shown(generate);
+
+    const fs::path toolchain = temp.path / "toolchain";
+    fs::create_directories(toolchain);
+    // The compiler and every binutil CMake looks for beside it (ar, ranlib, objcopy, size, ...).
+    for (const fs::directory_entry& entry : fs::directory_iterator(tools->bin()))
+        if (entry.path().filename().string().starts_with("arm-none-eabi-"))
+            fs::create_symlink(entry.path(), toolchain / entry.path().filename());
+    for (const char* make : {"/usr/bin/make", "/bin/make"})
+        if (fs::exists(make)) {
+            fs::create_symlink(make, toolchain / "make");
+            break;
+        }
+    ASSERT_TRUE(fs::exists(toolchain / "make")) << "no make in /usr/bin or /bin";
+
+    const ToolCase cases[] = {
+        {"openocd", {"openocd", "st-flash", "gdb-multiarch"}},
+        {"st-flash", {"st-flash"}},
+        {"none", {}},
+    };
+    for (const ToolCase& tool : cases) {
+        SCOPED_TRACE(tool.name);
+        const fs::path stubs = temp.path / (std::string("stubs-") + tool.name);
+        fs::create_directories(stubs);
+        for (const std::string& name : tool.stubs)
+            Stub(stubs, name);
+        const std::vector<std::string> environment{"LANG=C.UTF-8", "HOME=" + temp.path.string(),
+                                                   "PATH=" + stubs.string() + ":" + toolchain.string()};
+        const fs::path build = dir / (std::string("build-") + tool.name);
+        const auto cmake = [&](const std::vector<std::string>& args) {
+            std::vector<std::string> argv{VORNESK_CMAKE};
+            argv.insert(argv.end(), args.begin(), args.end());
+            return RunProcess(argv, 300, {.workDir = dir.string(), .pathFirst = {}}, environment);
+        };
+        const ProcessRun configure =
+            cmake({"-B", build.string(), "-G", "Unix Makefiles", "--toolchain", "cmake/arm-none-eabi.cmake",
+                   "-DCMAKE_FIND_USE_CMAKE_SYSTEM_PATH=OFF"});
+        ASSERT_EQ(configure.exitCode, 0) << Shown(configure);
+        const ProcessRun flash = cmake({"--build", build.string(), "--target", "flash"});
+        const ProcessRun debug = cmake({"--build", build.string(), "--target", "debug"});
+        const std::string elf = (build / "firmware.elf").string();
+
+        if (std::string(tool.name) == "openocd") {
+            EXPECT_NE(configure.out.find("flash: OpenOCD " + (stubs / "openocd").string()), std::string::npos)
+                << configure.out;
+            ASSERT_EQ(flash.exitCode, 0) << Shown(flash);
+            EXPECT_EQ(LinesOf(ReadText(stubs / "openocd.args")),
+                      (std::vector<std::string>{"-f", "interface/stlink.cfg", "-f", "target/stm32f1x.cfg",
+                                                "-c", "program {" + elf + "} verify reset exit"}));
+            EXPECT_FALSE(fs::exists(stubs / "st-flash.args")) << "st-flash ran beside OpenOCD";
+            ASSERT_EQ(debug.exitCode, 0) << Shown(debug);
+            const fs::path script = build / "vornesk-debug.gdb";
+            EXPECT_EQ(LinesOf(ReadText(stubs / "gdb-multiarch.args")),
+                      (std::vector<std::string>{"-q", elf, "-x", script.string()}));
+            // gdb starts OpenOCD on a pipe, loads the image and stops at main.
+            EXPECT_EQ(LinesOf(ReadText(script)),
+                      (std::vector<std::string>{"target extended-remote | '" + (stubs / "openocd").string() +
+                                                    "' -c 'gdb_port pipe; log_output openocd.log' -f "
+                                                    "interface/stlink.cfg -f target/stm32f1x.cfg",
+                                                "monitor reset halt", "load", "monitor reset halt",
+                                                "break main", "continue"}));
+        } else if (std::string(tool.name) == "st-flash") {
+            ASSERT_EQ(flash.exitCode, 0) << Shown(flash);
+            const fs::path image = build / "firmware.bin";
+            EXPECT_EQ(LinesOf(ReadText(stubs / "st-flash.args")),
+                      (std::vector<std::string>{"--reset", "write", image.string(), "0x08000000"}));
+            EXPECT_TRUE(fs::is_regular_file(image) && fs::file_size(image) > 0);
+            EXPECT_NE(debug.exitCode, 0) << Shown(debug);
+            EXPECT_NE(debug.out.find("debug: нужны gdb-multiarch и openocd. Установите пакеты Debian "
+                                     "gdb-multiarch и openocd"),
+                      std::string::npos)
+                << Shown(debug);
+        } else {
+            EXPECT_NE(configure.out.find("flash: нет ни openocd, ни st-flash"), std::string::npos)
+                << configure.out;
+            EXPECT_NE(flash.exitCode, 0) << Shown(flash);
+            EXPECT_NE(flash.out.find("flash: прошить нечем - нет ни openocd, ни st-flash. Установите пакет "
+                                     "Debian openocd или stlink-tools"),
+                      std::string::npos)
+                << Shown(flash);
+            const ProcessRun qemu = cmake({"--build", build.string(), "--target", "qemu"});
+            EXPECT_NE(qemu.exitCode, 0) << Shown(qemu);
+            EXPECT_NE(qemu.out.find("qemu: нет qemu-system-arm. Установите пакет Debian qemu-system-arm"),
+                      std::string::npos)
+                << Shown(qemu);
+        }
+    }
+}
+
+struct QemuCase {
+    const char* project; // tests/fixtures/firmware/NAME.vornesk
+    const char* device;  // --device, or nullptr for the project's own
+    bool earlierLists;   // the CMakeLists.txt an earlier version wrote, with its own qemu target
+    const char* said;    // what configuring says of QEMU
+};
+
+// The qemu and debug-qemu targets only where QEMU's board (128 KiB of flash,
+// 8 KiB of RAM, an STM32F100) runs the image, and configure says why where
+// not; a tree whose CMakeLists.txt came from an earlier version, with a qemu
+// target of its own, configures without a clash, keeps that target, gets
+// debug-qemu, and exports compile_commands.json.
+TEST(FirmwareTreeTargets, QemuTargetsOnlyWhereTheBoardRunsTheImage) {
+    const std::optional<DeviceToolchain> tools = FindDeviceToolchain();
+    if (!tools)
+        return;
+    const QemuCase cases[] = {
+        {"f100_classic", "STM32F100RC", false,
+         "QEMU: целей qemu и debug-qemu нет: у STM32F100RC 24 КБ ОЗУ и 256 КБ Flash, а плата QEMU "
+         "stm32vldiscovery - 8 КБ ОЗУ и 128 КБ Flash: стек прошивки лежал бы за её ОЗУ"},
+        {"f100_classic", "STM32F100VE", false, "QEMU: целей qemu и debug-qemu нет: у STM32F100VE 32 КБ ОЗУ"},
+        {"bluepill", nullptr, false,
+         "QEMU: целей qemu и debug-qemu нет: платы с STM32F103 в QEMU нет (stm32vldiscovery - это "
+         "STM32F100RB)"},
+        {"f100_classic", nullptr, true, "QEMU: цель qemu - из вашего CMakeLists.txt"},
+    };
+    const TempDir temp;
+    for (const QemuCase& tree : cases) {
+        const std::string name = std::string(tree.project) + "-" + (tree.device ? tree.device : "own") +
+                                 (tree.earlierLists ? "-earlier" : "");
+        SCOPED_TRACE(name);
+        const fs::path dir = temp.path / name;
+        if (tree.earlierLists)
+            WriteText(dir / "CMakeLists.txt", ReadText(kFixtures / "earlier_CMakeLists.txt"));
+        std::vector<std::string> args{"generate",
+                                      (kFixtures / (std::string(tree.project) + ".vornesk")).string(),
+                                      "--firmware", dir.string()};
+        if (tree.device)
+            args.insert(args.end(), {"--device", tree.device});
+        const ProcessRun generate = Vornesk(args);
+        ASSERT_EQ(generate.exitCode, 0) << Shown(generate);
+
+        const RunIn inTree{.workDir = dir.string(), .pathFirst = tools->bin()};
+        const ProcessRun configure = RunProcess({VORNESK_CMAKE, "-B", "build", "-G", "Unix Makefiles",
+                                                 "--toolchain", "cmake/arm-none-eabi.cmake"},
+                                                120, inTree);
+        ASSERT_EQ(configure.exitCode, 0) << Shown(configure);
+        EXPECT_NE(configure.out.find(tree.said), std::string::npos) << configure.out;
+        EXPECT_TRUE(fs::is_regular_file(dir / "build" / "compile_commands.json"));
+        EXPECT_EQ(fs::exists(dir / "build" / "vornesk-qemu.gdb"), tree.earlierLists);
+        if (!tree.earlierLists)
+            for (const char* target : {"qemu", "debug-qemu"}) {
+                const ProcessRun run =
+                    RunProcess({VORNESK_CMAKE, "--build", "build", "--target", target}, 60, inTree);
+                EXPECT_NE(run.exitCode, 0) << target << " exists:\n" << Shown(run);
+            }
+    }
 }
 
 } // namespace

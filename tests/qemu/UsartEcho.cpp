@@ -5,6 +5,14 @@
 //
 //   qemu_usart_echo --qemu PROGRAM --firmware ELF [--greeting TEXT] [--rounds N]
 //                   [--burst B] [--round-timeout-ms T] [--limit-s S] [--expect-loss]
+//   qemu_usart_echo [--greeting TEXT] [--rounds N] ... --terminal COMMAND [ARG...]
+//
+// --terminal: COMMAND (`cmake --build DIR --target qemu`, say) runs on a
+// terminal of its own, as a user types it, and whatever it puts on that
+// terminal is the console. What comes before the greeting (the build's own
+// lines) is skipped; the greeting is expected as the terminal shows it (its
+// \n as \r\n); the bursts are printable text, as pasted; after the rounds a
+// Ctrl+C must end the command within 5 s.
 //
 // --greeting: the firmware speaks first. TEXT (with \r, \n and \\ written
 // as such) must arrive byte for byte and nothing after it; then the rounds
@@ -22,6 +30,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -48,6 +57,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 volatile sig_atomic_t g_qemuPid = 0;
+// In --terminal mode the pid leads a process group (the build tool and QEMU
+// under it), which is killed whole.
+volatile sig_atomic_t g_killGroup = 0;
 
 // The work directory's paths as plain buffers, so that the signal handler can
 // remove them too.
@@ -58,7 +70,7 @@ char g_logPath[160];
 void KillQemu() {
     const pid_t pid = g_qemuPid;
     if (pid > 0) {
-        kill(pid, SIGKILL);
+        kill(g_killGroup ? -pid : pid, SIGKILL);
         waitpid(pid, nullptr, 0);
         g_qemuPid = 0;
     }
@@ -76,7 +88,7 @@ void RemoveWorkDir() {
 void OnSignal(int sig) {
     const pid_t pid = g_qemuPid;
     if (pid > 0) {
-        kill(pid, SIGKILL);
+        kill(g_killGroup ? -pid : pid, SIGKILL);
         waitpid(pid, nullptr, 0);
     }
     RemoveWorkDir();
@@ -96,6 +108,7 @@ struct Options {
     int roundTimeoutMs = 1000;
     int limitS = 50;
     bool expectLoss = false;
+    std::vector<std::string> terminal; // --terminal COMMAND ARG...
 };
 
 // The temporary directory with QEMU's socket and log; removed on the way out.
@@ -173,7 +186,10 @@ bool ParseOptions(int argc, char** argv, Options& o) {
         const bool hasValue = i + 1 < argc;
         if (arg == "--expect-loss")
             o.expectLoss = true;
-        else if (arg == "--qemu" && hasValue)
+        else if (arg == "--terminal" && hasValue) {
+            o.terminal.assign(argv + i + 1, argv + argc);
+            break;
+        } else if (arg == "--qemu" && hasValue)
             o.qemu = argv[++i];
         else if (arg == "--firmware" && hasValue)
             o.firmware = argv[++i];
@@ -190,6 +206,9 @@ bool ParseOptions(int argc, char** argv, Options& o) {
         else
             return false;
     }
+    // On a terminal the greeting is how the runner knows the firmware runs.
+    if (!o.terminal.empty())
+        return !o.greeting.empty();
     return !o.qemu.empty() && !o.firmware.empty();
 }
 
@@ -228,6 +247,26 @@ pid_t StartQemu(const Options& o, const WorkDir& dir) {
     _exit(127);
 }
 
+// The command of --terminal on a new pseudo-terminal, in a session of its
+// own whose controlling terminal it is, so that a Ctrl+C typed there reaches
+// it as it would a user's. `master` is the runner's side.
+pid_t StartOnTerminal(const Options& o, int& master) {
+    const pid_t parent = getpid();
+    const pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid != 0)
+        return pid;
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent)
+        _exit(126);
+    std::vector<char*> argv;
+    for (const std::string& a : o.terminal)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    std::fprintf(stderr, "cannot start %s: %s\n", argv[0], std::strerror(errno));
+    _exit(127);
+}
+
 // Why QEMU is gone, or empty while it runs.
 std::string QemuGone(const Options& o, const WorkDir& dir) {
     int status = 0;
@@ -236,7 +275,9 @@ std::string QemuGone(const Options& o, const WorkDir& dir) {
         return {};
     g_qemuPid = 0;
     std::string why;
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 127 && !o.terminal.empty())
+        why = o.terminal.front() + " could not be started";
+    else if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
         why = o.qemu + " was not found; install the Debian package qemu-system-arm (scripts/bootstrap does)";
     else if (WIFEXITED(status))
         why = "QEMU exited with status " + std::to_string(WEXITSTATUS(status));
@@ -287,7 +328,7 @@ bool ReadUntil(int fd, std::vector<std::uint8_t>& got, std::size_t want, Clock::
             return true;
         std::uint8_t buffer[256];
         const std::size_t room = std::min(sizeof buffer, want - got.size());
-        const ssize_t n = recv(fd, buffer, room, 0);
+        const ssize_t n = read(fd, buffer, room);
         if (n <= 0)
             return false;
         got.insert(got.end(), buffer, buffer + n);
@@ -295,8 +336,10 @@ bool ReadUntil(int fd, std::vector<std::uint8_t>& got, std::size_t want, Clock::
     return true;
 }
 
+// One write, so that the bytes arrive together (a terminal's or a socket's
+// buffer takes a burst whole).
 bool SendAll(int fd, const std::vector<std::uint8_t>& bytes) {
-    return send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    return write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
 }
 
 // Until USART1_Init has set UE and RE the emulated USART drops what it
@@ -377,13 +420,50 @@ bool WaitForGreeting(int fd, const std::string& greeting, std::string& error) {
     return false;
 }
 
+// --terminal: the greeting after whatever the build printed first, as the
+// terminal passes it on (its output processing turns \n into \r\n), and
+// nothing after it for a moment.
+bool WaitForGreetingOnTerminal(int fd, const std::string& greeting, std::string& error) {
+    std::string want;
+    for (char c : greeting)
+        want += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    std::vector<std::uint8_t> got;
+    std::size_t at = std::string::npos;
+    while (Clock::now() < deadline) {
+        if (!ReadUntil(fd, got, got.size() + 4096,
+                       std::min(deadline, Clock::now() + std::chrono::milliseconds(100)))) {
+            error = "the terminal closed before the greeting; it had shown " + Shown(got);
+            return false;
+        }
+        at = std::string(got.begin(), got.end()).find(want);
+        if (at != std::string::npos)
+            break;
+    }
+    if (at == std::string::npos) {
+        error = "no greeting on the terminal within 20 s\n  expected: " +
+                Shown(std::vector<std::uint8_t>(want.begin(), want.end())) + "\n  shown: " + Shown(got);
+        return false;
+    }
+    ReadUntil(fd, got, got.size() + 256, Clock::now() + std::chrono::milliseconds(300));
+    if (got.size() != at + want.size()) {
+        error = "more than the greeting on the terminal: " +
+                Shown(std::vector<std::uint8_t>(got.begin() + static_cast<std::ptrdiff_t>(at), got.end()));
+        return false;
+    }
+    return true;
+}
+
 // Bursts differ from round to round, so a byte that straggles in late from one
 // round cannot pass for part of the next.
-std::vector<std::uint8_t> Burst(int round, int size) {
+// On a terminal they are printable text, as a paste is: a control byte there
+// would be a signal (Ctrl+C) or turned into another by the terminal.
+std::vector<std::uint8_t> Burst(int round, int size, bool printable) {
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    for (int k = 0; k < size; ++k)
-        bytes[static_cast<std::size_t>(k)] =
-            static_cast<std::uint8_t>((round * size + k) * 37 + (round >> 5));
+    for (int k = 0; k < size; ++k) {
+        const int value = (round * size + k) * 37 + (round >> 5);
+        bytes[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(printable ? ' ' + value % 95 : value);
+    }
     return bytes;
 }
 
@@ -418,13 +498,16 @@ int Run(const Options& o) {
         std::snprintf(g_logPath, sizeof g_logPath, "%s", dir.log().c_str());
         std::snprintf(g_workDir, sizeof g_workDir, "%s", dir.path.c_str());
     }
-    if (access(o.firmware.c_str(), R_OK) != 0) {
+    if (o.terminal.empty() && access(o.firmware.c_str(), R_OK) != 0) {
         std::fprintf(stderr, "qemu_usart_echo: no firmware at %s\n", o.firmware.c_str());
         return 1;
     }
 
     const auto start = Clock::now();
-    const pid_t pid = StartQemu(o, dir);
+    int master = -1;
+    const bool onTerminal = !o.terminal.empty();
+    g_killGroup = onTerminal;
+    const pid_t pid = onTerminal ? StartOnTerminal(o, master) : StartQemu(o, dir);
     if (pid < 0) {
         std::fprintf(stderr, "qemu_usart_echo: fork: %s\n", std::strerror(errno));
         return 1;
@@ -432,9 +515,10 @@ int Run(const Options& o) {
     g_qemuPid = pid;
 
     std::string error;
-    const int fd = Connect(o, dir, error);
-    const bool started =
-        fd >= 0 && (o.greeting.empty() ? WaitForEcho(fd, error) : WaitForGreeting(fd, o.greeting, error));
+    const int fd = onTerminal ? master : Connect(o, dir, error);
+    const bool started = fd >= 0 && (onTerminal           ? WaitForGreetingOnTerminal(fd, o.greeting, error)
+                                     : o.greeting.empty() ? WaitForEcho(fd, error)
+                                                          : WaitForGreeting(fd, o.greeting, error));
     if (!started) {
         // A closed socket usually means QEMU is on its way out; its own words
         // (a firmware it cannot load, an unknown option) say more than ours.
@@ -465,7 +549,7 @@ int Run(const Options& o) {
             outOfTime = true;
             break;
         }
-        const std::vector<std::uint8_t> sent = Burst(round, o.burst);
+        const std::vector<std::uint8_t> sent = Burst(round, o.burst, !o.terminal.empty());
         std::vector<std::uint8_t> got;
         if (!SendAll(fd, sent) ||
             !ReadUntil(fd, got, sent.size(), Clock::now() + std::chrono::milliseconds(o.roundTimeoutMs))) {
@@ -491,26 +575,47 @@ int Run(const Options& o) {
         if (t.silentRounds == kSilentRoundsToStop)
             break;
     }
+    // Ctrl+C on the terminal is how the user leaves: it must end QEMU and
+    // the build tool that started it.
+    bool interrupted = false;
+    if (onTerminal && !broken && t.lostBytes == 0 && g_qemuPid > 0 && SendAll(fd, {0x03})) {
+        const auto until = Clock::now() + std::chrono::seconds(5);
+        while (!interrupted && Clock::now() < until) {
+            int status = 0;
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                g_qemuPid = 0;
+                interrupted = true;
+            } else
+                usleep(20000);
+        }
+    }
     close(fd);
-    const std::string gone = QemuGone(o, dir);
+    const std::string gone = onTerminal ? std::string() : QemuGone(o, dir);
     KillQemu();
     const auto end = Clock::now();
 
-    std::printf("USART1 echo on qemu-system-arm -M stm32vldiscovery: %d of %d rounds of %d bytes, "
+    std::printf("%s echo on qemu-system-arm -M stm32vldiscovery: %d of %d rounds of %d bytes, "
                 "%ld bytes lost (in %d rounds), %d rounds came back with other bytes; "
                 "start %.2f s, rounds %.2f s\n",
-                t.rounds, o.rounds, o.burst, t.lostBytes, t.lostRounds, t.wrongRounds, Seconds(ready - start),
-                Seconds(end - ready));
+                onTerminal ? "Terminal" : "USART1", t.rounds, o.rounds, o.burst, t.lostBytes, t.lostRounds,
+                t.wrongRounds, Seconds(ready - start), Seconds(end - ready));
     if (broken) {
         std::fprintf(stderr, "qemu_usart_echo: the socket to USART1 broke in round %d%s%s\n", t.rounds,
                      gone.empty() ? "" : ": ", gone.c_str());
         return 1;
     }
     if (o.expectLoss && t.lostBytes > 0) {
-        std::printf("lost a byte in round %d, as expected of this driver\n", t.rounds - 1);
+        std::printf("lost a byte in round %d, as expected\n", t.rounds - 1);
         return 0;
     }
     bool passed = true;
+    if (onTerminal && !interrupted) {
+        std::fprintf(stderr, "qemu_usart_echo: Ctrl+C on the terminal did not end %s within 5 s\n",
+                     o.terminal.front().c_str());
+        passed = false;
+    } else if (onTerminal) {
+        std::printf("Ctrl+C ended %s\n", o.terminal.front().c_str());
+    }
     if (outOfTime) {
         std::fprintf(stderr, "qemu_usart_echo: stopped after %d of %d rounds, near the %d s limit\n",
                      t.rounds, o.rounds, o.limitS);
@@ -540,10 +645,13 @@ int main(int argc, char** argv) {
         std::fprintf(
             stderr,
             "usage: qemu_usart_echo --qemu PROGRAM --firmware ELF [--greeting TEXT] [--rounds N]\n"
-            "                       [--burst B] [--round-timeout-ms T] [--limit-s S] [--expect-loss]\n");
+            "                       [--burst B] [--round-timeout-ms T] [--limit-s S] [--expect-loss]\n"
+            "       qemu_usart_echo --greeting TEXT [--rounds N] ... --terminal COMMAND [ARG...]\n");
         return 2;
     }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    // A peer that went away shows as a failed write, not as the end of the runner.
+    signal(SIGPIPE, SIG_IGN);
     for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGALRM})
         signal(sig, OnSignal);
     alarm(static_cast<unsigned>(o.limitS));
