@@ -148,7 +148,8 @@ void AddSetter(CodeWriter& out, const RegisterPair& r) {
         out.add("RTC->CRL &= ~RTC_CRL_CNF;   //выйти из режима конфигурирования");
         out.add(kWaitAfterWrite);
         if (r.reg == "ALR") {
-            out.add(Join({kAlarmHigh, " = value>>16;      //копия для RTC_GetAlarm: RTC_ALR только для записи"}));
+            out.add(
+                Join({kAlarmHigh, " = value>>16;      //копия для RTC_GetAlarm: RTC_ALR только для записи"}));
             out.add(Join({kAlarmLow, "  = value;          //"}));
         }
     }
@@ -190,7 +191,8 @@ std::vector<std::string> GenRtcInit(const RtcSettings& settings) {
             // switched on with no clock, and the next start would find it
             // "running". Asked before anything of the backup domain changes.
             if (settings.source == RtcSource::HseDiv128)
-                out.add("if((RCC->CR & RCC_CR_HSERDY)==0) return 2; //Ошибка!!! HSE не запущен (его запускает InitClk)");
+                out.add("if((RCC->CR & RCC_CR_HSERDY)==0) return 2; //Ошибка!!! HSE не запущен (его "
+                        "запускает InitClk)");
             out.add("//выполнить сброс области резервных данных");
             out.add("RCC->BDCR |=  RCC_BDCR_BDRST;");
             out.add("RCC->BDCR &= ~RCC_BDCR_BDRST;");
@@ -201,7 +203,8 @@ std::vector<std::string> GenRtcInit(const RtcSettings& settings) {
                 out.add(kSeparator);
                 out.add("//включить внешний генератор 32768 и дождаться его пуска");
                 out.add("RCC->BDCR |= RCC_BDCR_LSEON;");
-                out.add("TimeOut = 20000000;                    //кварц 32768 запускается до нескольких секунд");
+                out.add(
+                    "TimeOut = 20000000;                    //кварц 32768 запускается до нескольких секунд");
                 out.add("while ((RCC->BDCR & RCC_BDCR_LSERDY) != RCC_BDCR_LSERDY)");
                 out.add("if(TimeOut) TimeOut--; else break;");
                 out.add("if(TimeOut==0)                         //Ошибка!!! Кварц 32768 не запустился:");
@@ -248,7 +251,8 @@ std::vector<std::string> GenRtcInit(const RtcSettings& settings) {
             AddPrescaler(out, settings.clockText);
             out.add("RTC->CRL  &= ~RTC_CRL_CNF;             //запретить изменение регистров RTC");
             out.add(kWaitAfterWrite);
-            out.add(Join({kAlarmHigh, "  =  0xFFFF;                  //сигнальный регистр после сброса - 0xFFFFFFFF,"}));
+            out.add(Join({kAlarmHigh,
+                          "  =  0xFFFF;                  //сигнальный регистр после сброса - 0xFFFFFFFF,"}));
             out.add(Join({kAlarmLow, "   =  0xFFFF;                  //его копия для RTC_GetAlarm"}));
         }
         out.add("}");

@@ -114,18 +114,20 @@ TEST(RtcDevice, WarmResetBringsBackTheInterruptsAndKeepsTheTime) {
     std::vector<DeviceCase> cases;
     for (const auto& c : kCases) {
         const auto s = SettingsOf(c);
-        const std::string hseAgain =
-            c.source == RtcSource::HseDiv128 ? "RCC->CR |= RCC_CR_HSEON; /* InitClk, before RtcInit */\n" : "";
-        cases.push_back({"clock " + s.clockText + (s.anyInterrupt() ? " with interrupts" : ""),
-                         rtc::GenRtcCode(s),
-                         {"RtcInit", "RTC_IRQHandler", "RTC_GetCounter", "RTC_GetAlarm", "RTC_SetCounter",
-                          "RTC_SetAlarm"},
-                         SetupOf(c),
-                         "hw_value(\"first\", RtcInit());\nRTC_SetCounter(0x00012345ul);\n"
-                         "RTC_SetAlarm(0x89ABCDEFul);\nhw_system_reset();\n" +
-                             hseAgain +
-                             "hw_value(\"after reset\", RtcInit());\nhw_value(\"counter\", RTC_GetCounter());\n"
-                             "hw_value(\"alarm\", RTC_GetAlarm());"});
+        const std::string hseAgain = c.source == RtcSource::HseDiv128
+                                         ? "RCC->CR |= RCC_CR_HSEON; /* InitClk, before RtcInit */\n"
+                                         : "";
+        cases.push_back(
+            {"clock " + s.clockText + (s.anyInterrupt() ? " with interrupts" : ""),
+             rtc::GenRtcCode(s),
+             {"RtcInit", "RTC_IRQHandler", "RTC_GetCounter", "RTC_GetAlarm", "RTC_SetCounter",
+              "RTC_SetAlarm"},
+             SetupOf(c),
+             "hw_value(\"first\", RtcInit());\nRTC_SetCounter(0x00012345ul);\n"
+             "RTC_SetAlarm(0x89ABCDEFul);\nhw_system_reset();\n" +
+                 hseAgain +
+                 "hw_value(\"after reset\", RtcInit());\nhw_value(\"counter\", RTC_GetCounter());\n"
+                 "hw_value(\"alarm\", RTC_GetAlarm());"});
     }
     RunEachInEachHeader("rtc_warm_reset", Line::F103, cases, [&](std::size_t i, const DeviceRun& run) {
         const auto s = SettingsOf(kCases[i]);
