@@ -83,6 +83,7 @@ struct TreeCase {
 const TreeCase kTrees[] = {
     {"f100_classic", nullptr, "STM32F100RB", "stm32f10x.h", false},
     {"f100_current", "f100_current_main.c", "STM32F100RB", "stm32f1xx.h", false},
+    {"f100_rtc", nullptr, "STM32F100RB", "stm32f10x.h", true},
     {"bluepill", nullptr, "STM32F103C8", "stm32f1xx.h", true},
 };
 
