@@ -126,7 +126,8 @@ void AddGetter(CodeWriter& out, const RegisterPair& r) {
     {
         const CodeWriter::Body body(out, Join({"uint32_t RTC_Get", r.suffix, " (void)"}));
         if (r.reg == "ALR") {
-            out.add("//RTC_ALR только для записи: RTC_SetAlarm хранит его копию в BKP_DR10:BKP_DR9");
+            out.add("//RTC_ALR только для записи: RTC_SetAlarm хранит его копию в BKP_DR10:BKP_DR9,");
+            out.add("//которые, как и RTC_ALR, переживают сброс; BKP_DR1..BKP_DR8 остаются вашими");
             out.add(Join({"return  (uint32_t)(((uint32_t)", kAlarmHigh, " << 16) | ", kAlarmLow, ");"}));
         } else {
             out.add(Join({"return  (uint32_t)(((uint32_t)RTC->", r.reg, "H << 16) | RTC->", r.reg, "L);"}));
