@@ -20,6 +20,12 @@ namespace {
 
 constexpr std::size_t kCommentColumn = 44;
 
+// RtcInit's result tells the user's main whether the RTC's oscillator started
+// (2: it did not); VorneskInit's own result stays the clock's, so RtcInit's is
+// kept in a variable of its own, which vornesk.h declares.
+constexpr std::string_view kRtcInit = "RtcInit";
+constexpr std::string_view kRtcResult = "VorneskRtcResult";
+
 std::string TitleOf(std::string_view key) {
     const FirmwarePage* page = FindFirmwarePage(key);
     return std::string(page ? page->title : key);
@@ -205,6 +211,14 @@ Lines HeaderLines(const firmware::Device& device, text::CmsisHeader header,
     out.push_back("");
     out.push_back("//" + std::string(kInitFile));
     out.push_back(Line("int VorneskInit(void);", "//1 - тактирование запущено, как задано; 0 - нет"));
+    for (const HeaderSection& section : sections)
+        for (const CodeFunction& f : section.definitions.functions)
+            if (f.name == kRtcInit) { // uint8_t RtcInit (void)
+                out.push_back(
+                    Line("#define VORNESK_RTC", "//Есть RTC: итог RtcInit - в " + std::string(kRtcResult)));
+                out.push_back(Line("extern uint8_t " + std::string(kRtcResult) + ";",
+                                   "//2 - генератор RTC не запустился, часы стоят"));
+            }
     if (console) {
         out.push_back("");
         out.push_back("//Консоль для src/main.c на " + console->usart);
@@ -228,15 +242,20 @@ Lines InitLines(const std::vector<InitCall>& calls, const std::optional<Console>
     text::AddBanner(code, {"//Function: запуск всего, что задано в проекте, в порядке, нужном железу",
                            "//return:   1 - тактирование запущено, как задано; 0 - HSE не запустился"});
     Lines out{"#include \"" + std::string(kHeaderFile) + "\"", ""};
+    if (std::any_of(calls.begin(), calls.end(),
+                    [](const InitCall& call) { return call.function == kRtcInit; }))
+        out.insert(out.end(),
+                   {Line("uint8_t " + std::string(kRtcResult) + " = 0;", "//Итог RtcInit (vornesk.h)"), ""});
     const Lines banner = code.takeLines();
     out.insert(out.end(), banner.begin(), banner.end());
     out.push_back("int VorneskInit(void)");
     out.push_back("{");
     out.push_back(Line("  int clockAsSet = 1;", "//Тактирование запущено, как задано"));
     for (const InitCall& call : calls) {
-        const std::string statement = call.reportsFailure
-                                          ? "  if (" + call.function + "() != 0) clockAsSet = 0;"
-                                          : "  " + call.function + "();";
+        std::string statement = call.reportsFailure ? "  if (" + call.function + "() != 0) clockAsSet = 0;"
+                                                    : "  " + call.function + "();";
+        if (call.function == kRtcInit)
+            statement = "  " + std::string(kRtcResult) + " = " + statement.substr(2);
         out.push_back(Line(statement, call.why));
         if (call.function == after.function)
             out.insert(out.end(), after.lines.begin(), after.lines.end());
@@ -361,7 +380,7 @@ std::optional<InitCall> SetUpCall(const CodeFunction& f) {
         return InitCall{3, f.name, false, "//USART: тактирование, выводы, скорость"};
     if (std::regex_match(f.name, dmaInit))
         return InitCall{4, f.name, false, "//DMA1: пишет CR3 USART, поэтому после него"};
-    if (f.name == "RtcInit")
+    if (f.name == kRtcInit)
         return InitCall{5, f.name, false, "//RTC: своя область тактирования"};
     return std::nullopt;
 }

@@ -370,6 +370,10 @@ int main(void)
   VorneskConsoleWrite("Ворнеск: привет!\r\n");                     //Приветствие
   if (!clockAsSet)                                                 //HSE не запустился:
     VorneskConsoleWrite("Ворнеск: HSE не запустился, работаю от HSI.\r\n"); //сказать честно
+#ifdef VORNESK_RTC
+  if (VorneskRtcResult == 2)                                       //Генератор RTC не запустился:
+    VorneskConsoleWrite("Ворнеск: генератор RTC не запустился, часы стоят.\r\n"); //и это тоже
+#endif
 #else
   (void)clockAsSet;                         //Консоли нет: сказать некому
 #endif

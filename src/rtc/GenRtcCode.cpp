@@ -103,12 +103,35 @@ std::string Join(std::initializer_list<std::string_view> parts) {
     return joined;
 }
 
+// RM0008 18.3.4: a write to the RTC's configuration may start only when the
+// previous one has completed (RTOFF = 1), and it is carried out by the RTC's
+// own clock after CNF is cleared, complete when RTOFF is 1 again.
+constexpr std::string_view kWaitBeforeWrite =
+    "while((RTC->CRL & RTC_CRL_RTOFF) != RTC_CRL_RTOFF){} //дождаться окончания предыдущей записи";
+constexpr std::string_view kWaitAfterWrite =
+    "while((RTC->CRL & RTC_CRL_RTOFF) != RTC_CRL_RTOFF){} //дождаться, пока запись завершится";
+
+// RTC_ALR is write-only: reading it gives what the bus interface holds
+// (0xFFFFFFFF after every system reset), not the alarm. RTC_SetAlarm keeps a
+// copy in two backup data registers, which, like RTC_ALR, survive a system
+// reset and are cleared only with the backup domain. DR9 and DR10 are the last
+// two of the ten that every STM32F100xx/F103xx has, so a user's own data keeps
+// the registers from DR1 up.
+constexpr std::string_view kAlarmLow = "BKP->DR9";
+constexpr std::string_view kAlarmHigh = "BKP->DR10";
+
 void AddGetter(CodeWriter& out, const RegisterPair& r) {
     text::AddBanner(out, {Join({"//function читает ", r.adjective, " регистр RTC"}), "//argument none",
                           Join({"//return   содержимое ", r.genitive, " регистра"})});
     {
         const CodeWriter::Body body(out, Join({"uint32_t RTC_Get", r.suffix, " (void)"}));
-        out.add(Join({"return  (uint32_t)(((uint32_t)RTC->", r.reg, "H << 16) | RTC->", r.reg, "L);"}));
+        if (r.reg == "ALR") {
+            out.add("//RTC_ALR только для записи: RTC_SetAlarm хранит его копию в BKP_DR10:BKP_DR9,");
+            out.add("//которые, как и RTC_ALR, переживают сброс; BKP_DR1..BKP_DR8 остаются вашими");
+            out.add(Join({"return  (uint32_t)(((uint32_t)", kAlarmHigh, " << 16) | ", kAlarmLow, ");"}));
+        } else {
+            out.add(Join({"return  (uint32_t)(((uint32_t)RTC->", r.reg, "H << 16) | RTC->", r.reg, "L);"}));
+        }
     }
     out.add(kSeparator);
 }
@@ -118,11 +141,18 @@ void AddSetter(CodeWriter& out, const RegisterPair& r) {
                           "//argument записываемые данные", "//return   none"});
     {
         const CodeWriter::Body body(out, Join({"void RTC_Set", r.suffix, " (uint32_t value)"}));
+        out.add(kWaitBeforeWrite);
         out.add("RTC->CRL |= RTC_CRL_CNF;    //включить режим конфигурирования");
         out.add(Join(
             {"RTC->", r.reg, "H = value>>16;      //записать новое значение ", r.genitive, " регистра"}));
         out.add(Join({"RTC->", r.reg, "L = value;          //"}));
         out.add("RTC->CRL &= ~RTC_CRL_CNF;   //выйти из режима конфигурирования");
+        out.add(kWaitAfterWrite);
+        if (r.reg == "ALR") {
+            out.add(
+                Join({kAlarmHigh, " = value>>16;      //копия для RTC_GetAlarm: RTC_ALR только для записи"}));
+            out.add(Join({kAlarmLow, "  = value;          //"}));
+        }
     }
     out.add(kSeparator);
 }
@@ -132,10 +162,12 @@ void AddSetter(CodeWriter& out, const RegisterPair& r) {
 std::vector<std::string> GenRtcInit(const RtcSettings& settings) {
     CodeWriter out;
     text::AddBanner(out, {"//function инициализация RTC", "//argument none",
-                          "//return   0 - часы уже были иницализированы, 1 - инициализация выполнена"});
+                          "//return   0 - часы уже были иницализированы, 1 - инициализация выполнена,",
+                          "//         2 - генератор часов не запустился, часы не включены"});
     {
         const CodeWriter::Body body(out, "uint8_t RtcInit (void)");
         out.add("uint8_t result = 0;");
+        out.add("unsigned long int TimeOut;             //ожидание не дольше заданного: запуск не зависнет");
         out.add(kSeparator);
         out.add("//разрешить тактирование модулей управления питанием и управлением резервной областью");
         out.add("RCC->APB1ENR |= RCC_APB1ENR_PWREN | RCC_APB1ENR_BKPEN;");
@@ -146,45 +178,96 @@ std::vector<std::string> GenRtcInit(const RtcSettings& settings) {
             // off, so it is started on every call, not only on the first set-up.
             out.add("//включить внутренний RC-генератор 40 kHz и дождаться его пуска");
             out.add("RCC->CSR |= RCC_CSR_LSION;");
-            out.add("while ((RCC->CSR & RCC_CSR_LSIRDY) != RCC_CSR_LSIRDY){}");
+            out.add("TimeOut = 10000;");
+            out.add("while ((RCC->CSR & RCC_CSR_LSIRDY) != RCC_CSR_LSIRDY)");
+            out.add("if(TimeOut) TimeOut--; else break;");
+            out.add("if(TimeOut==0) return 2;               //Ошибка!!! Генератор LSI не запустился");
         }
         out.add("//если часы выключены - инициализировать их");
         out.add("if ((RCC->BDCR & RCC_BDCR_RTCEN) != RCC_BDCR_RTCEN)");
         out.add("{");
         {
             const CodeWriter::Indent nested(out, kStep);
+            // The HSE is the clock set-up's: without it the RTC would be
+            // switched on with no clock, and the next start would find it
+            // "running". Asked before anything of the backup domain changes.
+            if (settings.source == RtcSource::HseDiv128)
+                out.add("if((RCC->CR & RCC_CR_HSERDY)==0) return 2; //Ошибка!!! HSE не запущен (его "
+                        "запускает InitClk)");
             out.add("//выполнить сброс области резервных данных");
             out.add("RCC->BDCR |=  RCC_BDCR_BDRST;");
             out.add("RCC->BDCR &= ~RCC_BDCR_BDRST;");
-            out.add("//управление тактированием");
-            out.add(ClockSourceLine(settings.source));
-            out.add("RCC->BDCR |=  RCC_BDCR_RTCEN;          //подать тактирование");
-            out.add(kSeparator);
-            out.add("RTC->CRL  |=  RTC_CRL_CNF;             //разрешить изменение регистров RTC");
-            AddPrescaler(out, settings.clockText);
-            for (const Interrupt& irq : kInterrupts)
-                if (settings.*irq.chosen)
-                    out.add(irq.enableLine);
-            out.add("RTC->CRL  &= ~RTC_CRL_CNF;             //запретить изменение регистров RTC");
+            // The LSE is part of the backup domain, so it can only be started
+            // after the reset; a crystal that does not start is switched off
+            // again and the RTC left off, so that the next start tries anew.
             if (settings.source == RtcSource::Lse) {
                 out.add(kSeparator);
                 out.add("//включить внешний генератор 32768 и дождаться его пуска");
                 out.add("RCC->BDCR |= RCC_BDCR_LSEON;");
-                out.add("while ((RCC->BDCR & RCC_BDCR_LSERDY) != RCC_BDCR_LSERDY){}");
+                out.add(
+                    "TimeOut = 20000000;                    //кварц 32768 запускается до нескольких секунд");
+                out.add("while ((RCC->BDCR & RCC_BDCR_LSERDY) != RCC_BDCR_LSERDY)");
+                out.add("if(TimeOut) TimeOut--; else break;");
+                out.add("if(TimeOut==0)                         //Ошибка!!! Кварц 32768 не запустился:");
+                out.add("{");
+                {
+                    const CodeWriter::Indent failed(out, kStep);
+                    out.add("RCC->BDCR &= ~RCC_BDCR_LSEON;        //выключить генератор, часы не включать,");
+                    out.add("return 2;                            //следующий запуск попробует снова");
+                }
+                out.add("}");
+                out.add(kSeparator);
             }
-            out.add(kSeparator);
-            out.add("RTC->CRL &= (uint16_t)~RTC_CRL_RSF;");
-            out.add("while((RTC->CRL & RTC_CRL_RSF) != RTC_CRL_RSF){}");
-            out.add(kSeparator);
-            out.add("result = 1;");
+            out.add("//управление тактированием");
+            out.add(ClockSourceLine(settings.source));
+            out.add("RCC->BDCR |=  RCC_BDCR_RTCEN;          //подать тактирование");
+            out.add("result = 1;                            //часы только что включены: их надо настроить");
         }
         out.add("}");
-        // Outside the nested block: the interrupt is enabled also when the clock
-        // was already running.
-        if (settings.anyInterrupt())
+        out.add(kSeparator);
+        // A system reset clears RSF with the rest of RTC_CRL: CNT, DIV and the
+        // flags may be read only once the bus interface has synchronised
+        // again, after any reset, not only after the first power-up. Bounded:
+        // a clock that stopped (a dead HSE after a reset) never synchronises.
+        out.add("//после любого сброса дождаться синхронизации регистров RTC");
+        out.add("RTC->CRL &= (uint16_t)~RTC_CRL_RSF;");
+        out.add("TimeOut = 10000;");
+        out.add("while((RTC->CRL & RTC_CRL_RSF) != RTC_CRL_RSF)");
+        out.add("if(TimeOut) TimeOut--; else break;");
+        out.add("if(TimeOut==0)                         //Ошибка!!! Часы не идут:");
+        out.add("{");
+        {
+            const CodeWriter::Indent failed(out, kStep);
+            out.add("if(result) RCC->BDCR &= ~RCC_BDCR_RTCEN; //только что включенные - выключить,");
+            out.add("return 2;                            //следующий запуск попробует снова");
+        }
+        out.add("}");
+        // RTC_PRL survives a system reset: it is written on the first set-up only.
+        out.add("if(result)                             //часы только что включены - настроить их");
+        out.add("{");
+        {
+            const CodeWriter::Indent nested(out, kStep);
+            out.add(kWaitBeforeWrite);
+            out.add("RTC->CRL  |=  RTC_CRL_CNF;             //разрешить изменение регистров RTC");
+            AddPrescaler(out, settings.clockText);
+            out.add("RTC->CRL  &= ~RTC_CRL_CNF;             //запретить изменение регистров RTC");
+            out.add(kWaitAfterWrite);
+            out.add(Join({kAlarmHigh,
+                          "  =  0xFFFF;                  //сигнальный регистр после сброса - 0xFFFFFFFF,"}));
+            out.add(Join({kAlarmLow, "   =  0xFFFF;                  //его копия для RTC_GetAlarm"}));
+        }
+        out.add("}");
+        // RTC_CRH is cleared by every system reset: the enables and the NVIC
+        // line are written on every call.
+        if (settings.anyInterrupt()) {
+            out.add("//RTC_CRH очищается любым сбросом: разрешить прерывания при каждом запуске");
+            for (const Interrupt& irq : kInterrupts)
+                if (settings.*irq.chosen)
+                    out.add(irq.enableLine);
             out.add(
                 "NVIC_EnableIRQ (RTC_IRQn);               //вызвать функцию, которая разрешит прерывание от "
                 "модуля RTC");
+        }
         out.add("return result;");
     }
     out.add(kSeparator);

@@ -20,14 +20,21 @@ struct RtcSettings {
     bool anyInterrupt() const { return secondInterrupt || alarmInterrupt || overflowInterrupt; }
 };
 
-// RtcInit: clocks, backup domain access and, when the RTC is not yet running,
-// its complete set-up; the NVIC line when an interrupt is chosen.
+// RtcInit: clocks and backup domain access; when the RTC is not yet running,
+// its oscillator (waited for a bounded time), source and enable; on every call
+// the wait for RSF (bounded), then on the first set-up the prescaler (RTOFF
+// polled around configuration mode) and the alarm's backup copy, and the
+// interrupt enables and the NVIC line, which every system reset clears. It
+// returns 2 when the oscillator did not start or the RTC does not
+// synchronise, leaving the RTC switched off so that the next start tries anew.
 std::vector<std::string> GenRtcInit(const RtcSettings& settings);
 
 // RTC_IRQHandler with one branch per chosen interrupt.
 std::vector<std::string> GenRtcIrqHandler(const RtcSettings& settings);
 
-// RTC_GetCounter, RTC_GetAlarm, RTC_SetCounter, RTC_SetAlarm.
+// RTC_GetCounter, RTC_GetAlarm, RTC_SetCounter, RTC_SetAlarm. RTC_ALR is
+// write-only: RTC_SetAlarm keeps a copy in BKP_DR10:BKP_DR9, which
+// RTC_GetAlarm returns.
 std::vector<std::string> GenRtcAccessors();
 
 // The page's whole text: the initialisation, the handler when at least one

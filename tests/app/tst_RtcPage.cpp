@@ -223,7 +223,8 @@ private slots:
         QCOMPARE(clockLabels(&open.window), labels);
         QCOMPARE(memoLinesWith(&open.window, QStringLiteral("RCC_BDCR_RTCSEL_")), QStringList{sourceLine});
         QCOMPARE(memoLinesWith(&open.window, QStringLiteral("RTC->PRL")), prescaler);
-        QCOMPARE(memoLinesWith(&open.window, QStringLiteral("RCC_BDCR_LSEON")).size(), lseStart ? 1 : 0);
+        QCOMPARE(memoLinesWith(&open.window, QStringLiteral("RCC->BDCR |= RCC_BDCR_LSEON;")).size(),
+                 lseStart ? 1 : 0);
     }
 
     void hseListChangesNothingWhileLseOrLsiIsChosen() {

@@ -251,6 +251,93 @@ TEST(HardwareModel, FlagsClearByWritingAndWritesNeedTheirClock) {
     });
 }
 
+// The RTC as RM0008 18.3 describes it: a configuration write is carried out
+// by the RTC's own clock once CNF is cleared, and RTOFF is 0 until it is done
+// (CNF set again before that is refused, a read of CNT gives the old value);
+// without a running clock it never completes. A system reset clears RTC_CRH,
+// RTC_CRL's flags with RSF, PWR_CR and the clock enables, and keeps the
+// backup domain; CNT read before RSF came back gives a stale value.
+TEST(HardwareModel, RtcWritesCompleteWithRtoffAndAResetKeepsTheBackupDomain) {
+    const std::string start = "  RCC->APB1ENR |= RCC_APB1ENR_PWREN | RCC_APB1ENR_BKPEN;\n"
+                              "  PWR->CR |= PWR_CR_DBP;\n"
+                              "  RCC->BDCR |= RCC_BDCR_LSEON;\n"
+                              "  RCC->BDCR |= RCC_BDCR_RTCSEL_LSE | RCC_BDCR_RTCEN;";
+    const std::string rtoff = "  while((RTC->CRL & RTC_CRL_RTOFF) == 0) {}";
+    const auto write = [&](const char* value, bool wait) {
+        return std::string(wait ? rtoff + "\n" : "") + "  RTC->CRL |= RTC_CRL_CNF;\n  RTC->CNTL = " + value +
+               ";\n  RTC->CRL &= ~RTC_CRL_CNF;" + (wait ? "\n" + rtoff : "");
+    };
+    const auto lines = [](const std::string& text) {
+        std::vector<std::string> out;
+        std::string::size_type at = 0, end;
+        while ((end = text.find('\n', at)) != std::string::npos) {
+            out.push_back(text.substr(at, end - at));
+            at = end + 1;
+        }
+        out.push_back(text.substr(at));
+        return out;
+    };
+    const auto f = [&](const std::string& body) { return WrapInFunction("f", lines(body)); };
+    DeviceBatch batch(
+        "model_rtc", Line::F103,
+        {
+            {"two writes with RTOFF",
+             f(start + "\n" + write("1", true) + "\n" + write("2", true)),
+             {"f"},
+             "",
+             "f();"},
+            {"second write too soon",
+             f(start + "\n" + write("1", false) + "\n" + write("2", false)),
+             {"f"},
+             "",
+             "f();"},
+            {"read too soon",
+             f(start + "\n" + write("1", false) + "\n  hw_value(\"cnt\", RTC->CNTL);"),
+             {"f"},
+             "",
+             "f();"},
+            {"write without a clock", f(start + "\n" + write("1", true)), {"f"}, "hw.lse_dead = 1;", "f();"},
+            {"system reset",
+             f(start + "\n" + write("5", true) +
+               "\n  BKP->DR1 = 0x1234;\n  RTC->CRH |= RTC_CRH_SECIE;\n  NVIC_EnableIRQ(RTC_IRQn);"),
+             {"f"},
+             "",
+             "f();\nhw_system_reset();\nhw_value(\"stale\", RTC->CNTL);\n"
+             "while((RTC->CRL & RTC_CRL_RSF) == 0) {}\nhw_value(\"synchronised\", RTC->CNTL);"},
+        });
+    RunEach(batch, [](std::size_t i, const DeviceRun& run) {
+        switch (i) {
+        case 0:
+            EXPECT_EQ(run.faults, std::vector<std::string>{});
+            EXPECT_EQ(run.reg("RTC.CNTL"), 2u);
+            EXPECT_NE(run.reg("RTC.CRL") & 0x20u, 0u) << "RTOFF back";
+            break;
+        case 1:
+            EXPECT_TRUE(HasFault(run, "RTC.CRL CNF set while RTOFF is 0"));
+            EXPECT_TRUE(HasFault(run, "RTC.CNTL written outside configuration mode")) << "CNF was refused";
+            EXPECT_EQ(run.reg("RTC.CNTL"), 1u);
+            break;
+        case 2:
+            EXPECT_TRUE(HasFault(run, "RTC.CNTL read while RTOFF is 0"));
+            break;
+        case 3:
+            EXPECT_EQ(run.hungOn, "RTC.CRL") << "RTOFF never comes back";
+            break;
+        case 4:
+            EXPECT_EQ(run.faults, std::vector<std::string>{"RTC.CNTL read before RSF since the reset"});
+            EXPECT_EQ(run.value("synchronised"), 5u);
+            EXPECT_EQ(run.reg("RCC.BDCR"), 0x8103u) << "LSE on and ready, LSE selected, RTCEN";
+            EXPECT_EQ(run.reg("BKP.DR1"), 0x1234u);
+            EXPECT_EQ(run.reg("RTC.CRH"), 0u);
+            EXPECT_EQ(run.reg("NVIC.ISER0"), 0u);
+            EXPECT_EQ(run.reg("PWR.CR"), 0u);
+            EXPECT_EQ(run.reg("RCC.APB1ENR"), 0u);
+            EXPECT_EQ(run.events, std::vector<std::string>{"system reset"});
+            break;
+        }
+    });
+}
+
 // With PCE the data register shows the received parity bit at the frame's
 // top: bit 8 with M, bit 7 without, over the data bits that are left. 0xA4
 // holds three ones, 0x24 (its low 7 bits) two.

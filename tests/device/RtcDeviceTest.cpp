@@ -99,6 +99,101 @@ TEST(RtcDevice, InitPrescalerInterruptsAndAccessFunctions) {
     });
 }
 
+unsigned EnablesOf(const rtc::RtcSettings& s) {
+    return (s.secondInterrupt ? 1u : 0u) | (s.alarmInterrupt ? 2u : 0u) | (s.overflowInterrupt ? 4u : 0u);
+}
+
+// After a system reset (NRST, a watchdog, a debugger) the backup domain runs
+// on: the RTC counts, its prescaler and alarm stay, the backup registers
+// stay. RTC_CRH (the interrupt enables), RSF and the NVIC start again from 0,
+// and so does the HSE, which InitClk starts again before RtcInit. The second
+// RtcInit finds the RTC running, waits for RSF before anything reads CNT (the
+// model reports a read before it), and puts the enables and the NVIC line
+// back; the counter and the alarm read back as they were set.
+TEST(RtcDevice, WarmResetBringsBackTheInterruptsAndKeepsTheTime) {
+    std::vector<DeviceCase> cases;
+    for (const auto& c : kCases) {
+        const auto s = SettingsOf(c);
+        const std::string hseAgain = c.source == RtcSource::HseDiv128
+                                         ? "RCC->CR |= RCC_CR_HSEON; /* InitClk, before RtcInit */\n"
+                                         : "";
+        cases.push_back(
+            {"clock " + s.clockText + (s.anyInterrupt() ? " with interrupts" : ""),
+             rtc::GenRtcCode(s),
+             {"RtcInit", "RTC_IRQHandler", "RTC_GetCounter", "RTC_GetAlarm", "RTC_SetCounter",
+              "RTC_SetAlarm"},
+             SetupOf(c),
+             "hw_value(\"first\", RtcInit());\nRTC_SetCounter(0x00012345ul);\n"
+             "RTC_SetAlarm(0x89ABCDEFul);\nhw_system_reset();\n" +
+                 hseAgain +
+                 "hw_value(\"after reset\", RtcInit());\nhw_value(\"counter\", RTC_GetCounter());\n"
+                 "hw_value(\"alarm\", RTC_GetAlarm());"});
+    }
+    RunEachInEachHeader("rtc_warm_reset", Line::F103, cases, [&](std::size_t i, const DeviceRun& run) {
+        const auto s = SettingsOf(kCases[i]);
+        EXPECT_EQ(run.hungOn, "");
+        EXPECT_EQ(run.faults, std::vector<std::string>{});
+        EXPECT_EQ(run.events, std::vector<std::string>{"system reset"});
+        EXPECT_EQ(run.value("first"), 1u);
+        EXPECT_EQ(run.value("after reset"), 0u) << "the RTC ran through the reset";
+        EXPECT_EQ(run.reg("RTC.CRH"), EnablesOf(s)) << "SECIE, ALRIE, OWIE back";
+        EXPECT_EQ((run.reg("NVIC.ISER0") >> kRtcIrqBit) & 1u, s.anyInterrupt() ? 1u : 0u) << "NVIC back";
+        EXPECT_NE(run.reg("RTC.CRL") & 0x08u, 0u) << "RSF awaited";
+        EXPECT_EQ(run.reg("RTC.PRLH") << 16 | run.reg("RTC.PRLL"), std::stoul(s.clockText) - 1);
+        EXPECT_EQ(run.value("counter"), 0x12345u);
+        // RTC_ALR is write-only; its bus interface shows 0xFFFF after the
+        // reset, and the getter returns the copy in the backup registers.
+        EXPECT_EQ(run.reg("RTC.ALR"), 0x89ABCDEFu) << "the alarm itself";
+        EXPECT_EQ(run.reg("RTC.ALRH"), 0xFFFFu);
+        EXPECT_EQ(run.value("alarm"), 0x89ABCDEFu);
+        EXPECT_EQ(run.reg("BKP.DR10") << 16 | run.reg("BKP.DR9"), 0x89ABCDEFu);
+    });
+}
+
+// An oscillator that does not start: RtcInit gives up in bounded time (the
+// harness stops a run after a second), returns 2 on every call, and leaves
+// the RTC switched off with no clock selected, so that the next start tries
+// anew. A warm reset with the HSE dead finds the RTC that ran before: it
+// gives up too, and leaves it (and its counter) as it was.
+TEST(RtcDevice, OscillatorThatDoesNotStartIsReportedAndLeavesTheRtcAsItWas) {
+    const RtcCase lse{RtcSource::Lse, 1, true, true, true};
+    const RtcCase hse{RtcSource::HseDiv128, 1, true, false, false};
+    const std::string twice = "hw_value(\"first\", RtcInit());\nhw_value(\"second\", RtcInit());";
+    const struct {
+        const char* name;
+        RtcCase settings;
+        std::string setup, run;
+        std::uint32_t bdcr;
+        std::uint32_t counter;
+    } rows[] = {
+        {"32768 Hz crystal dead", lse, "hw.lse_dead = 1;", twice, 0, 0},
+        {"HSE never started", hse, "", twice, 0, 0},
+        {"HSE dead after a warm reset", hse, SetupOf(hse),
+         "RtcInit();\nRTC_SetCounter(77);\nhw_system_reset();\nhw.hse_dead = 1;\n"
+         "RCC->CR |= RCC_CR_HSEON; /* InitClk tries */\n" +
+             twice,
+         0x8300u, 77},
+    };
+    std::vector<DeviceCase> cases;
+    for (const auto& row : rows)
+        cases.push_back({row.name,
+                         rtc::GenRtcCode(SettingsOf(row.settings)),
+                         {"RtcInit", "RTC_IRQHandler", "RTC_GetCounter", "RTC_GetAlarm", "RTC_SetCounter",
+                          "RTC_SetAlarm"},
+                         row.setup,
+                         row.run});
+    RunEachInEachHeader("rtc_dead_clock", Line::F103, cases, [&](std::size_t i, const DeviceRun& run) {
+        EXPECT_EQ(run.hungOn, "");
+        EXPECT_EQ(run.faults, std::vector<std::string>{});
+        EXPECT_EQ(run.value("first"), 2u);
+        EXPECT_EQ(run.value("second"), 2u);
+        EXPECT_EQ(run.reg("RCC.BDCR"), rows[i].bdcr) << "RTCEN, RTCSEL, LSEON";
+        EXPECT_EQ(run.reg("RTC.CNTL"), rows[i].counter);
+        EXPECT_EQ(run.reg("RTC.CRH"), 0u) << "no interrupt of a clock that stands";
+        EXPECT_EQ((run.reg("NVIC.ISER0") >> kRtcIrqBit) & 1u, 0u);
+    });
+}
+
 // Faults this harness once found in the generated text.
 
 // The LSI is off after every reset; an RtcInit that selects it without

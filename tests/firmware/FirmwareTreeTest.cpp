@@ -86,6 +86,7 @@ struct TreeCase {
 const TreeCase kTrees[] = {
     {"f100_classic", nullptr, "STM32F100RB", "stm32f10x.h", false, "USART1_IRQHandler"},
     {"f100_current", "f100_current_main.c", "STM32F100RB", "stm32f1xx.h", false, "USART1_IRQHandler"},
+    {"f100_rtc", nullptr, "STM32F100RB", "stm32f10x.h", true, "USART1_IRQHandler"},
     {"bluepill", nullptr, "STM32F103C8", "stm32f1xx.h", true, "USART1_IRQHandler"},
     // Initialised and zeroed globals, which the QEMU run checks as main sees them.
     {"f100_data", "f100_data_main.c", "STM32F100RB", "stm32f10x.h", false, "USART1_IRQHandler", "f100_classic"},

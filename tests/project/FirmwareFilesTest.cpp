@@ -180,6 +180,13 @@ TEST(CodeFiles, VorneskInitCallsTheChosenPagesInTheOrderTheHardwareNeeds) {
                                                       "USART1_Init()", "USART1_TX_DMA_Init()", "RtcInit()"}));
     EXPECT_TRUE(Contains(all, "if (InitClk() != 0) clockAsSet = 0;"))
         << "InitClk reports a HSE that did not start";
+    // RtcInit's 2 (its oscillator did not start) is kept for main beside the
+    // clock's 1/0, and vornesk.h says so; without the RTC page neither is there.
+    EXPECT_TRUE(Contains(all, "\nuint8_t VorneskRtcResult = 0; ")) << all;
+    EXPECT_TRUE(Contains(all, "\n  VorneskRtcResult = RtcInit(); ")) << all;
+    const std::string header = *FileNamed(CodeFiles(project, "p.vornesk"), kHeaderFile).bytes;
+    EXPECT_TRUE(Contains(header, "\n#define VORNESK_RTC ")) << header;
+    EXPECT_TRUE(Contains(header, "\nextern uint8_t VorneskRtcResult; ")) << header;
 
     project.firmware.clock = false;
     project.firmware.rtc = false;
@@ -189,6 +196,8 @@ TEST(CodeFiles, VorneskInitCallsTheChosenPagesInTheOrderTheHardwareNeeds) {
         (std::vector<std::string>{"GpioConfig()", "GpioOutput()", "USART1_Init()", "USART1_TX_DMA_Init()"}));
     for (const SourceFile& file : some)
         EXPECT_TRUE(file.name != "clock.c" && file.name != "rtc.c") << file.name << " of a page left out";
+    EXPECT_FALSE(Contains(*FileNamed(some, kInitFile).bytes, "VorneskRtcResult"));
+    EXPECT_FALSE(Contains(*FileNamed(some, kHeaderFile).bytes, "VORNESK_RTC"));
 
     EXPECT_TRUE(Contains(*FileNamed(CodeFiles(Project{}, "p.vornesk"), kInitFile).bytes, "  InitClk();"))
         << "an InitClk without a result is called, not tested";

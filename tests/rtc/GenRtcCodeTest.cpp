@@ -174,7 +174,7 @@ TEST(GenRtcCode, ClockPrescalerInterruptVariations) {
                 line.substr(line.find("RTC_CRH_") + 8, line.find(';') - line.find("RTC_CRH_") - 8));
         EXPECT_EQ(enables, c.enables);
 
-        EXPECT_EQ(LinesWith(lines, "RCC_BDCR_LSEON").size(), c.lseStart ? 1u : 0u);
+        EXPECT_EQ(LinesWith(lines, "RCC->BDCR |= RCC_BDCR_LSEON;").size(), c.lseStart ? 1u : 0u);
         EXPECT_EQ(IndexOf(lines, kNvic) >= 0, !c.enables.empty());
         EXPECT_EQ(LinesWith(lines, "void RTC_IRQHandler (void)").size(), c.branches.empty() ? 0u : 1u);
 
@@ -202,13 +202,11 @@ TEST(GenRtcCode, SeparatorLinesTakeTheIndentationOfTheirPlace) {
         RtcSettings settings;
         std::vector<std::size_t> blanks;
     } cases[] = {
-        {"lse, no interrupt", Settings(RtcSource::Lse, "32768"), {3, 5, 5, 5, 5, 1, 1, 1, 1, 1}},
-        {"lsi, overflow",
-         Settings(RtcSource::Lsi, "40000", false, false, true),
-         {3, 5, 5, 5, 1, 3, 1, 1, 1, 1}},
+        {"lse, no interrupt", Settings(RtcSource::Lse, "32768"), {3, 5, 5, 3, 1, 1, 1, 1, 1}},
+        {"lsi, overflow", Settings(RtcSource::Lsi, "40000", false, false, true), {3, 3, 1, 3, 1, 1, 1, 1}},
         {"hse, all three",
          Settings(RtcSource::HseDiv128, "93750", true, true, true),
-         {3, 5, 5, 5, 1, 3, 3, 3, 1, 1, 1, 1}},
+         {3, 3, 1, 3, 3, 3, 1, 1, 1, 1}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -223,11 +221,15 @@ TEST(GenRtcCode, SeparatorLinesTakeTheIndentationOfTheirPlace) {
 }
 
 // The LSI sits outside the backup domain and is off after every reset, so
-// RtcInit starts it on every call, before it asks whether the RTC already runs.
+// RtcInit starts it on every call, before it asks whether the RTC already runs,
+// and gives up with 2 when it does not start.
 TEST(GenRtcCode, LsiIsStartedOnEveryCall) {
     const Lines lsiStart{"  //включить внутренний RC-генератор 40 kHz и дождаться его пуска",
                          "  RCC->CSR |= RCC_CSR_LSION;",
-                         "  while ((RCC->CSR & RCC_CSR_LSIRDY) != RCC_CSR_LSIRDY){}",
+                         "  TimeOut = 10000;",
+                         "  while ((RCC->CSR & RCC_CSR_LSIRDY) != RCC_CSR_LSIRDY)",
+                         "  if(TimeOut) TimeOut--; else break;",
+                         "  if(TimeOut==0) return 2;               //Ошибка!!! Генератор LSI не запустился",
                          "  //если часы выключены - инициализировать их"};
     for (const RtcSource source : {RtcSource::Lse, RtcSource::Lsi, RtcSource::HseDiv128}) {
         RtcSettings settings;
@@ -237,5 +239,31 @@ TEST(GenRtcCode, LsiIsStartedOnEveryCall) {
             std::search(init.begin(), init.end(), lsiStart.begin(), lsiStart.end()) != init.end();
         EXPECT_EQ(started, source == RtcSource::Lsi) << static_cast<int>(source);
         EXPECT_EQ(std::count(init.begin(), init.end(), lsiStart[1]), source == RtcSource::Lsi ? 1 : 0);
+    }
+}
+
+// RM0008 18.3.4: every entry into configuration mode waits for RTOFF, and
+// every exit is followed by the wait for RTOFF, in RtcInit and in the setters.
+TEST(GenRtcCode, ConfigurationModeIsFramedByWaitsForRtoff) {
+    const std::string wait = "while((RTC->CRL & RTC_CRL_RTOFF) != RTC_CRL_RTOFF){}";
+    for (const RtcSource source : {RtcSource::Lse, RtcSource::Lsi, RtcSource::HseDiv128}) {
+        SCOPED_TRACE(static_cast<int>(source));
+        const Lines lines = GenRtcCode(Settings(source, "32768", true, true, true));
+        std::size_t entries = 0;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const bool cnf = lines[i].find("RTC_CRL_CNF;") != std::string::npos;
+            const bool enters = cnf && lines[i].find("|=") != std::string::npos;
+            const bool leaves = cnf && lines[i].find("~RTC_CRL_CNF;") != std::string::npos;
+            if (enters) {
+                ++entries;
+                ASSERT_GT(i, 0u);
+                EXPECT_NE(lines[i - 1].find(wait), std::string::npos) << lines[i];
+            }
+            if (leaves) {
+                ASSERT_LT(i + 1, lines.size());
+                EXPECT_NE(lines[i + 1].find(wait), std::string::npos) << lines[i];
+            }
+        }
+        EXPECT_EQ(entries, 3u) << "RtcInit, RTC_SetCounter, RTC_SetAlarm";
     }
 }

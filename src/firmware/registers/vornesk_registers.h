@@ -15,8 +15,8 @@
  * (stm32f100xb.h, stm32f103xb.h), where the program's texts differ from the
  * classic ones: one set of DMA_CCR_x bits for all channels instead of
  * DMA_CCRn_x, FLASH_ACR_LATENCY_n as bits of the LATENCY field instead of
- * wait-state counts, and the USART and RTC registers as 32-bit words without
- * reserved halves. The addresses are the same under both. */
+ * wait-state counts, and the USART, RTC and BKP registers as 32-bit words
+ * without reserved halves. The addresses are the same under both. */
 #pragma once
 
 #include <stdint.h>
@@ -177,6 +177,59 @@ typedef struct {
 } RTC_TypeDef;
 #endif
 
+/* Backup registers: BKP_DR1..DR10, as every STM32F100xx/F103xx has them (the
+ * larger devices' DR11..DR42 are left out), 16 bits wide at 32-bit spacing
+ * like the RTC's. They belong to the backup domain: a system reset keeps them,
+ * a backup domain reset (RCC_BDCR_BDRST) clears them. */
+#ifdef VORNESK_CMSIS_CURRENT
+typedef struct {
+    uint32_t RESERVED0;
+    __IO uint32_t DR1;
+    __IO uint32_t DR2;
+    __IO uint32_t DR3;
+    __IO uint32_t DR4;
+    __IO uint32_t DR5;
+    __IO uint32_t DR6;
+    __IO uint32_t DR7;
+    __IO uint32_t DR8;
+    __IO uint32_t DR9;
+    __IO uint32_t DR10;
+    __IO uint32_t RTCCR;
+    __IO uint32_t CR;
+    __IO uint32_t CSR;
+} BKP_TypeDef;
+#else
+typedef struct {
+    uint32_t RESERVED0;
+    __IO uint16_t DR1;
+    uint16_t RESERVED1;
+    __IO uint16_t DR2;
+    uint16_t RESERVED2;
+    __IO uint16_t DR3;
+    uint16_t RESERVED3;
+    __IO uint16_t DR4;
+    uint16_t RESERVED4;
+    __IO uint16_t DR5;
+    uint16_t RESERVED5;
+    __IO uint16_t DR6;
+    uint16_t RESERVED6;
+    __IO uint16_t DR7;
+    uint16_t RESERVED7;
+    __IO uint16_t DR8;
+    uint16_t RESERVED8;
+    __IO uint16_t DR9;
+    uint16_t RESERVED9;
+    __IO uint16_t DR10;
+    uint16_t RESERVED10;
+    __IO uint16_t RTCCR;
+    uint16_t RESERVED11;
+    __IO uint16_t CR;
+    uint16_t RESERVED12;
+    __IO uint16_t CSR;
+    uint16_t RESERVED13;
+} BKP_TypeDef;
+#endif
+
 typedef struct {
     __IO uint32_t ISER[8];
     uint32_t RESERVED0[24];
@@ -192,6 +245,7 @@ typedef struct {
 #define RTC_BASE (APB1PERIPH_BASE + 0x2800)
 #define USART2_BASE (APB1PERIPH_BASE + 0x4400)
 #define USART3_BASE (APB1PERIPH_BASE + 0x4800)
+#define BKP_BASE (APB1PERIPH_BASE + 0x6C00)
 #define PWR_BASE (APB1PERIPH_BASE + 0x7000)
 #define AFIO_BASE (APB2PERIPH_BASE + 0x0000)
 #define GPIOA_BASE (APB2PERIPH_BASE + 0x0800)
@@ -217,6 +271,7 @@ typedef struct {
 #define RTC ((RTC_TypeDef*)RTC_BASE)
 #define USART2 ((USART_TypeDef*)USART2_BASE)
 #define USART3 ((USART_TypeDef*)USART3_BASE)
+#define BKP ((BKP_TypeDef*)BKP_BASE)
 #define PWR ((PWR_TypeDef*)PWR_BASE)
 #define AFIO ((AFIO_TypeDef*)AFIO_BASE)
 #define GPIOA ((GPIO_TypeDef*)GPIOA_BASE)

@@ -44,6 +44,11 @@
 
 struct hw_options hw = {0, 8000000ul, 0, 0};
 
+/* BKP_DR1..DR10: 16-bit registers at 32-bit spacing after a reserved word. */
+static volatile uint32_t* backup_data(int i) {
+    return (volatile uint32_t*)(uintptr_t)(BKP_BASE + 4u + 4u * (unsigned)i);
+}
+
 /* ---- register table: names for the report and for messages ---- */
 
 struct reg_info {
@@ -121,6 +126,10 @@ static void build_reg_table(void) {
     REG(RTC, CNTL);
     REG(RTC, ALRH);
     REG(RTC, ALRL);
+    for (i = 0; i < 10; ++i) {
+        snprintf(name, sizeof name, "DR%d", i + 1);
+        add_reg("BKP", name, backup_data(i));
+    }
 }
 
 static const char* reg_name(uintptr_t addr) {
@@ -383,7 +392,25 @@ static int rtc_clock_running(void) {
     }
 }
 
+/* What the RTC keeps beside its registers. RTC_ALR is write-only: the core's
+ * alarm is here, and a read of ALRH/ALRL gives the bus interface's copy, which
+ * a system reset sets to 0xFFFF. After a reset CNT and DIV may be read only
+ * once RSF has come (`synced`). A write to the configuration runs in the RTC
+ * clock domain once CNF is cleared; RTOFF is 0 for `write_steps` more RTC
+ * accesses while the RTC clock runs. */
+static struct {
+    uint32_t alarm;
+    int synced;
+    int write_steps;
+} rtc_core;
+
 static void reset_rtc(void) {
+    int i;
+    rtc_core.alarm = 0xFFFFFFFFu;
+    rtc_core.synced = 0;
+    rtc_core.write_steps = 0;
+    for (i = 0; i < 10; ++i)
+        *backup_data(i) = 0;
     RTC->CRH = 0;
     RTC->CRL = RTC_CRL_RTOFF;
     RTC->PRLH = 0;
@@ -651,6 +678,15 @@ static void write_dma(uintptr_t addr, uint32_t old, uint32_t value) {
 
 /* ---- RTC ---- */
 
+/* RM0008 18.3.4 gives a configuration write at least three RTCCLK cycles; the
+ * model counts three RTC accesses, and none while the RTC clock stands. */
+#define RTC_WRITE_STEPS 3
+
+static void rtc_step(void) {
+    if (rtc_core.write_steps > 0 && rtc_clock_running() && --rtc_core.write_steps == 0)
+        RTC->CRL |= RTC_CRL_RTOFF;
+}
+
 static void write_rtc(uintptr_t addr, uint32_t old, uint32_t value) {
     uintptr_t offset = addr - RTC_BASE;
     const uint32_t w0 = RTC_CRL_SECF | RTC_CRL_ALRF | RTC_CRL_OWF | RTC_CRL_RSF;
@@ -662,13 +698,30 @@ static void write_rtc(uintptr_t addr, uint32_t old, uint32_t value) {
         log_line("FAULT", "%s written without backup-domain write access", reg_name(addr));
         return;
     }
+    /* RTOFF = 0: the last write is still on its way into the RTC clock domain,
+     * and the RTC takes no other write but the clearing of CRL's flags */
+    if (!(RTC->CRL & RTC_CRL_RTOFF) && offset != offsetof(RTC_TypeDef, CRL)) {
+        *word(addr) = old;
+        log_line("FAULT", "%s written while RTOFF is 0", reg_name(addr));
+        return;
+    }
     switch (offset) {
     case offsetof(RTC_TypeDef, CRH):
         RTC->CRH = (uint16_t)(value & 7u);
         break;
-    case offsetof(RTC_TypeDef, CRL):
-        RTC->CRL = (uint16_t)((old & w0 & value) | (value & RTC_CRL_CNF) | RTC_CRL_RTOFF);
+    case offsetof(RTC_TypeDef, CRL): {
+        uint32_t cnf = value & RTC_CRL_CNF;
+        if (cnf && !(old & RTC_CRL_CNF) && !(old & RTC_CRL_RTOFF)) {
+            log_line("FAULT", "RTC.CRL CNF set while RTOFF is 0");
+            cnf = 0;
+        }
+        RTC->CRL = (uint16_t)((old & w0 & value) | cnf | (old & RTC_CRL_RTOFF));
+        if (!cnf && (old & RTC_CRL_CNF)) { /* leaving configuration starts the write */
+            RTC->CRL &= (uint16_t)~RTC_CRL_RTOFF;
+            rtc_core.write_steps = RTC_WRITE_STEPS;
+        }
         break;
+    }
     case offsetof(RTC_TypeDef, DIVH):
     case offsetof(RTC_TypeDef, DIVL):
         *word(addr) = old;
@@ -679,15 +732,81 @@ static void write_rtc(uintptr_t addr, uint32_t old, uint32_t value) {
             log_line("FAULT", "%s written outside configuration mode", reg_name(addr));
         } else if (offset == offsetof(RTC_TypeDef, PRLH)) {
             RTC->PRLH = (uint16_t)(value & 0xFu);
+        } else if (offset == offsetof(RTC_TypeDef, ALRH)) {
+            rtc_core.alarm = (rtc_core.alarm & 0xFFFFu) | (value << 16);
+        } else if (offset == offsetof(RTC_TypeDef, ALRL)) {
+            rtc_core.alarm = (rtc_core.alarm & 0xFFFF0000u) | value;
         }
         break;
     }
 }
 
-/* RSF is set again at the next synchronisation, which needs a running RTC clock. */
+/* RSF is set again at the next synchronisation, which needs a running RTC
+ * clock. CNT and DIV read before it, after a reset, give the bus interface's
+ * stale copy; read while RTOFF is 0, the value before the last write. */
 static void read_rtc_before(uintptr_t addr) {
-    if (addr == (uintptr_t)&RTC->CRL && !(RTC->CRL & RTC_CRL_RSF) && rtc_clock_running())
+    const uintptr_t offset = addr - RTC_BASE;
+    if (addr == (uintptr_t)&RTC->CRL && !(RTC->CRL & RTC_CRL_RSF) && rtc_clock_running()) {
         RTC->CRL |= RTC_CRL_RSF;
+        rtc_core.synced = 1;
+    }
+    if (offset >= offsetof(RTC_TypeDef, DIVH) && offset <= offsetof(RTC_TypeDef, CNTL)) {
+        if (!rtc_core.synced)
+            log_line("FAULT", "%s read before RSF since the reset", reg_name(addr));
+        else if (!(RTC->CRL & RTC_CRL_RTOFF))
+            log_line("FAULT", "%s read while RTOFF is 0", reg_name(addr));
+    }
+}
+
+/* ---- backup data registers ---- */
+
+static void write_bkp(uintptr_t addr, uint32_t old, uint32_t value) {
+    if (!backup_writable()) {
+        *word(addr) = old;
+        log_line("FAULT", "%s written without backup-domain write access", reg_name(addr));
+        return;
+    }
+    *word(addr) = value & 0xFFFFu; /* 16 bits, like the RTC's */
+}
+
+static void reset_registers(void);
+
+/* A system reset (NRST, a watchdog, a debugger): everything starts again as
+ * at power-up except the backup domain, which keeps RCC_BDCR (the LSE runs
+ * on), the RTC's PRL, DIV, CNT and alarm, and the backup data registers. */
+void hw_system_reset(void) {
+    const int was_attached = attached;
+    uint32_t kept_bdcr, kept_bkp[10], kept_alarm;
+    uint16_t kept_rtc[6];
+    int i;
+    if (was_attached)
+        hw_detach();
+    kept_bdcr = RCC->BDCR;
+    kept_alarm = rtc_core.alarm;
+    kept_rtc[0] = (uint16_t)RTC->PRLH;
+    kept_rtc[1] = (uint16_t)RTC->PRLL;
+    kept_rtc[2] = (uint16_t)RTC->DIVH;
+    kept_rtc[3] = (uint16_t)RTC->DIVL;
+    kept_rtc[4] = (uint16_t)RTC->CNTH;
+    kept_rtc[5] = (uint16_t)RTC->CNTL;
+    for (i = 0; i < 10; ++i)
+        kept_bkp[i] = *backup_data(i);
+    reset_registers();
+    memset(locks, 0, sizeof locks);
+    memset(usart_states, 0, sizeof usart_states);
+    RCC->BDCR = kept_bdcr;
+    rtc_core.alarm = kept_alarm;
+    RTC->PRLH = kept_rtc[0];
+    RTC->PRLL = kept_rtc[1];
+    RTC->DIVH = kept_rtc[2];
+    RTC->DIVL = kept_rtc[3];
+    RTC->CNTH = kept_rtc[4];
+    RTC->CNTL = kept_rtc[5];
+    for (i = 0; i < 10; ++i)
+        *backup_data(i) = kept_bkp[i];
+    log_line("EVENT", "system reset");
+    if (was_attached)
+        hw_attach();
 }
 
 /* ---- dispatch ---- */
@@ -726,6 +845,10 @@ static int clock_enabled(uintptr_t addr, const char** bit) {
     if ((addr & ~(uintptr_t)0x3FFu) == DMA1_BASE) {
         *bit = "DMA1EN";
         return (RCC->AHBENR & RCC_AHBENR_DMA1EN) != 0;
+    }
+    if ((addr & ~(uintptr_t)0x3FFu) == BKP_BASE) {
+        *bit = "BKPEN";
+        return (RCC->APB1ENR & RCC_APB1ENR_BKPEN) != 0;
     }
     if ((addr & ~(uintptr_t)0x3FFu) == PWR_BASE) {
         *bit = "PWREN";
@@ -781,6 +904,8 @@ static void after_write(uintptr_t addr, uint32_t old, uint32_t value) {
         write_dma(addr, old, value);
     else if ((addr & ~(uintptr_t)0x3FFu) == RTC_BASE)
         write_rtc(addr, old, value);
+    else if ((addr & ~(uintptr_t)0x3FFu) == BKP_BASE)
+        write_bkp(addr, old, value);
     if ((addr & ~(uintptr_t)0x3FFu) == RCC_BASE)
         check_bus_limits();
 }
@@ -818,6 +943,8 @@ static void on_fault(int sig, siginfo_t* info, void* context) {
     pending_addr = last_addr = addr & ~(uintptr_t)3u;
     pending_write = (uc->uc_mcontext.gregs[REG_ERR] & 2) != 0;
     mprotect((void*)(addr & ~(uintptr_t)0xFFFu), 0x1000, PROT_READ | PROT_WRITE);
+    if ((pending_addr & ~(uintptr_t)0x3FFu) == RTC_BASE)
+        rtc_step(); /* time passes for a write under way in the RTC clock domain */
     pending_old = *word(pending_addr);
     if (!pending_write)
         before_read(pending_addr);
@@ -870,6 +997,7 @@ static void report(void) {
         printf("REG %s 0x%08X\n", regs[i].name, (unsigned)*word(regs[i].addr));
     printf("REG NVIC.ISER0 0x%08X\nREG NVIC.ISER1 0x%08X\n", (unsigned)NVIC->ISER[0],
            (unsigned)NVIC->ISER[1]);
+    printf("REG RTC.ALR 0x%08X\n", (unsigned)rtc_core.alarm); /* the core's alarm, write-only */
     bus_clocks(hz);
     for (i = 0; i < BUS_CLOCKS; ++i)
         printf("CLOCK %s %lu\n", bus_clock_names[i], hz[i]);

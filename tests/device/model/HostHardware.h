@@ -1,7 +1,8 @@
 /* The host side of the register model: memory at the peripheral addresses of
  * vornesk_registers.h, and the little hardware behaviour the generated code waits
  * on or relies on (ready bits, the clock switch, the GPIO lock key, flags that
- * clear by writing, registers that ignore writes while their clock is off).
+ * clear by writing, registers that ignore writes while their clock is off, the
+ * RTC's synchronisation and write completion, a system reset).
  *
  * Every access of the code under test to the peripheral window is trapped while
  * the model is attached: the access runs as one single-stepped instruction and
@@ -27,6 +28,11 @@ extern struct hw_options hw;
 
 void hw_attach(void);
 void hw_detach(void);
+
+/* A system reset in the middle of a case (NRST, a watchdog, a debugger): the
+ * registers start again as at power-up, except the backup domain (RCC_BDCR,
+ * the RTC's prescaler, divider, counter and alarm, the backup data registers). */
+void hw_system_reset(void);
 
 /* A byte that arrives on the RX line of a USART (1..3). */
 void hw_usart_receive(int usart, uint16_t byte);
