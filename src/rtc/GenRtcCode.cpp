@@ -130,7 +130,17 @@ void AddGetter(CodeWriter& out, const RegisterPair& r) {
             out.add("//которые, как и RTC_ALR, переживают сброс; BKP_DR1..BKP_DR8 остаются вашими");
             out.add(Join({"return  (uint32_t)(((uint32_t)", kAlarmHigh, " << 16) | ", kAlarmLow, ");"}));
         } else {
-            out.add(Join({"return  (uint32_t)(((uint32_t)RTC->", r.reg, "H << 16) | RTC->", r.reg, "L);"}));
+            // The counter ticks on between the reads of its halves: a carry from
+            // CNTL into CNTH in between would make the pair 65536 s off, so the
+            // high half is read again and, if it moved, both are.
+            out.add("uint16_t high = RTC->CNTH;  //старшая половина счетного регистра");
+            out.add("uint16_t low  = RTC->CNTL;  //младшая половина");
+            out.add("if (high != RTC->CNTH)      //младшая переполнилась между чтениями:");
+            out.add("{");
+            out.add("  high = RTC->CNTH;         //прочитать обе половины снова");
+            out.add("  low  = RTC->CNTL;         //");
+            out.add("}");
+            out.add("return  (uint32_t)(((uint32_t)high << 16) | low);");
         }
     }
     out.add(kSeparator);

@@ -215,18 +215,30 @@ TEST(RtcDevice, InitStartsTheLsiItSelects) {
 
 // RTC_GetCounter and RTC_GetAlarm must widen the 16-bit high half before the
 // shift: promoted to int, from 0x80000000 on (a Unix time after January 2038)
-// it overflows, which is undefined in C on the device as on the host.
+// it overflows, which is undefined in C on the device as on the host. And the
+// counter runs on between the reads of its two halves: a tick that carries
+// from CNTL into CNTH in between must not give a time 65536 s off.
 TEST(RtcDevice, AccessFunctionsReadTheWholeCounter) {
+    const std::vector<std::string> names{"RtcInit", "RTC_GetCounter", "RTC_GetAlarm", "RTC_SetCounter",
+                                         "RTC_SetAlarm"};
+    const std::vector<std::string> code = rtc::GenRtcCode(SettingsOf(kCases[0]));
     RunEachInEachHeader(
         "rtc_counter", Line::F103,
-        {{"counter and alarm above 0x7FFFFFFF",
-          rtc::GenRtcCode(SettingsOf(kCases[0])),
-          {"RtcInit", "RTC_GetCounter", "RTC_GetAlarm", "RTC_SetCounter", "RTC_SetAlarm"},
-          "",
+        {{"counter and alarm above 0x7FFFFFFF", code, names, "",
           "RtcInit();\nRTC_SetCounter(0x89ABCDEFul);\nhw_value(\"counter\", RTC_GetCounter());\n"
-          "RTC_SetAlarm(0xFFFFFFFFul);\nhw_value(\"alarm\", RTC_GetAlarm());"}},
-        [](std::size_t, const DeviceRun& run) {
-            EXPECT_EQ(run.value("counter"), 0x89ABCDEFu);
+          "RTC_SetAlarm(0xFFFFFFFFul);\nhw_value(\"alarm\", RTC_GetAlarm());"},
+         // Set before the run: within it the compiler may move a plain store
+         // past the inlined getter's volatile reads.
+         {"a tick carries into the high half between the reads", code, names,
+          "hw.rtc_tick_between_halves = 1;",
+          "RtcInit();\nRTC_SetCounter(0x1234FFFFul);\nRTC_SetAlarm(0xFFFFFFFFul);\n"
+          "hw_value(\"counter\", RTC_GetCounter());\nhw_value(\"alarm\", RTC_GetAlarm());"}},
+        [](std::size_t index, const DeviceRun& run) {
+            if (index == 0)
+                EXPECT_EQ(run.value("counter"), 0x89ABCDEFu);
+            else // before the tick or after it, never half of each
+                EXPECT_TRUE(run.value("counter") == 0x1234FFFFu || run.value("counter") == 0x12350000u)
+                    << std::hex << run.value("counter");
             EXPECT_EQ(run.value("alarm"), 0xFFFFFFFFu);
         });
 }

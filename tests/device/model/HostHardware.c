@@ -42,7 +42,7 @@
 #define CHANNEL_EN DMA_CCR1_EN
 #endif
 
-struct hw_options hw = {0, 8000000ul, 0, 0};
+struct hw_options hw = {0, 8000000ul, 0, 0, 0};
 
 /* BKP_DR1..DR10: 16-bit registers at 32-bit spacing after a reserved word. */
 static volatile uint32_t* backup_data(int i) {
@@ -741,6 +741,26 @@ static void write_rtc(uintptr_t addr, uint32_t old, uint32_t value) {
     }
 }
 
+/* The counter runs on while the code reads its two halves: with
+ * hw.rtc_tick_between_halves, one tick lands after the first half is read
+ * and before the other is, once (CNTL carries into CNTH). */
+static void tick_between_counter_halves(uintptr_t addr) {
+    static uintptr_t first_half;
+    uint32_t count;
+    if (!hw.rtc_tick_between_halves)
+        return;
+    if (!first_half) {
+        first_half = addr;
+        return;
+    }
+    if (addr == first_half)
+        return;
+    count = ((uint32_t)(RTC->CNTH & 0xFFFFu) << 16 | (RTC->CNTL & 0xFFFFu)) + 1u;
+    RTC->CNTH = count >> 16;
+    RTC->CNTL = count & 0xFFFFu;
+    hw.rtc_tick_between_halves = 0;
+}
+
 /* RSF is set again at the next synchronisation, which needs a running RTC
  * clock. CNT and DIV read before it, after a reset, give the bus interface's
  * stale copy; read while RTOFF is 0, the value before the last write. */
@@ -750,6 +770,8 @@ static void read_rtc_before(uintptr_t addr) {
         RTC->CRL |= RTC_CRL_RSF;
         rtc_core.synced = 1;
     }
+    if (addr == (uintptr_t)&RTC->CNTH || addr == (uintptr_t)&RTC->CNTL)
+        tick_between_counter_halves(addr);
     if (offset >= offsetof(RTC_TypeDef, DIVH) && offset <= offsetof(RTC_TypeDef, CNTL)) {
         if (!rtc_core.synced)
             log_line("FAULT", "%s read before RSF since the reset", reg_name(addr));
