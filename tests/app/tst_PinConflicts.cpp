@@ -153,8 +153,9 @@ private slots:
 
     // A conflict line keeps what QLabel measures of each text it shows, for
     // the next time the text comes back: the figures must stay those of a
-    // label with that text and font, after other texts and after a new font.
-    void conflictLineMeasuresFollowItsTextAndFont() {
+    // label with that text, font and margins, after other texts and after a
+    // new font or margins.
+    void conflictLineMeasuresFollowTextFontAndMargins() {
         ProjectModel model;
         ConflictLine line(model, vornesk::project::PinPage::Gpio);
         const auto tick = [&model](std::uint16_t pins) {
@@ -168,6 +169,7 @@ private slots:
             label.setWordWrap(true);
             label.setTextInteractionFlags(line.textInteractionFlags());
             label.setFont(line.font());
+            label.setContentsMargins(line.contentsMargins());
             label.setText(line.text());
             QVERIFY2(!line.text().isEmpty(), when);
             QVERIFY2(line.sizeHint() == label.sizeHint(), when);
@@ -194,6 +196,8 @@ private slots:
         measuredAsALabel("PA10 in a larger font");
         tick(pa15);
         measuredAsALabel("PA15 in a larger font");
+        line.setContentsMargins(40, 0, 40, 0);
+        measuredAsALabel("PA15 between margins");
     }
 };
 

@@ -97,8 +97,9 @@ int ConflictLine::heightForWidth(int width) const {
 }
 
 void ConflictLine::changeEvent(QEvent* event) {
-    // A new font or style measures every text anew.
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+    // A new font, style or margin measures every text anew.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange ||
+        event->type() == QEvent::ContentsRectChange)
         m_measures.clear();
     QLabel::changeEvent(event);
 }

@@ -36,8 +36,8 @@ private:
     // every change of the text: that was most of what a click cost that
     // showed the line. A conflict comes and goes as a pin is ticked and
     // unticked, so the measures of the texts shown last are kept. They hold
-    // while the font and the style do; the wrapping and the margins never
-    // change.
+    // while the font, the style and the margins do; the wrapping never
+    // changes.
     struct Measures {
         QSize hint;
         QSize minimum;
