@@ -310,7 +310,9 @@ void MainWindow::showProjectName() {
             m_projectPath.isEmpty() ? QStringLiteral("Без имени") : QFileInfo(m_projectPath).fileName();
         setWindowTitle(kTitle + QStringLiteral(" — ") + name + QStringLiteral("[*]"));
     }
-    setWindowModified(modified);
+    // Each change comes here; Qt works the title out anew even for the same mark.
+    if (modified != isWindowModified())
+        setWindowModified(modified);
 }
 
 bool MainWindow::openProject(const QString& path) {

@@ -219,14 +219,14 @@ std::vector<PinConflict> FindConflicts(const Project& project, const Setting& s)
         for (int bit = 0; bit < 16; ++bit) {
             if (!(group.pins >> bit & 1U))
                 continue;
-            const std::string pin = PortPinName(group.port, bit);
+            // The window asks after every change: a pin is named only where it is a conflict.
             if (s.indexOf(group.port, bit) < 0)
                 AddSingle(found, s, ConflictKind::MissingPin, PinPage::Gpio, group.port, bit,
-                          NotInPackage(pin, device));
+                          NotInPackage(PortPinName(group.port, bit), device));
             if (OnPowerSwitch(group.port, bit) &&
                 (group.mode == PinMode::Output10MHz || group.mode == PinMode::Output50MHz))
                 AddSingle(found, s, ConflictKind::SlowPin, PinPage::Gpio, group.port, bit,
-                          pin + ": " + std::string(ModeText(group.mode)) +
+                          PortPinName(group.port, bit) + ": " + std::string(ModeText(group.mode)) +
                               ", а PC13–PC15 допускают выход не быстрее 2 МГц и до 30 пФ");
         }
     }
@@ -235,14 +235,14 @@ std::vector<PinConflict> FindConflicts(const Project& project, const Setting& s)
     for (const Claim& claim : s.claims) {
         if (claim.port == 0)
             continue;
-        const std::string pin = PortPinName(claim.port, claim.bit);
         // USART3 on a package without PB10, LSE on one without PC14.
         if (claim.page && s.indexOf(claim.port, claim.bit) < 0)
             AddSingle(found, s, ConflictKind::MissingPin, *claim.page, claim.port, claim.bit,
-                      NotInPackage(pin, device));
+                      NotInPackage(PortPinName(claim.port, claim.bit), device));
         const PinGroup* group = groupAt(claim.port, claim.bit);
         if (!group)
             continue;
+        const std::string pin = PortPinName(claim.port, claim.bit);
         switch (claim.role) {
         case Role::Boot1:
             continue; // read at reset only: the pin is free afterwards
@@ -283,7 +283,6 @@ std::vector<PinConflict> FindConflicts(const Project& project, const Setting& s)
         const std::uint16_t marked = gpio.setPins | gpio.resetPins;
         for (int bit = 0; bit < 16; ++bit) {
             const PinGroup* group = groupAt(port, bit);
-            const std::string pin = PortPinName(port, bit);
             const bool set = gpio.setPins >> bit & 1U;
             const bool reset = (gpio.resetPins >> bit & 1U) && !set; // BSRR: set wins
             const bool pull =
@@ -294,7 +293,8 @@ std::vector<PinConflict> FindConflicts(const Project& project, const Setting& s)
                 const bool lost = gpio.bitByBit ? (up ? reset : set) : (up != set);
                 if (lost)
                     AddSingle(found, s, ConflictKind::PullLost, PinPage::Gpio, port, bit,
-                              pin + ": " + (gpio.bitByBit ? "«Вывод данных»" : "запись всего порта (ODR)") +
+                              PortPinName(port, bit) + ": " +
+                                  (gpio.bitByBit ? "«Вывод данных»" : "запись всего порта (ODR)") +
                                   (up ? " сбросит бит — подтяжка к плюсу станет подтяжкой к минусу"
                                       : " установит бит — подтяжка к минусу станет подтяжкой к плюсу"));
                 continue;
@@ -302,7 +302,7 @@ std::vector<PinConflict> FindConflicts(const Project& project, const Setting& s)
             if (!(marked >> bit & 1U) || (group && IsOutput(group->mode)))
                 continue;
             AddSingle(found, s, ConflictKind::NotAnOutput, PinPage::Gpio, port, bit,
-                      pin + ": «Вывод данных» задаёт уровень, а вывод " +
+                      PortPinName(port, bit) + ": «Вывод данных» задаёт уровень, а вывод " +
                           (group ? "— " + GroupFunction(*group) : std::string("не настроен как выход")));
         }
     }

@@ -58,6 +58,8 @@ struct ConflictNote {
     PinPage page;                // the page whose line shows it
     std::string text;            // "PA9: также вывод на странице Порты"
     std::optional<PinPage> goTo; // the page that sets the other user, if another page does
+
+    bool operator==(const ConflictNote&) const = default;
 };
 
 struct PinConflict {

@@ -624,6 +624,26 @@ private slots:
         QCOMPARE(p.open.window.project().gpio.chosen().pins, std::uint16_t(1U << 3));
     }
 
+    // A held pin's tip says what the group that holds it does now: a project
+    // opened in place of one that held the same pins in another mode too.
+    void heldPinsTipFollowsItsGroup() {
+        PortsPage p;
+        auto project = p.open.window.project();
+        project.gpio.groups = {{.port = 'A', .pins = 1U << 9}, {.port = 'A'}};
+        project.gpio.group = 1;
+        p.open.window.setProject(project);
+        auto* held = p.get<QCheckBox>(pinBox(9));
+        QVERIFY(!held->isEnabled());
+        QVERIFY2(held->toolTip().contains(u("группе 1: PA9: вход без подтяжки")),
+                 qPrintable(held->toolTip()));
+
+        project.gpio.groups[0].mode = vornesk::project::PinMode::Output2MHz;
+        p.open.window.setProject(project);
+        QVERIFY(!held->isEnabled());
+        QVERIFY2(held->toolTip().contains(u("группе 1: PA9: выход 2 МГц, двухтактный")),
+                 qPrintable(held->toolTip()));
+    }
+
     // Adding and removing a group are one step each of the history; the
     // last group stays.
     void addAndRemoveAreUndoneInOneStep() {

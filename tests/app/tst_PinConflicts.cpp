@@ -1,6 +1,7 @@
 #include "app/WindowTest.h"
 
 #include "ProjectModel.h"
+#include "widgets/ConflictLine.h"
 
 #include <QLabel>
 #include <QRegularExpression>
@@ -148,6 +149,55 @@ private slots:
         w.model().history()->undo();
         QCOMPARE(w.project().firmware.device, std::string());
         QCOMPARE(grid->rowCount(), 48);
+    }
+
+    // A conflict line keeps what QLabel measures of each text it shows, for
+    // the next time the text comes back: the figures must stay those of a
+    // label with that text, font and margins, after other texts and after a
+    // new font or margins.
+    void conflictLineMeasuresFollowTextFontAndMargins() {
+        ProjectModel model;
+        ConflictLine line(model, vornesk::project::PinPage::Gpio);
+        const auto tick = [&model](std::uint16_t pins) {
+            model.change(nullptr, u("выводы"), [pins](vornesk::project::Project& p) {
+                p.gpio.groups = {{.port = 'A', .pins = pins}};
+            });
+        };
+        const auto measuredAsALabel = [&line](const char* when) {
+            QLabel label;
+            label.setTextFormat(Qt::RichText);
+            label.setWordWrap(true);
+            label.setTextInteractionFlags(line.textInteractionFlags());
+            label.setFont(line.font());
+            label.setContentsMargins(line.contentsMargins());
+            label.setText(line.text());
+            QVERIFY2(!line.text().isEmpty(), when);
+            QVERIFY2(line.sizeHint() == label.sizeHint(), when);
+            QVERIFY2(line.minimumSizeHint() == label.minimumSizeHint(), when);
+            for (const int width : {60, 250, 2000})
+                QVERIFY2(line.heightForWidth(width) == label.heightForWidth(width), when);
+        };
+        // PA10 is USART1's RX (a link to that page), PA15 the debugger's JTDI.
+        const std::uint16_t pa10 = 1U << 10, pa15 = 1U << 15;
+        tick(pa10);
+        measuredAsALabel("PA10");
+        tick(pa10 | pa15);
+        measuredAsALabel("PA10 and PA15");
+        tick(pa15);
+        measuredAsALabel("PA15");
+        tick(0);
+        QVERIFY(line.text().isEmpty());
+        tick(pa10);
+        measuredAsALabel("PA10 again");
+
+        QFont larger = line.font();
+        larger.setPointSizeF(larger.pointSizeF() * 2);
+        line.setFont(larger);
+        measuredAsALabel("PA10 in a larger font");
+        tick(pa15);
+        measuredAsALabel("PA15 in a larger font");
+        line.setContentsMargins(40, 0, 40, 0);
+        measuredAsALabel("PA15 between margins");
     }
 };
 

@@ -2,7 +2,11 @@
 
 #include "project/PinMap.h"
 
+#include <QHash>
 #include <QLabel>
+
+#include <utility>
+#include <vector>
 
 class ProjectModel;
 
@@ -16,10 +20,33 @@ class ConflictLine : public QLabel {
 public:
     ConflictLine(ProjectModel& model, vornesk::project::PinPage page, QWidget* parent = nullptr);
 
+    // QLabel's own figures, kept for each text the line has shown.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    int heightForWidth(int width) const override;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void showConflicts();
 
+    // QLabel measures a wrapped rich text by laying the whole text out a
+    // dozen times (each width it tries, and back to its own), anew after
+    // every change of the text: that was most of what a click cost that
+    // showed the line. A conflict comes and goes as a pin is ticked and
+    // unticked, so the measures of the texts shown last are kept. They hold
+    // while the font, the style and the margins do; the wrapping never
+    // changes.
+    struct Measures {
+        QSize hint;
+        QSize minimum;
+        std::vector<std::pair<int, int>> heights; // width, height for that width
+    };
+    Measures& measures() const;
+
     ProjectModel& m_model;
     vornesk::project::PinPage m_page;
-    QString m_shown;
+    std::vector<vornesk::project::ConflictNote> m_notes; // what the line shows
+    mutable QHash<QString, Measures> m_measures;
 };

@@ -96,6 +96,10 @@ void PortPinSelector::setPinsEnabled(bool enabled, const QString& whyNot) {
 }
 
 void PortPinSelector::setHeldPins(std::uint16_t held, const std::array<QString, 16>& whereHeld) {
+    // Every change of the group's pins or mode comes here: the boxes and
+    // their sixteen tool tips change only with the pins other groups hold.
+    if (m_tipsShown && held == m_held && whereHeld == m_whereHeld)
+        return;
     m_held = held;
     m_whereHeld = whereHeld;
     for (std::size_t pin = 0; pin < m_pinBoxes.size(); ++pin)
@@ -112,4 +116,5 @@ void PortPinSelector::showPinTips() {
             tip = m_whyNotEnabled;
         m_pinBoxes[pin]->setToolTip(tip);
     }
+    m_tipsShown = true;
 }

@@ -44,4 +44,5 @@ private:
     std::uint16_t m_held = 0;
     std::array<QString, 16> m_whereHeld;
     QString m_whyNotEnabled;
+    bool m_tipsShown = false;
 };
