@@ -16,6 +16,7 @@
 #include <cctype>
 #include <filesystem>
 #include <span>
+#include <sys/stat.h>
 
 namespace vornesk::project {
 
@@ -194,6 +195,12 @@ Result<FirmwareSettings> PagesNamed(std::string_view list) {
         const std::size_t comma = std::min(list.find(',', at), list.size());
         const std::string_view name = list.substr(at, comma - at);
         at = comma + 1;
+        // "gpio," is no shorthand for "gpio": a stray comma is more likely a
+        // page left out than one meant away.
+        if (name.empty())
+            return Failure::failure("--pages «" + text::Shown(list) +
+                                    "»: пустое имя страницы (лишняя запятая); страницы — через запятую: "
+                                    "gpio, clock, usart, dma, rtc");
         const FirmwarePage* page = FindFirmwarePage(name);
         if (!page)
             return Failure::failure("страницы «" + text::Shown(name) + "» нет: gpio, clock, usart, dma, rtc");
@@ -264,6 +271,65 @@ Result<GenerateOptions> ParseGenerateArguments(std::span<const std::string> args
 
 namespace {
 
+// Where a name leads as the writer would take it: its folders followed, the
+// last part not.
+fs::path Location(const fs::path& path) {
+    std::error_code error;
+    const fs::path absolute = fs::absolute(path, error);
+    const fs::path folder = fs::weakly_canonical(absolute.parent_path(), error);
+    return error ? absolute.lexically_normal() : folder / absolute.filename();
+}
+
+// The files a project is read through: the name given, each symbolic link on
+// the way, and the file at the end, each as a device and inode and as a place.
+struct ProjectFiles {
+    std::vector<std::pair<dev_t, ino_t>> identities;
+    std::vector<fs::path> locations;
+
+    bool holds(const std::string& path) const {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) == 0)
+            return std::find(identities.begin(), identities.end(), std::pair(info.st_dev, info.st_ino)) !=
+                   identities.end();
+        return std::find(locations.begin(), locations.end(), Location(path)) != locations.end();
+    }
+};
+
+ProjectFiles FilesOfProject(const std::string& project) {
+    ProjectFiles files;
+    fs::path at = project;
+    // As many links as the system follows before it gives up (ELOOP).
+    for (int links = 0; links <= 40; ++links) {
+        struct stat info {};
+        if (::lstat(at.c_str(), &info) != 0)
+            break;
+        files.identities.emplace_back(info.st_dev, info.st_ino);
+        files.locations.push_back(Location(at));
+        if (!S_ISLNK(info.st_mode))
+            break;
+        std::error_code error;
+        const fs::path target = fs::read_symlink(at, error);
+        if (error)
+            break;
+        at = target.is_absolute() ? target : at.parent_path() / target;
+    }
+    struct stat info {};
+    if (::stat(project.c_str(), &info) == 0)
+        files.identities.emplace_back(info.st_dev, info.st_ino);
+    return files;
+}
+
+// The first file of the run that is the project itself, under whatever name:
+// writing it would put generated code where the project was.
+const files::FileToWrite* ProjectAmongOutputs(const std::string& project,
+                                              const std::vector<files::FileToWrite>& outputs) {
+    const ProjectFiles read = FilesOfProject(project);
+    for (const files::FileToWrite& file : outputs)
+        if (read.holds(file.path))
+            return &file;
+    return nullptr;
+}
+
 int Generate(const GenerateOptions& options, std::ostream& out, std::ostream& err) {
     const auto refuse = [&err](const std::string& message) {
         err << "vornesk generate: " << message << "\n";
@@ -323,6 +389,10 @@ int Generate(const GenerateOptions& options, std::ostream& out, std::ostream& er
         }
     }
 
+    if (const files::FileToWrite* clash = ProjectAmongOutputs(options.project, files))
+        return refuse(text::ShownPath(options.project) +
+                      ": это файл проекта, а генерация писала бы в него (" + text::ShownPath(clash->path) +
+                      "): ничего не записано; укажите другую папку или переименуйте проект");
     const Result<std::vector<bool>> differing =
         options.check ? files::FilesThatDiffer(files) : files::WriteFiles(files);
     if (!differing)

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -608,5 +609,229 @@ TEST(HostileOutput, ConcurrentRunsLeaveOneConsistentSet) {
                 << name << " is of the other project";
         }
         EXPECT_EQ(entries, std::size(kFiles));
+    }
+}
+
+// The project under a name the run writes, however it is reached (its own
+// name, another spelling, a hard link, a link to it, the output folder
+// through a link), is refused before anything is written: the run would
+// otherwise put generated code where the project was. Paths are relative to
+// the sandbox, where the program runs.
+TEST(HostileProject, TheProjectIsNeverAnOutput) {
+    const auto move = [](Sandbox& s, const fs::path& to) {
+        fs::create_directories((s.dir / to).parent_path());
+        fs::rename(s.project, s.dir / to);
+    };
+    const struct {
+        const char* name;
+        std::function<void(Sandbox&)> setUp;
+        std::vector<std::string> args;
+        int exitCode;
+    } cases[] = {
+        {"a project named clock.c in the output folder",
+         [&](Sandbox& s) { move(s, "out/clock.c"); },
+         {"generate", "out/clock.c", "-o", "out"},
+         2},
+        {"the same, --check",
+         [&](Sandbox& s) { move(s, "out/clock.c"); },
+         {"generate", "out/clock.c", "-o", "out", "--check"},
+         2},
+        {"the same, spelt otherwise",
+         [&](Sandbox& s) { move(s, "out/clock.c"); },
+         {"generate", "./out/../out/clock.c", "-o", "./out/"},
+         2},
+        {"the output folder reached through a link",
+         [&](Sandbox& s) {
+             move(s, "real/usart.c");
+             fs::create_directory_symlink("real", s.dir / "out");
+         },
+         {"generate", "real/usart.c", "-o", "out"},
+         2},
+        {"a hard link of the project under an output name",
+         [](Sandbox& s) {
+             fs::create_directory(s.out);
+             fs::create_hard_link(s.project, s.out / "dma.c");
+         },
+         {"generate", "board.vornesk", "-o", "out"},
+         2},
+        {"the project is a link to an output name",
+         [&](Sandbox& s) {
+             move(s, "out/rtc.c");
+             fs::create_symlink("out/rtc.c", s.dir / "link.vornesk");
+         },
+         {"generate", "link.vornesk", "-o", "out"},
+         2},
+        {"the project is read through a link under an output name",
+         [](Sandbox& s) {
+             fs::create_directory(s.out), fs::create_symlink("../board.vornesk", s.out / "gpio_config.c");
+         },
+         {"generate", "out/gpio_config.c", "-o", "out"},
+         2},
+        {"vornesk.h in the current folder",
+         [&](Sandbox& s) { move(s, "vornesk.h"); },
+         {"generate", "vornesk.h"},
+         2},
+        {"the tree's vornesk.cmake",
+         [&](Sandbox& s) { move(s, "fw/generated/vornesk.cmake"); },
+         {"generate", "fw/generated/vornesk.cmake", "--firmware", "fw"},
+         2},
+        {"the tree's own main.c",
+         [&](Sandbox& s) { move(s, "fw/src/main.c"); },
+         {"generate", "fw/src/main.c", "--firmware", "fw"},
+         2},
+        {"the tree's own CMakeLists.txt",
+         [&](Sandbox& s) { move(s, "fw/CMakeLists.txt"); },
+         {"generate", "fw/CMakeLists.txt", "--firmware", "./fw/../fw"},
+         2},
+        // What is not the project is written as ever.
+        {"a project named clock.c elsewhere",
+         [&](Sandbox& s) { move(s, "clock.c"); },
+         {"generate", "clock.c", "-o", "out"},
+         0},
+        {"an output name linked to the project: the link is replaced, the project kept",
+         [](Sandbox& s) {
+             fs::create_directory(s.out), fs::create_symlink("../board.vornesk", s.out / "gpio_config.c");
+         },
+         {"generate", "board.vornesk", "-o", "out"},
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sandbox s;
+        c.setUp(s);
+        const Snapshot before = SnapshotOf(s.dir);
+        const fs::path cwd = fs::current_path();
+        fs::current_path(s.dir);
+        const ProcessRun run = s.run(c.args);
+        fs::current_path(cwd);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+        if (c.exitCode == 2) {
+            EXPECT_NE(run.err.find(": это файл проекта, а генерация писала бы в него"), std::string::npos)
+                << run.err;
+            EXPECT_NE(run.err.find("ничего не записано"), std::string::npos) << run.err;
+            EXPECT_EQ(run.out, "");
+            EXPECT_EQ(SnapshotOf(s.dir), before) << "the folder changed";
+        } else {
+            EXPECT_EQ(ReadText(s.dir / c.args[1]),
+                      ReadText(fs::path(VORNESK_FIXTURES_DIR) / "project" / "board.vornesk"));
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(s.out / "gpio_config.c")));
+        }
+    }
+}
+
+// What a command prints is its answer: standard output that cannot be
+// written (a full disk) is a failure said on stderr, for every command.
+TEST(HostileOutput, AnUnwritableStandardOutputIsAFailure) {
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full here";
+    Sandbox s;
+    ASSERT_EQ(s.run({"generate", s.project.string(), "--firmware", (s.dir / "fw").string()}).exitCode, 0);
+    const std::string project = s.project.string();
+    const std::vector<std::vector<std::string>> commands = {
+        {"--help"},
+        {"--version"},
+        {"pins", project},
+        {"pins", project, "--json"},
+        {"solve", "--device", "f103", "--hse", "8", "--sysclk", "72"},
+        {"solve", "--device", "f100", "--hse", "8", "--sysclk", "24", "--project",
+         (s.dir / "s.vornesk").string()},
+        {"generate", project, "-o", s.out.string()},
+        {"generate", project, "-o", s.out.string(), "--check"},
+        {"generate", project, "--firmware", (s.dir / "fw").string()},
+        {"generate", project, "--firmware", (s.dir / "fw").string(), "--check"},
+    };
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command.front() + (command.size() > 1 ? " " + command.back() : ""));
+        for (const char* sink : {"/dev/full", "/dev/null"}) {
+            std::vector<std::string> args = {"/bin/sh", "-c", std::string("exec \"$0\" \"$@\" >") + sink,
+                                             s.program};
+            args.insert(args.end(), command.begin(), command.end());
+            const ProcessRun run = RunProcess(args);
+            if (std::string_view(sink) == "/dev/null") {
+                EXPECT_EQ(run.exitCode, 0) << run.err;
+                continue;
+            }
+            EXPECT_EQ(run.exitCode, 2) << run.err;
+            EXPECT_NE(
+                run.err.find("vornesk: не удалось вывести ответ в стандартный вывод: на диске нет места"),
+                std::string::npos)
+                << run.err;
+        }
+    }
+}
+
+// --pages, --device and --header each replace only what they name: the rest
+// of the tree still follows the project (here an STM32F103RB with every page
+// and the classic header, whose memory differs from the line's usual C8).
+TEST(HostileArguments, FirmwareOptionsKeepWhatTheyDoNotName) {
+    const std::set<std::string> allPages = {"clock", "dma", "gpio", "rtc", "usart"};
+    const struct {
+        std::vector<std::string> options;
+        const char* device;
+        std::set<std::string> pages;
+        const char* header;
+    } cases[] = {
+        {{}, "STM32F103RB", allPages, "stm32f10x.h"},
+        {{"--pages", "gpio"}, "STM32F103RB", {"gpio"}, "stm32f10x.h"},
+        {{"--device", "STM32F103C8"}, "STM32F103C8", allPages, "stm32f10x.h"},
+        {{"--header", "stm32f1xx"}, "STM32F103RB", allPages, "stm32f1xx.h"},
+        {{"--pages", "usart,gpio", "--device", "STM32F103C8"},
+         "STM32F103C8",
+         {"gpio", "usart"},
+         "stm32f10x.h"},
+        {{"--pages", "clock", "--header", "stm32f1xx"}, "STM32F103RB", {"clock"}, "stm32f1xx.h"},
+        {{"--header", "stm32f1xx.h", "--device", "STM32F103C8"}, "STM32F103C8", allPages, "stm32f1xx.h"},
+        {{"--device", "STM32F103C8", "--header", "stm32f1xx", "--pages", "rtc"},
+         "STM32F103C8",
+         {"rtc"},
+         "stm32f1xx.h"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.options));
+        Sandbox s;
+        WriteText(s.project,
+                  Replaced(ReadText(s.project), "\"device\": \"\"", "\"device\": \"STM32F103RB\""));
+        const fs::path tree = s.dir / "fw";
+        std::vector<std::string> args = {"generate", s.project.string(), "--firmware", tree.string()};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const ProcessRun run = s.run(args);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        std::set<std::string> pages;
+        std::vector<std::string> scripts;
+        for (const auto& entry : fs::directory_iterator(tree / "generated")) {
+            const std::string name = entry.path().filename().string();
+            if (name.ends_with(".ld"))
+                scripts.push_back(name);
+            else if (name.ends_with(".c") && name != "startup_stm32f10x.c" && name != "vornesk_init.c")
+                pages.insert(name.substr(0, name.find_first_of("_.")));
+        }
+        EXPECT_EQ(pages, c.pages);
+        EXPECT_EQ(scripts, std::vector<std::string>{std::string(c.device) + ".ld"});
+        const std::string cmake = ReadText(tree / "generated" / "vornesk.cmake");
+        EXPECT_NE(cmake.find("set(VORNESK_DEVICE " + std::string(c.device) + ")"), std::string::npos);
+        EXPECT_NE(cmake.find("set(VORNESK_CMSIS_HEADER " + std::string(c.header) + ")"), std::string::npos);
+        EXPECT_TRUE(fs::exists(tree / "generated" / "cmsis" / c.header));
+        // The memory of the device, not of the line's usual one.
+        const std::string script = ReadText(tree / "generated" / (std::string(c.device) + ".ld"));
+        EXPECT_NE(script.find(std::string_view(c.device) == "STM32F103RB" ? "128K" : "64K"),
+                  std::string::npos)
+            << script;
+    }
+}
+
+// A stray comma in --pages is no page left out quietly: the start, the
+// middle and the end, and nothing is written.
+TEST(HostileArguments, EmptyPagesAreRefused) {
+    for (const char* pages : {",gpio", "gpio,,clock", "gpio,", ",", "gpio,clock,"}) {
+        SCOPED_TRACE(pages);
+        Sandbox s;
+        const Snapshot before = SnapshotOf(s.dir);
+        const ProcessRun run =
+            s.run({"generate", s.project.string(), "--firmware", (s.dir / "fw").string(), "--pages", pages});
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(run.err.find("--pages «" + std::string(pages) + "»: пустое имя страницы (лишняя запятая)"),
+                  std::string::npos)
+            << run.err;
+        EXPECT_EQ(SnapshotOf(s.dir), before);
     }
 }
