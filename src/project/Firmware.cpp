@@ -68,7 +68,7 @@ std::string CmakeList(std::string_view projectName, const firmware::Device& devi
     std::string sources;
     for (const SourceFile& file : code)
         if (file.name.ends_with(".c"))
-            sources += "    ${CMAKE_CURRENT_LIST_DIR}/" + file.name + "\n";
+            sources += "    \"${CMAKE_CURRENT_LIST_DIR}/" + file.name + "\"\n";
     const bool classic = header == text::CmsisHeader::Classic;
     return HashFirstLine(projectName) +
            "# Что CMakeLists.txt прошивки берёт из проекта: устройство, заголовок CMSIS, файлы кода.\n"
@@ -83,13 +83,18 @@ std::string CmakeList(std::string_view projectName, const firmware::Device& devi
            ")\n"
            "# Процессор - у цели, не в CMAKE_C_FLAGS: -DCMAKE_C_FLAGS=... заменяет их целиком.\n"
            "set(VORNESK_CPU_OPTIONS -mcpu=cortex-m3 -mthumb)\n"
-           "set(VORNESK_LINKER_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/" +
+           "# Скрипт компоновщика - по имени в папке -L: путь с $ в параметре -T сборка портит.\n"
+           "set(VORNESK_LINKER_SCRIPT \"${CMAKE_CURRENT_LIST_DIR}/" +
+           std::string(device.name) +
+           ".ld\")\n"
+           "set(VORNESK_LINKER_SCRIPT_DIR \"${CMAKE_CURRENT_LIST_DIR}\")\n"
+           "set(VORNESK_LINKER_SCRIPT_NAME " +
            std::string(device.name) +
            ".ld)\n"
-           "set(VORNESK_OWN_CMSIS_DIR ${CMAKE_CURRENT_LIST_DIR}/cmsis)\n"
-           "set(VORNESK_INCLUDE_DIRS ${CMAKE_CURRENT_LIST_DIR})\n"
+           "set(VORNESK_OWN_CMSIS_DIR \"${CMAKE_CURRENT_LIST_DIR}/cmsis\")\n"
+           "set(VORNESK_INCLUDE_DIRS \"${CMAKE_CURRENT_LIST_DIR}\")\n"
            "set(VORNESK_SOURCES\n" +
-           sources + "    ${CMAKE_CURRENT_LIST_DIR}/startup_stm32f10x.c)\n";
+           sources + "    \"${CMAKE_CURRENT_LIST_DIR}/startup_stm32f10x.c\")\n";
 }
 
 // QEMU's stm32vldiscovery board: an STM32F100RB, 128 KiB of flash and 8 KiB
@@ -116,13 +121,51 @@ std::optional<std::string> QemuRefusal(const firmware::Device& device) {
 // end of the including folder, once add_executable(firmware ...) has run, and
 // only under names the user's file has not taken: a tree written by an earlier
 // version keeps its own qemu target and still gets the others.
-constexpr std::string_view kToolTargets = R"cmake(function(vornesk_tool_targets)
+constexpr std::string_view kToolTargets =
+    R"cmake(# Слово для /bin/sh: в одинарных кавычках, одинарная кавычка - '\''.
+function(vornesk_shell_word out text)
+  string(REPLACE "'" "'\\''" text "${text}")
+  set(${out} "'${text}'" PARENT_SCOPE)
+endfunction()
+
+function(vornesk_tool_targets)
   if(NOT TARGET firmware)
     message(STATUS "flash, debug, qemu: цели firmware нет, эти цели не созданы")
     return()
   endif()
+  # CMakeLists.txt прежних версий давал -T${VORNESK_LINKER_SCRIPT}: с $ в пути папки
+  # компоновщик не находит скрипт. Он берётся по имени из папки -L.
+  get_target_property(link_options firmware LINK_OPTIONS)
+  if(link_options)
+    list(FIND link_options "-T${VORNESK_LINKER_SCRIPT}" at)
+    if(NOT at EQUAL -1)
+      list(REMOVE_AT link_options ${at})
+      list(INSERT link_options ${at} "-T${VORNESK_LINKER_SCRIPT_NAME}")
+      set_target_properties(firmware PROPERTIES LINK_OPTIONS "${link_options}")
+      target_link_directories(firmware PRIVATE "${VORNESK_LINKER_SCRIPT_DIR}")
+    endif()
+  endif()
+  set(here "${CMAKE_CURRENT_BINARY_DIR}")
+  if(here MATCHES "#")
+    message(STATUS "flash, debug, qemu, debug-qemu: не созданы - CMake не создаёт целей в папке сборки с # в пути (${here}); прошивка собирается и так, а эти цели даст папка сборки без # и Ninja (генератор Unix Makefiles с # в пути исходников не собирает): cmake -B ПАПКА -G Ninja --toolchain cmake/arm-none-eabi.cmake")
+    return()
+  endif()
   set(elf $<TARGET_FILE:firmware>)
-  set(here ${CMAKE_CURRENT_BINARY_DIR})
+  # Путь firmware.elf для скриптов gdb: их пишет file(WRITE), ведь в пути папки сборки
+  # может быть #, а его file(GENERATE) не принимает.
+  get_target_property(elf_dir firmware RUNTIME_OUTPUT_DIRECTORY)
+  if(NOT elf_dir)
+    set(elf_dir "${here}")
+  endif()
+  get_target_property(elf_name firmware OUTPUT_NAME)
+  if(NOT elf_name)
+    set(elf_name firmware)
+  endif()
+  get_target_property(elf_suffix firmware SUFFIX)
+  if(NOT elf_suffix)
+    set(elf_suffix "${CMAKE_EXECUTABLE_SUFFIX}")
+  endif()
+  vornesk_shell_word(elf_word "${elf_dir}/${elf_name}${elf_suffix}")
   set(again "и настройте сборку заново: cmake ${CMAKE_BINARY_DIR}")
   find_program(VORNESK_OPENOCD openocd)
   find_program(VORNESK_ST_FLASH st-flash)
@@ -152,15 +195,16 @@ constexpr std::string_view kToolTargets = R"cmake(function(vornesk_tool_targets)
   if(NOT TARGET debug)
     if(VORNESK_GDB AND VORNESK_OPENOCD)
       # gdb сам запускает OpenOCD и говорит с ним через канал: одна команда, без порта.
-      file(GENERATE OUTPUT ${here}/vornesk-debug.gdb CONTENT
-"target extended-remote | '${VORNESK_OPENOCD}' -c 'gdb_port pipe; log_output openocd.log' ${stlink_words}
+      vornesk_shell_word(openocd_word "${VORNESK_OPENOCD}")
+      file(WRITE "${here}/vornesk-debug.gdb"
+"target extended-remote | ${openocd_word} -c 'gdb_port pipe; log_output openocd.log' ${stlink_words}
 monitor reset halt
 load
 monitor reset halt
 break main
 continue
 ")
-      add_custom_target(debug COMMAND ${VORNESK_GDB} -q ${elf} -x ${here}/vornesk-debug.gdb
+      add_custom_target(debug COMMAND ${VORNESK_GDB} -q ${elf} -x "${here}/vornesk-debug.gdb"
                         WORKING_DIRECTORY ${here}
                         COMMENT "debug: gdb и OpenOCD с ST-LINK, сообщения OpenOCD - в ${here}/openocd.log"
                         DEPENDS firmware USES_TERMINAL VERBATIM)
@@ -182,7 +226,7 @@ continue
   set(board -M stm32vldiscovery -nodefaults -display none)
   if(VORNESK_CONSOLE_USART)
     set(on_terminal "${VORNESK_CONSOLE_USART} - на этом терминале, выход - Ctrl+C")
-    set(console_log ${here}/qemu-console.log)
+    set(console_log "${here}/qemu-console.log")
     set(console_note "echo Консоль ${VORNESK_CONSOLE_USART}: вывод - в ${console_log}, ввод - socat - UNIX-CONNECT:${here}/qemu-console.sock\\n\n")
     set(console_chardev ${VORNESK_QEMU_BEFORE_CONSOLE} -chardev socket,id=console,path=qemu-console.sock,server=on,wait=off,logfile=qemu-console.log -serial chardev:console)
   else()
@@ -216,13 +260,14 @@ continue
   if(NOT TARGET debug-qemu)
     if(VORNESK_GDB)
       # gdb-сервер QEMU - на канале от gdb: нет порта, который занял бы другой запуск.
-      string(REPLACE ";" " " qemu_line "'${VORNESK_QEMU}';${board};-S;-gdb;stdio;-kernel;'${elf}';${console_chardev}")
-      file(GENERATE OUTPUT ${here}/vornesk-qemu.gdb CONTENT
+      vornesk_shell_word(qemu_word "${VORNESK_QEMU}")
+      string(REPLACE ";" " " qemu_line "${qemu_word};${board};-S;-gdb;stdio;-kernel;${elf_word};${console_chardev}")
+      file(WRITE "${here}/vornesk-qemu.gdb"
 "target remote | ${qemu_line}
 ${console_note}break main
 continue
 ")
-      add_custom_target(debug-qemu COMMAND ${VORNESK_GDB} -q ${elf} -x ${here}/vornesk-qemu.gdb
+      add_custom_target(debug-qemu COMMAND ${VORNESK_GDB} -q ${elf} -x "${here}/vornesk-qemu.gdb"
                         WORKING_DIRECTORY ${here}
                         COMMENT "debug-qemu: gdb и QEMU, остановка на main"
                         DEPENDS firmware USES_TERMINAL VERBATIM)
@@ -319,11 +364,12 @@ set_target_properties(firmware PROPERTIES SUFFIX .elf C_STANDARD 11 C_STANDARD_R
 target_include_directories(firmware PRIVATE ${VORNESK_INCLUDE_DIRS} ${cmsis_dirs})
 target_compile_options(firmware PRIVATE ${VORNESK_CPU_OPTIONS} -Os -g -Wall -Wextra -ffunction-sections
                        -fdata-sections)
-target_link_options(firmware PRIVATE ${VORNESK_CPU_OPTIONS} -T${VORNESK_LINKER_SCRIPT} -nostartfiles
+target_link_directories(firmware PRIVATE "${VORNESK_LINKER_SCRIPT_DIR}")
+target_link_options(firmware PRIVATE ${VORNESK_CPU_OPTIONS} -T${VORNESK_LINKER_SCRIPT_NAME} -nostartfiles
                     -nodefaultlibs -Wl,--gc-sections -Wl,-Map=firmware.map)
 # newlib-nano, the small C library, and its library without system calls.
 target_link_libraries(firmware PRIVATE -Wl,--start-group c_nano nosys gcc -Wl,--end-group)
-set_property(TARGET firmware APPEND PROPERTY LINK_DEPENDS ${VORNESK_LINKER_SCRIPT})
+set_property(TARGET firmware APPEND PROPERTY LINK_DEPENDS "${VORNESK_LINKER_SCRIPT}")
 add_custom_command(TARGET firmware POST_BUILD
                    COMMAND ${CMAKE_OBJCOPY} -O binary firmware.elf firmware.bin
                    COMMAND ${CMAKE_OBJCOPY} -O ihex firmware.elf firmware.hex
@@ -399,6 +445,21 @@ std::optional<std::string> LinkedFolder(const fs::path& dir) {
     return std::nullopt;
 }
 
+// CMake itself builds nothing, not even an empty project, in a folder whose
+// path holds one of these: `;` splits a path into a list and `"` ends it.
+// Refused before anything is written, with the character named.
+std::optional<std::string> UnbuildableFolder(const fs::path& dir) {
+    std::error_code error;
+    const std::string path = fs::absolute(dir, error).string();
+    for (const char c : {';', '"'})
+        if (path.find(c) != std::string::npos)
+            return text::ShownPath(dir.string()) + ": в пути папки есть «" + std::string(1, c) +
+                   "», а CMake в такой папке ничего не собирает" +
+                   (c == ';' ? " (для него это разделитель списка)" : "") + ": выберите папку без «" +
+                   std::string(1, c) + "»";
+    return std::nullopt;
+}
+
 } // namespace
 
 Result<const firmware::Device*> FirmwareDevice(const Project& project) {
@@ -443,6 +504,8 @@ Result<std::vector<files::FileToWrite>> FirmwareFiles(const Project& project, st
     const firmware::Device& device = **found;
     if (const auto linked = LinkedFolder(dir))
         return Failure::failure(*linked);
+    if (const auto unbuildable = UnbuildableFolder(dir))
+        return Failure::failure(*unbuildable);
 
     const std::vector<SourceFile> code = CodeFiles(project, projectName, false);
     for (const SourceFile& file : code)

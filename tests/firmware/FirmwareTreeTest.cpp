@@ -89,7 +89,8 @@ const TreeCase kTrees[] = {
     {"f100_rtc", nullptr, "STM32F100RB", "stm32f10x.h", true, "USART1_IRQHandler"},
     {"bluepill", nullptr, "STM32F103C8", "stm32f1xx.h", true, "USART1_IRQHandler"},
     // Initialised and zeroed globals, which the QEMU run checks as main sees them.
-    {"f100_data", "f100_data_main.c", "STM32F100RB", "stm32f10x.h", false, "USART1_IRQHandler", "f100_classic"},
+    {"f100_data", "f100_data_main.c", "STM32F100RB", "stm32f10x.h", false, "USART1_IRQHandler",
+     "f100_classic"},
     // The console on USART2, on the smallest RAM QEMU's board runs (the qemu target's test).
     {"f100_usart2", nullptr, "STM32F100C6", "stm32f10x.h", false, "USART2_IRQHandler"},
 };
@@ -554,6 +555,99 @@ TEST(FirmwareTreeTargets, QemuTargetsOnlyWhereTheBoardRunsTheImage) {
                     RunProcess({VORNESK_CMAKE, "--build", "build", "--target", target}, 60, inTree);
                 EXPECT_NE(run.exitCode, 0) << target << " exists:\n" << Shown(run);
             }
+    }
+}
+
+// A tree builds in any folder a shell accepts: its paths reach the compiler,
+// the linker and the tools' commands quoted. The `qemu` target's command is
+// run dry (make -n, ninja -t commands) and the gdb script of `debug-qemu` read back. CMake makes
+// no custom target in a build folder with `#` in its path: there the firmware
+// still builds and a build folder elsewhere (with Ninja) has the targets. A tree written
+// by an earlier version (its CMakeLists.txt with -T and the script's full
+// path) is mended by vornesk.cmake. `;` and `"` CMake cannot build in at all:
+// refused before anything is written.
+TEST(FirmwareTreeFolders, AnyFolderAShellAcceptsBuilds) {
+    const std::optional<DeviceToolchain> tools = FindDeviceToolchain();
+    if (!tools)
+        return;
+    const struct {
+        const char* folder;
+        bool earlierLists;
+    } cases[] = {
+        {"with blanks", false}, {"dollar$HOME", false}, {"hash#x", false},  {"quote'x", false},
+        {"Прошивка", false},    {"all $#' Я", false},   {"dollar$x", true},
+    };
+    const TempDir temp;
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.folder) + (c.earlierLists ? ", earlier CMakeLists.txt" : ""));
+        const fs::path dir = temp.path / std::to_string(++number) / c.folder;
+        if (c.earlierLists)
+            WriteText(dir / "CMakeLists.txt", ReadText(kFixtures / "earlier_CMakeLists.txt"));
+        const ProcessRun generate =
+            Vornesk({"generate", (kFixtures / "f100_classic.vornesk").string(), "--firmware", dir.string()});
+        ASSERT_EQ(generate.exitCode, 0) << Shown(generate);
+        const bool hash = std::string_view(c.folder).find('#') != std::string_view::npos;
+        // A build folder of the tree's own, and for # one without it.
+        const fs::path build = hash ? temp.path / (std::to_string(number) + "-build") : dir / "build";
+        const RunIn inTree{.workDir = dir.string(), .pathFirst = tools->bin()};
+        const auto cmake = [&](std::vector<std::string> args) {
+            args.insert(args.begin(), VORNESK_CMAKE);
+            return RunProcess(args, 300, inTree);
+        };
+        if (hash) {
+            const ProcessRun configure = cmake({"-B", "build", "-G", "Unix Makefiles", "--toolchain",
+                                                "cmake/arm-none-eabi.cmake", "-DCMAKE_C_FLAGS=-Werror"});
+            ASSERT_EQ(configure.exitCode, 0) << Shown(configure);
+            EXPECT_NE(
+                configure.out.find("flash, debug, qemu, debug-qemu: не созданы - CMake не создаёт целей "
+                                   "в папке сборки с # в пути"),
+                std::string::npos)
+                << configure.out;
+            const ProcessRun built = cmake({"--build", "build"});
+            ASSERT_EQ(built.exitCode, 0) << Shown(built);
+            EXPECT_TRUE(fs::is_regular_file(dir / "build" / "firmware.elf"));
+        }
+        // Make's own build files break on # in the sources' path, Ninja's do not.
+        const char* generator = hash ? "Ninja" : "Unix Makefiles";
+        const ProcessRun configure = cmake({"-B", build.string(), "-G", generator, "--toolchain",
+                                            "cmake/arm-none-eabi.cmake", "-DCMAKE_C_FLAGS=-Werror"});
+        ASSERT_EQ(configure.exitCode, 0) << Shown(configure);
+        const ProcessRun built = cmake({"--build", build.string()});
+        ASSERT_EQ(built.exitCode, 0) << Shown(built);
+        ASSERT_TRUE(fs::is_regular_file(build / "firmware.elf"));
+        // The earlier file has a qemu target of its own; vornesk.cmake's is ours.
+        if (!c.earlierLists) {
+            const ProcessRun qemu =
+                hash ? cmake({"--build", build.string(), "--target", "qemu", "--", "-t", "commands", "qemu"})
+                     : cmake({"--build", build.string(), "--target", "qemu", "--", "-n"});
+            ASSERT_EQ(qemu.exitCode, 0) << Shown(qemu);
+            // The command's words as the shell takes them: what QEMU gets.
+            const std::size_t at = qemu.out.find("qemu-system-arm ");
+            ASSERT_NE(at, std::string::npos) << qemu.out;
+            const std::string line = qemu.out.substr(at, qemu.out.find('\n', at) - at);
+            const ProcessRun words =
+                RunProcess({"/bin/sh", "-c", "set -- " + line + "; for w; do echo \"$w\"; done"});
+            EXPECT_NE(words.out.find("\n-kernel\n" + (build / "firmware.elf").string() + "\n"),
+                      std::string::npos)
+                << line << "\n"
+                << words.out;
+        }
+        const std::string script = ReadText(build / "vornesk-qemu.gdb");
+        std::string quoted = (build / "firmware.elf").string();
+        for (std::size_t at = 0; (at = quoted.find('\'', at)) != std::string::npos; at += 4)
+            quoted.replace(at, 1, "'\\''");
+        EXPECT_NE(script.find(" -kernel '" + quoted + "' "), std::string::npos) << script;
+    }
+    for (const char* folder : {"semi;colon", "double\"quote"}) {
+        SCOPED_TRACE(folder);
+        const fs::path dir = temp.path / folder;
+        const ProcessRun generate =
+            Vornesk({"generate", (kFixtures / "f100_classic.vornesk").string(), "--firmware", dir.string()});
+        EXPECT_EQ(generate.exitCode, 2);
+        EXPECT_NE(generate.err.find("», а CMake в такой папке ничего не собирает"), std::string::npos)
+            << generate.err;
+        EXPECT_FALSE(fs::exists(dir));
     }
 }
 
