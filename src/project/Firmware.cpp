@@ -176,12 +176,16 @@ function(vornesk_tool_targets)
   if(NOT TARGET flash)
     if(VORNESK_OPENOCD)
       message(STATUS "flash: OpenOCD ${VORNESK_OPENOCD}, ST-LINK")
-      add_custom_target(flash COMMAND ${VORNESK_OPENOCD} ${stlink} -c "program {${elf}} verify reset exit"
+      # Tcl takes the image's name in braces: the folder, which may hold a brace, is the
+      # working directory instead.
+      add_custom_target(flash COMMAND ${VORNESK_OPENOCD} ${stlink}
+                                      -c "program {$<TARGET_FILE_NAME:firmware>} verify reset exit"
+                        WORKING_DIRECTORY "$<TARGET_FILE_DIR:firmware>"
                         COMMENT "flash: firmware.elf через OpenOCD и ST-LINK"
                         DEPENDS firmware USES_TERMINAL VERBATIM)
     elseif(VORNESK_ST_FLASH)
       message(STATUS "flash: st-flash ${VORNESK_ST_FLASH}, ST-LINK")
-      add_custom_target(flash COMMAND ${VORNESK_ST_FLASH} --reset write ${here}/firmware.bin 0x08000000
+      add_custom_target(flash COMMAND ${VORNESK_ST_FLASH} --reset write "${here}/firmware.bin" 0x08000000
                         COMMENT "flash: firmware.bin через st-flash и ST-LINK"
                         DEPENDS firmware USES_TERMINAL VERBATIM)
     else()
@@ -204,8 +208,8 @@ monitor reset halt
 break main
 continue
 ")
-      add_custom_target(debug COMMAND ${VORNESK_GDB} -q ${elf} -x "${here}/vornesk-debug.gdb"
-                        WORKING_DIRECTORY ${here}
+      add_custom_target(debug COMMAND ${VORNESK_GDB} -q "${elf}" -x "${here}/vornesk-debug.gdb"
+                        WORKING_DIRECTORY "${here}"
                         COMMENT "debug: gdb и OpenOCD с ST-LINK, сообщения OpenOCD - в ${here}/openocd.log"
                         DEPENDS firmware USES_TERMINAL VERBATIM)
     else()
@@ -253,7 +257,7 @@ continue
     else()
       set(console "")
     endif()
-    add_custom_target(qemu COMMAND ${VORNESK_QEMU} ${board} -kernel ${elf} ${console}
+    add_custom_target(qemu COMMAND ${VORNESK_QEMU} ${board} -kernel "${elf}" ${console}
                       COMMENT "QEMU: ${on_terminal}"
                       DEPENDS firmware USES_TERMINAL VERBATIM)
   endif()
@@ -267,8 +271,8 @@ continue
 ${console_note}break main
 continue
 ")
-      add_custom_target(debug-qemu COMMAND ${VORNESK_GDB} -q ${elf} -x "${here}/vornesk-qemu.gdb"
-                        WORKING_DIRECTORY ${here}
+      add_custom_target(debug-qemu COMMAND ${VORNESK_GDB} -q "${elf}" -x "${here}/vornesk-qemu.gdb"
+                        WORKING_DIRECTORY "${here}"
                         COMMENT "debug-qemu: gdb и QEMU, остановка на main"
                         DEPENDS firmware USES_TERMINAL VERBATIM)
     else()

@@ -384,9 +384,10 @@ std::vector<std::string> LinesOf(const std::string& text) {
 }
 
 // A stand-in for a flashing or debugging tool: it writes its arguments, one
-// a line, to NAME.args beside itself, and succeeds.
+// a line, to NAME.args beside itself and its working folder to NAME.cwd, and
+// succeeds.
 void Stub(const fs::path& dir, const std::string& name) {
-    WriteText(dir / name, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\n");
+    WriteText(dir / name, "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args\"\npwd > \"$0.cwd\"\n");
     fs::permissions(dir / name, fs::perms::owner_all);
 }
 
@@ -458,7 +459,8 @@ TEST(FirmwareTreeTargets, FlashAndDebugUseTheToolsFound) {
             ASSERT_EQ(flash.exitCode, 0) << Shown(flash);
             EXPECT_EQ(LinesOf(ReadText(stubs / "openocd.args")),
                       (std::vector<std::string>{"-f", "interface/stlink.cfg", "-f", "target/stm32f1x.cfg",
-                                                "-c", "program {" + elf + "} verify reset exit"}));
+                                                "-c", "program {firmware.elf} verify reset exit"}));
+            EXPECT_EQ(ReadText(stubs / "openocd.cwd"), build.string() + "\n");
             EXPECT_FALSE(fs::exists(stubs / "st-flash.args")) << "st-flash ran beside OpenOCD";
             ASSERT_EQ(debug.exitCode, 0) << Shown(debug);
             const fs::path script = build / "vornesk-debug.gdb";
@@ -574,8 +576,8 @@ TEST(FirmwareTreeFolders, AnyFolderAShellAcceptsBuilds) {
         const char* folder;
         bool earlierLists;
     } cases[] = {
-        {"with blanks", false}, {"dollar$HOME", false}, {"hash#x", false},  {"quote'x", false},
-        {"Прошивка", false},    {"all $#' Я", false},   {"dollar$x", true},
+        {"with blanks", false}, {"dollar$HOME", false}, {"hash#x", false},    {"quote'x", false},
+        {"Прошивка", false},    {"brace}{x", false},    {"all $#' Я", false}, {"dollar$x", true},
     };
     const TempDir temp;
     int number = 0;
