@@ -8,6 +8,7 @@
 #include "project/ProjectFile.h"
 #include "project/ProjectLimits.h"
 #include "project/ProjectTexts.h"
+#include "widgets/PlainText.h"
 #include "widgets/Widgets.h"
 
 #include "widgets/CodeView.h"
@@ -38,6 +39,12 @@ namespace {
 constexpr int kRecentCount = 5;
 const QString kTitle = QStringLiteral("STM32 Ворнеск");
 const QString kFileFilter = QStringLiteral("Проекты Ворнеск (*.vornesk)");
+// A file name is at most 255 bytes: the title shows it whole; the recent
+// projects' menu, as wide as its longest entry, cuts it in the middle and
+// keeps its end.
+constexpr std::size_t kShownName = 255;
+constexpr std::size_t kShownMenuName = 60;
+constexpr std::size_t kShownToolTipPath = 4096;
 
 std::string LocalPath(const QString& path) {
     return QFile::encodeName(path).toStdString();
@@ -306,9 +313,8 @@ void MainWindow::showProjectName() {
     if (m_projectPath.isEmpty() && !modified) {
         setWindowTitle(kTitle);
     } else {
-        const QString name =
-            m_projectPath.isEmpty() ? QStringLiteral("Без имени") : QFileInfo(m_projectPath).fileName();
-        setWindowTitle(kTitle + QStringLiteral(" — ") + name + QStringLiteral("[*]"));
+        setWindowTitle(kTitle + QStringLiteral(" — ") +
+                       TitleLiteral(ShownName(projectFileName(), kShownName)) + QStringLiteral("[*]"));
     }
     // Each change comes here; Qt works the title out anew even for the same mark.
     if (modified != isWindowModified())
@@ -318,7 +324,7 @@ void MainWindow::showProjectName() {
 bool MainWindow::openProject(const QString& path) {
     const auto project = vornesk::project::LoadProject(LocalPath(path));
     if (!project) {
-        QMessageBox::warning(this, QStringLiteral("Проект не открыт"), toQString(project.error()));
+        WarnPlainly(this, QStringLiteral("Проект не открыт"), toQString(project.error()));
         return false;
     }
     m_projectPath = path;
@@ -329,14 +335,14 @@ bool MainWindow::openProject(const QString& path) {
 
 bool MainWindow::saveProjectAs(const QString& path) {
     if (const auto saved = vornesk::project::SaveProject(LocalPath(path), project()); !saved) {
-        QMessageBox::warning(this, QStringLiteral("Проект не сохранён"), toQString(saved.error()));
+        WarnPlainly(this, QStringLiteral("Проект не сохранён"), toQString(saved.error()));
         return false;
     }
     m_projectPath = path;
     m_savedProject = project();
     showProjectName();
     rememberRecent(path);
-    statusBar()->showMessage(QStringLiteral("Проект сохранён: ") + path, 5000);
+    statusBar()->showMessage(QStringLiteral("Проект сохранён: ") + ShownPath(path), 5000);
     return true;
 }
 
@@ -348,8 +354,8 @@ bool MainWindow::exportCode(const QString& folder) {
     std::vector<vornesk::files::FileToWrite> toWrite;
     for (const auto& file : vornesk::project::CodeFiles(project(), projectFileName().toStdString())) {
         if (!file.bytes) {
-            QMessageBox::warning(this, QStringLiteral("Код не записан"),
-                                 toQString(file.name) + QStringLiteral(": ") + toQString(file.bytes.error()));
+            WarnPlainly(this, QStringLiteral("Код не записан"),
+                        toQString(file.name) + QStringLiteral(": ") + toQString(file.bytes.error()));
             return false;
         }
         toWrite.push_back(
@@ -357,10 +363,10 @@ bool MainWindow::exportCode(const QString& folder) {
     }
     // Every file or none: a refusal half-way leaves the folder as it was.
     if (const auto written = vornesk::files::WriteFiles(toWrite); !written) {
-        QMessageBox::warning(this, QStringLiteral("Код не записан"), toQString(written.error()));
+        WarnPlainly(this, QStringLiteral("Код не записан"), toQString(written.error()));
         return false;
     }
-    statusBar()->showMessage(QStringLiteral("Код записан в ") + folder, 5000);
+    statusBar()->showMessage(QStringLiteral("Код записан в ") + ShownPath(folder), 5000);
     return true;
 }
 
@@ -368,15 +374,15 @@ bool MainWindow::exportFirmware(const QString& folder) {
     const auto files =
         vornesk::project::FirmwareFiles(project(), projectFileName().toStdString(), LocalPath(folder));
     if (!files) {
-        QMessageBox::warning(this, QStringLiteral("Прошивка не записана"), toQString(files.error()));
+        WarnPlainly(this, QStringLiteral("Прошивка не записана"), toQString(files.error()));
         return false;
     }
     const auto written = vornesk::files::WriteFiles(*files);
     if (!written) {
-        QMessageBox::warning(this, QStringLiteral("Прошивка не записана"), toQString(written.error()));
+        WarnPlainly(this, QStringLiteral("Прошивка не записана"), toQString(written.error()));
         return false;
     }
-    statusBar()->showMessage(QStringLiteral("Прошивка записана в ") + folder +
+    statusBar()->showMessage(QStringLiteral("Прошивка записана в ") + ShownPath(folder) +
                                  QStringLiteral(": cmake -B build --toolchain cmake/arm-none-eabi.cmake && "
                                                 "cmake --build build"),
                              10000);
@@ -460,6 +466,7 @@ bool MainWindow::confirmLimits() {
             QStringLiteral("\n\nПрошивка с такими настройками может не работать. Всё равно записать?"),
         QMessageBox::NoButton, this);
     box.setObjectName(QStringLiteral("askLimits"));
+    PreparePlainBox(box);
     QPushButton* write = box.addButton(QStringLiteral("Записать"), QMessageBox::AcceptRole);
     QPushButton* cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
     box.setDefaultButton(cancel);
@@ -475,6 +482,7 @@ bool MainWindow::maybeSave() {
     QMessageBox box(QMessageBox::Question, QStringLiteral("Несохранённые изменения"),
                     QStringLiteral("Проект изменён. Сохранить изменения?"), QMessageBox::NoButton, this);
     box.setObjectName(QStringLiteral("askSave"));
+    PreparePlainBox(box);
     KeepTitleWhole(box);
     QPushButton* saveButton = box.addButton(QStringLiteral("Сохранить"), QMessageBox::AcceptRole);
     box.addButton(QStringLiteral("Не сохранять"), QMessageBox::DestructiveRole);
@@ -527,9 +535,9 @@ void MainWindow::fillRecentMenu() {
     m_recentMenu->clear();
     for (int i = 0; i < m_recent.size(); ++i) {
         const QString path = m_recent.at(i);
-        QAction* action =
-            m_recentMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(path).fileName()));
-        action->setToolTip(path);
+        QAction* action = m_recentMenu->addAction(QStringLiteral("&%1 %2").arg(
+            QString::number(i + 1), MenuLiteral(ShownPath(QFileInfo(path).fileName(), kShownMenuName))));
+        action->setToolTip(PlainToolTip(ShownPath(path, kShownToolTipPath)));
         connect(action, &QAction::triggered, this, [this, path] {
             if (maybeSave())
                 openProject(path);
