@@ -32,6 +32,15 @@
 #include <QTimer>
 #include <QUndoStack>
 
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using vornesk::project::Project;
 
 namespace {
@@ -48,6 +57,39 @@ constexpr std::size_t kShownToolTipPath = 4096;
 
 std::string LocalPath(const QString& path) {
     return QFile::encodeName(path).toStdString();
+}
+
+// The firmware folders of this many project files are kept.
+constexpr int kFirmwareFolderCount = 50;
+const QString kFirmwareFoldersKey = QStringLiteral("firmwareFolders");
+
+// The file of a firmware tree whose first line names the project it was written for.
+const QString kTreeCmake = QStringLiteral("generated/vornesk.cmake");
+constexpr std::string_view kTreeLineStart = "# Создано программой Ворнеск из проекта ";
+constexpr std::string_view kTreeLineEnd = ". Не правьте:";
+
+std::string FirstLineOf(std::string_view text) {
+    return std::string(text.substr(0, text.find('\n')));
+}
+
+// The first line of a regular file, read without following a link or
+// waiting on a FIFO; nothing when there is no such file.
+std::optional<std::string> ExistingFirstLine(const QString& path) {
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat info {};
+    std::string head;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        head.resize(4096);
+        const ssize_t got = ::read(fd, head.data(), head.size());
+        head.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    }
+    ::close(fd);
+    if (!S_ISREG(info.st_mode))
+        return std::nullopt;
+    return FirstLineOf(head);
 }
 
 // A message box is as narrow as its text: a title longer than that is cut by
@@ -377,11 +419,16 @@ bool MainWindow::exportFirmware(const QString& folder) {
         WarnPlainly(this, QStringLiteral("Прошивка не записана"), toQString(files.error()));
         return false;
     }
+    const std::string ownCmake = LocalPath(QDir(folder).filePath(kTreeCmake));
+    for (const vornesk::files::FileToWrite& file : *files)
+        if (file.path == ownCmake && !confirmOtherProject(folder, FirstLineOf(file.bytes)))
+            return false;
     const auto written = vornesk::files::WriteFiles(*files);
     if (!written) {
         WarnPlainly(this, QStringLiteral("Прошивка не записана"), toQString(written.error()));
         return false;
     }
+    rememberFirmwareFolder(folder);
     statusBar()->showMessage(QStringLiteral("Прошивка записана в ") + ShownPath(folder) +
                                  QStringLiteral(": cmake -B build --toolchain cmake/arm-none-eabi.cmake && "
                                                 "cmake --build build"),
@@ -436,11 +483,80 @@ void MainWindow::exportCodeDialog() {
     exportCode(folder);
 }
 
+QString MainWindow::firmwareFolderOffered() const {
+    if (m_projectPath.isEmpty())
+        return {};
+    const QFileInfo file(m_projectPath);
+    for (const FirmwareFolder& kept : m_firmwareFolders)
+        if (kept.project == file.absoluteFilePath())
+            return kept.folder;
+    // "board.vornesk" beside "board/"; a file without the suffix cannot hold its own tree.
+    QString name = file.completeBaseName();
+    if (name.isEmpty() || name == file.fileName())
+        name = file.fileName() + QStringLiteral("-firmware");
+    return file.absoluteDir().filePath(name);
+}
+
+void MainWindow::rememberFirmwareFolder(const QString& folder) {
+    if (m_projectPath.isEmpty())
+        return;
+    const QString projectFile = QFileInfo(m_projectPath).absoluteFilePath();
+    m_firmwareFolders.removeIf([&](const FirmwareFolder& kept) { return kept.project == projectFile; });
+    m_firmwareFolders.prepend({projectFile, QFileInfo(folder).absoluteFilePath()});
+    m_firmwareFolders = m_firmwareFolders.mid(0, kFirmwareFolderCount);
+    if (m_keepsSession)
+        saveFirmwareFolders();
+}
+
+void MainWindow::saveFirmwareFolders() const {
+    QSettings settings;
+    settings.remove(kFirmwareFoldersKey);
+    settings.beginWriteArray(kFirmwareFoldersKey, static_cast<int>(m_firmwareFolders.size()));
+    for (int i = 0; i < m_firmwareFolders.size(); ++i) {
+        settings.setArrayIndex(i);
+        settings.setValue(QStringLiteral("project"), m_firmwareFolders.at(i).project);
+        settings.setValue(QStringLiteral("folder"), m_firmwareFolders.at(i).folder);
+    }
+    settings.endArray();
+}
+
+bool MainWindow::confirmOtherProject(const QString& folder, const std::string& ownFirstLine) {
+    const std::optional<std::string> found = ExistingFirstLine(QDir(folder).filePath(kTreeCmake));
+    if (!found || *found == ownFirstLine)
+        return true;
+    // "# Создано программой Ворнеск из проекта board.vornesk. Не правьте: …"
+    std::string_view other = *found;
+    const bool ours = other.starts_with(kTreeLineStart);
+    if (ours) {
+        other.remove_prefix(kTreeLineStart.size());
+        if (const auto end = other.rfind(kTreeLineEnd); end != std::string_view::npos)
+            other = other.substr(0, end);
+    }
+    const QString shown = toQString(vornesk::text::Shown(other, 80));
+    QMessageBox box(
+        QMessageBox::Question, QStringLiteral("Прошивка другого проекта"),
+        (ours ? QStringLiteral("В папке %1 лежит прошивка другого проекта: %2.")
+              : QStringLiteral("В папке %1 файл generated/vornesk.cmake записан не из этого проекта: «%2»."))
+                .arg(ShownPath(folder), shown) +
+            QStringLiteral("\n\nЗаписать прошивку этого проекта поверх неё? generated/ будет "
+                           "переписан."),
+        QMessageBox::NoButton, this);
+    box.setObjectName(QStringLiteral("askOtherProject"));
+    PreparePlainBox(box);
+    QPushButton* write = box.addButton(QStringLiteral("Записать поверх"), QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    KeepTitleWhole(box);
+    box.exec();
+    return box.clickedButton() == write;
+}
+
 void MainWindow::exportFirmwareDialog() {
-    FirmwareExportDialog dialog(project(), m_firmwareFolder, this);
+    FirmwareExportDialog dialog(project(), firmwareFolderOffered(), this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    m_firmwareFolder = dialog.folder();
+    const QString folder = dialog.folder();
     // The device and the pages are the project's: the next export, and
     // `vornesk generate --firmware`, take them from the file.
     if (const auto firmware = dialog.firmware(); firmware != project().firmware)
@@ -448,7 +564,7 @@ void MainWindow::exportFirmwareDialog() {
                         [firmware](vornesk::project::Project& p) { p.firmware = firmware; });
     if (!confirmLimits())
         return;
-    exportFirmware(m_firmwareFolder);
+    exportFirmware(folder);
 }
 
 bool MainWindow::confirmLimits() {
@@ -507,6 +623,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         settings.setValue(QStringLiteral("window/geometry"), saveGeometry());
         settings.setValue(QStringLiteral("lastFolder"), m_lastFolder);
         settings.setValue(QStringLiteral("recentProjects"), m_recent);
+        saveFirmwareFolders();
     }
     event->accept();
 }
@@ -517,6 +634,16 @@ void MainWindow::restoreSession() {
     restoreGeometry(settings.value(QStringLiteral("window/geometry")).toByteArray());
     m_lastFolder = settings.value(QStringLiteral("lastFolder")).toString();
     m_recent = settings.value(QStringLiteral("recentProjects")).toStringList().mid(0, kRecentCount);
+    m_firmwareFolders.clear();
+    const int kept = std::min(settings.beginReadArray(kFirmwareFoldersKey), kFirmwareFolderCount);
+    for (int i = 0; i < kept; ++i) {
+        settings.setArrayIndex(i);
+        const QString projectFile = settings.value(QStringLiteral("project")).toString();
+        const QString folder = settings.value(QStringLiteral("folder")).toString();
+        if (!projectFile.isEmpty() && !folder.isEmpty())
+            m_firmwareFolders.append({projectFile, folder});
+    }
+    settings.endArray();
     fillRecentMenu();
 }
 
