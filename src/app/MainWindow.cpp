@@ -64,7 +64,7 @@ constexpr int kFirmwareFolderCount = 50;
 const QString kFirmwareFoldersKey = QStringLiteral("firmwareFolders");
 
 // The file of a firmware tree whose first line names the project it was written for.
-const QString kTreeCmake = QStringLiteral("generated/vornesk.cmake");
+constexpr std::string_view kTreeCmake = "generated/vornesk.cmake";
 constexpr std::string_view kTreeLineStart = "# Создано программой Ворнеск из проекта ";
 constexpr std::string_view kTreeLineEnd = ". Не правьте:";
 
@@ -74,9 +74,8 @@ std::string FirstLineOf(std::string_view text) {
 
 // The first line of a regular file, read without following a link or
 // waiting on a FIFO; nothing when there is no such file.
-std::optional<std::string> ExistingFirstLine(const QString& path) {
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+std::optional<std::string> ExistingFirstLine(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return std::nullopt;
     struct stat info {};
@@ -419,9 +418,9 @@ bool MainWindow::exportFirmware(const QString& folder) {
         WarnPlainly(this, QStringLiteral("Прошивка не записана"), toQString(files.error()));
         return false;
     }
-    const std::string ownCmake = LocalPath(QDir(folder).filePath(kTreeCmake));
     for (const vornesk::files::FileToWrite& file : *files)
-        if (file.path == ownCmake && !confirmOtherProject(folder, FirstLineOf(file.bytes)))
+        if (file.path.ends_with("/" + std::string(kTreeCmake)) &&
+            !confirmOtherProject(folder, file.path, FirstLineOf(file.bytes)))
             return false;
     const auto written = vornesk::files::WriteFiles(*files);
     if (!written) {
@@ -502,7 +501,7 @@ void MainWindow::rememberFirmwareFolder(const QString& folder) {
         return;
     const QString projectFile = QFileInfo(m_projectPath).absoluteFilePath();
     m_firmwareFolders.removeIf([&](const FirmwareFolder& kept) { return kept.project == projectFile; });
-    m_firmwareFolders.prepend({projectFile, QFileInfo(folder).absoluteFilePath()});
+    m_firmwareFolders.prepend({projectFile, QDir::cleanPath(QFileInfo(folder).absoluteFilePath())});
     m_firmwareFolders = m_firmwareFolders.mid(0, kFirmwareFolderCount);
     if (m_keepsSession)
         saveFirmwareFolders();
@@ -520,8 +519,9 @@ void MainWindow::saveFirmwareFolders() const {
     settings.endArray();
 }
 
-bool MainWindow::confirmOtherProject(const QString& folder, const std::string& ownFirstLine) {
-    const std::optional<std::string> found = ExistingFirstLine(QDir(folder).filePath(kTreeCmake));
+bool MainWindow::confirmOtherProject(const QString& folder, const std::string& cmake,
+                                     const std::string& ownFirstLine) {
+    const std::optional<std::string> found = ExistingFirstLine(cmake);
     if (!found || *found == ownFirstLine)
         return true;
     // "# Создано программой Ворнеск из проекта board.vornesk. Не правьте: …"

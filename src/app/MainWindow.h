@@ -97,8 +97,10 @@ private:
     // when it breaks none or the user goes on.
     bool confirmLimits();
     // Asks whether to write over the tree in `folder` when its vornesk.cmake
-    // was written for another project; true when it was not or the user goes on.
-    bool confirmOtherProject(const QString& folder, const std::string& ownFirstLine);
+    // (`cmake`, a local path) was written for another project; true when it
+    // was not or the user goes on.
+    bool confirmOtherProject(const QString& folder, const std::string& cmake,
+                             const std::string& ownFirstLine);
     void rememberFirmwareFolder(const QString& folder);
     void saveFirmwareFolders() const;
     QString projectFileName() const;

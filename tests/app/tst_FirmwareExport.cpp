@@ -179,8 +179,11 @@ private slots:
         QVERIFY2(no.text.contains(QStringLiteral("другого проекта: <b>board.vornesk.")), qPrintable(no.text));
         QCOMPARE(readAll(cmake), boardTree);
 
-        const Asked yes = exportInto(open.window, tree, QStringLiteral("Записать поверх"));
-        QCOMPARE(yes.text, no.text);
+        // Also when the folder is typed with a slash at its end.
+        const Asked yes =
+            exportInto(open.window, tree + QStringLiteral("/"), QStringLiteral("Записать поверх"));
+        QVERIFY2(yes.text.contains(QStringLiteral("другого проекта: <b>board.vornesk.")),
+                 qPrintable(yes.text));
         const QByteArray otherLine = firstLine(cmake);
         QVERIFY2(otherLine.contains(" other.vornesk."), otherLine.constData());
 
