@@ -8,6 +8,7 @@
 #include "project/ProjectFile.h"
 #include "project/ProjectLimits.h"
 #include "project/ProjectTexts.h"
+#include "widgets/PlainText.h"
 #include "widgets/Widgets.h"
 
 #include "widgets/CodeView.h"
@@ -31,6 +32,15 @@
 #include <QTimer>
 #include <QUndoStack>
 
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using vornesk::project::Project;
 
 namespace {
@@ -38,9 +48,47 @@ namespace {
 constexpr int kRecentCount = 5;
 const QString kTitle = QStringLiteral("STM32 Ворнеск");
 const QString kFileFilter = QStringLiteral("Проекты Ворнеск (*.vornesk)");
+// A file name is at most 255 bytes: the title shows it whole; the recent
+// projects' menu, as wide as its longest entry, cuts it in the middle and
+// keeps its end.
+constexpr std::size_t kShownName = 255;
+constexpr std::size_t kShownMenuName = 60;
+constexpr std::size_t kShownToolTipPath = 4096;
 
 std::string LocalPath(const QString& path) {
     return QFile::encodeName(path).toStdString();
+}
+
+// The firmware folders of this many project files are kept.
+constexpr int kFirmwareFolderCount = 50;
+const QString kFirmwareFoldersKey = QStringLiteral("firmwareFolders");
+
+// The file of a firmware tree whose first line names the project it was written for.
+constexpr std::string_view kTreeCmake = "generated/vornesk.cmake";
+constexpr std::string_view kTreeLineStart = "# Создано программой Ворнеск из проекта ";
+constexpr std::string_view kTreeLineEnd = ". Не правьте:";
+
+std::string FirstLineOf(std::string_view text) {
+    return std::string(text.substr(0, text.find('\n')));
+}
+
+// The first line of a regular file, read without following a link or
+// waiting on a FIFO; nothing when there is no such file.
+std::optional<std::string> ExistingFirstLine(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat info {};
+    std::string head;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        head.resize(4096);
+        const ssize_t got = ::read(fd, head.data(), head.size());
+        head.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    }
+    ::close(fd);
+    if (!S_ISREG(info.st_mode))
+        return std::nullopt;
+    return FirstLineOf(head);
 }
 
 // A message box is as narrow as its text: a title longer than that is cut by
@@ -306,9 +354,8 @@ void MainWindow::showProjectName() {
     if (m_projectPath.isEmpty() && !modified) {
         setWindowTitle(kTitle);
     } else {
-        const QString name =
-            m_projectPath.isEmpty() ? QStringLiteral("Без имени") : QFileInfo(m_projectPath).fileName();
-        setWindowTitle(kTitle + QStringLiteral(" — ") + name + QStringLiteral("[*]"));
+        setWindowTitle(kTitle + QStringLiteral(" — ") +
+                       TitleLiteral(ShownName(projectFileName(), kShownName)) + QStringLiteral("[*]"));
     }
     // Each change comes here; Qt works the title out anew even for the same mark.
     if (modified != isWindowModified())
@@ -318,7 +365,7 @@ void MainWindow::showProjectName() {
 bool MainWindow::openProject(const QString& path) {
     const auto project = vornesk::project::LoadProject(LocalPath(path));
     if (!project) {
-        QMessageBox::warning(this, QStringLiteral("Проект не открыт"), toQString(project.error()));
+        WarnPlainly(this, QStringLiteral("Проект не открыт"), toQString(project.error()));
         return false;
     }
     m_projectPath = path;
@@ -329,14 +376,14 @@ bool MainWindow::openProject(const QString& path) {
 
 bool MainWindow::saveProjectAs(const QString& path) {
     if (const auto saved = vornesk::project::SaveProject(LocalPath(path), project()); !saved) {
-        QMessageBox::warning(this, QStringLiteral("Проект не сохранён"), toQString(saved.error()));
+        WarnPlainly(this, QStringLiteral("Проект не сохранён"), toQString(saved.error()));
         return false;
     }
     m_projectPath = path;
     m_savedProject = project();
     showProjectName();
     rememberRecent(path);
-    statusBar()->showMessage(QStringLiteral("Проект сохранён: ") + path, 5000);
+    statusBar()->showMessage(QStringLiteral("Проект сохранён: ") + ShownPath(path), 5000);
     return true;
 }
 
@@ -348,8 +395,8 @@ bool MainWindow::exportCode(const QString& folder) {
     std::vector<vornesk::files::FileToWrite> toWrite;
     for (const auto& file : vornesk::project::CodeFiles(project(), projectFileName().toStdString())) {
         if (!file.bytes) {
-            QMessageBox::warning(this, QStringLiteral("Код не записан"),
-                                 toQString(file.name) + QStringLiteral(": ") + toQString(file.bytes.error()));
+            WarnPlainly(this, QStringLiteral("Код не записан"),
+                        toQString(file.name) + QStringLiteral(": ") + toQString(file.bytes.error()));
             return false;
         }
         toWrite.push_back(
@@ -357,10 +404,10 @@ bool MainWindow::exportCode(const QString& folder) {
     }
     // Every file or none: a refusal half-way leaves the folder as it was.
     if (const auto written = vornesk::files::WriteFiles(toWrite); !written) {
-        QMessageBox::warning(this, QStringLiteral("Код не записан"), toQString(written.error()));
+        WarnPlainly(this, QStringLiteral("Код не записан"), toQString(written.error()));
         return false;
     }
-    statusBar()->showMessage(QStringLiteral("Код записан в ") + folder, 5000);
+    statusBar()->showMessage(QStringLiteral("Код записан в ") + ShownPath(folder), 5000);
     return true;
 }
 
@@ -368,15 +415,20 @@ bool MainWindow::exportFirmware(const QString& folder) {
     const auto files =
         vornesk::project::FirmwareFiles(project(), projectFileName().toStdString(), LocalPath(folder));
     if (!files) {
-        QMessageBox::warning(this, QStringLiteral("Прошивка не записана"), toQString(files.error()));
+        WarnPlainly(this, QStringLiteral("Прошивка не записана"), toQString(files.error()));
         return false;
     }
+    for (const vornesk::files::FileToWrite& file : *files)
+        if (file.path.ends_with("/" + std::string(kTreeCmake)) &&
+            !confirmOtherProject(folder, file.path, FirstLineOf(file.bytes)))
+            return false;
     const auto written = vornesk::files::WriteFiles(*files);
     if (!written) {
-        QMessageBox::warning(this, QStringLiteral("Прошивка не записана"), toQString(written.error()));
+        WarnPlainly(this, QStringLiteral("Прошивка не записана"), toQString(written.error()));
         return false;
     }
-    statusBar()->showMessage(QStringLiteral("Прошивка записана в ") + folder +
+    rememberFirmwareFolder(folder);
+    statusBar()->showMessage(QStringLiteral("Прошивка записана в ") + ShownPath(folder) +
                                  QStringLiteral(": cmake -B build --toolchain cmake/arm-none-eabi.cmake && "
                                                 "cmake --build build"),
                              10000);
@@ -430,11 +482,81 @@ void MainWindow::exportCodeDialog() {
     exportCode(folder);
 }
 
+QString MainWindow::firmwareFolderOffered() const {
+    if (m_projectPath.isEmpty())
+        return {};
+    const QFileInfo file(m_projectPath);
+    for (const FirmwareFolder& kept : m_firmwareFolders)
+        if (kept.project == file.absoluteFilePath())
+            return kept.folder;
+    // "board.vornesk" beside "board/"; a file without the suffix cannot hold its own tree.
+    QString name = file.completeBaseName();
+    if (name.isEmpty() || name == file.fileName())
+        name = file.fileName() + QStringLiteral("-firmware");
+    return file.absoluteDir().filePath(name);
+}
+
+void MainWindow::rememberFirmwareFolder(const QString& folder) {
+    if (m_projectPath.isEmpty())
+        return;
+    const QString projectFile = QFileInfo(m_projectPath).absoluteFilePath();
+    m_firmwareFolders.removeIf([&](const FirmwareFolder& kept) { return kept.project == projectFile; });
+    m_firmwareFolders.prepend({projectFile, QDir::cleanPath(QFileInfo(folder).absoluteFilePath())});
+    m_firmwareFolders = m_firmwareFolders.mid(0, kFirmwareFolderCount);
+    if (m_keepsSession)
+        saveFirmwareFolders();
+}
+
+void MainWindow::saveFirmwareFolders() const {
+    QSettings settings;
+    settings.remove(kFirmwareFoldersKey);
+    settings.beginWriteArray(kFirmwareFoldersKey, static_cast<int>(m_firmwareFolders.size()));
+    for (int i = 0; i < m_firmwareFolders.size(); ++i) {
+        settings.setArrayIndex(i);
+        settings.setValue(QStringLiteral("project"), m_firmwareFolders.at(i).project);
+        settings.setValue(QStringLiteral("folder"), m_firmwareFolders.at(i).folder);
+    }
+    settings.endArray();
+}
+
+bool MainWindow::confirmOtherProject(const QString& folder, const std::string& cmake,
+                                     const std::string& ownFirstLine) {
+    const std::optional<std::string> found = ExistingFirstLine(cmake);
+    if (!found || *found == ownFirstLine)
+        return true;
+    // "# Создано программой Ворнеск из проекта board.vornesk. Не правьте: …"
+    std::string_view other = *found;
+    const bool ours = other.starts_with(kTreeLineStart);
+    if (ours) {
+        other.remove_prefix(kTreeLineStart.size());
+        if (const auto end = other.rfind(kTreeLineEnd); end != std::string_view::npos)
+            other = other.substr(0, end);
+    }
+    const QString shown = toQString(vornesk::text::Shown(other, 80));
+    QMessageBox box(
+        QMessageBox::Question, QStringLiteral("Прошивка другого проекта"),
+        (ours ? QStringLiteral("В папке %1 лежит прошивка другого проекта: %2.")
+              : QStringLiteral("В папке %1 файл generated/vornesk.cmake записан не из этого проекта: «%2»."))
+                .arg(ShownPath(folder), shown) +
+            QStringLiteral("\n\nЗаписать прошивку этого проекта поверх неё? generated/ будет "
+                           "переписан."),
+        QMessageBox::NoButton, this);
+    box.setObjectName(QStringLiteral("askOtherProject"));
+    PreparePlainBox(box);
+    QPushButton* write = box.addButton(QStringLiteral("Записать поверх"), QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    KeepTitleWhole(box);
+    box.exec();
+    return box.clickedButton() == write;
+}
+
 void MainWindow::exportFirmwareDialog() {
-    FirmwareExportDialog dialog(project(), m_firmwareFolder, this);
+    FirmwareExportDialog dialog(project(), firmwareFolderOffered(), this);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    m_firmwareFolder = dialog.folder();
+    const QString folder = dialog.folder();
     // The device and the pages are the project's: the next export, and
     // `vornesk generate --firmware`, take them from the file.
     if (const auto firmware = dialog.firmware(); firmware != project().firmware)
@@ -442,7 +564,7 @@ void MainWindow::exportFirmwareDialog() {
                         [firmware](vornesk::project::Project& p) { p.firmware = firmware; });
     if (!confirmLimits())
         return;
-    exportFirmware(m_firmwareFolder);
+    exportFirmware(folder);
 }
 
 bool MainWindow::confirmLimits() {
@@ -460,6 +582,7 @@ bool MainWindow::confirmLimits() {
             QStringLiteral("\n\nПрошивка с такими настройками может не работать. Всё равно записать?"),
         QMessageBox::NoButton, this);
     box.setObjectName(QStringLiteral("askLimits"));
+    PreparePlainBox(box);
     QPushButton* write = box.addButton(QStringLiteral("Записать"), QMessageBox::AcceptRole);
     QPushButton* cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
     box.setDefaultButton(cancel);
@@ -475,6 +598,7 @@ bool MainWindow::maybeSave() {
     QMessageBox box(QMessageBox::Question, QStringLiteral("Несохранённые изменения"),
                     QStringLiteral("Проект изменён. Сохранить изменения?"), QMessageBox::NoButton, this);
     box.setObjectName(QStringLiteral("askSave"));
+    PreparePlainBox(box);
     KeepTitleWhole(box);
     QPushButton* saveButton = box.addButton(QStringLiteral("Сохранить"), QMessageBox::AcceptRole);
     box.addButton(QStringLiteral("Не сохранять"), QMessageBox::DestructiveRole);
@@ -499,6 +623,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         settings.setValue(QStringLiteral("window/geometry"), saveGeometry());
         settings.setValue(QStringLiteral("lastFolder"), m_lastFolder);
         settings.setValue(QStringLiteral("recentProjects"), m_recent);
+        saveFirmwareFolders();
     }
     event->accept();
 }
@@ -509,6 +634,16 @@ void MainWindow::restoreSession() {
     restoreGeometry(settings.value(QStringLiteral("window/geometry")).toByteArray());
     m_lastFolder = settings.value(QStringLiteral("lastFolder")).toString();
     m_recent = settings.value(QStringLiteral("recentProjects")).toStringList().mid(0, kRecentCount);
+    m_firmwareFolders.clear();
+    const int kept = std::min(settings.beginReadArray(kFirmwareFoldersKey), kFirmwareFolderCount);
+    for (int i = 0; i < kept; ++i) {
+        settings.setArrayIndex(i);
+        const QString projectFile = settings.value(QStringLiteral("project")).toString();
+        const QString folder = settings.value(QStringLiteral("folder")).toString();
+        if (!projectFile.isEmpty() && !folder.isEmpty())
+            m_firmwareFolders.append({projectFile, folder});
+    }
+    settings.endArray();
     fillRecentMenu();
 }
 
@@ -527,9 +662,9 @@ void MainWindow::fillRecentMenu() {
     m_recentMenu->clear();
     for (int i = 0; i < m_recent.size(); ++i) {
         const QString path = m_recent.at(i);
-        QAction* action =
-            m_recentMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(path).fileName()));
-        action->setToolTip(path);
+        QAction* action = m_recentMenu->addAction(QStringLiteral("&%1 %2").arg(
+            QString::number(i + 1), MenuLiteral(ShownPath(QFileInfo(path).fileName(), kShownMenuName))));
+        action->setToolTip(PlainToolTip(ShownPath(path, kShownToolTipPath)));
         connect(action, &QAction::triggered, this, [this, path] {
             if (maybeSave())
                 openProject(path);

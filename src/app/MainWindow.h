@@ -3,8 +3,11 @@
 #include "project/Project.h"
 
 #include <QHash>
+#include <QList>
 #include <QMainWindow>
 #include <QString>
+
+#include <string>
 
 class CodeView;
 class ProjectModel;
@@ -42,13 +45,19 @@ public:
     bool saveProjectAs(const QString& path);
     // Writes every generated file into the folder, as `vornesk generate` does.
     bool exportCode(const QString& folder);
-    // Writes the firmware tree of the project's firmware section into `folder`.
+    // Writes the firmware tree of the project's firmware section into
+    // `folder`. A tree there that another project wrote is written over only
+    // when the user says so.
     bool exportFirmware(const QString& folder);
+    // The folder "Экспорт прошивки…" offers: where this project file's tree
+    // last went, else a folder named after the project beside its file; none
+    // for a project never saved. Never another project's folder.
+    QString firmwareFolderOffered() const;
     // Every memo shows its code with the register names of this header.
     void setHeader(vornesk::text::CmsisHeader header);
 
-    // Geometry, the last folder and the recent projects from the user's
-    // settings, kept there from now on. The program calls it; tests need not.
+    // Geometry, the last folder, the recent projects and each project's
+    // firmware folder from the user's settings, kept there from now on. The program calls it; tests need not.
     void restoreSession();
 
 protected:
@@ -87,6 +96,13 @@ private:
     // Asks whether to go on when the clock breaks a limit of the chip; true
     // when it breaks none or the user goes on.
     bool confirmLimits();
+    // Asks whether to write over the tree in `folder` when its vornesk.cmake
+    // (`cmake`, a local path) was written for another project; true when it
+    // was not or the user goes on.
+    bool confirmOtherProject(const QString& folder, const std::string& cmake,
+                             const std::string& ownFirstLine);
+    void rememberFirmwareFolder(const QString& folder);
+    void saveFirmwareFolders() const;
     QString projectFileName() const;
     // Asks what to do with unsaved changes; false when the user cancels.
     bool maybeSave();
@@ -113,6 +129,11 @@ private:
     QString m_projectPath;
     QStringList m_recent;
     QString m_lastFolder;
-    QString m_firmwareFolder; // where the last firmware went
+    // Where each project file's firmware tree last went, the latest first.
+    struct FirmwareFolder {
+        QString project; // the project file's absolute path
+        QString folder;
+    };
+    QList<FirmwareFolder> m_firmwareFolders;
     bool m_keepsSession = false;
 };

@@ -1,17 +1,21 @@
 // "Файл → Экспорт прошивки…" as a person uses it: the dialog's device and
 // pages, the tree written, the user's files left alone, the choices kept in
-// the project as one undo step, and a clock beyond the chip's limits asked
-// about before anything is written.
+// the project as one undo step, a clock beyond the chip's limits asked
+// about before anything is written, each project offered its own folder and
+// a tree of another project written over only when the user says so.
 
 #include "app/WindowTest.h"
 #include "project/Firmware.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUndoStack>
@@ -52,12 +56,148 @@ void fillInExport(QWidget* dialog, const QString& folder, int deviceIndex, bool 
     ui::click(ui::find<QAbstractButton>(dialog, QStringLiteral("btnFirmwareWrite")));
 }
 
+// The folder the export dialog offers; the dialog is closed with "Отмена".
+QString offeredFolder(MainWindow& window) {
+    QString offered;
+    whenModalOpens(QStringLiteral("firmwareExport"), [&](QWidget* dialog) {
+        offered = ui::find<QLineEdit>(dialog, QStringLiteral("edtFirmwareFolder"))->text();
+        ui::click(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel));
+    });
+    ui::find<QAction>(&window, QStringLiteral("actExportFirmware"))->trigger();
+    return offered;
+}
+
+// Exports through the menu and the dialog into `folder`; a question about
+// another project's tree is answered with `answer` and its text kept.
+struct Asked {
+    QString text;
+    Qt::TextFormat format = Qt::AutoText;
+};
+Asked exportInto(MainWindow& window, const QString& folder, const QString& answer = {}) {
+    Asked asked;
+    // Polled only while this export runs: there may be no question at all.
+    // The board's USB clock is not 48 MHz: that is let through.
+    QTimer question;
+    question.setInterval(10);
+    QObject::connect(&question, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        const bool other = box->objectName() == QStringLiteral("askOtherProject");
+        if (other)
+            asked = {box->text(), box->textFormat()};
+        const QString button = other ? answer : QStringLiteral("Записать");
+        for (QAbstractButton* each : box->buttons())
+            if (each->text() == button)
+                ui::click(each);
+    });
+    question.start();
+    whenModalOpens(QStringLiteral("firmwareExport"), [&](QWidget* dialog) {
+        // The project's own device, as the dialog chose it.
+        auto* edit = ui::find<QLineEdit>(dialog, QStringLiteral("edtFirmwareFolder"));
+        edit->selectAll();
+        edit->insert(folder);
+        ui::click(ui::find<QAbstractButton>(dialog, QStringLiteral("btnFirmwareWrite")));
+    });
+    ui::find<QAction>(&window, QStringLiteral("actExportFirmware"))->trigger();
+    return asked;
+}
+
+QByteArray firstLine(const QString& path) {
+    const QByteArray all = readAll(path);
+    return all.left(all.indexOf('\n'));
+}
+
 } // namespace
 
 class FirmwareExportTest : public QObject {
     Q_OBJECT
 
+    QTemporaryDir m_settings;
+
 private slots:
+    void initTestCase() {
+        // The window keeps each project's folder in the user's settings: these go to a folder of the test's
+        // own.
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_settings.path());
+    }
+
+    // One project's tree must not be offered to another: it would be
+    // written over, the old linker script and pages left beside the new.
+    void eachProjectIsOfferedItsOwnFolder() {
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("a")) && QDir(dir.path()).mkpath(QStringLiteral("b")));
+        const QString board = dir.filePath(QStringLiteral("a/board.vornesk"));
+        const QString other = dir.filePath(QStringLiteral("b/other"));
+        for (const QString& path : {board, other})
+            QVERIFY(QFile::copy(QStringLiteral(VORNESK_FIXTURES_DIR "/project/board.vornesk"), path));
+        const QString tree = dir.filePath(QStringLiteral("trees/board fw"));
+        {
+            ui::OpenWindow open;
+            open.window.restoreSession();
+            // Never saved: no folder is the project's.
+            QCOMPARE(offeredFolder(open.window), QString());
+            QVERIFY(open.window.openProject(board));
+            QCOMPARE(offeredFolder(open.window), dir.filePath(QStringLiteral("a/board")));
+            exportInto(open.window, tree);
+            QVERIFY(QFile::exists(tree + QStringLiteral("/generated/vornesk.cmake")));
+            QCOMPARE(offeredFolder(open.window), tree);
+            // Another project: a folder beside its own file, not the last tree written
+            // (a file without the suffix cannot have a folder of its own name beside it).
+            QVERIFY(open.window.openProject(other));
+            QCOMPARE(offeredFolder(open.window), dir.filePath(QStringLiteral("b/other-firmware")));
+        }
+        // The next time the program starts.
+        ui::OpenWindow open;
+        open.window.restoreSession();
+        QVERIFY(open.window.openProject(board));
+        QCOMPARE(offeredFolder(open.window), tree);
+    }
+
+    // A tree that another project wrote is written over only when the user says so.
+    void anotherProjectsTreeIsAskedAbout() {
+        QTemporaryDir dir;
+        const QString board = dir.filePath(QStringLiteral("<b>board.vornesk"));
+        const QString other = dir.filePath(QStringLiteral("other.vornesk"));
+        for (const QString& path : {board, other})
+            QVERIFY(QFile::copy(QStringLiteral(VORNESK_FIXTURES_DIR "/project/board.vornesk"), path));
+        const QString tree = dir.filePath(QStringLiteral("fw"));
+        const QString cmake = tree + QStringLiteral("/generated/vornesk.cmake");
+
+        ui::OpenWindow open;
+        QVERIFY(open.window.openProject(board));
+        QCOMPARE(exportInto(open.window, tree).text, QString()); // a new tree: nothing to ask
+        QCOMPARE(exportInto(open.window, tree).text, QString()); // the project's own tree
+        const QByteArray boardLine = firstLine(cmake);
+        QVERIFY2(boardLine.contains("<b>board.vornesk"), boardLine.constData());
+        const QByteArray boardTree = readAll(cmake);
+
+        QVERIFY(open.window.openProject(other));
+        QCOMPARE(open.window.projectPath(), other);
+        const Asked no = exportInto(open.window, tree, QStringLiteral("Отмена"));
+        QCOMPARE(no.format, Qt::PlainText);
+        QVERIFY2(no.text.contains(QStringLiteral("другого проекта: <b>board.vornesk.")), qPrintable(no.text));
+        QCOMPARE(readAll(cmake), boardTree);
+
+        // Also when the folder is typed with a slash at its end.
+        const Asked yes =
+            exportInto(open.window, tree + QStringLiteral("/"), QStringLiteral("Записать поверх"));
+        QVERIFY2(yes.text.contains(QStringLiteral("другого проекта: <b>board.vornesk.")),
+                 qPrintable(yes.text));
+        const QByteArray otherLine = firstLine(cmake);
+        QVERIFY2(otherLine.contains(" other.vornesk."), otherLine.constData());
+
+        // A vornesk.cmake that Ворнеск did not write is asked about as well.
+        {
+            QFile file(cmake);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("project(mine)\n");
+        }
+        const Asked own = exportInto(open.window, tree, QStringLiteral("Отмена"));
+        QVERIFY2(own.text.contains(QStringLiteral("«project(mine)»")), qPrintable(own.text));
+        QCOMPARE(readAll(cmake), QByteArray("project(mine)\n"));
+    }
+
     void exportWritesTheTreeAndKeepsTheChoicesInTheProject() {
         ui::OpenWindow open;
         QTemporaryDir dir;
@@ -71,7 +211,8 @@ private slots:
             // The default project is an STM32F100: its line's devices only, the VL Discovery's chosen.
             QVERIFY(devices->currentText().startsWith(QStringLiteral("STM32F100RB")));
             for (int i = 0; i < devices->count(); ++i)
-                QVERIFY2(devices->itemText(i).startsWith(QStringLiteral("STM32F100")), qPrintable(devices->itemText(i)));
+                QVERIFY2(devices->itemText(i).startsWith(QStringLiteral("STM32F100")),
+                         qPrintable(devices->itemText(i)));
             firstDevice = devices->itemData(0).toString();
             fillInExport(dialog, tree, 0, false);
         });
@@ -92,7 +233,8 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             file.write("int main(void) { for (;;) {} }\n");
         }
-        whenModalOpens(QStringLiteral("firmwareExport"), [&](QWidget* dialog) { fillInExport(dialog, tree, 0, true); });
+        whenModalOpens(QStringLiteral("firmwareExport"),
+                       [&](QWidget* dialog) { fillInExport(dialog, tree, 0, true); });
         action->trigger();
         QCOMPARE(readAll(mainC), QByteArray("int main(void) { for (;;) {} }\n"));
         QVERIFY(QFile::exists(tree + QStringLiteral("/generated/rtc.c")));

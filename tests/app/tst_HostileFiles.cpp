@@ -10,7 +10,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
+#include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,6 +47,34 @@ bool HasRawControl(const QString& text) {
             (c.unicode() >= 0x80 && c.unicode() < 0xA0))
             return true;
     return false;
+}
+
+// What a message box showed: its text and how it was told to read it.
+struct ShownBox {
+    QString text;
+    Qt::TextFormat format = Qt::AutoText;
+    Qt::TextFormat labelFormat = Qt::AutoText;
+};
+
+// Runs `action`, which opens one modal message box, and closes the box.
+ShownBox answerBox(const std::function<void()>& action) {
+    ShownBox shown;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        timer.stop();
+        shown.text = box->text();
+        shown.format = box->textFormat();
+        if (const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+            shown.labelFormat = label->textFormat();
+        box->close();
+    });
+    timer.start();
+    action();
+    return shown;
 }
 
 // How a hostile file is put on the disk.
@@ -116,6 +149,56 @@ private slots:
         QVERIFY2(message.size() < 400, qPrintable(message.left(400)));
         QVERIFY2(!HasRawControl(message), qPrintable(message));
         QVERIFY(open.window.project() == before);
+        QCOMPARE(open.window.windowTitle(), title);
+    }
+
+    // Each would be a live link, a heading, coloured text or a picture read
+    // from /dev/zero until memory runs out if the box took it for HTML.
+    void htmlInAProjectIsShownAsText_data() {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("quoted");
+        const QByteArray valid = ValidProject();
+        const QString file = S("hostile.vornesk");
+        QTest::newRow("picture key") << file
+                                     << Replaced(valid, "\"lock\": false",
+                                                 "\"lock\": false, \"<img src=/dev/zero>\": 1")
+                                     << S("gpio.groups[0].<img src=/dev/zero>");
+        QTest::newRow("font key") << file
+                                  << Replaced(valid, "\"lock\": false",
+                                              "\"lock\": false, \"<font color=red>\": 1")
+                                  << S("<font color=red>");
+        QTest::newRow("link value") << file
+                                    << Replaced(valid, "\"floating\"", "\"<a href=\\\"x\\\">link</a>\"")
+                                    << S("\"<a href=\"x\">link</a>\"");
+        QTest::newRow("heading value")
+            << file << Replaced(valid, "\"floating\"", "\"<h1>big</h1>\"") << S("\"<h1>big</h1>\"");
+        QTest::newRow("bold file name")
+            << S("<b>name.vornesk") << Replaced(valid, "\"floating\"", "\"<i>x</i>\"") << S("\"<i>x</i>\"");
+    }
+
+    void htmlInAProjectIsShownAsText() {
+        QFETCH(QString, fileName);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, quoted);
+        ui::OpenWindow open;
+        const QString title = open.window.windowTitle();
+        QTemporaryDir dir;
+        const QString path = dir.filePath(fileName);
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        QElapsedTimer clock;
+        clock.start();
+        bool opened = true;
+        const ShownBox box = answerBox([&] { opened = open.window.openProject(path); });
+        QVERIFY(!opened);
+        QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(box.format, Qt::PlainText);
+        QCOMPARE(box.labelFormat, Qt::PlainText);
+        QVERIFY2(box.text.contains(quoted), qPrintable(box.text));
         QCOMPARE(open.window.windowTitle(), title);
     }
 

@@ -7,16 +7,45 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTimer>
+#include <QWindow>
+
+namespace {
+
+// A menu entry as the menu draws it: "&&" is one "&", a single "&" only
+// underlines the next letter, and a tab would start the shortcut column.
+QString AsDrawn(const QString& text) {
+    QString drawn;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size())
+            ++i;
+        drawn += text[i];
+    }
+    return drawn;
+}
+
+// A tool tip as it shows: rich text read as Qt reads it, else as it is.
+QString AsShown(const QString& tip) {
+    if (!Qt::mightBeRichText(tip))
+        return tip;
+    QTextDocument document;
+    document.setHtml(tip);
+    return document.toPlainText();
+}
+
+} // namespace
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -46,6 +75,60 @@ private slots:
     }
 
     // "Справка" holds no code: the code menu's copy and save are greyed there.
+    // Qt reads "[*]" in a title as the modified mark and "&" in a menu as a
+    // mnemonic; a file name shows as the characters it has, control
+    // characters as escapes, and the mark still follows a change.
+    void oddProjectNamesShowAsTheyAre_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("inTitle");
+        QTest::addColumn<QString>("inMenu");
+        const auto row = [](const char* tag, const QString& name, const QString& shown) {
+            QTest::newRow(tag) << name << shown << shown;
+        };
+        row("placeholder", QStringLiteral("a[*]b.vornesk"), QStringLiteral("a[*]b.vornesk"));
+        row("two placeholders", QStringLiteral("[*][*].vornesk"), QStringLiteral("[*][*].vornesk"));
+        row("placeholder last", QStringLiteral("a.vornesk[*]"), QStringLiteral("a.vornesk[*]"));
+        row("half placeholders", QStringLiteral("[*][.vornesk*]"), QStringLiteral("[*][.vornesk*]"));
+        row("ampersand", QStringLiteral("R&D.vornesk"), QStringLiteral("R&D.vornesk"));
+        row("two ampersands", QStringLiteral("R&&D&.vornesk"), QStringLiteral("R&&D&.vornesk"));
+        row("arguments", QStringLiteral("%1 %2.vornesk"), QStringLiteral("%1 %2.vornesk"));
+        row("tab", QStringLiteral("a\tb.vornesk"), QStringLiteral("a\\tb.vornesk"));
+        row("new line", QStringLiteral("a\nb.vornesk"), QStringLiteral("a\\nb.vornesk"));
+        row("Cyrillic", QStringLiteral("Плата №2.vornesk"), QStringLiteral("Плата №2.vornesk"));
+        row("bold", QStringLiteral("<b>name.vornesk"), QStringLiteral("<b>name.vornesk"));
+        const QString longName = QString(200, QLatin1Char('x')) + QStringLiteral(".vornesk");
+        QTest::newRow("long") << longName << longName
+                              << QString(20, QLatin1Char('x')) + QStringLiteral("…") +
+                                     QString(31, QLatin1Char('x')) + QStringLiteral(".vornesk");
+    }
+
+    void oddProjectNamesShowAsTheyAre() {
+        QFETCH(QString, name);
+        QFETCH(QString, inTitle);
+        QFETCH(QString, inMenu);
+        ui::OpenWindow open;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        QVERIFY(QFile::copy(QStringLiteral(VORNESK_FIXTURES_DIR "/project/board.vornesk"), path));
+        QVERIFY(open.window.openProject(path));
+
+        const QString title = QStringLiteral("STM32 Ворнеск — ") + inTitle;
+        QCOMPARE(open.window.windowHandle()->title(), title);
+        const auto other = open.window.project().options.header == vornesk::text::CmsisHeader::Classic
+                               ? vornesk::text::CmsisHeader::Current
+                               : vornesk::text::CmsisHeader::Classic;
+        open.window.setHeader(other);
+        QCOMPARE(open.window.windowHandle()->title(), title + QStringLiteral("*"));
+
+        auto* recent = ui::find<QMenu>(&open.window, QStringLiteral("menuRecent"));
+        QVERIFY(!recent->actions().isEmpty());
+        const QAction* entry = recent->actions().first();
+        QCOMPARE(AsDrawn(entry->text()), QStringLiteral("1 ") + inMenu);
+        QVERIFY2(!entry->text().contains(QLatin1Char('\t')), qPrintable(entry->text()));
+        QCOMPARE(QKeySequence::mnemonic(entry->text()), QKeySequence(Qt::ALT | Qt::Key_1));
+        QCOMPARE(AsShown(entry->toolTip()), QDir(dir.path()).filePath(inTitle));
+    }
+
     void codeMenuActsOnlyWhereThereIsCode() {
         ui::OpenWindow open;
         auto* copy = open.window.findChild<QAction*>(QStringLiteral("actCopyCode"));

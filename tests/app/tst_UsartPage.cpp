@@ -365,6 +365,16 @@ private slots:
         QCOMPARE(bit->text(), QStringLiteral("0"));
     }
 
+    // The refusal quotes what was typed or pasted, as text and never as HTML.
+    void aRefusedRateIsQuotedAsText() {
+        OpenPage p;
+        ui::typeInto(p.combo("cbb34"), QStringLiteral("<h1>96</h1>"));
+        auto* message = ui::find<QLabel>(&p.page, QStringLiteral("lblBaudMessage"));
+        QVERIFY(message->isVisible());
+        QCOMPARE(message->textFormat(), Qt::PlainText);
+        QVERIFY2(message->text().contains(QStringLiteral("<h1>96</h1>")), qPrintable(message->text()));
+    }
+
     void everyFrameControlRegenerates_data() {
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("line");

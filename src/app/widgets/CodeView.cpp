@@ -3,6 +3,7 @@
 #include "base/SafeFiles.h"
 #include "text/LineDiff.h"
 #include "widgets/CHighlighter.h"
+#include "widgets/PlainText.h"
 #include "widgets/Widgets.h"
 
 #include <QApplication>
@@ -12,7 +13,6 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QHBoxLayout>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -218,7 +218,7 @@ bool CodeView::saveAs() {
         path += QStringLiteral(".c");
     QString error;
     if (!saveTo(path, &error)) {
-        QMessageBox::warning(this, QStringLiteral("Сохранить код"), error);
+        WarnPlainly(this, QStringLiteral("Сохранить код"), error);
         return false;
     }
     return true;

@@ -20,6 +20,8 @@ TypedNumberBox::TypedNumberBox(const QStringList& items, int current, QWidget* p
 QLabel* TypedNumberBox::createMessageLabel(QWidget* parent, const char* objectName) {
     m_message = new QLabel(parent);
     named(m_message, objectName);
+    // The refusal quotes what was typed or pasted: shown as it is, never as HTML.
+    m_message->setTextFormat(Qt::PlainText);
     m_message->setWordWrap(true);
     m_message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     QPalette palette = m_message->palette();

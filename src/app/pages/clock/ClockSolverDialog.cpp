@@ -84,6 +84,8 @@ ClockSolverDialog::ClockSolverDialog(QWidget* parent) : QDialog(parent) {
 
     m_why = named(new QLabel(this), "lblSolveWhy");
     m_why->setWordWrap(true);
+    // A refusal quotes the typed frequency: shown as it is, never as HTML.
+    m_why->setTextFormat(Qt::PlainText);
     QPalette pal = m_why->palette();
     pal.setColor(QPalette::WindowText, Qt::red);
     m_why->setPalette(pal);
