@@ -42,6 +42,9 @@ package: bootstrap
 	@ls build/package/*.deb
 
 # The long random walk over the window (the short one runs with every test).
+# SOAK_SEED is any whole number from 0 to 18446744073709551615, the seed a
+# failing walk reports; the walk refuses (fails on) one it cannot read, an
+# empty one included, rather than walk another.
 SOAK_ACTIONS ?= 100000
 SOAK_SEED ?= 20261215
 soak: build
