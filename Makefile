@@ -48,7 +48,7 @@ package: bootstrap
 SOAK_ACTIONS ?= 100000
 SOAK_SEED ?= 20261215
 soak: build
-	QT_QPA_PLATFORM=offscreen VORNESK_SOAK_ACTIONS=$(SOAK_ACTIONS) VORNESK_SOAK_SEED=$(SOAK_SEED) \
+	QT_QPA_PLATFORM=offscreen VORNESK_SOAK_ACTIONS="$(SOAK_ACTIONS)" VORNESK_SOAK_SEED="$(SOAK_SEED)" \
 	  build/default/tests/tst_Soak
 
 # libFuzzer on the project loader for a fixed time, then briefly on the command
