@@ -42,47 +42,46 @@ package: bootstrap
 	@ls build/package/*.deb
 
 # The long random walk over the window (the short one runs with every test).
+# SOAK_SEED is any whole number from 0 to 18446744073709551615, the seed a
+# failing walk reports; the walk refuses (fails on) one it cannot read, an
+# empty one included, rather than walk another.
 SOAK_ACTIONS ?= 100000
 SOAK_SEED ?= 20261215
 soak: build
-	QT_QPA_PLATFORM=offscreen VORNESK_SOAK_ACTIONS=$(SOAK_ACTIONS) VORNESK_SOAK_SEED=$(SOAK_SEED) \
+	QT_QPA_PLATFORM=offscreen VORNESK_SOAK_ACTIONS="$(SOAK_ACTIONS)" VORNESK_SOAK_SEED="$(SOAK_SEED)" \
 	  build/default/tests/tst_Soak
 
 # libFuzzer on the project loader for a fixed time, then briefly on the command
 # line's argument parsers. Needs clang, which nothing else here does: it stays
-# out of `make test` and out of scripts/bootstrap. It grows its corpora in
-# build/fuzz/ (the seeds in fuzz/corpus stay as they are) and leaves what
-# breaks it in build/fuzz/crash-* and friends.
+# out of scripts/bootstrap. The targets are built by CMake (the `fuzz` preset,
+# build/fuzz) from the very core the program links, so they cannot miss a
+# source; `make test` builds them too, with any compiler, and runs each once
+# over its seeds (fuzz/RunCorpus.cpp). The fuzzers grow their corpora in
+# build/fuzz/corpus/ (the seeds in fuzz/corpus/ stay as they are) and leave
+# what breaks them in build/fuzz/crash-* and friends; replay one with
+# `build/fuzz/fuzz/project_loader_fuzz build/fuzz/crash-…`, or without clang
+# with `build/default/fuzz/project_loader_fuzz build/fuzz/crash-…`.
 FUZZ_SECONDS ?= 60
 FUZZ_ARGS_SECONDS ?= 30
+FUZZ_CC ?= clang
 FUZZ_CXX ?= clang++
-FUZZ := build/fuzz/project_loader_fuzz
-FUZZ_ARGS := build/fuzz/arguments_fuzz
-FUZZ_DIRS := src/base src/project src/text src/clock src/gpio src/usart src/dma src/rtc
-FUZZ_CORE := $(wildcard $(addsuffix /*.cpp, $(FUZZ_DIRS)))
-FUZZ_HEADERS := $(wildcard $(addsuffix /*.h, $(FUZZ_DIRS)))
-fuzz: $(FUZZ) $(FUZZ_ARGS)
-	mkdir -p build/fuzz/corpus build/fuzz/arguments
-	cp fuzz/corpus/* build/fuzz/corpus/
-	$(FUZZ) -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -timeout=10 -print_final_stats=1 \
-	  -artifact_prefix=build/fuzz/ build/fuzz/corpus
-	$(FUZZ_ARGS) -max_total_time=$(FUZZ_ARGS_SECONDS) -max_len=512 -timeout=10 -print_final_stats=1 \
-	  -artifact_prefix=build/fuzz/arguments- build/fuzz/arguments
-
-# -fno-sanitize-recover: a UBSan report that only printed would let the fuzzer
-# carry on past it.
-build/fuzz/%_fuzz: $(FUZZ_CORE) $(FUZZ_HEADERS) fuzz/*.cpp
+FUZZ := build/fuzz/fuzz/project_loader_fuzz
+FUZZ_ARGS := build/fuzz/fuzz/arguments_fuzz
+fuzz:
 	@command -v $(FUZZ_CXX) >/dev/null && \
 	  [ -f "$$($(FUZZ_CXX) -print-file-name=libclang_rt.fuzzer-$$(uname -m).a)" ] || { \
 	  echo "make fuzz: needs clang++ with libFuzzer: Debian's clang and libclang-rt-14-dev"; \
 	  echo "(sudo apt-get install clang libclang-rt-14-dev)."; \
 	  exit 1; }
-	mkdir -p build/fuzz
-	$(FUZZ_CXX) -std=c++20 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-	  -fno-omit-frame-pointer -g -O1 -Isrc -DVORNESK_VERSION=\"fuzz\" \
-	  $(filter fuzz/$(FUZZ_TARGET_$*).cpp, $^) $(FUZZ_CORE) -o $@
-FUZZ_TARGET_project_loader := ProjectLoaderFuzz
-FUZZ_TARGET_arguments := ArgumentsFuzz
+	cmake --preset fuzz -DCMAKE_C_COMPILER=$(FUZZ_CC) -DCMAKE_CXX_COMPILER=$(FUZZ_CXX)
+	cmake --build --preset fuzz -j $(JOBS)
+	mkdir -p build/fuzz/corpus/project_loader build/fuzz/corpus/arguments
+	cp fuzz/corpus/project_loader/* build/fuzz/corpus/project_loader/
+	cp fuzz/corpus/arguments/* build/fuzz/corpus/arguments/
+	$(FUZZ) -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -timeout=10 -print_final_stats=1 \
+	  -artifact_prefix=build/fuzz/ build/fuzz/corpus/project_loader
+	$(FUZZ_ARGS) -max_total_time=$(FUZZ_ARGS_SECONDS) -max_len=512 -timeout=10 -print_final_stats=1 \
+	  -artifact_prefix=build/fuzz/arguments- build/fuzz/corpus/arguments
 
 bootstrap:
 	@bash scripts/bootstrap

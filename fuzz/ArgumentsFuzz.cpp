@@ -1,13 +1,15 @@
-// libFuzzer target for the command line's argument parsers: `make fuzz`.
+// libFuzzer target for the command line's argument parsers: `make fuzz` (and
+// once over its corpus in `make test`, see RunCorpus.cpp).
 //
 // The bytes are split at NUL into arguments. Whatever they are, parsing
-// answers with options or a message, never crashes, and what it accepts
+// answers with options or a message in UTF-8, never crashes, and what it accepts
 // keeps the parser's promises: no option value empty or looking like another
 // option, no option twice. Only parsing runs: nothing is read or written.
 
 #include "project/Arguments.h"
 #include "project/CommandLine.h"
 #include "project/SolveCommand.h"
+#include "text/Utf8.h"
 
 #include <cctype>
 #include <cstddef>
@@ -20,9 +22,20 @@ using namespace vornesk::project;
 
 namespace {
 
-[[noreturn]] void Broken(const char* what) {
-    std::fprintf(stderr, "argument parser broken: %s\n", what);
+[[noreturn]] void Broken(const std::string& what) {
+    std::fprintf(stderr, "argument parser broken: %s\n", what.c_str());
     __builtin_trap();
+}
+
+// A refusal is said on a terminal: it must say something, and in UTF-8
+// whatever bytes the arguments hold.
+template <class T> void CheckRefusal(const vornesk::Result<T>& result, const std::string& parser) {
+    if (result)
+        return;
+    if (result.error().empty())
+        Broken(parser + "a refusal without a message");
+    if (!vornesk::text::IsValidUtf8(result.error()))
+        Broken(parser + "a refusal not in UTF-8: " + result.error());
 }
 
 constexpr KnownOption kOptions[] = {
@@ -43,8 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const vornesk::Result<Arguments> parsed = ParseArguments(args, kOptions);
-    if (!parsed && parsed.error().empty())
-        Broken("a refusal without a message");
+    CheckRefusal(parsed, "");
     if (parsed) {
         for (const auto& [name, value] : parsed->options) {
             const bool flag = name == "--check";
@@ -59,13 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const auto generate = ParseGenerateArguments(args);
-    if (!generate && generate.error().empty())
-        Broken("generate: a refusal without a message");
+    CheckRefusal(generate, "generate: ");
     if (generate && generate->project.empty())
         Broken("generate: accepted without a project");
     const auto solve = ParseSolveArguments(args);
-    if (!solve && solve.error().empty())
-        Broken("solve: a refusal without a message");
+    CheckRefusal(solve, "solve: ");
     if (solve && !solve->sysclk)
         Broken("solve: accepted without a SYSCLK");
     return 0;

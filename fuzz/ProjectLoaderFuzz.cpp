@@ -1,7 +1,8 @@
-// libFuzzer target for the project loader: `make fuzz`.
+// libFuzzer target for the project loader: `make fuzz` (and once over its
+// corpus in `make test`, see RunCorpus.cpp).
 //
-// Whatever the bytes, ProjectFromJson must answer with a project or a message,
-// never crash or hang. And a project it accepts must survive the round trip
+// Whatever the bytes, ProjectFromJson must answer with a project or a UTF-8
+// message, never crash or hang. And a project it accepts must survive the round trip
 // the window does on every save and reopen: written back, read again, equal;
 // so a file the program writes can never open as something else, or not at
 // all. Any project it accepts must also generate, as `vornesk generate` would
@@ -9,6 +10,7 @@
 
 #include "project/ProjectFile.h"
 #include "project/ProjectTexts.h"
+#include "text/Utf8.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -34,6 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // A refusal must say why: an empty message leaves the user nothing to fix.
         if (loaded.error().empty())
             Broken("a refusal without a message", std::string(text));
+        // And say it in UTF-8, whatever bytes the file holds: it goes to a terminal or a message box.
+        if (!vornesk::text::IsValidUtf8(loaded.error()))
+            Broken("a refusal that is not UTF-8", loaded.error());
         return 0;
     }
 

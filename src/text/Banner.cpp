@@ -1,5 +1,7 @@
 #include "text/Banner.h"
 
+#include "text/Utf8.h"
+
 namespace vornesk::text {
 
 namespace {
@@ -8,8 +10,9 @@ constexpr std::size_t kBannerWidth = 80;
 
 std::size_t CodePoints(std::string_view utf8) {
     std::size_t count = 0;
-    for (const char c : utf8)
-        count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    // Most of the generated text is ASCII: those bytes skip the decoder.
+    for (std::size_t i = 0; i < utf8.size(); ++count)
+        i += static_cast<unsigned char>(utf8[i]) < 0x80 ? 1 : NextCodePoint(utf8.substr(i)).length;
     return count;
 }
 

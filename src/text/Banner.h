@@ -13,6 +13,7 @@ inline constexpr std::string_view kBannerRule =
     "//********************************************************************************";
 
 // Characters, not bytes: the generated text is UTF-8 with Cyrillic comments.
+// A byte that is not UTF-8 counts as one character, as a message escapes it.
 std::size_t CodePoints(std::string_view utf8);
 
 // The text followed by blanks up to `width` characters; a longer text as it is.

@@ -1,5 +1,7 @@
 #include "text/MessageText.h"
 
+#include "text/Utf8.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -7,22 +9,12 @@
 namespace vornesk::text {
 
 Utf8Character FirstCharacter(std::string_view text) {
-    const auto lead = static_cast<unsigned char>(text.at(0));
-    if (lead < 0x80)
-        return {1, lead >= 0x20 && lead != 0x7F};
-    const std::size_t length = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-    bool whole = length > 0 && length <= text.size();
-    for (std::size_t k = 1; whole && k < length; ++k)
-        whole = (static_cast<unsigned char>(text[k]) & 0xC0) == 0x80;
-    if (!whole)
+    const CodePoint character = NextCodePoint(text);
+    if (!character.valid)
         return {1, false};
-    unsigned codePoint = lead & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k)
-        codePoint = (codePoint << 6) | (static_cast<unsigned char>(text[k]) & 0x3F);
-    const bool overlong = (length == 3 && codePoint < 0x800) || (length == 4 && codePoint < 0x10000);
-    const bool surrogate = codePoint >= 0xD800 && codePoint <= 0xDFFF;
-    if (overlong || surrogate || codePoint > 0x10FFFF)
-        return {1, false};
+    const char32_t codePoint = character.value;
+    if (codePoint < 0x80)
+        return {1, codePoint >= 0x20 && codePoint != 0x7F};
     // C1 controls (U+0080..U+009F, CSI among them) and the line and paragraph
     // separators act on a terminal like the C0 ones; the direction marks and
     // overrides turn the rest of a line around ("gpio.\u202Eyek" shows as
@@ -31,7 +23,7 @@ Utf8Character FirstCharacter(std::string_view text) {
                          codePoint == 0x061C || codePoint == 0x200E || codePoint == 0x200F ||
                          (codePoint >= 0x202A && codePoint <= 0x202E) ||
                          (codePoint >= 0x2066 && codePoint <= 0x2069);
-    return {length, !control};
+    return {character.length, !control};
 }
 
 namespace {

@@ -9,7 +9,8 @@ namespace vornesk::text {
 // The first character of a UTF-8 text: how many bytes it takes (1 for a byte
 // that starts no well-formed sequence) and whether it prints. Control
 // characters (C0, DEL, C1), the line and paragraph separators, the direction
-// marks and overrides and malformed bytes do not.
+// marks and overrides and malformed bytes (as NextCodePoint in text/Utf8.h
+// decides them) do not.
 struct Utf8Character {
     std::size_t length;
     bool printable;

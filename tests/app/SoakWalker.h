@@ -9,6 +9,8 @@
 
 #include "app/WindowTest.h"
 
+#include "base/Result.h"
+#include "text/MessageText.h"
 #include "text/NumberText.h"
 
 #include <QAbstractSpinBox>
@@ -18,8 +20,13 @@
 #include <QRegularExpression>
 #include <QSpinBox>
 
+#include <charconv>
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <random>
+#include <string>
+#include <string_view>
 
 namespace soak {
 
@@ -27,13 +34,44 @@ struct Failure {
     QString what;
 };
 
+// A number the walk is told in the environment (its seed, its length): unset,
+// it is `fallback`; set, it must be a decimal whole number from 0 to `max`
+// and nothing else. A seed that is not read as given would replay another
+// walk than the one reported, so anything else (empty, a sign, blanks, a
+// fraction, trailing text, too large) is refused, with the variable and its
+// text.
+inline vornesk::Result<std::uint64_t> NumberSetting(const char* variable, const char* text,
+                                                    std::uint64_t fallback, std::uint64_t max) {
+    if (!text)
+        return fallback;
+    const std::string_view given(text);
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(given.data(), given.data() + given.size(), value);
+    if (given.empty() || error != std::errc() || end != given.data() + given.size() || value > max)
+        return vornesk::Result<std::uint64_t>::failure(
+            std::string(variable) + "=\"" + vornesk::text::Shown(given, 60) +
+            "\" cannot be read: give a decimal whole number from 0 to " + std::to_string(max));
+    return value;
+}
+
+// The walk's random engine from a 64-bit seed. A seed below 2^32 seeds it as
+// it always has, so a walk reported before seeds were 64 bits replays; a
+// larger one seeds it with both its halves, so no two seeds share a walk.
+inline std::mt19937 SeededEngine(std::uint64_t seed) {
+    if (seed <= std::numeric_limits<std::uint32_t>::max())
+        return std::mt19937(static_cast<std::uint32_t>(seed));
+    std::seed_seq halves{static_cast<std::uint32_t>(seed), static_cast<std::uint32_t>(seed >> 32)};
+    return std::mt19937(halves);
+}
+
 class Walker {
 public:
-    Walker(MainWindow& window, std::uint32_t seed) : m_window(window), m_rng(seed) {
+    Walker(MainWindow& window, std::uint64_t seed) : m_window(window), m_rng(SeededEngine(seed)) {
         // Ticking "Автогенерация" writes nothing; the clock memo follows the
         // diagram again from the next generation on.
-        m_autoGenerateToggled = QObject::connect(ui::find<QAbstractButton>(&m_window, QStringLiteral("chk23")),
-                                                 &QAbstractButton::toggled, [this] { m_clockMemoFollows = false; });
+        m_autoGenerateToggled =
+            QObject::connect(ui::find<QAbstractButton>(&m_window, QStringLiteral("chk23")),
+                             &QAbstractButton::toggled, [this] { m_clockMemoFollows = false; });
     }
     ~Walker() { QObject::disconnect(m_autoGenerateToggled); }
     Walker(const Walker&) = delete;
@@ -50,6 +88,10 @@ public:
     }
 
     const QStringList& log() const { return m_log; }
+
+    // Every action of the walk so far, as one number: two walks that give
+    // the same one made the same actions in the same order.
+    std::uint64_t trace() const { return m_trace; }
 
     // How many actions of each kind the walk made, as "click 1200, pick 900, ...".
     QString tally() const {
@@ -86,6 +128,9 @@ private:
     int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_rng); }
 
     void note(const QString& action) {
+        // FNV-1a over every action, the values picked and texts typed included.
+        for (const QChar c : action + u'\n')
+            m_trace = (m_trace ^ c.unicode()) * 0x100000001B3u;
         ++m_tally[action.section(u' ', 0, 0)];
         m_log.append(QStringLiteral("%1: %2").arg(m_step).arg(action));
         if (m_log.size() > 40)
@@ -154,17 +199,32 @@ private:
     }
 
     QString typedText() {
-        static const QStringList texts{
-            QString(), QStringLiteral("abc"), QStringLiteral("0"), QStringLiteral("-5"), QStringLiteral("09600"),
-            QStringLiteral("9600"), QStringLiteral("115200"), QStringLiteral("1.5"), QStringLiteral(" 9600"),
-            QStringLiteral("65535"), QStringLiteral("65536"), QStringLiteral("100"), QStringLiteral("1"),
-            QStringLiteral("99999999999999999999999"), QString(300, QLatin1Char('9')), QStringLiteral("пятьсот"),
-            QStringLiteral("12 34"), QStringLiteral("0x10"), QStringLiteral("2400"), QStringLiteral("64")};
+        static const QStringList texts{QString(),
+                                       QStringLiteral("abc"),
+                                       QStringLiteral("0"),
+                                       QStringLiteral("-5"),
+                                       QStringLiteral("09600"),
+                                       QStringLiteral("9600"),
+                                       QStringLiteral("115200"),
+                                       QStringLiteral("1.5"),
+                                       QStringLiteral(" 9600"),
+                                       QStringLiteral("65535"),
+                                       QStringLiteral("65536"),
+                                       QStringLiteral("100"),
+                                       QStringLiteral("1"),
+                                       QStringLiteral("99999999999999999999999"),
+                                       QString(300, QLatin1Char('9')),
+                                       QStringLiteral("пятьсот"),
+                                       QStringLiteral("12 34"),
+                                       QStringLiteral("0x10"),
+                                       QStringLiteral("2400"),
+                                       QStringLiteral("64")};
         return texts[below(static_cast<int>(texts.size()))];
     }
 
     std::optional<Failure> fail(const QString& what) const {
-        return Failure{QStringLiteral("step %1: %2\nlast actions:\n%3").arg(m_step).arg(what, m_log.join(u'\n'))};
+        return Failure{
+            QStringLiteral("step %1: %2\nlast actions:\n%3").arg(m_step).arg(what, m_log.join(u'\n'))};
     }
 
     std::optional<Failure> check() {
@@ -180,12 +240,14 @@ private:
 
     std::optional<Failure> checkReadouts() const {
         static const QStringList frequencies{
-            QStringLiteral("lbl39"),    QStringLiteral("lbl42"),    QStringLiteral("lbl43"), QStringLiteral("lbl40"),
-            QStringLiteral("lbl13"),    QStringLiteral("lbl41"),    QStringLiteral("lbl44"), QStringLiteral("lbl45"),
-            QStringLiteral("lbl48"),    QStringLiteral("lbl49"),    QStringLiteral("lbl51"), QStringLiteral("lbl73"),
-            QStringLiteral("lbl77"),    QStringLiteral("lbl74"),    QStringLiteral("lbl55"), QStringLiteral("lbl75"),
-            QStringLiteral("lbl78"),    QStringLiteral("lbl79"),    QStringLiteral("lblPCLK1"),
-            QStringLiteral("lblPCLK2"), QStringLiteral("lbl82"),    QStringLiteral("lbl99"), QStringLiteral("lbl111")};
+            QStringLiteral("lbl39"),    QStringLiteral("lbl42"),    QStringLiteral("lbl43"),
+            QStringLiteral("lbl40"),    QStringLiteral("lbl13"),    QStringLiteral("lbl41"),
+            QStringLiteral("lbl44"),    QStringLiteral("lbl45"),    QStringLiteral("lbl48"),
+            QStringLiteral("lbl49"),    QStringLiteral("lbl51"),    QStringLiteral("lbl73"),
+            QStringLiteral("lbl77"),    QStringLiteral("lbl74"),    QStringLiteral("lbl55"),
+            QStringLiteral("lbl75"),    QStringLiteral("lbl78"),    QStringLiteral("lbl79"),
+            QStringLiteral("lblPCLK1"), QStringLiteral("lblPCLK2"), QStringLiteral("lbl82"),
+            QStringLiteral("lbl99"),    QStringLiteral("lbl111")};
         for (const QString& name : frequencies) {
             if (auto* label = m_window.findChild<QLabel*>(name)) {
                 if (!vornesk::text::FreqTextToMHz(label->text().toStdString()))
@@ -226,7 +288,8 @@ private:
                    ui::find<QAbstractButton>(&m_window, QStringLiteral("chk23"))->isChecked()) {
             memoName = QStringLiteral("mmo4");
             regenerate = [this] {
-                QTest::mouseClick(ui::find<QAbstractButton>(&m_window, QStringLiteral("btn3")), Qt::LeftButton);
+                QTest::mouseClick(ui::find<QAbstractButton>(&m_window, QStringLiteral("btn3")),
+                                  Qt::LeftButton);
             };
             if (!m_clockMemoFollows) {
                 regenerate();
@@ -249,6 +312,7 @@ private:
     std::mt19937 m_rng;
     int m_step = 0;
     QStringList m_log;
+    std::uint64_t m_trace = 0xCBF29CE484222325u;
     QMap<QString, int> m_tally;
     bool m_clockMemoFollows = false;
     QMetaObject::Connection m_autoGenerateToggled;

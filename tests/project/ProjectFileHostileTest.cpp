@@ -6,6 +6,7 @@
 #include "project/ProjectSamples.h"
 
 #include "support/TextEdits.h"
+#include "text/Utf8.h"
 
 #include <gtest/gtest.h>
 
@@ -166,5 +167,31 @@ TEST(ProjectFileHostile, RefusesWithThePlaceAndAShortSafeMessage) {
         EXPECT_TRUE(std::none_of(message.begin(), message.end(), [](char c) {
             return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
         })) << message;
+    }
+}
+
+// Bytes that are not UTF-8, raw in a key or a value, and a lone surrogate
+// spelt as an escape: refused, and the message stays UTF-8 with each bad
+// byte escaped.
+TEST(ProjectFileHostile, RefusesWhatIsNotUtf8) {
+    const std::string good = ProjectToJson(vornesk::testing::F103At72MHz()).value();
+    const struct {
+        const char* name;
+        std::string text;
+        std::string saying;
+    } cases[] = {
+        {"F8 in a value", Replaced(good, "STM32F103xx", "b\xF8\x80\x80"), "\\xF8"},
+        {"overlong slash in a value", Replaced(good, "STM32F103xx", "\xE0\x80\xAF"), "\\xE0"},
+        {"surrogate in a value", Replaced(good, "STM32F103xx", "STM32\xED\xA0\x80"), "\\xED"},
+        {"above U+10FFFF in a key", Replaced(good, "\"pllMul\"", "\"pll\xF4\x90\x80\x80Mul\""), "\\xF4"},
+        {"cut at the end of a value", Replaced(good, "STM32F103xx", "STM32\xD0"), "\\xD0"},
+        {"lone surrogate as an escape", Replaced(good, "STM32F103xx", "\\uD800"), "это не JSON"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto project = ProjectFromJson(c.text);
+        ASSERT_FALSE(project.ok());
+        EXPECT_NE(project.error().find(c.saying), std::string::npos) << project.error();
+        EXPECT_TRUE(vornesk::text::IsValidUtf8(project.error())) << project.error();
     }
 }

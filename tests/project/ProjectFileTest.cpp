@@ -419,7 +419,8 @@ TEST(ProjectFile, OlderFilesOpenAsTheirCurrentProjects) {
     } samples[] = {
         {fixtures / "v1" / "board.vornesk", 1, fixtures / "board.vornesk", true},
         {fixtures / "v1" / "f100-hse-remap.vornesk", 1,
-         fs::path(VORNESK_SOURCE_DIR) / "fuzz" / "corpus" / "f100-hse-remap.vornesk", false},
+         fs::path(VORNESK_SOURCE_DIR) / "fuzz" / "corpus" / "project_loader" / "f100-hse-remap.vornesk",
+         false},
         // One port's pins become the project's one group.
         {fixtures / "v3" / "board.vornesk", 3, fixtures / "board.vornesk", true},
     };
