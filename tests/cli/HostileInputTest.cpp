@@ -695,96 +695,6 @@ TEST(HostileProject, TheProjectIsNeverAnOutput) {
          },
          {"generate", "board.vornesk", "-o", "out"},
          0},
-
-// Bytes that are not UTF-8 in every place a run takes text from: the
-// project's file name and folder, the output folder and the values of the
-// options. Whatever the run does with them, every file it leaves and all it
-// says stay UTF-8, a bad byte shown escaped ("\xF8") and kept out of the
-// generated code's first line.
-TEST(HostileNames, BytesThatAreNotUtf8NeverReachAFileOrTheTerminalRaw) {
-    const std::string f8 = "\xF8\x80\x80";
-    const struct {
-        const char* name;
-        std::string projectName; // in the sandbox, under this name
-        std::function<std::vector<std::string>(const fs::path& project, const fs::path& dir)> args;
-        int exitCode;
-        std::string saying; // in stderr, or for a run that succeeds in the first line of every file
-    } cases[] = {
-        {"F8 in the file name", "b" + f8 + ".vornesk",
-         [](const fs::path& p, const fs::path& d) {
-             return std::vector<std::string>{"generate", p.string(), "-o", (d / "out").string()};
-         },
-         0, "проекта b___.vornesk"},
-        {"F8 in the file name, firmware tree", "b" + f8 + ".vornesk",
-         [](const fs::path& p, const fs::path& d) {
-             return std::vector<std::string>{"generate", p.string(), "--firmware", (d / "fw").string()};
-         },
-         0, "проекта b___.vornesk"},
-        {"overlong form in the file name", "b\xE0\x80\xAF.vornesk",
-         [](const fs::path& p, const fs::path& d) {
-             return std::vector<std::string>{"generate", p.string(), "-o", (d / "out").string()};
-         },
-         0, "проекта b___.vornesk"},
-        {"surrogate in the file name", "b\xED\xA0\x80.vornesk",
-         [](const fs::path& p, const fs::path& d) {
-             return std::vector<std::string>{"generate", p.string(), "-o", (d / "out").string()};
-         },
-         0, "проекта b___.vornesk"},
-        {"above U+10FFFF in the file name",
-         "\xF4\x90\x80\x80"
-         "b.vornesk",
-         [](const fs::path& p, const fs::path& d) {
-             return std::vector<std::string>{"generate", p.string(), "-o", (d / "out").string()};
-         },
-         0, "проекта ____b.vornesk"},
-        {"cut character at the end of the file name", "board.vornesk\xD0",
-         [](const fs::path& p, const fs::path& d) {
-             return std::vector<std::string>{"generate", p.string(), "--firmware", (d / "fw").string()};
-         },
-         0, "проекта board.vornesk_"},
-        {"F8 in the project's folder", "dir" + f8 + "/board.vornesk",
-         [](const fs::path& p, const fs::path& d) {
-             return std::vector<std::string>{"generate", p.string(), "--firmware", (d / "fw").string()};
-         },
-         0, "проекта board.vornesk"},
-        {"F8 in the output folder", "board.vornesk",
-         [f8](const fs::path& p, const fs::path& d) {
-             return std::vector<std::string>{"generate", p.string(), "-o", (d / ("out" + f8)).string()};
-         },
-         0, "проекта board.vornesk"},
-        {"F8 in the firmware folder", "board.vornesk",
-         [f8](const fs::path& p, const fs::path& d) {
-             return std::vector<std::string>{"generate", p.string(), "--firmware",
-                                             (d / ("fw" + f8)).string()};
-         },
-         0, "проекта board.vornesk"},
-        {"F8 in --device", "board.vornesk",
-         [f8](const fs::path& p, const fs::path& d) {
-             return std::vector<std::string>{"generate",          p.string(), "--firmware",
-                                             (d / "fw").string(), "--device", "STM32F103C8" + f8};
-         },
-         2, "устройство «STM32F103C8\\xF8\\x80\\x80» неизвестно"},
-        {"F8 in --pages", "board.vornesk",
-         [f8](const fs::path& p, const fs::path& d) {
-             return std::vector<std::string>{"generate",          p.string(), "--firmware",
-                                             (d / "fw").string(), "--pages",  "gpio," + f8 + ",clock"};
-         },
-         2, "страницы «\\xF8\\x80\\x80» нет"},
-        {"F8 in --header", "board.vornesk",
-         [f8](const fs::path& p, const fs::path&) {
-             return std::vector<std::string>{"generate", p.string(), "--header", "stm32f10x" + f8};
-         },
-         2, "заголовок «stm32f10x\\xF8\\x80\\x80» неизвестен"},
-        {"F8 in an unknown option", "board.vornesk",
-         [f8](const fs::path& p, const fs::path&) {
-             return std::vector<std::string>{"generate", p.string(), "--x" + f8};
-         },
-         2, "неизвестный параметр --x\\xF8\\x80\\x80"},
-        {"F8 in a project that is not there", "board.vornesk",
-         [f8](const fs::path&, const fs::path& d) {
-             return std::vector<std::string>{"generate", (d / ("nope" + f8)).string()};
-         },
-         2, "nope\\xF8\\x80\\x80»"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -924,7 +834,102 @@ TEST(HostileArguments, EmptyPagesAreRefused) {
                   std::string::npos)
             << run.err;
         EXPECT_EQ(SnapshotOf(s.dir), before);
+    }
+}
 
+// Bytes that are not UTF-8 in every place a run takes text from: the
+// project's file name and folder, the output folder and the values of the
+// options. Whatever the run does with them, every file it leaves and all it
+// says stay UTF-8, a bad byte shown escaped ("\xF8") and kept out of the
+// generated code's first line.
+TEST(HostileNames, BytesThatAreNotUtf8NeverReachAFileOrTheTerminalRaw) {
+    const std::string f8 = "\xF8\x80\x80";
+    const struct {
+        const char* name;
+        std::string projectName; // in the sandbox, under this name
+        std::function<std::vector<std::string>(const fs::path& project, const fs::path& dir)> args;
+        int exitCode;
+        std::string saying; // in stderr, or for a run that succeeds in the first line of every file
+    } cases[] = {
+        {"F8 in the file name", "b" + f8 + ".vornesk",
+         [](const fs::path& p, const fs::path& d) {
+             return std::vector<std::string>{"generate", p.string(), "-o", (d / "out").string()};
+         },
+         0, "проекта b___.vornesk"},
+        {"F8 in the file name, firmware tree", "b" + f8 + ".vornesk",
+         [](const fs::path& p, const fs::path& d) {
+             return std::vector<std::string>{"generate", p.string(), "--firmware", (d / "fw").string()};
+         },
+         0, "проекта b___.vornesk"},
+        {"overlong form in the file name", "b\xE0\x80\xAF.vornesk",
+         [](const fs::path& p, const fs::path& d) {
+             return std::vector<std::string>{"generate", p.string(), "-o", (d / "out").string()};
+         },
+         0, "проекта b___.vornesk"},
+        {"surrogate in the file name", "b\xED\xA0\x80.vornesk",
+         [](const fs::path& p, const fs::path& d) {
+             return std::vector<std::string>{"generate", p.string(), "-o", (d / "out").string()};
+         },
+         0, "проекта b___.vornesk"},
+        {"above U+10FFFF in the file name",
+         "\xF4\x90\x80\x80"
+         "b.vornesk",
+         [](const fs::path& p, const fs::path& d) {
+             return std::vector<std::string>{"generate", p.string(), "-o", (d / "out").string()};
+         },
+         0, "проекта ____b.vornesk"},
+        {"cut character at the end of the file name", "board.vornesk\xD0",
+         [](const fs::path& p, const fs::path& d) {
+             return std::vector<std::string>{"generate", p.string(), "--firmware", (d / "fw").string()};
+         },
+         0, "проекта board.vornesk_"},
+        {"F8 in the project's folder", "dir" + f8 + "/board.vornesk",
+         [](const fs::path& p, const fs::path& d) {
+             return std::vector<std::string>{"generate", p.string(), "--firmware", (d / "fw").string()};
+         },
+         0, "проекта board.vornesk"},
+        {"F8 in the output folder", "board.vornesk",
+         [f8](const fs::path& p, const fs::path& d) {
+             return std::vector<std::string>{"generate", p.string(), "-o", (d / ("out" + f8)).string()};
+         },
+         0, "проекта board.vornesk"},
+        {"F8 in the firmware folder", "board.vornesk",
+         [f8](const fs::path& p, const fs::path& d) {
+             return std::vector<std::string>{"generate", p.string(), "--firmware",
+                                             (d / ("fw" + f8)).string()};
+         },
+         0, "проекта board.vornesk"},
+        {"F8 in --device", "board.vornesk",
+         [f8](const fs::path& p, const fs::path& d) {
+             return std::vector<std::string>{"generate",          p.string(), "--firmware",
+                                             (d / "fw").string(), "--device", "STM32F103C8" + f8};
+         },
+         2, "устройство «STM32F103C8\\xF8\\x80\\x80» неизвестно"},
+        {"F8 in --pages", "board.vornesk",
+         [f8](const fs::path& p, const fs::path& d) {
+             return std::vector<std::string>{"generate",          p.string(), "--firmware",
+                                             (d / "fw").string(), "--pages",  "gpio," + f8 + ",clock"};
+         },
+         2, "страницы «\\xF8\\x80\\x80» нет"},
+        {"F8 in --header", "board.vornesk",
+         [f8](const fs::path& p, const fs::path&) {
+             return std::vector<std::string>{"generate", p.string(), "--header", "stm32f10x" + f8};
+         },
+         2, "заголовок «stm32f10x\\xF8\\x80\\x80» неизвестен"},
+        {"F8 in an unknown option", "board.vornesk",
+         [f8](const fs::path& p, const fs::path&) {
+             return std::vector<std::string>{"generate", p.string(), "--x" + f8};
+         },
+         2, "неизвестный параметр --x\\xF8\\x80\\x80"},
+        {"F8 in a project that is not there", "board.vornesk",
+         [f8](const fs::path&, const fs::path& d) {
+             return std::vector<std::string>{"generate", (d / ("nope" + f8)).string()};
+         },
+         2, "nope\\xF8\\x80\\x80»"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sandbox s;
         const fs::path project = s.dir / c.projectName;
         if (project != s.project) {
             fs::create_directories(project.parent_path());
