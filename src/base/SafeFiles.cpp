@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -14,10 +15,13 @@
 #include <fcntl.h>
 #include <limits>
 #include <optional>
+#include <sstream>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/types.h>
+#include <thread>
 #include <tuple>
 #include <unistd.h>
 #include <utility>
@@ -72,6 +76,13 @@ private:
 };
 
 enum class Task { Read, Write, Check };
+
+// fsync, or what a test puts in its place to make it fail.
+std::atomic<SyncCall> g_sync{&::fsync};
+
+int Sync(int fd) {
+    return g_sync.load()(fd);
+}
 
 // "1 МиБ", "64 КиБ", "1000 байт": a limit as a person reads it.
 std::string SizeText(std::size_t bytes) {
@@ -211,6 +222,10 @@ struct Planned {
     const FileToWrite* file = nullptr;
     std::string folder;
     std::string name;
+    // Set when the file lies under its root: the root as named, and the
+    // folders from it down to the file's own, none of them reached through a link.
+    std::optional<std::string> root = {};
+    std::vector<std::string> below = {};
     std::size_t folderIndex = 0;
 
     const std::string& given() const { return file->path; }
@@ -247,34 +262,97 @@ Result<Seen> Look(int folder, const std::string& name, const std::string& given,
     return Refused<Seen>(task, given, NotRegularText(seen.st.st_mode));
 }
 
-// Resolves and checks every name before anything is made or written.
-Result<std::vector<Planned>> Plan(const std::vector<FileToWrite>& files, LinkPolicy links, Task task) {
-    std::vector<Planned> plan;
-    plan.reserve(files.size());
-    for (const FileToWrite& file : files) {
-        // The system calls would stop at the zero and write to another name.
-        if (file.path.find('\0') != std::string::npos)
-            return Refused<std::vector<Planned>>(task, file.path, "в имени есть нулевой байт");
-        std::string where = file.path;
-        if (links == LinkPolicy::Follow) {
-            auto final = FinalTarget(file.path, task);
-            if (!final)
-                return Result<std::vector<Planned>>::failure(final.error());
-            where = std::move(final).value();
-        }
-        auto place = PlaceOf(where);
-        if (!place)
-            return Refused<std::vector<Planned>>(task, file.path, "в пути нет имени файла");
-        auto seen = Look(AT_FDCWD, Joined(place->folder, place->name), file.path, links, task);
-        if (!seen)
-            return Result<std::vector<Planned>>::failure(seen.error());
-        plan.push_back({&file, std::move(place->folder), std::move(place->name)});
+std::string WithoutTrailingSlashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+// The folders from `root` down to `folder`, or nothing when `folder` does not
+// lie under it: a ".." could climb out of the root wherever it stands.
+std::optional<std::vector<std::string>> PartsBelow(const std::string& root, const std::string& folder) {
+    std::string_view rest;
+    if (folder == root)
+        rest = {};
+    else if (root == "/" && folder.starts_with('/'))
+        rest = std::string_view(folder).substr(1);
+    else if (folder.size() > root.size() && folder.starts_with(root) && folder[root.size()] == '/')
+        rest = std::string_view(folder).substr(root.size() + 1);
+    else
+        return std::nullopt;
+    std::vector<std::string> parts;
+    while (!rest.empty()) {
+        const auto slash = rest.find('/');
+        const std::string_view part = rest.substr(0, slash);
+        rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+        if (part == "..")
+            return std::nullopt;
+        if (!part.empty() && part != ".")
+            parts.emplace_back(part);
     }
-    return plan;
+    return parts;
+}
+
+// A folder made for the set, where it can be removed again: `name` in the
+// open folder `parent`, or a whole path when `parent` is AT_FDCWD.
+struct Made {
+    int parent = AT_FDCWD;
+    std::string name;
+};
+
+struct Folder {
+    std::string path;
+    Fd fd; // not valid when a check finds no such folder
+    dev_t device = 0;
+    ino_t inode = 0;
+    // Where the name finds the folder again: its own name in the open folder
+    // above it (below a root), or its whole path (AT_FDCWD).
+    int parent = AT_FDCWD;
+    std::string name;
+    bool holdsFiles = false;
+};
+
+// Every folder of a set, each opened once however it is spelled: two
+// spellings of one folder locked twice would wait on themselves. Made
+// folders are removed through these descriptors, so the set keeps them open
+// until it is done.
+struct OpenedFolders {
+    std::vector<Folder> all;
+    std::vector<std::pair<std::string, std::size_t>> spelled;
+};
+
+std::size_t Add(OpenedFolders& folders, Folder folder, const std::string& spelling) {
+    const auto same = std::find_if(folders.all.begin(), folders.all.end(), [&](const Folder& known) {
+        return folder.fd.valid() && known.fd.valid()
+                   ? known.device == folder.device && known.inode == folder.inode
+                   : !folder.fd.valid() && !known.fd.valid() && known.path == folder.path;
+    });
+    const auto index = static_cast<std::size_t>(same - folders.all.begin());
+    if (same == folders.all.end())
+        folders.all.push_back(std::move(folder));
+    folders.spelled.emplace_back(spelling, index);
+    return index;
+}
+
+std::optional<std::size_t> Spelled(const OpenedFolders& folders, const std::string& spelling) {
+    for (const auto& [known, index] : folders.spelled)
+        if (known == spelling)
+            return index;
+    return std::nullopt;
+}
+
+// Returns 0 or the errno of the failure.
+int Identify(Folder& folder) {
+    struct stat st;
+    if (::fstat(folder.fd.get(), &st) != 0)
+        return errno;
+    folder.device = st.st_dev;
+    folder.inode = st.st_ino;
+    return 0;
 }
 
 // `mkdir -p`, noting every folder it made so that a failed set can take them back.
-Result<Done> MakeFolder(const std::string& folder, std::vector<std::string>& made) {
+Result<Done> MakeFolder(const std::string& folder, std::vector<Made>& made) {
     struct stat st;
     if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
         return Done{};
@@ -283,7 +361,7 @@ Result<Done> MakeFolder(const std::string& folder, std::vector<std::string>& mad
             continue;
         const std::string step = folder.substr(0, end);
         if (::mkdir(step.c_str(), 0777) == 0) {
-            made.push_back(step);
+            made.push_back({AT_FDCWD, step});
             continue;
         }
         int error = errno;
@@ -302,45 +380,146 @@ Result<Done> MakeFolder(const std::string& folder, std::vector<std::string>& mad
     return Done{};
 }
 
-void RemoveFolders(const std::vector<std::string>& made) {
+void RemoveFolders(const std::vector<Made>& made) {
     // Deepest first; one that something else has filled meanwhile stays.
     for (auto it = made.rbegin(); it != made.rend(); ++it)
-        ::rmdir(it->c_str());
+        ::unlinkat(it->parent, it->name.c_str(), AT_REMOVEDIR);
 }
 
-struct Folder {
-    std::string path;
-    Fd fd; // not valid when a check finds no such folder
-    dev_t device = 0;
-    ino_t inode = 0;
-};
+// A folder by the name it was given (a root, or the folder of a file without
+// one): the user named it, links and all. With `made`, a missing one is made;
+// without, a missing one is no error and comes back not open.
+Result<std::size_t> OpenNamed(OpenedFolders& folders, const std::string& path, Task task,
+                              std::vector<Made>* made) {
+    if (const auto known = Spelled(folders, path))
+        return *known;
+    if (made != nullptr)
+        if (auto madeFolder = MakeFolder(path, *made); !madeFolder)
+            return Result<std::size_t>::failure(madeFolder.error());
+    Folder folder;
+    folder.path = path;
+    folder.fd = Fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    int error = folder.fd.valid() ? Identify(folder) : errno;
+    if (error != 0 && (made != nullptr || error != ENOENT))
+        return Refused<std::size_t>(task, path, SystemErrorText(error), "открыть папку");
+    return Add(folders, std::move(folder), path);
+}
 
-// Opens every folder of the set once, however it is spelled: two spellings of
-// one folder locked twice would wait on themselves.
-Result<std::vector<Folder>> OpenFolders(std::vector<Planned>& plan, Task task) {
-    std::vector<Folder> folders;
-    for (Planned& planned : plan) {
-        Folder folder;
-        folder.path = planned.folder;
-        folder.fd = Fd(::open(planned.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        struct stat st;
-        if (folder.fd.valid() && ::fstat(folder.fd.get(), &st) == 0) {
-            folder.device = st.st_dev;
-            folder.inode = st.st_ino;
-        } else if (folder.fd.valid() || task != Task::Check || errno != ENOENT) {
-            return Refused<std::vector<Folder>>(task, planned.folder, SystemErrorText(errno),
-                                                "открыть папку");
-        }
-        const auto same = std::find_if(folders.begin(), folders.end(), [&](const Folder& known) {
-            return folder.fd.valid() && known.fd.valid()
-                       ? known.device == folder.device && known.inode == folder.inode
-                       : !folder.fd.valid() && !known.fd.valid() && known.path == folder.path;
-        });
-        planned.folderIndex = static_cast<std::size_t>(same - folders.begin());
-        if (same == folders.end())
-            folders.push_back(std::move(folder));
+// The folder `part` inside an open folder, never through a link: a folder
+// swapped for a link after any check still refuses here, and once open it is
+// the same folder whatever its name leads to later.
+Result<std::size_t> OpenPart(OpenedFolders& folders, std::size_t parentIndex, const std::string& part,
+                             const std::string& path, const std::string& root, Task task,
+                             std::vector<Made>* made) {
+    if (const auto known = Spelled(folders, path))
+        return *known;
+    Folder folder;
+    folder.path = path;
+    folder.name = part;
+    if (!folders.all[parentIndex].fd.valid())
+        return Add(folders, std::move(folder), path); // below a missing folder: missing too
+    const int at = folders.all[parentIndex].fd.get();
+    folder.parent = at;
+    if (made != nullptr) {
+        if (::mkdirat(at, part.c_str(), 0777) == 0)
+            made->push_back({at, part});
+        else if (errno != EEXIST)
+            return Refused<std::size_t>(task, path, SystemErrorText(errno), "создать папку");
     }
-    return folders;
+    folder.fd = Fd(::openat(at, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    int error = folder.fd.valid() ? Identify(folder) : errno;
+    if (error == 0 || (error == ENOENT && made == nullptr))
+        return Add(folders, std::move(folder), path);
+    // A link refused by O_NOFOLLOW answers ELOOP or ENOTDIR; a folder found
+    // there now was that link a moment ago, swapped back since.
+    struct stat st;
+    const bool link =
+        error == ELOOP || (error == ENOTDIR && ::fstatat(at, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                           (S_ISLNK(st.st_mode) || S_ISDIR(st.st_mode)));
+    if (link)
+        return Refused<std::size_t>(task, path,
+                                    "это символическая ссылка, а запись идёт только внутрь папки «" +
+                                        ShownPath(root) + "»",
+                                    task == Task::Write ? "записать в папку" : "проверить папку");
+    return Refused<std::size_t>(task, path, SystemErrorText(error), "открыть папку");
+}
+
+// The folder a file lands in: from its root down, or as named.
+Result<std::size_t> OpenFolderOf(OpenedFolders& folders, const Planned& planned, Task task,
+                                 std::vector<Made>* made) {
+    if (!planned.root)
+        return OpenNamed(folders, planned.folder, task, made);
+    auto at = OpenNamed(folders, *planned.root, task, made);
+    std::string path = *planned.root;
+    for (const std::string& part : planned.below) {
+        if (!at)
+            break;
+        path = Joined(path, part);
+        at = OpenPart(folders, *at, part, path, *planned.root, task, made);
+    }
+    return at;
+}
+
+Result<Done> OpenFolders(std::vector<Planned>& plan, Task task, OpenedFolders& folders,
+                         std::vector<Made>* made) {
+    for (Planned& planned : plan) {
+        auto index = OpenFolderOf(folders, planned, task, made);
+        if (!index)
+            return Result<Done>::failure(index.error());
+        planned.folderIndex = *index;
+        folders.all[*index].holdsFiles = true;
+    }
+    return Done{};
+}
+
+// Resolves and checks every name before anything is made or written.
+Result<std::vector<Planned>> Plan(const std::vector<FileToWrite>& files, LinkPolicy links, Task task) {
+    using Failure = Result<std::vector<Planned>>;
+    std::vector<Planned> plan;
+    plan.reserve(files.size());
+    for (const FileToWrite& file : files) {
+        // The system calls would stop at the zero and write to another name.
+        if (file.path.find('\0') != std::string::npos || file.root.find('\0') != std::string::npos)
+            return Refused<std::vector<Planned>>(task, file.path, "в имени есть нулевой байт");
+        std::string where = file.path;
+        if (links == LinkPolicy::Follow) {
+            auto final = FinalTarget(file.path, task);
+            if (!final)
+                return Failure::failure(final.error());
+            where = std::move(final).value();
+        }
+        auto place = PlaceOf(where);
+        if (!place)
+            return Refused<std::vector<Planned>>(task, file.path, "в пути нет имени файла");
+        Planned planned{&file, std::move(place->folder), std::move(place->name)};
+        if (!file.root.empty() && links == LinkPolicy::Replace) {
+            const std::string root = WithoutTrailingSlashes(file.root);
+            auto below = PartsBelow(root, planned.folder);
+            if (!below)
+                return Refused<std::vector<Planned>>(task, file.path,
+                                                     "он лежит вне папки «" + ShownPath(root) + "»");
+            planned.root = root;
+            planned.below = std::move(below).value();
+        }
+        // A look before anything is made; the folders are walked as they will
+        // be for the write, so a link among them refuses here already.
+        OpenedFolders peek;
+        int folder = AT_FDCWD;
+        std::string name = Joined(planned.folder, planned.name);
+        if (planned.root) {
+            const auto index = OpenFolderOf(peek, planned, task, nullptr);
+            if (!index)
+                return Failure::failure(index.error());
+            folder = peek.all[*index].fd.get();
+            name = planned.name;
+        }
+        const bool missing = folder == -1; // a folder still to be made holds nothing
+        if (!missing)
+            if (auto seen = Look(folder, name, file.path, links, task); !seen)
+                return Failure::failure(seen.error());
+        plan.push_back(std::move(planned));
+    }
+    return plan;
 }
 
 Result<Done> RefuseTwice(const std::vector<Planned>& plan, Task task) {
@@ -351,29 +530,110 @@ Result<Done> RefuseTwice(const std::vector<Planned>& plan, Task task) {
     return Done{};
 }
 
+// "процесс 1234 («vornesk»)", from the kernel's table of locks; empty when it
+// cannot be known (a process of another namespace, no /proc).
+std::string LockHolder(const Folder& folder) {
+    auto locks = ReadRegularFile("/proc/locks", 1 << 20);
+    if (!locks)
+        return {};
+    char id[64];
+    std::snprintf(id, sizeof id, "%02x:%02x:%ju", major(folder.device), minor(folder.device),
+                  static_cast<std::uintmax_t>(folder.inode));
+    std::istringstream lines(*locks);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.find("->") != std::string::npos) // one that waits, not one that holds
+            continue;
+        std::istringstream fields(line);
+        std::string number, kind, advice, access, where;
+        long pid = 0;
+        if (!(fields >> number >> kind >> advice >> access >> pid >> where) || where != id || pid <= 0 ||
+            pid == ::getpid())
+            continue;
+        std::string holder = "процесс " + std::to_string(pid);
+        const auto comm = ReadRegularFile("/proc/" + std::to_string(pid) + "/comm", 64);
+        std::string name = comm ? *comm : std::string();
+        if (!name.empty() && name.back() == '\n')
+            name.pop_back();
+        if (!name.empty())
+            holder += " («" + text::Shown(name) + "»)";
+        return holder;
+    }
+    return {};
+}
+
+// "5 с", "300 мс".
+std::string WaitText(std::chrono::milliseconds wait) {
+    if (wait.count() % 1000 == 0)
+        return std::to_string(wait.count() / 1000) + " с";
+    return std::to_string(wait.count()) + " мс";
+}
+
+// " (процесс 1234 («vornesk»))", or nothing.
+std::string HolderText(const Folder& folder) {
+    const std::string holder = LockHolder(folder);
+    return holder.empty() ? std::string() : " (" + holder + ")";
+}
+
+// Waits for one folder's lock until `deadline`, saying once on stderr, after
+// a moment, whom it waits for: a silent wait looks like a hang.
+Result<Done> LockOne(const Folder& folder, std::chrono::steady_clock::time_point start,
+                     std::chrono::milliseconds wait, bool& told) {
+    using namespace std::chrono_literals;
+    constexpr auto kNoticeAfter = 500ms;
+    constexpr auto kPoll = 20ms;
+    const auto deadline = start + wait;
+    for (;;) {
+        if (::flock(folder.fd.get(), LOCK_EX | LOCK_NB) == 0)
+            return Done{};
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
+            return Refused<Done>(Task::Write, folder.path, SystemErrorText(errno), "заблокировать папку");
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) {
+            std::string cause = "папка занята другой записью" + HolderText(folder);
+            if (wait.count() > 0)
+                cause += ", и за " + WaitText(wait) + " она не освободилась";
+            return Refused<Done>(Task::Write, folder.path, cause, "записать в папку");
+        }
+        if (!told && now - start >= kNoticeAfter) {
+            const std::string notice = "vornesk: папка «" + ShownPath(folder.path) +
+                                       "» занята другой записью" + HolderText(folder) + "; ждём до " +
+                                       WaitText(wait) + "…\n";
+            (void)!::write(STDERR_FILENO, notice.data(), notice.size());
+            told = true;
+        }
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(kPoll, deadline - now));
+    }
+}
+
 // Every process that writes into these folders takes them in one order (by
 // device and inode), so two sets sharing folders never wait on each other.
-Result<Done> Lock(const std::vector<Folder>& folders) {
+Result<Done> Lock(const std::vector<Folder>& folders, std::chrono::milliseconds wait) {
     std::vector<const Folder*> order;
     for (const Folder& folder : folders)
-        order.push_back(&folder);
+        if (folder.holdsFiles)
+            order.push_back(&folder);
     std::sort(order.begin(), order.end(), [](const Folder* a, const Folder* b) {
         return std::tie(a->device, a->inode) < std::tie(b->device, b->inode);
     });
-    for (const Folder* folder : order) {
-        while (::flock(folder->fd.get(), LOCK_EX) != 0) {
-            if (errno != EINTR)
-                return Refused<Done>(Task::Write, folder->path, SystemErrorText(errno),
-                                     "заблокировать папку");
-        }
-    }
+    const auto start = std::chrono::steady_clock::now();
+    bool told = false;
+    for (const Folder* folder : order)
+        if (auto locked = LockOne(*folder, start, std::max(wait, std::chrono::milliseconds(0)), told);
+            !locked)
+            return locked;
     return Done{};
 }
 
-// Whether the folder's name still leads to the folder that was locked.
+// Whether the folder's name still leads to the folder that was opened.
 bool StillThere(const Folder& folder) {
     struct stat st;
-    return ::stat(folder.path.c_str(), &st) == 0 && st.st_dev == folder.device && st.st_ino == folder.inode;
+    const int got = folder.parent == AT_FDCWD
+                        ? ::stat(folder.path.c_str(), &st)
+                        : ::fstatat(folder.parent, folder.name.c_str(), &st, AT_SYMLINK_NOFOLLOW);
+    return got == 0 && st.st_dev == folder.device && st.st_ino == folder.inode;
 }
 
 // Whether the regular file under `name` holds exactly `bytes`. A file that
@@ -478,10 +738,11 @@ mode_t CurrentUmask() {
     return mask;
 }
 
-// The mode a replaced file keeps. Set-user and set-group bits do not carry
-// over to new content.
+// The mode a replaced file keeps: its permission bits only. Set-user-ID and
+// set-group-ID would hand new content the owner's rights, and the sticky bit
+// means nothing on a file.
 mode_t KeptMode(const struct stat& old) {
-    return old.st_mode & 01777;
+    return old.st_mode & 0777;
 }
 
 Result<Fd> CreateTemp(int folder, const std::string& name, const std::string& given, std::string& temp) {
@@ -510,6 +771,7 @@ void KeepOwner(int fd, const struct stat& old) {
 }
 
 // A complete file under a temporary name beside `name`; its name comes back.
+// A complete file under a temporary name beside `name`; its name comes back.
 Result<std::string> WriteTemp(int folder, const Planned& planned, mode_t mode, const struct stat* old) {
     std::string temp;
     auto created = CreateTemp(folder, planned.name, planned.given(), temp);
@@ -521,7 +783,9 @@ Result<std::string> WriteTemp(int folder, const Planned& planned, mode_t mode, c
         KeepOwner(fd.get(), *old);
     if (error == 0 && ::fchmod(fd.get(), mode) != 0)
         error = errno;
-    if (error == 0 && ::fsync(fd.get()) != 0)
+    // Renamed over the old file before its bytes are on the disk, a crash
+    // could leave the name empty: the old content gone and the new one too.
+    if (error == 0 && Sync(fd.get()) != 0)
         error = errno;
     if (error == 0)
         error = fd.closeReporting();
@@ -532,25 +796,36 @@ Result<std::string> WriteTemp(int folder, const Planned& planned, mode_t mode, c
     return Refused<std::string>(Task::Write, planned.given(), SystemErrorText(error));
 }
 
-// A written temporary file on its way to its name.
+// A written temporary file on its way to its name, or a file on its way out.
 struct Pending {
     std::size_t planIndex = 0;
     int folder = -1;
     std::string name;
     std::string temp;
     bool replaces = false; // the name exists
+    bool removes = false;  // the file goes: it moves to `temp`, deleted once the set stands
     enum class Step {
         Waiting,
         Exchanged, // the old file sits under the temporary name
         Renamed,   // the old file is gone: the filesystem cannot exchange
         Created,
+        Moved, // a file to remove sits under the temporary name
     } step = Step::Waiting;
 };
 
 void Discard(const std::vector<Pending>& pending) {
     for (const Pending& p : pending)
-        if (!p.temp.empty())
+        if (!p.temp.empty() && !p.removes)
             ::unlinkat(p.folder, p.temp.c_str(), 0);
+}
+
+// renameat2 where the filesystem has it; the plain rename, which replaces
+// whatever is under `to`, where it has not.
+int RenameNoReplace(int folder, const std::string& from, const std::string& to) {
+    const int result = ::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE);
+    if (result != 0 && (errno == EINVAL || errno == ENOSYS))
+        return ::renameat(folder, from.c_str(), folder, to.c_str());
+    return result;
 }
 
 // Puts back what the first `done` renames changed; what could not be put back
@@ -569,6 +844,11 @@ std::string RollBack(std::vector<Pending>& pending, std::size_t done, const std:
                 p.temp.clear();
             }
             break;
+        case Pending::Step::Moved:
+            if (RenameNoReplace(p.folder, p.temp, p.name) != 0)
+                failed += " " + Sentence("вернуть удалённый файл", given, SystemErrorText(errno)) +
+                          " Он остался в «" + ShownPath(p.temp) + "».";
+            break;
         case Pending::Step::Created:
             if (::unlinkat(p.folder, p.name.c_str(), 0) != 0)
                 failed += " " + Sentence("убрать новый файл", given, SystemErrorText(errno));
@@ -585,21 +865,50 @@ std::string RollBack(std::vector<Pending>& pending, std::size_t done, const std:
     return failed;
 }
 
-// Moves every temporary file over its name. An existing name is exchanged with
-// its temporary file, so that the old file can come back if a later one fails;
-// a new name is taken only if it is still free.
+// A file that goes is moved aside under a temporary name first, so that it
+// can come back if a later step of the set fails.
+int MoveAside(Pending& p) {
+    const std::string prefix = TempPrefix(p.name);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        p.temp = prefix + RandomSuffix();
+        if (RenameNoReplace(p.folder, p.name, p.temp) == 0) {
+            p.step = Pending::Step::Moved;
+            return 0;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    const int error = errno;
+    p.temp.clear();
+    return error;
+}
+
+int Rename(Pending& p) {
+    if (p.removes) {
+        if (const int error = MoveAside(p); error != 0) {
+            errno = error;
+            return -1;
+        }
+        return 0;
+    }
+    const unsigned flags = p.replaces ? RENAME_EXCHANGE : RENAME_NOREPLACE;
+    int result = ::renameat2(p.folder, p.temp.c_str(), p.folder, p.name.c_str(), flags);
+    p.step = p.replaces ? Pending::Step::Exchanged : Pending::Step::Created;
+    if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        // A filesystem without these renames: the plain one, which cannot be undone.
+        result = ::renameat(p.folder, p.temp.c_str(), p.folder, p.name.c_str());
+        p.step = p.replaces ? Pending::Step::Renamed : Pending::Step::Created;
+    }
+    return result;
+}
+
+// Moves every temporary file over its name and every file that goes aside.
+// An existing name is exchanged with its temporary file, so that the old file
+// can come back if a later one fails; a new name is taken only if it is still free.
 Result<Done> Commit(std::vector<Pending>& pending, const std::vector<Planned>& plan) {
     for (std::size_t k = 0; k < pending.size(); ++k) {
         Pending& p = pending[k];
-        const unsigned flags = p.replaces ? RENAME_EXCHANGE : RENAME_NOREPLACE;
-        int result = ::renameat2(p.folder, p.temp.c_str(), p.folder, p.name.c_str(), flags);
-        p.step = p.replaces ? Pending::Step::Exchanged : Pending::Step::Created;
-        if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
-            // A filesystem without these renames: the plain one, which cannot be undone.
-            result = ::renameat(p.folder, p.temp.c_str(), p.folder, p.name.c_str());
-            p.step = p.replaces ? Pending::Step::Renamed : Pending::Step::Created;
-        }
-        if (result != 0) {
+        if (Rename(p) != 0) {
             const int error = errno;
             const std::string given = plan[p.planIndex].given();
             const std::string failed = RollBack(pending, k, plan);
@@ -609,7 +918,7 @@ Result<Done> Commit(std::vector<Pending>& pending, const std::vector<Planned>& p
         }
     }
     for (const Pending& p : pending)
-        if (p.step == Pending::Step::Exchanged)
+        if (p.step == Pending::Step::Exchanged || p.step == Pending::Step::Moved)
             ::unlinkat(p.folder, p.temp.c_str(), 0);
     return Done{};
 }
@@ -622,7 +931,8 @@ Result<std::vector<bool>> WriteLocked(const std::vector<Planned>& plan, const st
         for (const Planned& planned : plan)
             if (planned.folderIndex == index)
                 prefixes.push_back(TempPrefix(planned.name));
-        RemoveStaleTemps(folders[index].fd.get(), prefixes);
+        if (!prefixes.empty())
+            RemoveStaleTemps(folders[index].fd.get(), prefixes);
     }
     const mode_t newMode = 0666 & ~CurrentUmask();
     std::vector<Pending> pending;
@@ -633,6 +943,17 @@ Result<std::vector<bool>> WriteLocked(const std::vector<Planned>& plan, const st
         if (!seen) {
             Discard(pending);
             return Result<std::vector<bool>>::failure(seen.error());
+        }
+        Pending p;
+        p.planIndex = i;
+        p.folder = folder;
+        p.name = planned.name;
+        p.replaces = seen->found != Found::Nothing;
+        if (planned.file->remove) {
+            p.removes = true;
+            if (p.replaces)
+                pending.push_back(std::move(p));
+            continue;
         }
         if (seen->found != Found::Nothing && planned.file->onlyWhenAbsent)
             continue;
@@ -645,12 +966,7 @@ Result<std::vector<bool>> WriteLocked(const std::vector<Planned>& plan, const st
             Discard(pending);
             return Result<std::vector<bool>>::failure(temp.error());
         }
-        Pending p;
-        p.planIndex = i;
-        p.folder = folder;
-        p.name = planned.name;
         p.temp = std::move(temp).value();
-        p.replaces = seen->found != Found::Nothing;
         pending.push_back(std::move(p));
     }
     auto committed = Commit(pending, plan);
@@ -659,7 +975,8 @@ Result<std::vector<bool>> WriteLocked(const std::vector<Planned>& plan, const st
     // The names are in place; a folder that cannot be synced changes nothing
     // about that, and a failure now could not be undone anyway.
     for (const Folder& folder : folders)
-        ::fsync(folder.fd.get());
+        if (folder.holdsFiles)
+            (void)Sync(folder.fd.get());
     std::vector<bool> written(plan.size(), false);
     for (const Pending& p : pending)
         written[p.planIndex] = true;
@@ -667,43 +984,41 @@ Result<std::vector<bool>> WriteLocked(const std::vector<Planned>& plan, const st
 }
 
 // A new folder is only kept by a crash once its parent is synced too.
-void SyncParents(const std::vector<std::string>& made) {
-    for (const std::string& folder : made) {
-        auto place = PlaceOf(folder);
+void SyncParents(const std::vector<Made>& made) {
+    for (const Made& folder : made) {
+        if (folder.parent != AT_FDCWD) {
+            (void)Sync(folder.parent);
+            continue;
+        }
+        auto place = PlaceOf(folder.name);
         if (!place)
             continue;
         Fd fd(::open(place->folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (fd.valid())
-            ::fsync(fd.get());
+            (void)Sync(fd.get());
     }
 }
 
 // One go at the set. Nothing when a folder changed under it before it was
 // locked and it may try again.
-std::optional<Result<std::vector<bool>>> TryWriting(std::vector<Planned>& plan, LinkPolicy links,
+std::optional<Result<std::vector<bool>>> TryWriting(std::vector<Planned>& plan, const WriteOptions& options,
                                                     bool lastTry) {
-    std::vector<std::string> made;
-    // Declared before the answer: the folders stay locked until the ones made
-    // for a failed set are removed, so no other writer starts in one meanwhile.
-    std::vector<Folder> folders;
+    // Declared before the answer: the folders stay open and locked until the
+    // ones made for a failed set are removed, through them, so no other
+    // writer starts in one meanwhile.
+    OpenedFolders folders;
+    std::vector<Made> made;
     const auto failed = [&](const std::string& message) {
         RemoveFolders(made);
         return Result<std::vector<bool>>::failure(message);
     };
-    for (const Planned& planned : plan) {
-        auto madeFolder = MakeFolder(planned.folder, made);
-        if (!madeFolder)
-            return failed(madeFolder.error());
-    }
-    auto opened = OpenFolders(plan, Task::Write);
-    if (!opened)
+    if (auto opened = OpenFolders(plan, Task::Write, folders, &made); !opened)
         return failed(opened.error());
-    folders = std::move(opened).value();
     if (auto once = RefuseTwice(plan, Task::Write); !once)
         return failed(once.error());
-    if (auto locked = Lock(folders); !locked)
+    if (auto locked = Lock(folders.all, options.lockWait); !locked)
         return failed(locked.error());
-    for (const Folder& folder : folders) {
+    for (const Folder& folder : folders.all) {
         if (StillThere(folder))
             continue;
         if (!lastTry) {
@@ -713,7 +1028,7 @@ std::optional<Result<std::vector<bool>>> TryWriting(std::vector<Planned>& plan, 
         return failed(
             Refusal(Task::Write, folder.path, "она изменилась во время записи", "записать в папку"));
     }
-    auto written = WriteLocked(plan, folders, links);
+    auto written = WriteLocked(plan, folders.all, options.links);
     if (!written)
         return failed(written.error());
     SyncParents(made);
@@ -819,12 +1134,12 @@ Result<std::string> ReadRegularFile(const std::string& path, std::size_t maxByte
     return bytes;
 }
 
-Result<std::vector<bool>> WriteFiles(const std::vector<FileToWrite>& files, LinkPolicy links) {
+Result<std::vector<bool>> WriteFiles(const std::vector<FileToWrite>& files, const WriteOptions& options) {
     for (int attempt = 1;; ++attempt) {
-        auto plan = Plan(files, links, Task::Write);
+        auto plan = Plan(files, options.links, Task::Write);
         if (!plan)
             return Result<std::vector<bool>>::failure(plan.error());
-        if (auto result = TryWriting(plan.value(), links, attempt == kAttempts))
+        if (auto result = TryWriting(plan.value(), options, attempt == kAttempts))
             return std::move(*result);
     }
 }
@@ -833,22 +1148,24 @@ Result<std::vector<bool>> FilesThatDiffer(const std::vector<FileToWrite>& files,
     auto plan = Plan(files, links, Task::Check);
     if (!plan)
         return Result<std::vector<bool>>::failure(plan.error());
-    auto folders = OpenFolders(plan.value(), Task::Check);
-    if (!folders)
-        return Result<std::vector<bool>>::failure(folders.error());
+    OpenedFolders folders;
+    if (auto opened = OpenFolders(plan.value(), Task::Check, folders, nullptr); !opened)
+        return Result<std::vector<bool>>::failure(opened.error());
     if (auto once = RefuseTwice(plan.value(), Task::Check); !once)
         return Result<std::vector<bool>>::failure(once.error());
     std::vector<bool> differ;
     for (const Planned& planned : plan.value()) {
-        const Folder& folder = folders.value()[planned.folderIndex];
+        const Folder& folder = folders.all[planned.folderIndex];
         if (!folder.fd.valid()) {
-            differ.push_back(true);
+            differ.push_back(!planned.file->remove);
             continue;
         }
         const auto seen = Look(folder.fd.get(), planned.name, planned.given(), links, Task::Check);
         if (!seen)
             return Result<std::vector<bool>>::failure(seen.error());
-        if (seen->found == Found::Nothing)
+        if (planned.file->remove)
+            differ.push_back(seen->found != Found::Nothing);
+        else if (seen->found == Found::Nothing)
             differ.push_back(true);
         else if (planned.file->onlyWhenAbsent)
             differ.push_back(false);
@@ -859,7 +1176,7 @@ Result<std::vector<bool>> FilesThatDiffer(const std::vector<FileToWrite>& files,
     return differ;
 }
 
-Result<Done> WriteFile(const std::string& path, std::string_view bytes, LinkPolicy links) {
+Result<Done> WriteFile(const std::string& path, std::string_view bytes, const WriteOptions& options) {
     // One file is saved where the user pointed: a folder that is not there is
     // a mistyped name to report, not one to make.
     const std::size_t slash = path.find_last_of('/');
@@ -867,10 +1184,14 @@ Result<Done> WriteFile(const std::string& path, std::string_view bytes, LinkPoli
     struct stat info {};
     if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
         return Result<Done>::failure(Sentence("записать", path, "папки «" + ShownPath(folder) + "» нет"));
-    auto written = WriteFiles({FileToWrite{path, std::string(bytes)}}, links);
+    auto written = WriteFiles({FileToWrite{path, std::string(bytes)}}, options);
     if (!written)
         return Result<Done>::failure(written.error());
     return Done{};
+}
+
+SyncCall ReplaceSyncForTesting(SyncCall sync) {
+    return g_sync.exchange(sync);
 }
 
 } // namespace vornesk::files
