@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <fcntl.h>
 #include <limits>
 #include <optional>
+#include <pthread.h>
 #include <sstream>
 #include <sys/file.h>
 #include <sys/random.h>
@@ -83,6 +85,8 @@ std::atomic<SyncCall> g_sync{&::fsync};
 int Sync(int fd) {
     return g_sync.load()(fd);
 }
+
+std::atomic<RenameHook> g_afterRename{nullptr};
 
 // "1 МиБ", "64 КиБ", "1000 байт": a limit as a person reads it.
 std::string SizeText(std::size_t bytes) {
@@ -772,7 +776,8 @@ void KeepOwner(int fd, const struct stat& old) {
 
 // A complete file under a temporary name beside `name`; its name comes back.
 // A complete file under a temporary name beside `name`; its name comes back.
-Result<std::string> WriteTemp(int folder, const Planned& planned, mode_t mode, const struct stat* old) {
+Result<std::string> WriteTemp(int folder, const Planned& planned, mode_t mode, const struct stat* old,
+                              ino_t& inode) {
     std::string temp;
     auto created = CreateTemp(folder, planned.name, planned.given(), temp);
     if (!created)
@@ -787,6 +792,10 @@ Result<std::string> WriteTemp(int folder, const Planned& planned, mode_t mode, c
     // could leave the name empty: the old content gone and the new one too.
     if (error == 0 && Sync(fd.get()) != 0)
         error = errno;
+    struct stat st;
+    if (error == 0 && ::fstat(fd.get(), &st) != 0)
+        error = errno;
+    inode = st.st_ino;
     if (error == 0)
         error = fd.closeReporting();
     if (error == 0)
@@ -804,6 +813,7 @@ struct Pending {
     std::string temp;
     bool replaces = false; // the name exists
     bool removes = false;  // the file goes: it moves to `temp`, deleted once the set stands
+    ino_t inode = 0;       // the new file's; for one that goes, its own
     enum class Step {
         Waiting,
         Exchanged, // the old file sits under the temporary name
@@ -868,22 +878,25 @@ std::string RollBack(std::vector<Pending>& pending, std::size_t done, const std:
 // A file that goes is moved aside under a temporary name first, so that it
 // can come back if a later step of the set fails.
 int MoveAside(Pending& p) {
-    const std::string prefix = TempPrefix(p.name);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        p.temp = prefix + RandomSuffix();
-        if (RenameNoReplace(p.folder, p.name, p.temp) == 0) {
-            p.step = Pending::Step::Moved;
-            return 0;
-        }
-        if (errno != EEXIST)
-            break;
-    }
-    const int error = errno;
-    p.temp.clear();
-    return error;
+    if (RenameNoReplace(p.folder, p.name, p.temp) != 0)
+        return errno;
+    p.step = Pending::Step::Moved;
+    return 0;
 }
 
+int RenameStep(Pending& p);
+
+// Each rename of a commit, and then what a test does at that instant.
 int Rename(Pending& p) {
+    const int result = RenameStep(p);
+    const int error = errno;
+    if (const auto after = g_afterRename.load())
+        after();
+    errno = error;
+    return result;
+}
+
+int RenameStep(Pending& p) {
     if (p.removes) {
         if (const int error = MoveAside(p); error != 0) {
             errno = error;
@@ -923,6 +936,390 @@ Result<Done> Commit(std::vector<Pending>& pending, const std::vector<Planned>& p
     return Done{};
 }
 
+// A commit written down before its first rename, so that a run killed
+// half-way is finished by the next writer of any of its folders before it
+// does anything else: the folders then hold the whole new set, never a mix.
+// Each folder with a step gets the same journal; the one in the first folder
+// is written last and removed last, so while it exists the set counts as
+// committed and is completed, and a journal without it is a commit that never
+// began, whose new files are only taken away.
+constexpr std::string_view kJournalName = ".vornesk-journal";
+constexpr std::string_view kJournalTag = "vornesk-journal 1";
+
+struct JournalFolder {
+    std::string path; // where the folder was, to find it again; trusted only with the same inode
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+struct JournalStep {
+    std::size_t folder = 0;
+    // 'E' the new file exchanged with the old, 'C' a new name, 'P' a plain
+    // rename over the old (no exchange on this filesystem), 'R' a file moved
+    // aside to be removed.
+    char kind = 'C';
+    ino_t inode = 0; // the new file's; for 'R', the removed file's
+    std::string name;
+    std::string temp;
+};
+
+struct Journal {
+    std::string id;
+    std::vector<JournalFolder> folders;
+    std::vector<JournalStep> steps;
+};
+
+std::string Field(std::string_view bytes) {
+    return std::to_string(bytes.size()) + ":" + std::string(bytes);
+}
+
+std::string JournalText(const Journal& journal) {
+    std::string text = std::string(kJournalTag) + "\n" + Field(journal.id) + "\n";
+    for (const JournalFolder& folder : journal.folders)
+        text += "folder " + std::to_string(folder.device) + " " + std::to_string(folder.inode) + " " +
+                Field(folder.path) + "\n";
+    for (const JournalStep& step : journal.steps)
+        text += "step " + std::to_string(step.folder) + " " + step.kind + " " + std::to_string(step.inode) +
+                " " + Field(step.name) + " " + Field(step.temp) + "\n";
+    return text + "end\n";
+}
+
+// Reads what JournalText wrote; names may hold any byte but '/' and zero.
+class JournalReader {
+public:
+    explicit JournalReader(std::string_view text) : m_rest(text) {}
+    bool word(std::string_view expected) {
+        if (!m_rest.starts_with(expected))
+            return false;
+        m_rest.remove_prefix(expected.size());
+        return true;
+    }
+    std::optional<std::uintmax_t> number() {
+        std::uintmax_t value = 0;
+        std::size_t digits = 0;
+        while (digits < m_rest.size() && digits < 20 && m_rest[digits] >= '0' && m_rest[digits] <= '9')
+            value = value * 10 + static_cast<std::uintmax_t>(m_rest[digits++] - '0');
+        if (digits == 0)
+            return std::nullopt;
+        m_rest.remove_prefix(digits);
+        return value;
+    }
+    std::optional<std::string> field() {
+        const auto size = number();
+        if (!size || !word(":") || *size > m_rest.size())
+            return std::nullopt;
+        std::string bytes(m_rest.substr(0, *size));
+        m_rest.remove_prefix(*size);
+        return bytes;
+    }
+    bool done() const { return m_rest.empty(); }
+
+private:
+    std::string_view m_rest;
+};
+
+bool PlainName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos;
+}
+
+std::optional<Journal> ParseJournal(std::string_view text) {
+    JournalReader in(text);
+    Journal journal;
+    auto id = (in.word(kJournalTag) && in.word("\n")) ? in.field() : std::nullopt;
+    if (!id || !in.word("\n"))
+        return std::nullopt;
+    journal.id = *id;
+    while (in.word("folder ")) {
+        JournalFolder folder;
+        const auto device = in.number();
+        const auto inode = in.word(" ") ? in.number() : std::nullopt;
+        const auto path = in.word(" ") ? in.field() : std::nullopt;
+        if (!device || !inode || !path || !in.word("\n"))
+            return std::nullopt;
+        journal.folders.push_back({*path, static_cast<dev_t>(*device), static_cast<ino_t>(*inode)});
+    }
+    while (in.word("step ")) {
+        JournalStep step;
+        const auto folder = in.number();
+        if (!folder || *folder >= journal.folders.size() || !in.word(" "))
+            return std::nullopt;
+        step.folder = static_cast<std::size_t>(*folder);
+        for (char kind : {'E', 'C', 'P', 'R'})
+            if (in.word(std::string(1, kind)))
+                step.kind = kind;
+        const auto inode = in.word(" ") ? in.number() : std::nullopt;
+        const auto name = in.word(" ") ? in.field() : std::nullopt;
+        const auto temp = in.word(" ") ? in.field() : std::nullopt;
+        // Only a temporary name of the step's own file: a journal can never
+        // make a run rename or remove anything else.
+        if (!inode || !name || !temp || !in.word("\n") || !PlainName(*name) ||
+            !IsTempOf(*temp, TempPrefix(*name)))
+            return std::nullopt;
+        step.inode = static_cast<ino_t>(*inode);
+        step.name = *name;
+        step.temp = *temp;
+        journal.steps.push_back(std::move(step));
+    }
+    if (!in.word("end\n") || !in.done() || journal.folders.empty())
+        return std::nullopt;
+    return journal;
+}
+
+// The journal in a folder: nothing when there is none, an error when there is
+// one this user did not write (only this user's own journal is obeyed).
+Result<std::optional<Journal>> ReadJournal(int folder, const std::string& shown) {
+    using Answer = Result<std::optional<Journal>>;
+    Fd fd(::openat(folder, std::string(kJournalName).c_str(),
+                   O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.valid() && errno == ENOENT)
+        return std::optional<Journal>();
+    const std::string name = Joined(shown, std::string(kJournalName));
+    struct stat st;
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0)
+        return Refused<std::optional<Journal>>(Task::Write, name, SystemErrorText(errno), "прочитать");
+    std::string text;
+    if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0 ||
+        ReadUpTo(fd.get(), 1 << 20, text) != 0)
+        return Answer::failure(Sentence("завершить прерванную запись по журналу", name,
+                                        "журнал записан не этим пользователем или испорчен") +
+                               " Ни один файл не изменён; уберите журнал, если прерванная запись не нужна.");
+    auto journal = ParseJournal(text);
+    if (!journal)
+        return Answer::failure(Sentence("завершить прерванную запись по журналу", name, "журнал испорчен") +
+                               " Ни один файл не изменён; уберите журнал, если прерванная запись не нужна.");
+    return std::optional<Journal>(std::move(*journal));
+}
+
+// Returns 0 or the errno of the failure.
+int PlaceJournal(int folder, const std::string& text) {
+    std::string temp;
+    auto created = CreateTemp(folder, std::string(kJournalName).substr(1), std::string(kJournalName), temp);
+    if (!created)
+        return EEXIST;
+    Fd fd = std::move(created).value();
+    int error = WriteAll(fd.get(), text);
+    if (error == 0 && Sync(fd.get()) != 0)
+        error = errno;
+    if (error == 0)
+        error = fd.closeReporting();
+    if (error == 0 && RenameNoReplace(folder, temp, std::string(kJournalName)) != 0)
+        error = errno;
+    if (error == 0 && Sync(folder) != 0)
+        error = errno;
+    if (error != 0) {
+        fd.reset();
+        ::unlinkat(folder, temp.c_str(), 0);
+    }
+    return error;
+}
+
+void RemoveJournal(int folder) {
+    ::unlinkat(folder, std::string(kJournalName).c_str(), 0);
+}
+
+// The inode under a name, or 0 when there is nothing.
+ino_t InodeOf(int folder, const std::string& name) {
+    struct stat st;
+    return ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? st.st_ino : 0;
+}
+
+// Does what a step of a committed set had still to do. Returns 0 or an errno.
+int Redo(int folder, const JournalStep& step) {
+    const ino_t atName = InodeOf(folder, step.name);
+    const ino_t atTemp = InodeOf(folder, step.temp);
+    if (step.kind == 'R') {
+        if (atName == step.inode && RenameNoReplace(folder, step.name, step.temp) != 0)
+            return errno;
+        return 0;
+    }
+    if (atName == step.inode)
+        return 0;
+    if (atTemp != step.inode)
+        return ENOENT; // the new file is gone: nothing can finish this step
+    int result = 0;
+    if (step.kind == 'E' && atName != 0) {
+        result = ::renameat2(folder, step.temp.c_str(), folder, step.name.c_str(), RENAME_EXCHANGE);
+        if (result != 0 && (errno == EINVAL || errno == ENOSYS))
+            result = ::renameat(folder, step.temp.c_str(), folder, step.name.c_str());
+    } else if (step.kind == 'P') {
+        result = ::renameat(folder, step.temp.c_str(), folder, step.name.c_str());
+    } else {
+        result = RenameNoReplace(folder, step.temp, step.name);
+    }
+    return result == 0 ? 0 : errno;
+}
+
+// What is left under a step's temporary name once the set stands (the old
+// file, a removed one) or never began (a new file that did not take its name).
+void ClearStep(int folder, const JournalStep& step, bool committed) {
+    if (committed || step.kind != 'R')
+        ::unlinkat(folder, step.temp.c_str(), 0);
+}
+
+// A folder of a journal, found again by its path and trusted only when it is
+// the same folder; locked unless this run holds it already.
+struct JournalPlace {
+    Fd own;
+    int fd = -1;
+};
+
+std::optional<JournalPlace> FindAgain(const JournalFolder& folder, const std::vector<Folder>& held) {
+    for (const Folder& known : held)
+        if (known.fd.valid() && known.holdsFiles && known.device == folder.device &&
+            known.inode == folder.inode)
+            return JournalPlace{Fd(), known.fd.get()};
+    JournalPlace place;
+    place.own = Fd(::open(folder.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    struct stat st;
+    if (!place.own.valid() || ::fstat(place.own.get(), &st) != 0 || st.st_dev != folder.device ||
+        st.st_ino != folder.inode)
+        return std::nullopt;
+    Folder locking;
+    locking.path = folder.path;
+    locking.device = folder.device;
+    locking.inode = folder.inode;
+    locking.fd = std::move(place.own);
+    bool told = false;
+    if (!LockOne(locking, std::chrono::steady_clock::now(), kLockWait, told))
+        return std::nullopt;
+    place.own = std::move(locking.fd);
+    place.fd = place.own.get();
+    return place;
+}
+
+// SIGINT, SIGTERM and SIGHUP wait while names change: Ctrl+C ends the run
+// right after the set, never inside it. (A signal sent to the process may
+// still reach another thread that does not hold them back.)
+class SignalsHeld {
+public:
+    SignalsHeld() {
+        sigset_t held;
+        sigemptyset(&held);
+        sigaddset(&held, SIGINT);
+        sigaddset(&held, SIGTERM);
+        sigaddset(&held, SIGHUP);
+        m_active = ::pthread_sigmask(SIG_BLOCK, &held, &m_before) == 0;
+    }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+    ~SignalsHeld() {
+        if (m_active)
+            ::pthread_sigmask(SIG_SETMASK, &m_before, nullptr);
+    }
+
+private:
+    sigset_t m_before{};
+    bool m_active = false;
+};
+
+// Finishes, or takes back, a set that a killed run left in `folder`.
+Result<Done> Recover(const Folder& folder, const std::vector<Folder>& held) {
+    auto found = ReadJournal(folder.fd.get(), folder.path);
+    if (!found)
+        return Result<Done>::failure(found.error());
+    if (!found->has_value())
+        return Done{};
+    const Journal& journal = **found;
+    const std::string refused =
+        "Не удалось завершить прерванную запись в папке «" + ShownPath(folder.path) + "»: ";
+    const std::string keep = " Ни один файл не изменён; журнал «" + std::string(kJournalName) + "» оставлен.";
+    SignalsHeld signalsHeld;
+    std::vector<std::optional<JournalPlace>> places;
+    for (const JournalFolder& place : journal.folders)
+        places.push_back(FindAgain(place, held));
+    if (!places[0])
+        return Result<Done>::failure(refused + "папки «" + ShownPath(journal.folders[0].path) +
+                                     "» больше нет или она занята." + keep);
+    auto first = ReadJournal(places[0]->fd, journal.folders[0].path);
+    if (!first)
+        return Result<Done>::failure(first.error());
+    const bool committed = first->has_value() && (*first)->id == journal.id;
+    if (committed)
+        for (const JournalStep& step : journal.steps)
+            if (places[step.folder])
+                if (const int error = Redo(places[step.folder]->fd, step); error != 0)
+                    return Result<Done>::failure(refused + "«" + ShownPath(step.name) +
+                                                 "»: " + SystemErrorText(error) + "." + keep);
+    for (const JournalStep& step : journal.steps)
+        if (places[step.folder])
+            ClearStep(places[step.folder]->fd, step, committed);
+    // The first folder's journal goes last: until then the set counts as committed.
+    for (std::size_t i = journal.folders.size(); i-- > 0;) {
+        if (!places[i])
+            continue;
+        (void)Sync(places[i]->fd);
+        auto there = ReadJournal(places[i]->fd, journal.folders[i].path);
+        if (there && there->has_value() && (*there)->id == journal.id)
+            RemoveJournal(places[i]->fd);
+    }
+    return Done{};
+}
+
+// Where a folder is now, for the next run to find it again.
+std::string PathOf(int fd) {
+    std::string path(PATH_MAX, '\0');
+    const ssize_t length =
+        ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path.data(), path.size());
+    path.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+    return path;
+}
+
+Journal JournalFor(const std::vector<Pending>& pending, const std::vector<Planned>& plan,
+                   const std::vector<Folder>& folders, std::vector<int>& where) {
+    Journal journal;
+    journal.id = RandomSuffix() + RandomSuffix() + "-" + std::to_string(::getpid());
+    std::vector<std::size_t> indexOf(folders.size(), folders.size());
+    for (const Pending& p : pending) {
+        const std::size_t folder = plan[p.planIndex].folderIndex;
+        if (indexOf[folder] == folders.size()) {
+            indexOf[folder] = journal.folders.size();
+            journal.folders.push_back({PathOf(p.folder), folders[folder].device, folders[folder].inode});
+            where.push_back(p.folder);
+        }
+        const char kind = p.removes ? 'R' : p.replaces ? 'E' : 'C';
+        journal.steps.push_back({indexOf[folder], kind, p.inode, p.name, p.temp});
+    }
+    return journal;
+}
+
+// The renames of a set, with a journal in each of its folders meanwhile and
+// the signals that end a run held back.
+Result<Done> CommitJournaled(std::vector<Pending>& pending, const std::vector<Planned>& plan,
+                             const std::vector<Folder>& folders) {
+    if (pending.empty())
+        return Done{};
+    SignalsHeld signalsHeld;
+    std::vector<int> where;
+    const Journal journal = JournalFor(pending, plan, folders, where);
+    const std::string text = JournalText(journal);
+    // The first folder's journal last: from then on the set is committed.
+    for (std::size_t i = where.size(); i-- > 0;) {
+        if (const int error = PlaceJournal(where[i], text); error != 0) {
+            for (std::size_t placed = i + 1; placed < where.size(); ++placed)
+                RemoveJournal(where[placed]);
+            Discard(pending);
+            return Refused<Done>(Task::Write, Joined(journal.folders[i].path, std::string(kJournalName)),
+                                 SystemErrorText(error));
+        }
+    }
+    auto committed = Commit(pending, plan);
+    // The names are in place (or all back); a folder that cannot be synced
+    // changes nothing about that, and a failure now could not be undone anyway.
+    for (int folder : where)
+        (void)Sync(folder);
+    if (!committed) {
+        // Taken back: the first folder's journal goes first, so that what
+        // is left is a commit that never began.
+        for (int folder : where)
+            RemoveJournal(folder);
+        return committed;
+    }
+    for (std::size_t i = where.size(); i-- > 0;)
+        RemoveJournal(where[i]);
+    return Done{};
+}
+
 // The set, its folders locked.
 Result<std::vector<bool>> WriteLocked(const std::vector<Planned>& plan, const std::vector<Folder>& folders,
                                       LinkPolicy links) {
@@ -931,8 +1328,10 @@ Result<std::vector<bool>> WriteLocked(const std::vector<Planned>& plan, const st
         for (const Planned& planned : plan)
             if (planned.folderIndex == index)
                 prefixes.push_back(TempPrefix(planned.name));
-        if (!prefixes.empty())
-            RemoveStaleTemps(folders[index].fd.get(), prefixes);
+        if (prefixes.empty())
+            continue;
+        prefixes.push_back(TempPrefix(std::string(kJournalName).substr(1)));
+        RemoveStaleTemps(folders[index].fd.get(), prefixes);
     }
     const mode_t newMode = 0666 & ~CurrentUmask();
     std::vector<Pending> pending;
@@ -951,6 +1350,9 @@ Result<std::vector<bool>> WriteLocked(const std::vector<Planned>& plan, const st
         p.replaces = seen->found != Found::Nothing;
         if (planned.file->remove) {
             p.removes = true;
+            p.inode = seen->st.st_ino;
+            // Named now, so that the journal can say where it went.
+            p.temp = TempPrefix(p.name) + RandomSuffix();
             if (p.replaces)
                 pending.push_back(std::move(p));
             continue;
@@ -961,7 +1363,7 @@ Result<std::vector<bool>> WriteLocked(const std::vector<Planned>& plan, const st
             continue;
         // A link replaced by a file is a new file: the link's own mode means nothing.
         const struct stat* old = seen->found == Found::File ? &seen->st : nullptr;
-        auto temp = WriteTemp(folder, planned, old ? KeptMode(*old) : newMode, old);
+        auto temp = WriteTemp(folder, planned, old ? KeptMode(*old) : newMode, old, p.inode);
         if (!temp) {
             Discard(pending);
             return Result<std::vector<bool>>::failure(temp.error());
@@ -969,14 +1371,8 @@ Result<std::vector<bool>> WriteLocked(const std::vector<Planned>& plan, const st
         p.temp = std::move(temp).value();
         pending.push_back(std::move(p));
     }
-    auto committed = Commit(pending, plan);
-    if (!committed)
+    if (auto committed = CommitJournaled(pending, plan, folders); !committed)
         return Result<std::vector<bool>>::failure(committed.error());
-    // The names are in place; a folder that cannot be synced changes nothing
-    // about that, and a failure now could not be undone anyway.
-    for (const Folder& folder : folders)
-        if (folder.holdsFiles)
-            (void)Sync(folder.fd.get());
     std::vector<bool> written(plan.size(), false);
     for (const Pending& p : pending)
         written[p.planIndex] = true;
@@ -1028,6 +1424,11 @@ std::optional<Result<std::vector<bool>>> TryWriting(std::vector<Planned>& plan, 
         return failed(
             Refusal(Task::Write, folder.path, "она изменилась во время записи", "записать в папку"));
     }
+    // Before anything else: a set a killed run left half-way is finished first.
+    for (const Folder& folder : folders.all)
+        if (folder.holdsFiles)
+            if (auto recovered = Recover(folder, folders.all); !recovered)
+                return failed(recovered.error());
     auto written = WriteLocked(plan, folders.all, options.links);
     if (!written)
         return failed(written.error());
@@ -1192,6 +1593,10 @@ Result<Done> WriteFile(const std::string& path, std::string_view bytes, const Wr
 
 SyncCall ReplaceSyncForTesting(SyncCall sync) {
     return g_sync.exchange(sync);
+}
+
+RenameHook AfterEachRenameForTesting(RenameHook hook) {
+    return g_afterRename.exchange(hook);
 }
 
 } // namespace vornesk::files

@@ -79,6 +79,11 @@ struct WriteOptions {
 // the other, so each leaves one complete set; a folder held by another writer
 // for longer than `lockWait` refuses the set ("папка … занята другой
 // записью"). Files that already hold their bytes are left untouched.
+// While the names change, SIGINT, SIGTERM and SIGHUP are held back (in the
+// calling thread), and a journal in each folder of the set says what is being
+// done: a run killed meanwhile leaves it, and the next writer of any of those
+// folders finishes that set before its own, so the folders hold the whole old
+// set or the whole new one. Only a journal this user wrote is obeyed.
 // The answer says, file by file, whether it was written (or removed).
 Result<std::vector<bool>> WriteFiles(const std::vector<FileToWrite>& files, const WriteOptions& options);
 inline Result<std::vector<bool>> WriteFiles(const std::vector<FileToWrite>& files,
@@ -103,5 +108,9 @@ inline Result<Done> WriteFile(const std::string& path, std::string_view bytes,
 // its failure can be injected. Returns the call it replaces.
 using SyncCall = int (*)(int fd);
 SyncCall ReplaceSyncForTesting(SyncCall sync);
+// For tests only: called after each rename of a commit, so that a test can
+// kill the run at exactly that instant. Returns the hook it replaces.
+using RenameHook = void (*)();
+RenameHook AfterEachRenameForTesting(RenameHook hook);
 
 } // namespace vornesk::files

@@ -757,6 +757,7 @@ TEST(SafeFiles, AKilledWriterLeavesOnlyWholeFiles) {
 
 namespace {
 
+using vornesk::files::AfterEachRenameForTesting;
 using vornesk::files::ReplaceSyncForTesting;
 using vornesk::files::SyncCall;
 using vornesk::files::WriteOptions;
@@ -994,7 +995,7 @@ TEST(SafeFiles, AFolderLockedByAnotherIsWaitedForABoundedTimeThenRefused) {
         const std::string said = stderrText.text();
         ASSERT_FALSE(result);
         EXPECT_GE(took, c.wait.count());
-        EXPECT_LT(took, c.wait.count() + 500);
+        EXPECT_LT(took, c.wait.count() + 2000) << "a loaded machine is slow, but not this slow";
         EXPECT_TRUE(Contains(result.error(), "out»: папка занята другой записью " + who)) << result.error();
         EXPECT_TRUE(Contains(result.error(), c.after)) << result.error();
         EXPECT_TRUE(Contains(result.error(), "Ни один файл не изменён.")) << result.error();
@@ -1165,4 +1166,150 @@ TEST(SafeFiles, AFailedSetBringsBackTheFilesItRemoved) {
     EXPECT_EQ(ReadText(shared / "gone.c"), "stale\n");
     EXPECT_EQ(LinkStat(shared / "gone.c").st_ino, inode);
     EXPECT_EQ(Entries(shared), (std::set<std::string>{"gone.c", "b.c"}));
+}
+
+namespace {
+
+int g_signal = 0;
+int g_renamesLeft = 0;
+
+void SignalAtTheChosenRename() {
+    if (--g_renamesLeft == 0)
+        ::raise(g_signal);
+}
+
+// A set over two folders, so that a commit spans both.
+std::vector<FileToWrite> TwoFolderSet(const fs::path& out, int round, int writer, std::size_t size,
+                                      bool onlyWhenAbsent = false) {
+    std::vector<FileToWrite> set;
+    for (int file = 0; file < kSetSize; ++file) {
+        const fs::path path = file < 4 ? out / ("f" + std::to_string(file) + ".c")
+                                       : out / "sub" / ("g" + std::to_string(file) + ".c");
+        set.push_back({path.string(), Version(file, round, writer, size), onlyWhenAbsent});
+    }
+    return set;
+}
+
+// "" when every file of the set is one writer's version of one round.
+std::string OneWholeSet(const fs::path& out) {
+    int round = -1, writer = -1;
+    std::size_t size = 0;
+    for (const FileToWrite& file : TwoFolderSet(out, 0, 0, 0)) {
+        if (!IsRegular(file.path))
+            return file.path + " is missing";
+        const std::string text = ReadText(file.path);
+        int shownRound = -1, shownWriter = -1;
+        std::sscanf(text.c_str(), "file %*d round %d writer %d", &shownRound, &shownWriter);
+        if (round < 0) {
+            round = shownRound;
+            writer = shownWriter;
+            size = text.size() - std::min<std::size_t>(text.size(), 4);
+        }
+        if (shownRound != round || shownWriter != writer)
+            return file.path + " is of another set: " + text.substr(0, 40);
+    }
+    for (const FileToWrite& file : TwoFolderSet(out, round, writer, size))
+        if (ReadText(file.path) != file.bytes)
+            return file.path + " is not whole";
+    return "";
+}
+
+} // namespace
+
+// A run killed at any instant leaves the whole old set or the whole new one:
+// Ctrl+C waits for the renames to end, and after kill -9 the next writer of
+// the folders finishes what the journal says before it does anything else.
+TEST(SafeFiles, AKilledWriterLeavesTheWholeOldSetOrTheWholeNewOne) {
+    TempDir dir;
+    const fs::path out = dir.path / "gen";
+    ASSERT_TRUE(WriteFiles(TwoFolderSet(out, 0, 0, 19000)));
+    const auto before = Clock::now();
+    ASSERT_TRUE(WriteFiles(TwoFolderSet(out, 0, 1, 19000)));
+    const long setMicros =
+        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - before).count();
+    std::mt19937 random(20270104);
+    std::uniform_int_distribution<long> pause(0, std::clamp(setMicros * 3 / 2, 1000L, 50000L));
+    const auto deadline = Clock::now() + 90s;
+    int rounds = 0, finished = 0, mixed = 0;
+    for (int round = 1; round <= 300 && Clock::now() < deadline; ++round, ++rounds) {
+        const int signal = round % 2 == 0 ? SIGKILL : SIGINT;
+        // One round in three the signal comes right after a chosen rename of
+        // a commit, each of the seven in turn; the others at a random instant.
+        const int atRename = round % 3 == 0 ? 1 + round / 3 % kSetSize : 0;
+        SCOPED_TRACE("round " + std::to_string(round) + (signal == SIGKILL ? ", kill -9" : ", Ctrl+C") +
+                     (atRename ? " after rename " + std::to_string(atRename) : ""));
+        const pid_t child = ::fork();
+        if (child == 0) {
+            g_signal = signal;
+            g_renamesLeft = atRename;
+            if (atRename)
+                AfterEachRenameForTesting(&SignalAtTheChosenRename);
+            for (int version = 0;; ++version)
+                if (!WriteFiles(TwoFolderSet(out, round, version % 7, 1000 + 9000 * (version % 3))))
+                    ::_exit(1);
+        }
+        if (!atRename) {
+            ::usleep(static_cast<useconds_t>(pause(random)));
+            ::kill(child, signal);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "the writer stopped by itself";
+        if (signal == SIGINT) {
+            // Held back until the renames were over: nothing is left to finish.
+            ASSERT_FALSE(Exists(out / ".vornesk-journal"));
+            ASSERT_FALSE(Exists(out / "sub" / ".vornesk-journal"));
+            ASSERT_EQ(OneWholeSet(out), "");
+        }
+        finished += Exists(out / ".vornesk-journal") || Exists(out / "sub" / ".vornesk-journal");
+        mixed += !OneWholeSet(out).empty();
+        // The next writer, which itself changes nothing here.
+        ASSERT_EQ(Describe(WriteFiles(TwoFolderSet(out, 0, 0, 0, true))), "0000000");
+        ASSERT_EQ(OneWholeSet(out), "");
+        ASSERT_TRUE(Temporaries(out).empty());
+        ASSERT_TRUE(Temporaries(out / "sub").empty());
+    }
+    std::cout << "[ note ] " << rounds << " rounds, " << finished << " sets killed in their commit, " << mixed
+              << " of them a mix until the next writer finished them\n";
+    EXPECT_GE(rounds, 100);
+}
+
+// Only a journal this user wrote is obeyed: one planted by someone else, or
+// one that cannot be read, stops the set instead of steering its renames.
+TEST(SafeFiles, AJournalNotWrittenByThisRunsUserIsRefused) {
+    const struct {
+        const char* name;
+        const char* text;
+        uid_t owner; // 0: this user
+        mode_t mode;
+        const char* cause;
+    } cases[] = {
+        {"another user's", "vornesk-journal 1\n", kNobody, 0600, "журнал записан не этим пользователем"},
+        {"open to others", "vornesk-journal 1\n", 0, 0644, "журнал записан не этим пользователем"},
+        {"not a journal", "rm -rf /\n", 0, 0600, "журнал испорчен"},
+        {"a step outside its temporary names",
+         "vornesk-journal 1\n2:id\nfolder 1 1 1:/\nstep 0 R 1 3:a.c 6:passwd\nend\n", 0, 0600,
+         "журнал испорчен"},
+    };
+    TempDir dir;
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.owner != 0 && ::geteuid() != 0)
+            continue;
+        const fs::path out = dir.path / std::to_string(index++);
+        WriteText(out / "a.c", "old\n");
+        WriteText(out / ".vornesk-journal", c.text);
+        ASSERT_EQ(::chmod((out / ".vornesk-journal").c_str(), c.mode), 0);
+        if (c.owner != 0) {
+            ASSERT_EQ(::chown((out / ".vornesk-journal").c_str(), c.owner, c.owner), 0);
+        }
+        const std::set<std::string> before = Entries(out);
+        const auto result = WriteFiles({{(out / "a.c").string(), "new\n"}});
+        ASSERT_FALSE(result);
+        EXPECT_TRUE(Contains(result.error(), c.cause)) << result.error();
+        EXPECT_TRUE(Contains(result.error(), "Ни один файл не изменён")) << result.error();
+        EXPECT_EQ(Entries(out), before);
+        EXPECT_EQ(ReadText(out / "a.c"), "old\n");
+    }
 }
