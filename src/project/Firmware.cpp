@@ -520,7 +520,8 @@ Result<std::vector<files::FileToWrite>> FirmwareFiles(const Project& project, st
     const fs::path generated = root / "generated";
     std::vector<files::FileToWrite> out;
     const auto add = [&](const fs::path& path, std::string bytes, bool user = false) {
-        out.push_back({.path = path.string(), .bytes = std::move(bytes), .onlyWhenAbsent = user});
+        out.push_back(
+            {.path = path.string(), .bytes = std::move(bytes), .onlyWhenAbsent = user, .root = dir});
     };
     for (const SourceFile& file : code)
         add(generated / file.name, *file.bytes);

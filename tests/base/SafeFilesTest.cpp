@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,12 +19,14 @@
 #include <random>
 #include <set>
 #include <string>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -519,6 +523,10 @@ TEST(SafeFiles, ReplacedFileKeepsItsModeAndOwner) {
         {"private", 0600, 022, 0, 0600},
         {"executable, strict umask", 0755, 077, 0, 0755},
         {"another user's", 0640, 022, kNobody, 0640},
+        // Rights that would pass to new content, and a bit that means nothing on a file.
+        {"set-user-ID", 04755, 022, 0, 0755},
+        {"set-group-ID", 02750, 022, 0, 0750},
+        {"sticky", 01644, 022, 0, 0644},
         {"new", -1, 022, 0, 0644},
         {"new, strict umask", -1, 077, 0, 0600},
     };
@@ -745,4 +753,563 @@ TEST(SafeFiles, AKilledWriterLeavesOnlyWholeFiles) {
     }
     EXPECT_EQ(Describe(WriteFiles(Set(out, 999, 0, 10))), "1111111");
     EXPECT_EQ(Entries(out).size(), std::size_t(kSetSize));
+}
+
+namespace {
+
+using vornesk::files::AfterEachRenameForTesting;
+using vornesk::files::ReplaceSyncForTesting;
+using vornesk::files::SyncCall;
+using vornesk::files::WriteOptions;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// The folders a firmware tree must not have as links.
+const char* const kTreeFolders[] = {"generated", "generated/cmsis", "src", "cmake"};
+
+// A firmware tree's set in small: generated files that change every round,
+// and the user's files, written once.
+std::vector<FileToWrite> TreeSet(const fs::path& dir, int round) {
+    std::vector<FileToWrite> set;
+    const auto add = [&](const std::string& name, bool user = false) {
+        set.push_back({.path = (dir / name).string(),
+                       .bytes = name + " round " + std::to_string(round) + "\n",
+                       .onlyWhenAbsent = user,
+                       .root = dir.string()});
+    };
+    add("generated/a.c");
+    add("generated/b.c");
+    add("generated/cmsis/h.h");
+    add("CMakeLists.txt", true);
+    add("src/main.c", true);
+    add("cmake/tools.cmake", true);
+    return set;
+}
+
+// "" when the tree holds exactly the generated files of `round`, the user's
+// files of round 0 and nothing else; else what is wrong.
+std::string TreeHolds(const fs::path& dir, int round) {
+    const std::set<std::string> names = {
+        "CMakeLists.txt",      "cmake",         "cmake/tools.cmake",
+        "generated",           "generated/a.c", "generated/b.c",
+        "generated/cmsis",     "src",           "src/main.c",
+        "generated/cmsis/h.h",
+    };
+    if (Entries(dir) != names)
+        return "the tree holds other names";
+    const auto now = TreeSet(dir, round);
+    const auto first = TreeSet(dir, 0);
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        const std::string& expected = now[i].onlyWhenAbsent ? first[i].bytes : now[i].bytes;
+        if (ReadText(now[i].path) != expected)
+            return now[i].path + " holds " + ReadText(now[i].path);
+    }
+    return "";
+}
+
+} // namespace
+
+TEST(SafeFiles, AFolderOfTheTreeThatIsALinkRefusesTheSet) {
+    TempDir dir;
+    const fs::path tree = dir.path / "tree";
+    const fs::path outside = dir.path / "outside";
+    for (const char* folder : kTreeFolders) {
+        for (const bool dangling : {false, true}) {
+            SCOPED_TRACE(std::string(folder) + (dangling ? ", a link to nothing" : ", a link outside"));
+            fs::remove_all(tree);
+            fs::remove_all(outside);
+            fs::create_directories(outside);
+            ASSERT_TRUE(WriteFiles(TreeSet(tree, 0)));
+            fs::remove_all(tree / folder);
+            fs::create_directory_symlink(dangling ? outside / "nothing" : outside, tree / folder);
+            const std::set<std::string> before = Entries(tree);
+            for (const auto& result : {FilesThatDiffer(TreeSet(tree, 1)), WriteFiles(TreeSet(tree, 1))}) {
+                ASSERT_FALSE(result);
+                EXPECT_TRUE(Contains(result.error(), std::string(folder) + "»: это символическая ссылка"))
+                    << result.error();
+            }
+            EXPECT_EQ(Entries(tree), before);
+            EXPECT_TRUE(fs::is_empty(outside));
+        }
+    }
+
+    // The root itself is the folder the user named: a link there is theirs to make.
+    fs::remove_all(tree);
+    fs::create_directories(tree);
+    fs::create_directory_symlink(tree, dir.path / "named");
+    EXPECT_EQ(Describe(WriteFiles(TreeSet(dir.path / "named", 0))), "111111");
+    EXPECT_EQ(TreeHolds(tree, 0), "");
+
+    // A name that climbs out of the root is no part of the tree.
+    const auto climbing =
+        WriteFiles({{.path = (tree / "generated/../../x.c").string(), .bytes = "x", .root = tree.string()}});
+    ASSERT_FALSE(climbing);
+    EXPECT_TRUE(Contains(climbing.error(), "лежит вне папки")) << climbing.error();
+    EXPECT_FALSE(Exists(dir.path / "x.c"));
+}
+
+// The owner of the tree swaps a folder of it for a link to an outside folder
+// and back, as fast as the system lets them, while the set is written: what
+// was checked before is worth nothing, and no write may follow the link.
+TEST(SafeFiles, AFolderSwappedForALinkMeanwhileNeverTakesAWriteOutside) {
+    TempDir dir;
+    const fs::path tree = dir.path / "tree";
+    const fs::path outside = dir.path / "outside";
+    const fs::path link = dir.path / "link";
+    fs::create_directories(outside);
+    fs::create_directory_symlink(outside, link);
+    ASSERT_TRUE(WriteFiles(TreeSet(tree, 0)));
+    const auto deadline = Clock::now() + 60s;
+    int round = 0, last = 0;
+    for (const char* folder : kTreeFolders) {
+        const fs::path swapped = tree / folder;
+        int written = 0, refused = 0;
+        for (int i = 0; i < 100 && Clock::now() < deadline; ++i) {
+            ++round;
+            std::atomic<bool> stop{false};
+            std::atomic<long> swaps{0};
+            std::thread swapper([&] {
+                while (!stop)
+                    if (::renameat2(AT_FDCWD, swapped.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE) == 0)
+                        ++swaps;
+            });
+            while (swaps == 0)
+                std::this_thread::yield();
+            const auto result = WriteFiles(TreeSet(tree, round));
+            stop = true;
+            swapper.join();
+            if (swaps % 2 == 1) {
+                ASSERT_EQ(::renameat2(AT_FDCWD, swapped.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE), 0);
+            }
+            SCOPED_TRACE(std::string(folder) + ", round " + std::to_string(round));
+            ASSERT_TRUE(IsLink(link));
+            ASSERT_TRUE(fs::is_empty(outside)) << *fs::directory_iterator(outside);
+            if (result) {
+                last = round;
+                ++written;
+            } else {
+                ++refused;
+                ASSERT_TRUE(Contains(result.error(), "это символическая ссылка") ||
+                            Contains(result.error(), "изменилась во время записи"))
+                    << result.error();
+                ASSERT_TRUE(Contains(result.error(), "Ни один файл не изменён")) << result.error();
+            }
+            ASSERT_EQ(TreeHolds(tree, last), "");
+        }
+        std::cout << "[ note ] " << folder << ": " << written << " sets written, " << refused << " refused\n";
+        EXPECT_GT(refused, 0) << folder << ": the race was never met";
+    }
+}
+
+namespace {
+
+// A process that holds a shared lock on a folder for `holdFor`, as a user
+// who may only read the folder can.
+struct LockedByAnother {
+    pid_t pid = -1;
+    bool locked = false;
+    LockedByAnother(const fs::path& folder, std::chrono::milliseconds holdFor) {
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return;
+        pid = ::fork();
+        if (pid == 0) {
+            ::close(ready[0]);
+            const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+            const bool held = fd >= 0 && ::flock(fd, LOCK_SH) == 0;
+            (void)!::write(ready[1], held ? "1" : "0", 1);
+            std::this_thread::sleep_for(holdFor);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        char answer = 0;
+        locked = ::read(ready[0], &answer, 1) == 1 && answer == '1';
+        ::close(ready[0]);
+    }
+    ~LockedByAnother() {
+        if (pid > 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+// What the code under test says on stderr meanwhile.
+struct StderrCapture {
+    FILE* file = std::tmpfile();
+    int saved = ::dup(STDERR_FILENO);
+    StderrCapture() { ::dup2(::fileno(file), STDERR_FILENO); }
+    std::string text() {
+        ::dup2(saved, STDERR_FILENO);
+        std::string said;
+        std::rewind(file);
+        char buffer[4096];
+        std::size_t got;
+        while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+            said.append(buffer, got);
+        return said;
+    }
+    ~StderrCapture() {
+        ::dup2(saved, STDERR_FILENO);
+        ::close(saved);
+        std::fclose(file);
+    }
+};
+
+long Millis(Clock::duration duration) {
+    return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(duration).count());
+}
+
+} // namespace
+
+TEST(SafeFiles, AFolderLockedByAnotherIsWaitedForABoundedTimeThenRefused) {
+    TempDir dir;
+    const fs::path out = dir.path / "out";
+    WriteText(out / "old.c", "old\n");
+    const std::vector<FileToWrite> set = {{(out / "old.c").string(), "new\n"},
+                                          {(out / "new/deep/n.c").string(), "n\n"}};
+    const std::set<std::string> before = Entries(out);
+    LockedByAnother holder(out, 60s);
+    ASSERT_TRUE(holder.locked);
+    // Who holds it is known where the kernel's table of locks can be read.
+    const std::string who = fs::exists("/proc/locks") ? "(процесс " + std::to_string(holder.pid) : "";
+    const struct {
+        std::chrono::milliseconds wait;
+        const char* said; // on stderr while it waits
+        const char* after;
+    } cases[] = {
+        {0ms, "", "записью"},
+        {300ms, "", "за 300 мс она не освободилась"},
+        {1200ms, "ждём до 1200 мс", "за 1200 мс она не освободилась"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.wait.count()) + " ms");
+        StderrCapture stderrText;
+        const auto start = Clock::now();
+        const auto result = WriteFiles(set, WriteOptions{.lockWait = c.wait});
+        const long took = Millis(Clock::now() - start);
+        const std::string said = stderrText.text();
+        ASSERT_FALSE(result);
+        EXPECT_GE(took, c.wait.count());
+        EXPECT_LT(took, c.wait.count() + 2000) << "a loaded machine is slow, but not this slow";
+        EXPECT_TRUE(Contains(result.error(), "out»: папка занята другой записью " + who)) << result.error();
+        EXPECT_TRUE(Contains(result.error(), c.after)) << result.error();
+        EXPECT_TRUE(Contains(result.error(), "Ни один файл не изменён.")) << result.error();
+        if (*c.said) {
+            // Said once, and whom it waits for.
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+            EXPECT_TRUE(Contains(said, "vornesk: папка «")) << said;
+            EXPECT_TRUE(Contains(said, "out» занята другой записью " + who)) << said;
+            EXPECT_TRUE(Contains(said, c.said)) << said;
+        } else {
+            EXPECT_EQ(said, "");
+        }
+        EXPECT_EQ(Entries(out), before);
+        EXPECT_EQ(ReadText(out / "old.c"), "old\n");
+    }
+}
+
+TEST(SafeFiles, AFolderLetGoWithinTheBoundIsWrittenThen) {
+    TempDir dir;
+    const fs::path out = dir.path / "out";
+    WriteText(out / "old.c", "old\n");
+    const auto start = Clock::now();
+    LockedByAnother holder(out, 400ms);
+    ASSERT_TRUE(holder.locked);
+    EXPECT_EQ(Describe(WriteFiles({{(out / "old.c").string(), "new\n"}}, WriteOptions{.lockWait = 5s})), "1");
+    EXPECT_GE(Millis(Clock::now() - start), 400);
+    EXPECT_EQ(ReadText(out / "old.c"), "new\n");
+}
+
+namespace {
+
+std::atomic<int> g_syncsLeft{0};
+
+// fsync, failing for the file whose turn comes when the count runs out.
+int SyncFailingOnTheNthFile(int fd) {
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && --g_syncsLeft == 0) {
+        errno = EIO;
+        return -1;
+    }
+    return ::fsync(fd);
+}
+
+struct SyncGuard {
+    SyncCall saved;
+    explicit SyncGuard(SyncCall sync) : saved(ReplaceSyncForTesting(sync)) {}
+    ~SyncGuard() { ReplaceSyncForTesting(saved); }
+};
+
+} // namespace
+
+// A file renamed over the old one before its bytes are on the disk may be
+// empty after a crash: a failing sync is a failed write, whichever file it hits.
+TEST(SafeFiles, AFileThatCannotBeSyncedRefusesTheSet) {
+    const char* const names[] = {"a.c", "b.c", "new/c.c"};
+    for (int failing = 1; failing <= 3; ++failing) {
+        SCOPED_TRACE(names[failing - 1]);
+        TempDir dir;
+        const fs::path out = dir.path;
+        WriteText(out / "a.c", "old a\n");
+        WriteText(out / "b.c", "old b\n");
+        const std::set<std::string> before = Entries(out);
+        std::vector<FileToWrite> set;
+        for (const char* name : names)
+            set.push_back({(out / name).string(), std::string("new ") + name});
+        g_syncsLeft = failing;
+        SyncGuard guard(&SyncFailingOnTheNthFile);
+        const auto result = WriteFiles(set);
+        ASSERT_FALSE(result);
+        EXPECT_TRUE(Contains(result.error(), "ошибка ввода-вывода")) << result.error();
+        EXPECT_TRUE(Contains(result.error(), names[failing - 1])) << result.error();
+        EXPECT_EQ(Entries(out), before);
+        EXPECT_EQ(ReadText(out / "a.c"), "old a\n");
+        EXPECT_EQ(ReadText(out / "b.c"), "old b\n");
+    }
+}
+
+TEST(SafeFiles, ASetRemovesFilesThatMustNoLongerExistWithTheRest) {
+    enum class Before { Nothing, File, Link, Directory, Fifo };
+    const struct {
+        const char* name;
+        Before before;
+        const char* refusal; // nullptr: the set is written
+        bool removed;
+    } cases[] = {
+        {"a regular file", Before::File, nullptr, true},
+        {"a link, not what it leads to", Before::Link, nullptr, true},
+        {"nothing", Before::Nothing, nullptr, false},
+        {"a directory", Before::Directory, "не обычный файл (папка)", false},
+        {"a FIFO", Before::Fifo, "не обычный файл (FIFO)", false},
+    };
+    TempDir dir;
+    HangGuard hang;
+    const fs::path victim = dir.path / "victim";
+    WriteText(victim, "precious\n");
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path out = dir.path / std::to_string(index++);
+        fs::create_directories(out);
+        WriteText(out / "kept.c", "old\n");
+        const fs::path gone = out / "gone.c";
+        switch (c.before) {
+        case Before::Nothing:
+            break;
+        case Before::File:
+            WriteText(gone, "stale\n");
+            break;
+        case Before::Link:
+            fs::create_symlink(victim, gone);
+            break;
+        case Before::Directory:
+            fs::create_directory(gone);
+            break;
+        case Before::Fifo:
+            ASSERT_EQ(::mkfifo(gone.c_str(), 0666), 0);
+            break;
+        }
+        const std::set<std::string> before = Entries(out);
+        const std::vector<FileToWrite> set = {{(out / "kept.c").string(), "new\n"},
+                                              {.path = gone.string(), .bytes = {}, .remove = true}};
+        const std::string expected = std::string("1") + (c.removed ? "1" : "0");
+        for (const auto& result : {FilesThatDiffer(set), WriteFiles(set)}) {
+            if (c.refusal) {
+                ASSERT_FALSE(result);
+                EXPECT_TRUE(Contains(result.error(), c.refusal)) << result.error();
+            } else {
+                EXPECT_EQ(Describe(result), expected);
+            }
+        }
+        if (c.refusal) {
+            EXPECT_EQ(Entries(out), before);
+            EXPECT_EQ(ReadText(out / "kept.c"), "old\n");
+        } else {
+            EXPECT_EQ(Entries(out), std::set<std::string>{"kept.c"});
+            EXPECT_EQ(ReadText(out / "kept.c"), "new\n");
+            EXPECT_EQ(Describe(FilesThatDiffer(set)), "00");
+        }
+    }
+    EXPECT_EQ(ReadText(victim), "precious\n");
+}
+
+// A user may remove their own file from a sticky folder but not replace
+// root's: the file removed first must come back when the replacement fails.
+TEST(SafeFiles, AFailedSetBringsBackTheFilesItRemoved) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to run a part as another user";
+    TempDir dir;
+    const fs::path shared = dir.path / "shared";
+    fs::create_directories(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    WriteText(shared / "gone.c", "stale\n");
+    WriteText(shared / "b.c", "old b\n");
+    ASSERT_EQ(::chown((shared / "gone.c").c_str(), kNobody, kNobody), 0);
+    const ino_t inode = LinkStat(shared / "gone.c").st_ino;
+
+    const std::string answer = AsNobody([&]() -> std::string {
+        const auto written = WriteFiles({{.path = (shared / "gone.c").string(), .bytes = {}, .remove = true},
+                                         {(shared / "new.c").string(), "new\n"},
+                                         {(shared / "b.c").string(), "new b\n"}});
+        if (written)
+            return "the set was written";
+        if (!Contains(written.error(), "b.c") || !Contains(written.error(), "нет прав доступа"))
+            return "the message is: " + written.error();
+        return "";
+    });
+    EXPECT_EQ(answer, "");
+    EXPECT_EQ(ReadText(shared / "gone.c"), "stale\n");
+    EXPECT_EQ(LinkStat(shared / "gone.c").st_ino, inode);
+    EXPECT_EQ(Entries(shared), (std::set<std::string>{"gone.c", "b.c"}));
+}
+
+namespace {
+
+int g_signal = 0;
+int g_renamesLeft = 0;
+
+void SignalAtTheChosenRename() {
+    if (--g_renamesLeft == 0)
+        ::raise(g_signal);
+}
+
+// A set over two folders, so that a commit spans both.
+std::vector<FileToWrite> TwoFolderSet(const fs::path& out, int round, int writer, std::size_t size,
+                                      bool onlyWhenAbsent = false) {
+    std::vector<FileToWrite> set;
+    for (int file = 0; file < kSetSize; ++file) {
+        const fs::path path = file < 4 ? out / ("f" + std::to_string(file) + ".c")
+                                       : out / "sub" / ("g" + std::to_string(file) + ".c");
+        set.push_back({path.string(), Version(file, round, writer, size), onlyWhenAbsent});
+    }
+    return set;
+}
+
+// "" when every file of the set is one writer's version of one round.
+std::string OneWholeSet(const fs::path& out) {
+    int round = -1, writer = -1;
+    std::size_t size = 0;
+    for (const FileToWrite& file : TwoFolderSet(out, 0, 0, 0)) {
+        if (!IsRegular(file.path))
+            return file.path + " is missing";
+        const std::string text = ReadText(file.path);
+        int shownRound = -1, shownWriter = -1;
+        std::sscanf(text.c_str(), "file %*d round %d writer %d", &shownRound, &shownWriter);
+        if (round < 0) {
+            round = shownRound;
+            writer = shownWriter;
+            size = text.size() - std::min<std::size_t>(text.size(), 4);
+        }
+        if (shownRound != round || shownWriter != writer)
+            return file.path + " is of another set: " + text.substr(0, 40);
+    }
+    for (const FileToWrite& file : TwoFolderSet(out, round, writer, size))
+        if (ReadText(file.path) != file.bytes)
+            return file.path + " is not whole";
+    return "";
+}
+
+} // namespace
+
+// A run killed at any instant leaves the whole old set or the whole new one:
+// Ctrl+C waits for the renames to end, and after kill -9 the next writer of
+// the folders finishes what the journal says before it does anything else.
+TEST(SafeFiles, AKilledWriterLeavesTheWholeOldSetOrTheWholeNewOne) {
+    TempDir dir;
+    const fs::path out = dir.path / "gen";
+    ASSERT_TRUE(WriteFiles(TwoFolderSet(out, 0, 0, 19000)));
+    const auto before = Clock::now();
+    ASSERT_TRUE(WriteFiles(TwoFolderSet(out, 0, 1, 19000)));
+    const long setMicros =
+        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - before).count();
+    std::mt19937 random(20270104);
+    std::uniform_int_distribution<long> pause(0, std::clamp(setMicros * 3 / 2, 1000L, 50000L));
+    const auto deadline = Clock::now() + 90s;
+    int rounds = 0, finished = 0, mixed = 0;
+    for (int round = 1; round <= 300 && Clock::now() < deadline; ++round, ++rounds) {
+        const int signal = round % 2 == 0 ? SIGKILL : SIGINT;
+        // One round in three the signal comes right after a chosen rename of
+        // a commit, each of the seven in turn; the others at a random instant.
+        const int atRename = round % 3 == 0 ? 1 + round / 3 % kSetSize : 0;
+        SCOPED_TRACE("round " + std::to_string(round) + (signal == SIGKILL ? ", kill -9" : ", Ctrl+C") +
+                     (atRename ? " after rename " + std::to_string(atRename) : ""));
+        const pid_t child = ::fork();
+        if (child == 0) {
+            g_signal = signal;
+            g_renamesLeft = atRename;
+            if (atRename)
+                AfterEachRenameForTesting(&SignalAtTheChosenRename);
+            for (int version = 0;; ++version)
+                if (!WriteFiles(TwoFolderSet(out, round, version % 7, 1000 + 9000 * (version % 3))))
+                    ::_exit(1);
+        }
+        if (!atRename) {
+            ::usleep(static_cast<useconds_t>(pause(random)));
+            ::kill(child, signal);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "the writer stopped by itself";
+        if (signal == SIGINT) {
+            // Held back until the renames were over: nothing is left to finish.
+            ASSERT_FALSE(Exists(out / ".vornesk-journal"));
+            ASSERT_FALSE(Exists(out / "sub" / ".vornesk-journal"));
+            ASSERT_EQ(OneWholeSet(out), "");
+        }
+        finished += Exists(out / ".vornesk-journal") || Exists(out / "sub" / ".vornesk-journal");
+        mixed += !OneWholeSet(out).empty();
+        // The next writer, which itself changes nothing here.
+        ASSERT_EQ(Describe(WriteFiles(TwoFolderSet(out, 0, 0, 0, true))), "0000000");
+        ASSERT_EQ(OneWholeSet(out), "");
+        ASSERT_TRUE(Temporaries(out).empty());
+        ASSERT_TRUE(Temporaries(out / "sub").empty());
+    }
+    std::cout << "[ note ] " << rounds << " rounds, " << finished << " sets killed in their commit, " << mixed
+              << " of them a mix until the next writer finished them\n";
+    EXPECT_GE(rounds, 100);
+}
+
+// Only a journal this user wrote is obeyed: one planted by someone else, or
+// one that cannot be read, stops the set instead of steering its renames.
+TEST(SafeFiles, AJournalNotWrittenByThisRunsUserIsRefused) {
+    const struct {
+        const char* name;
+        const char* text;
+        uid_t owner; // 0: this user
+        mode_t mode;
+        const char* cause;
+    } cases[] = {
+        {"another user's", "vornesk-journal 1\n", kNobody, 0600, "журнал записан не этим пользователем"},
+        {"open to others", "vornesk-journal 1\n", 0, 0644, "журнал записан не этим пользователем"},
+        {"not a journal", "rm -rf /\n", 0, 0600, "журнал испорчен"},
+        {"a step outside its temporary names",
+         "vornesk-journal 1\n2:id\nfolder 1 1 1:/\nstep 0 R 1 3:a.c 6:passwd\nend\n", 0, 0600,
+         "журнал испорчен"},
+    };
+    TempDir dir;
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.owner != 0 && ::geteuid() != 0)
+            continue;
+        const fs::path out = dir.path / std::to_string(index++);
+        WriteText(out / "a.c", "old\n");
+        WriteText(out / ".vornesk-journal", c.text);
+        ASSERT_EQ(::chmod((out / ".vornesk-journal").c_str(), c.mode), 0);
+        if (c.owner != 0) {
+            ASSERT_EQ(::chown((out / ".vornesk-journal").c_str(), c.owner, c.owner), 0);
+        }
+        const std::set<std::string> before = Entries(out);
+        const auto result = WriteFiles({{(out / "a.c").string(), "new\n"}});
+        ASSERT_FALSE(result);
+        EXPECT_TRUE(Contains(result.error(), c.cause)) << result.error();
+        EXPECT_TRUE(Contains(result.error(), "Ни один файл не изменён")) << result.error();
+        EXPECT_EQ(Entries(out), before);
+        EXPECT_EQ(ReadText(out / "a.c"), "old\n");
+    }
 }

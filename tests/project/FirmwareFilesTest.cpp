@@ -301,10 +301,25 @@ TEST(FirmwareFiles, RefusesADeviceOfTheOtherLineAndAFolderThatLeadsOutOfTheTree)
     EXPECT_EQ(otherLine.error(), "STM32F100RB — не из линейки проекта STM32F103xx");
 
     project.firmware.device = "";
+    const fs::path tree = dir.path / "tree";
     fs::create_directories(dir.path / "elsewhere");
-    fs::create_directories(dir.path / "tree");
-    fs::create_directory_symlink(dir.path / "elsewhere", dir.path / "tree" / "generated");
-    const auto linked = FirmwareFiles(project, "p.vornesk", (dir.path / "tree").string());
-    ASSERT_FALSE(linked.ok());
-    EXPECT_TRUE(Contains(linked.error(), "символическая ссылка")) << linked.error();
+    for (const char* folder : {"generated", "generated/cmsis", "src", "cmake"}) {
+        SCOPED_TRACE(folder);
+        fs::remove_all(tree);
+        fs::create_directories(tree / folder);
+        fs::remove(tree / folder);
+        fs::create_directory_symlink(dir.path / "elsewhere", tree / folder);
+        const auto linked = FirmwareFiles(project, "p.vornesk", tree.string());
+        ASSERT_FALSE(linked.ok());
+        EXPECT_TRUE(Contains(linked.error(), "/" + std::string(folder) + " — символическая ссылка"))
+            << linked.error();
+    }
+
+    // The check above is for the message; the writer itself refuses a folder
+    // of the tree that is a link, or becomes one, because the tree is the root.
+    fs::remove_all(tree);
+    const auto files = FirmwareFiles(project, "p.vornesk", tree.string());
+    ASSERT_TRUE(files.ok()) << files.error();
+    for (const auto& file : *files)
+        EXPECT_EQ(file.root, tree.string()) << file.path;
 }
