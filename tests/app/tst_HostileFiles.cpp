@@ -18,6 +18,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -62,6 +63,7 @@ struct ShownBox {
     QString text;
     Qt::TextFormat format = Qt::AutoText;
     Qt::TextFormat labelFormat = Qt::AutoText;
+    qint64 afterAnswer = -1; // ms from the file dialog's last answer to the box
 };
 
 // Runs `action`, which opens one modal message box, and closes the box.
@@ -91,19 +93,33 @@ ShownBox answerFileDialogThenBox(const QString& path, const std::function<void()
     ShownBox shown;
     QTimer timer;
     timer.setInterval(10);
+    // Each is answered once: on a loaded machine the timer may come again
+    // before the answer has been taken.
+    QPointer<QFileDialog> answered;
+    QPointer<QMessageBox> replaceAnswered;
+    QElapsedTimer sinceAnswer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
         if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            if (answered == dialog)
+                return;
+            answered = dialog;
             dialog->selectFile(path);
             // Queued: the dialog asks whether to replace a file that is there,
             // and this timer answers that too.
             QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+            sinceAnswer.start();
         } else if (auto* replace = qobject_cast<QMessageBox*>(modal);
                    replace && qobject_cast<QFileDialog*>(replace->parentWidget())) {
-            replace->button(QMessageBox::Yes)->click();
+            if (replaceAnswered == replace)
+                return;
+            replaceAnswered = replace;
+            QMetaObject::invokeMethod(replace->button(QMessageBox::Yes), "click", Qt::QueuedConnection);
+            sinceAnswer.start();
         } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             timer.stop();
             shown = {box->text(), box->textFormat()};
+            shown.afterAnswer = sinceAnswer.isValid() ? sinceAnswer.elapsed() : -1;
             box->close();
         }
     });
@@ -349,7 +365,8 @@ private slots:
             box = answerFileDialogThenBox(QDir(folder).filePath(S("clock.c")),
                                           [&] { QVERIFY(!memo->saveAs()); });
         }
-        const qint64 took = clock.elapsed();
+        // The file dialog takes its own time to open: what counts is from its answer on.
+        const qint64 took = box.afterAnswer >= 0 ? box.afterAnswer : clock.elapsed();
         QVERIFY2(took < 1000, qPrintable(QString::number(took) + S(" мс")));
         QVERIFY2(box.text.contains(S("занята другой записью")), qPrintable(box.text));
         QCOMPARE(box.format, Qt::PlainText);
