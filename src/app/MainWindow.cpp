@@ -33,13 +33,8 @@
 #include <QUndoStack>
 
 #include <algorithm>
-#include <optional>
+#include <chrono>
 #include <string>
-#include <string_view>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 using vornesk::project::Project;
 
@@ -55,6 +50,10 @@ constexpr std::size_t kShownName = 255;
 constexpr std::size_t kShownMenuName = 60;
 constexpr std::size_t kShownToolTipPath = 4096;
 
+// The window never waits for another writer's lock: its event loop would
+// stand still meanwhile. A folder held by someone else is said at once.
+const vornesk::files::WriteOptions kTryLockOnce{.lockWait = std::chrono::milliseconds(0)};
+
 std::string LocalPath(const QString& path) {
     return QFile::encodeName(path).toStdString();
 }
@@ -62,34 +61,6 @@ std::string LocalPath(const QString& path) {
 // The firmware folders of this many project files are kept.
 constexpr int kFirmwareFolderCount = 50;
 const QString kFirmwareFoldersKey = QStringLiteral("firmwareFolders");
-
-// The file of a firmware tree whose first line names the project it was written for.
-constexpr std::string_view kTreeCmake = "generated/vornesk.cmake";
-constexpr std::string_view kTreeLineStart = "# Создано программой Ворнеск из проекта ";
-constexpr std::string_view kTreeLineEnd = ". Не правьте:";
-
-std::string FirstLineOf(std::string_view text) {
-    return std::string(text.substr(0, text.find('\n')));
-}
-
-// The first line of a regular file, read without following a link or
-// waiting on a FIFO; nothing when there is no such file.
-std::optional<std::string> ExistingFirstLine(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    struct stat info {};
-    std::string head;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        head.resize(4096);
-        const ssize_t got = ::read(fd, head.data(), head.size());
-        head.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-    }
-    ::close(fd);
-    if (!S_ISREG(info.st_mode))
-        return std::nullopt;
-    return FirstLineOf(head);
-}
 
 // A message box is as narrow as its text: a title longer than that is cut by
 // the desktop ("Несохранённые…ения"). A spacer across the bottom keeps the
@@ -375,7 +346,8 @@ bool MainWindow::openProject(const QString& path) {
 }
 
 bool MainWindow::saveProjectAs(const QString& path) {
-    if (const auto saved = vornesk::project::SaveProject(LocalPath(path), project()); !saved) {
+    if (const auto saved = vornesk::project::SaveProject(LocalPath(path), project(), kTryLockOnce.lockWait);
+        !saved) {
         WarnPlainly(this, QStringLiteral("Проект не сохранён"), toQString(saved.error()));
         return false;
     }
@@ -403,7 +375,7 @@ bool MainWindow::exportCode(const QString& folder) {
             {.path = LocalPath(QDir(folder).filePath(toQString(file.name))), .bytes = *file.bytes});
     }
     // Every file or none: a refusal half-way leaves the folder as it was.
-    if (const auto written = vornesk::files::WriteFiles(toWrite); !written) {
+    if (const auto written = vornesk::files::WriteFiles(toWrite, kTryLockOnce); !written) {
         WarnPlainly(this, QStringLiteral("Код не записан"), toQString(written.error()));
         return false;
     }
@@ -412,17 +384,21 @@ bool MainWindow::exportCode(const QString& folder) {
 }
 
 bool MainWindow::exportFirmware(const QString& folder) {
-    const auto files =
-        vornesk::project::FirmwareFiles(project(), projectFileName().toStdString(), LocalPath(folder));
+    const std::string name = projectFileName().toStdString();
+    const std::string dir = LocalPath(folder);
+    // The same refusal as `generate --firmware`, and "Записать поверх" is its --force.
+    auto other = vornesk::project::OtherTree::Refuse;
+    if (const auto owner = vornesk::project::OtherProjectsTree(name, dir)) {
+        if (!confirmOtherProject(folder, *owner))
+            return false;
+        other = vornesk::project::OtherTree::WriteOver;
+    }
+    const auto files = vornesk::project::FirmwareFiles(project(), name, dir, other);
     if (!files) {
         WarnPlainly(this, QStringLiteral("Прошивка не записана"), toQString(files.error()));
         return false;
     }
-    for (const vornesk::files::FileToWrite& file : *files)
-        if (file.path.ends_with("/" + std::string(kTreeCmake)) &&
-            !confirmOtherProject(folder, file.path, FirstLineOf(file.bytes)))
-            return false;
-    const auto written = vornesk::files::WriteFiles(*files);
+    const auto written = vornesk::files::WriteFiles(*files, kTryLockOnce);
     if (!written) {
         WarnPlainly(this, QStringLiteral("Прошивка не записана"), toQString(written.error()));
         return false;
@@ -519,27 +495,16 @@ void MainWindow::saveFirmwareFolders() const {
     settings.endArray();
 }
 
-bool MainWindow::confirmOtherProject(const QString& folder, const std::string& cmake,
-                                     const std::string& ownFirstLine) {
-    const std::optional<std::string> found = ExistingFirstLine(cmake);
-    if (!found || *found == ownFirstLine)
-        return true;
-    // "# Создано программой Ворнеск из проекта board.vornesk. Не правьте: …"
-    std::string_view other = *found;
-    const bool ours = other.starts_with(kTreeLineStart);
-    if (ours) {
-        other.remove_prefix(kTreeLineStart.size());
-        if (const auto end = other.rfind(kTreeLineEnd); end != std::string_view::npos)
-            other = other.substr(0, end);
-    }
-    const QString shown = toQString(vornesk::text::Shown(other, 80));
+bool MainWindow::confirmOtherProject(const QString& folder, const vornesk::project::TreeOwner& owner) {
+    const QString shown = toQString(vornesk::text::Shown(owner.name, 80));
     QMessageBox box(
         QMessageBox::Question, QStringLiteral("Прошивка другого проекта"),
-        (ours ? QStringLiteral("В папке %1 лежит прошивка другого проекта: %2.")
-              : QStringLiteral("В папке %1 файл generated/vornesk.cmake записан не из этого проекта: «%2»."))
-                .arg(ShownPath(folder), shown) +
+        (owner.vornesk
+             ? QStringLiteral("В папке %1 лежит прошивка другого проекта: %2.").arg(ShownPath(folder), shown)
+             : QStringLiteral("В папке %1 файл %2 записан не из этого проекта: «%3».")
+                   .arg(ShownPath(folder), toQString(owner.file), shown)) +
             QStringLiteral("\n\nЗаписать прошивку этого проекта поверх неё? generated/ будет "
-                           "переписан."),
+                           "переписан, а файлы той прошивки, которых в этой нет, удалены."),
         QMessageBox::NoButton, this);
     box.setObjectName(QStringLiteral("askOtherProject"));
     PreparePlainBox(box);

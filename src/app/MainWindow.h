@@ -1,5 +1,6 @@
 #pragma once
 
+#include "project/Firmware.h"
 #include "project/Project.h"
 
 #include <QHash>
@@ -96,11 +97,9 @@ private:
     // Asks whether to go on when the clock breaks a limit of the chip; true
     // when it breaks none or the user goes on.
     bool confirmLimits();
-    // Asks whether to write over the tree in `folder` when its vornesk.cmake
-    // (`cmake`, a local path) was written for another project; true when it
-    // was not or the user goes on.
-    bool confirmOtherProject(const QString& folder, const std::string& cmake,
-                             const std::string& ownFirstLine);
+    // Asks whether to write over the tree in `folder`, which `owner` wrote
+    // for another project; true when the user goes on.
+    bool confirmOtherProject(const QString& folder, const vornesk::project::TreeOwner& owner);
     void rememberFirmwareFolder(const QString& folder);
     void saveFirmwareFolders() const;
     QString projectFileName() const;

@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 constexpr const char* kGenerateUsage =
     "  vornesk generate ПРОЕКТ [-o ПАПКА] [--check] [--strict] [--header stm32f10x|stm32f1xx]\n"
     "  vornesk generate ПРОЕКТ --firmware ПАПКА [--device УСТРОЙСТВО] [--pages СТРАНИЦЫ]\n"
-    "                   [--check] [--strict] [--header stm32f10x|stm32f1xx]\n";
+    "                   [--force] [--check] [--strict] [--header stm32f10x|stm32f1xx]\n";
 
 constexpr const char* kPinsUsage = "  vornesk pins ПРОЕКТ [--json]\n";
 
@@ -90,6 +90,7 @@ std::string GenerateParagraph() {
 constexpr const char* kGenerateOptionsHelp =
     "  -o, --output ПАПКА  куда писать (по умолчанию текущая папка; создаётся, если её нет)\n"
     "  --check         ничего не писать: код 1, если хоть один файл изменился бы\n"
+    "                  или был бы удалён (каждый такой назван)\n"
     "  --strict        частота вне пределов линейки или конфликт выводов — ошибка (код 3),\n"
     "                  а не предупреждение: ничего не пишется и не сравнивается\n"
     "                  (также с --check)\n"
@@ -103,7 +104,18 @@ constexpr const char* kGenerateOptionsHelp =
     "                  (код страниц, vornesk.h, vornesk_init.c, файл запуска, скрипт\n"
     "                  компоновщика, vornesk.cmake, заголовок регистров); CMakeLists.txt,\n"
     "                  cmake/arm-none-eabi.cmake и src/main.c — ваши: пишутся, только если\n"
-    "                  их нет, и никогда не перезаписываются\n"
+    "                  их нет, и никогда не перезаписываются. Что Ворнеск записал в generated/,\n"
+    "                  перечислено в generated/vornesk-files.txt: файл оттуда, которого новая\n"
+    "                  генерация не пишет (страница убрана, другое устройство или заголовок),\n"
+    "                  удаляется вместе с записью остальных; другие файлы в generated/ не\n"
+    "                  трогаются. В дереве прежней версии (без списка) своими считаются файлы\n"
+    "                  generated/ и generated/cmsis/, первая строка которых — «Создано\n"
+    "                  программой Ворнеск из проекта …»\n"
+    "  --force         записать прошивку поверх дерева другого проекта; без него такое\n"
+    "                  дерево (проект назван в первой строке generated/vornesk-files.txt,\n"
+    "                  в дереве прежней версии — generated/vornesk.cmake) — код 2, ничего\n"
+    "                  не записано. Проект с тем же именем файла из другой папки — тот же\n"
+    "                  проект\n"
     "  --device УСТРОЙСТВО  устройство прошивки, например STM32F103C8\n"
     "                  (по умолчанию — из проекта)\n"
     "  --pages СТРАНИЦЫ  страницы прошивки через запятую: gpio,clock,usart,dma,rtc\n"
@@ -137,7 +149,8 @@ constexpr const char* kGenerateOptionsHelp =
     "удаляются. Символическая ссылка под именем файла кода заменяется файлом; то, на что она\n"
     "указывает, не трогается. Файл проекта за ссылкой (solve --project) пишется туда, куда\n"
     "ведёт ссылка. Файл, в котором уже нужный текст, не переписывается; права доступа\n"
-    "переписанного файла сохраняются. Два запуска в одну папку выполняются по очереди.\n";
+    "переписанного файла сохраняются. Лишние файлы generated/ удаляются в том же наборе:\n"
+    "при ошибке остаются и они. Два запуска в одну папку выполняются по очереди.\n";
 
 std::string PinsParagraph() {
     return "\n" +
@@ -222,6 +235,7 @@ constexpr KnownOption kGenerateOptions[] = {
     {.name = "--firmware", .takesValue = true},
     {.name = "--device", .takesValue = true},
     {.name = "--pages", .takesValue = true},
+    {.name = "--force"},
     {.name = "--check"},
     {.name = "--strict"},
     {.name = "--header", .takesValue = true},
@@ -250,7 +264,8 @@ Result<GenerateOptions> ParseGenerateArguments(std::span<const std::string> args
                 "--output и --firmware вместе не указываются: прошивка пишется в свою папку");
         options.firmwareDir = firmware->second;
     }
-    for (const char* firmwareOnly : {"--device", "--pages"})
+    options.force = parsed->has("--force");
+    for (const char* firmwareOnly : {"--device", "--pages", "--force"})
         if (parsed->has(firmwareOnly) && options.firmwareDir.empty())
             return Failure::failure(std::string(firmwareOnly) +
                                     " относится к прошивке: укажите и --firmware ПАПКА");
@@ -379,8 +394,10 @@ int Generate(const GenerateOptions& options, std::ostream& out, std::ostream& er
             project.value().firmware = *options.pages;
             project.value().firmware.device = device;
         }
+        // Whose tree it is is asked below, once the project itself is known
+        // to be no file of it: that refusal says more.
         Result<std::vector<files::FileToWrite>> firmware =
-            FirmwareFiles(*project, projectName, options.firmwareDir);
+            FirmwareFiles(*project, projectName, options.firmwareDir, OtherTree::WriteOver);
         if (!firmware)
             return refuse(text::ShownPath(options.project) + ": " + firmware.error());
         files = std::move(*firmware);
@@ -399,13 +416,22 @@ int Generate(const GenerateOptions& options, std::ostream& out, std::ostream& er
         return refuse(text::ShownPath(options.project) +
                       ": это файл проекта, а генерация писала бы в него (" + text::ShownPath(clash->path) +
                       "): ничего не записано; укажите другую папку или переименуйте проект");
+    if (!options.firmwareDir.empty() && !options.force)
+        if (const std::optional<TreeOwner> owner = OtherProjectsTree(projectName, options.firmwareDir))
+            return refuse(text::ShownPath(options.project) + ": " +
+                          OtherTreeRefusal(*owner, options.firmwareDir));
     const Result<std::vector<bool>> differing =
         options.check ? files::FilesThatDiffer(files) : files::WriteFiles(files);
     if (!differing)
         return refuse(differing.error());
     const char* const changedText = options.check ? "изменился бы: " : "записан: ";
+    const char* const removedText = options.check ? "был бы удалён: " : "удалён: ";
     for (std::size_t i = 0; i < files.size(); ++i) {
-        const char* const said = (*differing)[i]           ? changedText
+        // A file to remove that is gone already is nothing to say.
+        if (files[i].remove && !(*differing)[i])
+            continue;
+        const char* const said = files[i].remove           ? removedText
+                                 : (*differing)[i]         ? changedText
                                  : files[i].onlyWhenAbsent ? "ваш, не тронут: "
                                                            : "без изменений: ";
         out << said << text::ShownPath(files[i].path) << "\n";

@@ -36,7 +36,9 @@ struct GenerateOptions {
     std::optional<text::CmsisHeader> header; // the project's when not given
     std::string firmwareDir;                 // a firmware tree instead of the code files
     std::optional<std::string> device;       // the firmware's device, the project's when not given
-    std::optional<FirmwareSettings> pages;   // the firmware's pages (device aside), the project's when not given
+    std::optional<FirmwareSettings>
+        pages;          // the firmware's pages (device aside), the project's when not given
+    bool force = false; // write over another project's firmware tree
 };
 
 // The arguments after "generate", or why they are wrong. Reads nothing.

@@ -7,9 +7,15 @@
 #include "project/ProjectSubjects.h"
 #include "text/MessageText.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <sstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace vornesk::project {
 
@@ -30,19 +36,125 @@ bool ChosenForFirmware(const FirmwareSettings& firmware, std::string_view key) {
     return page && firmware.*page->chosen;
 }
 
+constexpr std::string_view kMadeBy = "Создано программой Ворнеск из проекта ";
+constexpr std::string_view kDoNotEdit = ". Не правьте: файл переписывается при каждой генерации.";
+
 // The first line of a generated file that is not C: CMake, a linker script.
 std::string HashFirstLine(std::string_view projectName) {
-    return "# Создано программой Ворнеск из проекта " + CommentSafeName(projectName) +
-           ". Не правьте: файл переписывается при каждой генерации.\n";
+    return "# " + std::string(kMadeBy) + CommentSafeName(projectName) + std::string(kDoNotEdit) + "\n";
 }
 
 std::string CFirstLine(std::string_view projectName) {
-    return "//Создано программой Ворнеск из проекта " + CommentSafeName(projectName) + "\n";
+    return "//" + std::string(kMadeBy) + CommentSafeName(projectName) + "\n";
 }
 
 std::string BlockFirstLine(std::string_view projectName) {
-    return "/* Создано программой Ворнеск из проекта " + CommentSafeName(projectName) +
-           ". Не правьте: файл переписывается при каждой генерации. */\n";
+    return "/* " + std::string(kMadeBy) + CommentSafeName(projectName) + std::string(kDoNotEdit) + " */\n";
+}
+
+// The project a first line of HashFirstLine's form names, or nothing when
+// the line is not one.
+std::optional<std::string> ProjectOfHashLine(std::string_view line) {
+    const std::string start = "# " + std::string(kMadeBy);
+    if (line.size() < start.size() + kDoNotEdit.size() || !line.starts_with(start) ||
+        !line.ends_with(kDoNotEdit))
+        return std::nullopt;
+    return std::string(line.substr(start.size(), line.size() - start.size() - kDoNotEdit.size()));
+}
+
+// Whether a line is the first line of any file Ворнеск generates, for any
+// project: what marks a file of generated/ as its own where no list says so.
+bool IsGeneratedFirstLine(std::string_view line) {
+    const std::string c = "//" + std::string(kMadeBy);
+    const std::string block = "/* " + std::string(kMadeBy);
+    const std::string blockEnd = std::string(kDoNotEdit) + " */";
+    return ProjectOfHashLine(line) || (line.starts_with(c) && line.size() > c.size()) ||
+           (line.starts_with(block) && line.ends_with(blockEnd) &&
+            line.size() >= block.size() + blockEnd.size());
+}
+
+std::string_view FirstLineOf(std::string_view text) {
+    return text.substr(0, text.find('\n'));
+}
+
+// The first `maxBytes` bytes of a regular file, read without following a
+// link or waiting on a FIFO, and whether there was more; nothing when there
+// is no regular file under the name. What a tree holds may be anything.
+struct Head {
+    std::string bytes;
+    bool whole = true;
+};
+std::optional<Head> HeadOf(const fs::path& path, std::size_t maxBytes) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat info {};
+    std::optional<Head> head;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        head.emplace();
+        head->bytes.resize(maxBytes + 1);
+        std::size_t got = 0;
+        while (got < head->bytes.size()) {
+            const ssize_t n = ::read(fd, head->bytes.data() + got, head->bytes.size() - got);
+            if (n <= 0)
+                break;
+            got += static_cast<std::size_t>(n);
+        }
+        head->whole = got <= maxBytes;
+        head->bytes.resize(std::min(got, maxBytes));
+    }
+    ::close(fd);
+    return head;
+}
+
+// A first line is read from this much of a file: the longest one Ворнеск
+// writes holds a file name of at most 255 bytes.
+constexpr std::size_t kFirstLineBytes = 4096;
+// A list Ворнеск wrote holds a few dozen short names.
+constexpr std::size_t kListBytes = 64 * 1024;
+
+// The names Ворнеск writes below generated/: a file there or in cmsis/. A
+// list that names anything else (a path with "..", a folder of the user's,
+// a name from outside) was not written by Ворнеск, and that line is ignored.
+bool IsGeneratedName(std::string_view name) {
+    if (name.starts_with("cmsis/"))
+        name.remove_prefix(6);
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+           name.find('\0') == std::string_view::npos;
+}
+
+// What Ворнеск wrote into `generated` before, by name below it: the list's
+// names when the list is Ворнеск's; otherwise (a tree of an earlier version,
+// which has no list) the regular files of generated/ and generated/cmsis/
+// whose first line is one Ворнеск writes. The list names only what lives
+// beside it, so nothing it says can reach outside generated/.
+std::vector<std::string> WrittenBefore(const fs::path& generated) {
+    std::vector<std::string> names;
+    if (const auto list = HeadOf(generated / kWrittenListFile, kListBytes);
+        list && list->whole && ProjectOfHashLine(FirstLineOf(list->bytes))) {
+        std::istringstream lines(list->bytes);
+        std::string line;
+        std::getline(lines, line);
+        while (std::getline(lines, line))
+            if (!line.starts_with('#') && IsGeneratedName(line) && line != kWrittenListFile)
+                names.push_back(line);
+        return names;
+    }
+    for (const char* folder : {"", "cmsis"}) {
+        std::error_code error;
+        for (fs::directory_iterator it(generated / folder, error), end; !error && it != end;
+             it.increment(error)) {
+            const std::string name =
+                (*folder ? std::string(folder) + "/" : std::string()) + it->path().filename().string();
+            if (!IsGeneratedName(name) || !fs::is_regular_file(it->symlink_status(error)))
+                continue;
+            if (const auto head = HeadOf(it->path(), kFirstLineBytes);
+                head && IsGeneratedFirstLine(FirstLineOf(head->bytes)))
+                names.push_back(name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // The handlers the page files define themselves (weak): the startup file
@@ -499,8 +611,37 @@ std::vector<std::string> CodeFileNames() {
     return names;
 }
 
+std::string OtherTreeRefusal(const TreeOwner& owner, const std::string& dir) {
+    const std::string where = "в папке " + text::ShownPath(dir);
+    if (owner.vornesk)
+        return where + " — прошивка другого проекта, " + text::Shown(owner.name, 80) +
+               ": ничего не записано; с --force прошивка этого проекта запишется поверх неё, а файлы той, "
+               "которых в этой нет, будут удалены из generated/";
+    return where + " файл " + owner.file + " записан не Ворнеск («" + text::Shown(owner.name, 80) +
+           "»): ничего не записано; с --force прошивка запишется поверх";
+}
+
+std::optional<TreeOwner> OtherProjectsTree(std::string_view projectName, const std::string& dir) {
+    // The list says whose tree it is, vornesk.cmake in a tree of an earlier
+    // version; both are written with every set, so either saying another
+    // name (or being no file of Ворнеск's) makes the tree another's.
+    for (const std::string& file :
+         {"generated/" + std::string(kWrittenListFile), std::string("generated/vornesk.cmake")}) {
+        const auto head = HeadOf(fs::path(dir) / file, kFirstLineBytes);
+        if (!head)
+            continue;
+        const std::string_view line = FirstLineOf(head->bytes);
+        const std::optional<std::string> name = ProjectOfHashLine(line);
+        if (!name)
+            return TreeOwner{.file = file, .vornesk = false, .name = std::string(line)};
+        if (*name != CommentSafeName(projectName))
+            return TreeOwner{.file = file, .vornesk = true, .name = *name};
+    }
+    return std::nullopt;
+}
+
 Result<std::vector<files::FileToWrite>> FirmwareFiles(const Project& project, std::string_view projectName,
-                                                      const std::string& dir) {
+                                                      const std::string& dir, OtherTree other) {
     using Failure = Result<std::vector<files::FileToWrite>>;
     const Result<const firmware::Device*> found = FirmwareDevice(project);
     if (!found)
@@ -510,6 +651,9 @@ Result<std::vector<files::FileToWrite>> FirmwareFiles(const Project& project, st
         return Failure::failure(*linked);
     if (const auto unbuildable = UnbuildableFolder(dir))
         return Failure::failure(*unbuildable);
+    if (other == OtherTree::Refuse)
+        if (const auto owner = OtherProjectsTree(projectName, dir))
+            return Failure::failure(OtherTreeRefusal(*owner, dir));
 
     const std::vector<SourceFile> code = CodeFiles(project, projectName, false);
     for (const SourceFile& file : code)
@@ -537,9 +681,34 @@ Result<std::vector<files::FileToWrite>> FirmwareFiles(const Project& project, st
     add(generated / "cmsis" / (header == text::CmsisHeader::Classic ? "stm32f10x.h" : "stm32f1xx.h"),
         CmsisStandIn(projectName, header));
     add(generated / "cmsis" / "vornesk_registers.h", std::string(firmware::RegistersHeader()));
+
+    // The list of this set, and what the last set wrote that this one does
+    // not: removed in the same commit, so generated/ holds this project's
+    // files and nothing of an earlier choice of pages, device or header.
+    std::set<std::string> written;
+    std::string list =
+        HashFirstLine(projectName) +
+        "# Что Ворнеск записал в generated/: файл отсюда, которого следующая генерация не пишет, "
+        "она удаляет.\n";
+    for (const files::FileToWrite& file : out) {
+        const std::string name = fs::path(file.path).lexically_relative(generated).generic_string();
+        written.insert(name);
+        list += name + "\n";
+    }
+    add(generated / kWrittenListFile, std::move(list));
+    written.insert(std::string(kWrittenListFile));
+    std::vector<files::FileToWrite> stale;
+    for (const std::string& name : WrittenBefore(generated)) {
+        struct stat info {};
+        const fs::path path = generated / name;
+        if (!written.contains(name) && ::lstat(path.c_str(), &info) == 0 &&
+            (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)))
+            stale.push_back({.path = path.string(), .bytes = {}, .remove = true, .root = dir});
+    }
     add(root / "CMakeLists.txt", std::string(kUserCmakeLists), true);
     add(root / "cmake" / "arm-none-eabi.cmake", std::string(kToolchain), true);
     add(root / "src" / "main.c", std::string(kMain), true);
+    out.insert(out.end(), stale.begin(), stale.end());
     return out;
 }
 

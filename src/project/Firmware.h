@@ -5,6 +5,7 @@
 #include "firmware/Devices.h"
 #include "project/Project.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,14 +51,49 @@ std::vector<SourceFile> CodeFiles(const Project& project, std::string_view proje
 // The names CodeFiles gives, in order, for every page.
 std::vector<std::string> CodeFileNames();
 
+// The list, in generated/, of every file Ворнеск wrote there (see
+// docs/firmware.md): a file on the list that the next generation does not
+// write is removed with its set.
+inline constexpr std::string_view kWrittenListFile = "vornesk-files.txt";
+
+// Whose firmware tree a folder holds, as the first line of its list (or, in a
+// tree of an earlier version, of its generated/vornesk.cmake) says; a tree
+// with a list has its vornesk.cmake say the same.
+struct TreeOwner {
+    std::string file; // the file that says it, below the tree's folder: "generated/vornesk-files.txt"
+    // Ворнеск's own first line: `name` is the project as the tree's files name
+    // it (CommentSafeName). Otherwise the file is someone else's and `name` is
+    // its first line as it is.
+    bool vornesk = false;
+    std::string name;
+};
+
+// The tree in `dir` when it is not this project's: another project's (a
+// project of the same file name in another folder is the same project), or a
+// file in the list's or vornesk.cmake's place that Ворнеск did not write.
+// Nothing for a folder without a tree or with this project's own.
+std::optional<TreeOwner> OtherProjectsTree(std::string_view projectName, const std::string& dir);
+
+// Why a tree of another project is not written over, and how it would be.
+std::string OtherTreeRefusal(const TreeOwner& owner, const std::string& dir);
+
+// Whether FirmwareFiles writes over the tree of another project.
+enum class OtherTree { Refuse, WriteOver };
+
 // The firmware tree in `dir` (see docs/firmware.md): generated/ holds the
 // chosen pages' files, vornesk.h, vornesk_init.c, the startup file, the
-// linker script, vornesk.cmake and the register header, and is rewritten
-// every time; CMakeLists.txt, cmake/arm-none-eabi.cmake and src/main.c are
-// the user's, written only where absent. Refused when a page's code is, or
-// when a folder of the tree inside `dir` is a symbolic link (the tree is
-// written into `dir` only).
+// linker script, vornesk.cmake, the register header and the list of them
+// all, and is rewritten every time; CMakeLists.txt, cmake/arm-none-eabi.cmake
+// and src/main.c are the user's, written only where absent. What Ворнеск
+// wrote into generated/ before and does not write now comes last, as files
+// to remove: the files on the old list, or in a tree of an earlier version
+// (no list) the files of generated/ and generated/cmsis/ whose first line is
+// the one Ворнеск writes. Nothing else there is touched. Refused when a
+// page's code is, when a folder of the tree inside `dir` is a symbolic link
+// (the tree is written into `dir` only), and, unless `other` says to write
+// over it, when the tree there is another project's (OtherProjectsTree).
 Result<std::vector<files::FileToWrite>> FirmwareFiles(const Project& project, std::string_view projectName,
-                                                      const std::string& dir);
+                                                      const std::string& dir,
+                                                      OtherTree other = OtherTree::Refuse);
 
 } // namespace vornesk::project

@@ -652,12 +652,14 @@ Result<Project> LoadProject(const std::string& path) {
     return project;
 }
 
-Result<Done> SaveProject(const std::string& path, const Project& project) {
+Result<Done> SaveProject(const std::string& path, const Project& project,
+                         std::chrono::milliseconds lockWait) {
     Result<std::string> text = ProjectToJson(project);
     if (!text)
         return Result<Done>::failure(text::ShownPath(path) + ": " + text.error());
     // A project file kept elsewhere behind a link is written where it lies.
-    return files::WriteFile(path, *text, files::LinkPolicy::Follow);
+    return files::WriteFile(path, *text,
+                            files::WriteOptions{.links = files::LinkPolicy::Follow, .lockWait = lockWait});
 }
 
 } // namespace vornesk::project

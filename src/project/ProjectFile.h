@@ -5,6 +5,7 @@
 #include "project/Project.h"
 #include "text/NumberText.h"
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -68,7 +69,9 @@ Result<Project> LoadProject(const std::string& path);
 
 // Writes a project file all or nothing (a failed save leaves the old file as
 // it was), keeping its mode; when the name is a link, the file it points to
-// is replaced and the link stays.
-Result<Done> SaveProject(const std::string& path, const Project& project);
+// is replaced and the link stays. `lockWait` bounds the wait for another
+// writer of the folder (0: try once, as the window does).
+Result<Done> SaveProject(const std::string& path, const Project& project,
+                         std::chrono::milliseconds lockWait = files::kLockWait);
 
 } // namespace vornesk::project

@@ -239,9 +239,25 @@ private slots:
         QCOMPARE(readAll(mainC), QByteArray("int main(void) { for (;;) {} }\n"));
         QVERIFY(QFile::exists(tree + QStringLiteral("/generated/rtc.c")));
 
+        // A page left out again takes its file with it; the user's own file in generated/ stays.
+        const QString notes = tree + QStringLiteral("/generated/notes.txt");
+        {
+            QFile file(notes);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("mine\n");
+        }
+        whenModalOpens(QStringLiteral("firmwareExport"),
+                       [&](QWidget* dialog) { fillInExport(dialog, tree, 0, false); });
+        action->trigger();
+        QVERIFY2(!QFile::exists(tree + QStringLiteral("/generated/rtc.c")), "the left-out page's file stays");
+        QVERIFY(QFile::exists(tree + QStringLiteral("/generated/clock.c")));
+        QCOMPARE(readAll(notes), QByteArray("mine\n"));
+
         // The choices were one undo step each time they changed.
         auto* undo = ui::find<QAction>(&open.window, QStringLiteral("actUndo"));
         QCOMPARE(undo->text(), QStringLiteral("&Отменить: прошивка"));
+        undo->trigger();
+        QVERIFY(open.window.project().firmware.rtc);
         undo->trigger();
         QVERIFY(!open.window.project().firmware.rtc);
     }

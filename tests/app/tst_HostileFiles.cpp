@@ -1,22 +1,31 @@
 // Files from outside opened and written by the window: a hostile project file
 // gives one short message box and changes nothing; an export into a folder
-// that holds something unwritable writes nothing at all.
+// that holds something unwritable writes nothing at all; a folder that
+// someone else holds locked is refused at once.
 
+#include "ProjectModel.h"
 #include "app/ProjectRoundTrip.h"
 #include "app/WindowTest.h"
 #include "project/Firmware.h"
 #include "project/ProjectTexts.h"
+#include "widgets/CodeView.h"
 
+#include <QAction>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <functional>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,6 +63,7 @@ struct ShownBox {
     QString text;
     Qt::TextFormat format = Qt::AutoText;
     Qt::TextFormat labelFormat = Qt::AutoText;
+    qint64 afterAnswer = -1; // ms from the file dialog's last answer to the box
 };
 
 // Runs `action`, which opens one modal message box, and closes the box.
@@ -76,6 +86,62 @@ ShownBox answerBox(const std::function<void()>& action) {
     action();
     return shown;
 }
+
+// Runs `action`, which asks for a file name in Qt's file dialog (answered
+// with `path`) and then opens one modal message box, which is closed.
+ShownBox answerFileDialogThenBox(const QString& path, const std::function<void()>& action) {
+    ShownBox shown;
+    QTimer timer;
+    timer.setInterval(10);
+    // Each is answered once: on a loaded machine the timer may come again
+    // before the answer has been taken.
+    QPointer<QFileDialog> answered;
+    QPointer<QMessageBox> replaceAnswered;
+    QElapsedTimer sinceAnswer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            if (answered == dialog)
+                return;
+            answered = dialog;
+            dialog->selectFile(path);
+            // Queued: the dialog asks whether to replace a file that is there,
+            // and this timer answers that too.
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+            sinceAnswer.start();
+        } else if (auto* replace = qobject_cast<QMessageBox*>(modal);
+                   replace && qobject_cast<QFileDialog*>(replace->parentWidget())) {
+            if (replaceAnswered == replace)
+                return;
+            replaceAnswered = replace;
+            QMetaObject::invokeMethod(replace->button(QMessageBox::Yes), "click", Qt::QueuedConnection);
+            sinceAnswer.start();
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            timer.stop();
+            shown = {box->text(), box->textFormat()};
+            shown.afterAnswer = sinceAnswer.isValid() ? sinceAnswer.elapsed() : -1;
+            box->close();
+        }
+    });
+    timer.start();
+    action();
+    return shown;
+}
+
+// A shared lock on a folder, as a user who may only read it can hold one.
+// flock() locks belong to an open file description: this descriptor's lock
+// stands against the writer's own descriptor of the folder as another
+// process's would.
+struct SharedLock {
+    int fd = -1;
+    explicit SharedLock(const QString& folder)
+        : fd(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+    bool held() const { return fd >= 0 && ::flock(fd, LOCK_SH | LOCK_NB) == 0; }
+    ~SharedLock() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
 
 // How a hostile file is put on the disk.
 enum class Kind { Bytes, Fifo, DevZeroLink, Folder };
@@ -234,6 +300,78 @@ private slots:
         QVERIFY(open.window.exportCode(folder));
         QCOMPARE(QDir(folder).entryList(QDir::Files).size(),
                  qsizetype(vornesk::project::CodeFileNames().size()));
+    }
+
+    // A folder someone else holds locked: every write of the window tries
+    // the lock once and says at once, in a plain box, that the folder is
+    // taken; the window's event loop never waits for the holder, and
+    // nothing changes.
+    void aLockedFolderIsRefusedAtOnce_data() {
+        QTest::addColumn<QString>("write");
+        for (const char* write :
+             {"Сохранить как…", "Сохранить", "Экспорт кода", "Экспорт прошивки", "Сохранить код страницы"})
+            QTest::newRow(write) << S(write);
+    }
+
+    void aLockedFolderIsRefusedAtOnce() {
+        QFETCH(QString, write);
+        ui::OpenWindow open;
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(S("общая папка"));
+        const QString project = QDir(folder).filePath(S("проект.vornesk"));
+        const QString tree = QDir(folder).filePath(S("fw"));
+        QVERIFY(QDir().mkpath(folder));
+        // What is there already: a project, code, a tree.
+        QVERIFY(open.window.saveProjectAs(project));
+        QVERIFY(open.window.exportCode(folder));
+        QVERIFY(open.window.exportFirmware(tree));
+        // A change that every file would take.
+        open.window.model().change(&open.window, S("множитель"),
+                                   [](Project& p) { p.clock.pllMul = p.clock.pllMul == 2 ? 3 : 2; });
+        QVERIFY(open.window.isWindowModified());
+        const auto snapshot = [&] {
+            QStringList entries;
+            QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                QFile file(path);
+                entries << path + QStringLiteral(": ") +
+                               (file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll().toBase64())
+                                                               : QString());
+            }
+            entries.sort();
+            return entries;
+        };
+        const QStringList before = snapshot();
+
+        SharedLock lock(write == S("Экспорт прошивки") ? tree + S("/generated") : folder);
+        QVERIFY(lock.held());
+        QElapsedTimer clock;
+        clock.start();
+        ShownBox box;
+        if (write == S("Сохранить как…"))
+            box = answerFileDialogThenBox(
+                project, [&] { ui::find<QAction>(&open.window, QStringLiteral("actSaveAs"))->trigger(); });
+        else if (write == S("Сохранить"))
+            box = answerBox([&] { ui::find<QAction>(&open.window, QStringLiteral("actSave"))->trigger(); });
+        else if (write == S("Экспорт кода"))
+            box = answerBox([&] { QVERIFY(!open.window.exportCode(folder)); });
+        else if (write == S("Экспорт прошивки"))
+            box = answerBox([&] { QVERIFY(!open.window.exportFirmware(tree)); });
+        else {
+            ui::showPage(open.window, QStringLiteral("tsCLK"));
+            auto* memo = ui::find<CodeView>(&open.window, QStringLiteral("mmo4"));
+            box = answerFileDialogThenBox(QDir(folder).filePath(S("clock.c")),
+                                          [&] { QVERIFY(!memo->saveAs()); });
+        }
+        // The file dialog takes its own time to open: what counts is from its answer on.
+        const qint64 took = box.afterAnswer >= 0 ? box.afterAnswer : clock.elapsed();
+        QVERIFY2(took < 1000, qPrintable(QString::number(took) + S(" мс")));
+        QVERIFY2(box.text.contains(S("занята другой записью")), qPrintable(box.text));
+        QCOMPARE(box.format, Qt::PlainText);
+        QCOMPARE(snapshot(), before);
+        QVERIFY(open.window.isWindowModified());
     }
 };
 

@@ -323,3 +323,45 @@ TEST(FirmwareFiles, RefusesADeviceOfTheOtherLineAndAFolderThatLeadsOutOfTheTree)
     for (const auto& file : *files)
         EXPECT_EQ(file.root, tree.string()) << file.path;
 }
+
+// The list names every file the set writes under generated/, below it, after
+// the house first line; what the last list named and this set does not write
+// comes last, to be removed in the same commit and within the tree.
+TEST(FirmwareFiles, TheListNamesTheSetAndWhatWentBeforeIsRemoved) {
+    TempDir dir;
+    Project project = vornesk::testing::F103At72MHz();
+    project.firmware.rtc = false;
+    const fs::path generated = dir.path / "generated";
+    fs::create_directories(generated / "cmsis");
+    vornesk::testing::WriteText(
+        generated / kWrittenListFile,
+        "# Создано программой Ворнеск из проекта p.vornesk. Не правьте: файл "
+        "переписывается при каждой генерации.\n# комментарий\nrtc.c\ncmsis/stm32f1xx.h\n"
+        "gone.c\nclock.c\n");
+    for (const char* name : {"rtc.c", "cmsis/stm32f1xx.h", "clock.c"})
+        vornesk::testing::WriteText(generated / name, "old\n");
+    const auto files = FirmwareFiles(project, "p.vornesk", dir.path.string());
+    ASSERT_TRUE(files.ok()) << files.error();
+
+    std::string listed;
+    std::vector<std::string> removed;
+    for (const vornesk::files::FileToWrite& file : *files) {
+        const std::string name = fs::path(file.path).lexically_relative(generated).generic_string();
+        EXPECT_EQ(file.root, dir.path.string()) << file.path;
+        if (file.remove) {
+            removed.push_back(name);
+        } else if (name == kWrittenListFile) {
+            EXPECT_EQ(file.bytes, "# Создано программой Ворнеск из проекта p.vornesk. Не правьте: файл "
+                                  "переписывается при каждой генерации.\n"
+                                  "# Что Ворнеск записал в generated/: файл отсюда, которого следующая "
+                                  "генерация не пишет, она удаляет.\n" +
+                                      listed);
+        } else if (!file.onlyWhenAbsent) {
+            listed += name + "\n";
+        }
+        EXPECT_TRUE(file.remove || removed.empty()) << name << " after a removal";
+    }
+    EXPECT_NE(listed.find("\ncmsis/stm32f10x.h\ncmsis/vornesk_registers.h\n"), std::string::npos) << listed;
+    // A name gone already is no removal.
+    EXPECT_EQ(removed, (std::vector<std::string>{"rtc.c", "cmsis/stm32f1xx.h"}));
+}

@@ -228,8 +228,10 @@ bool CodeView::saveTo(const QString& path, QString* error) const {
     QString text = toPlainText();
     if (!text.isEmpty() && !text.endsWith(QLatin1Char('\n')))
         text += QLatin1Char('\n');
+    // Never a wait for another writer's lock: the window would stand still.
     const auto written =
-        vornesk::files::WriteFile(QFile::encodeName(path).toStdString(), text.toUtf8().toStdString());
+        vornesk::files::WriteFile(QFile::encodeName(path).toStdString(), text.toUtf8().toStdString(),
+                                  vornesk::files::WriteOptions{.lockWait = std::chrono::milliseconds(0)});
     if (!written) {
         if (error)
             *error = QStringLiteral("Не удалось записать файл: ") + QString::fromStdString(written.error());
