@@ -2,6 +2,7 @@
 #include "project/ProjectSamples.h"
 #include "project/ProjectSubjects.h"
 
+#include "support/JsonPath.h"
 #include "support/TempFiles.h"
 #include "support/TextEdits.h"
 
@@ -265,21 +266,10 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+using vornesk::testing::At;
+
 // The project text with one field set to `value`. For a field a rule ties to
 // another, the other follows, so that only the value tried decides.
-// The value at a key path such as "gpio.groups[0].port".
-Json& At(Json& document, const std::string& path) {
-    Json* at = &document;
-    std::istringstream parts(path);
-    for (std::string part; std::getline(parts, part, '.');) {
-        const auto bracket = part.find('[');
-        at = &(*at)[part.substr(0, bracket)];
-        if (bracket != std::string::npos)
-            at = &(*at)[std::stoul(part.substr(bracket + 1))];
-    }
-    return *at;
-}
-
 std::string WithField(const std::string& text, const std::string& path, const Json& value) {
     Json document = Json::parse(text);
     Json& section = document[path.substr(0, path.find('.'))];

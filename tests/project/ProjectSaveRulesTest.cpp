@@ -7,6 +7,7 @@
 #include "project/ProjectSamples.h"
 #include "project/ProjectSubjects.h"
 
+#include "support/JsonPath.h"
 #include "support/TempFiles.h"
 #include "text/MessageText.h"
 
@@ -33,19 +34,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
-
-// The value at a key path such as "gpio.groups[0].port".
-Json& At(Json& document, const std::string& path) {
-    Json* at = &document;
-    std::istringstream parts(path);
-    for (std::string part; std::getline(parts, part, '.');) {
-        const auto bracket = part.find('[');
-        at = &(*at)[part.substr(0, bracket)];
-        if (bracket != std::string::npos)
-            at = &(*at)[std::stoul(part.substr(bracket + 1))];
-    }
-    return *at;
-}
+using vornesk::testing::At;
 
 // A text as the writer lays it out; bytes that are no UTF-8 are replaced as it replaces them.
 std::string Dumped(const Json& document) {
