@@ -74,6 +74,19 @@ void KeepTitleWhole(QMessageBox& box) {
                   grid->columnCount());
 }
 
+// A question whose answer is to write or not: plain text, "Отмена" the
+// default and the Escape key. True when the person chose to write.
+bool AskToWrite(QMessageBox& box, const QString& write) {
+    PreparePlainBox(box);
+    QPushButton* writeButton = box.addButton(write, QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    KeepTitleWhole(box);
+    box.exec();
+    return box.clickedButton() == writeButton;
+}
+
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_model(new ProjectModel(this)) {
@@ -507,14 +520,7 @@ bool MainWindow::confirmOtherProject(const QString& folder, const vornesk::proje
                            "переписан, а файлы той прошивки, которых в этой нет, удалены."),
         QMessageBox::NoButton, this);
     box.setObjectName(QStringLiteral("askOtherProject"));
-    PreparePlainBox(box);
-    QPushButton* write = box.addButton(QStringLiteral("Записать поверх"), QMessageBox::AcceptRole);
-    QPushButton* cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
-    box.setDefaultButton(cancel);
-    box.setEscapeButton(cancel);
-    KeepTitleWhole(box);
-    box.exec();
-    return box.clickedButton() == write;
+    return AskToWrite(box, QStringLiteral("Записать поверх"));
 }
 
 void MainWindow::exportFirmwareDialog() {
@@ -547,14 +553,7 @@ bool MainWindow::confirmLimits() {
             QStringLiteral("\n\nПрошивка с такими настройками может не работать. Всё равно записать?"),
         QMessageBox::NoButton, this);
     box.setObjectName(QStringLiteral("askLimits"));
-    PreparePlainBox(box);
-    QPushButton* write = box.addButton(QStringLiteral("Записать"), QMessageBox::AcceptRole);
-    QPushButton* cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
-    box.setDefaultButton(cancel);
-    box.setEscapeButton(cancel);
-    KeepTitleWhole(box);
-    box.exec();
-    return box.clickedButton() == write;
+    return AskToWrite(box, QStringLiteral("Записать"));
 }
 
 bool MainWindow::maybeSave() {

@@ -1535,6 +1535,19 @@ Result<std::string> ReadRegularFile(const std::string& path, std::size_t maxByte
     return bytes;
 }
 
+std::optional<FileHead> ReadFileHead(const std::string& path, std::size_t maxBytes) {
+    Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat st;
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    FileHead head;
+    if (ReadUpTo(fd.get(), maxBytes, head.bytes) != 0)
+        return std::nullopt;
+    head.whole = head.bytes.size() <= maxBytes;
+    head.bytes.resize(std::min(head.bytes.size(), maxBytes));
+    return head;
+}
+
 Result<std::vector<bool>> WriteFiles(const std::vector<FileToWrite>& files, const WriteOptions& options) {
     for (int attempt = 1;; ++attempt) {
         auto plan = Plan(files, options.links, Task::Write);

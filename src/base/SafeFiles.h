@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -24,6 +25,16 @@ std::string SystemErrorText(int errorNumber);
 // directory or a socket is refused without waiting on it or reading it, and so
 // is a larger file; the message names the file and the cause.
 Result<std::string> ReadRegularFile(const std::string& path, std::size_t maxBytes);
+
+// The first `maxBytes` bytes of a regular file, and whether that was all of
+// it; nothing when the name is no regular file (a link is not followed, a
+// FIFO not waited on) or cannot be read. For a look at what a folder holds,
+// where a file may be anything and of any size.
+struct FileHead {
+    std::string bytes;
+    bool whole = true;
+};
+std::optional<FileHead> ReadFileHead(const std::string& path, std::size_t maxBytes);
 
 // What to do when the name of a file to write is a symbolic link.
 enum class LinkPolicy {

@@ -13,9 +13,7 @@
 #include <set>
 #include <sstream>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace vornesk::project {
 
@@ -77,36 +75,6 @@ std::string_view FirstLineOf(std::string_view text) {
     return text.substr(0, text.find('\n'));
 }
 
-// The first `maxBytes` bytes of a regular file, read without following a
-// link or waiting on a FIFO, and whether there was more; nothing when there
-// is no regular file under the name. What a tree holds may be anything.
-struct Head {
-    std::string bytes;
-    bool whole = true;
-};
-std::optional<Head> HeadOf(const fs::path& path, std::size_t maxBytes) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    struct stat info {};
-    std::optional<Head> head;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        head.emplace();
-        head->bytes.resize(maxBytes + 1);
-        std::size_t got = 0;
-        while (got < head->bytes.size()) {
-            const ssize_t n = ::read(fd, head->bytes.data() + got, head->bytes.size() - got);
-            if (n <= 0)
-                break;
-            got += static_cast<std::size_t>(n);
-        }
-        head->whole = got <= maxBytes;
-        head->bytes.resize(std::min(got, maxBytes));
-    }
-    ::close(fd);
-    return head;
-}
-
 // A first line is read from this much of a file: the longest one Ворнеск
 // writes holds a file name of at most 255 bytes.
 constexpr std::size_t kFirstLineBytes = 4096;
@@ -130,7 +98,7 @@ bool IsGeneratedName(std::string_view name) {
 // beside it, so nothing it says can reach outside generated/.
 std::vector<std::string> WrittenBefore(const fs::path& generated) {
     std::vector<std::string> names;
-    if (const auto list = HeadOf(generated / kWrittenListFile, kListBytes);
+    if (const auto list = files::ReadFileHead((generated / kWrittenListFile).string(), kListBytes);
         list && list->whole && ProjectOfHashLine(FirstLineOf(list->bytes))) {
         std::istringstream lines(list->bytes);
         std::string line;
@@ -148,7 +116,7 @@ std::vector<std::string> WrittenBefore(const fs::path& generated) {
                 (*folder ? std::string(folder) + "/" : std::string()) + it->path().filename().string();
             if (!IsGeneratedName(name) || !fs::is_regular_file(it->symlink_status(error)))
                 continue;
-            if (const auto head = HeadOf(it->path(), kFirstLineBytes);
+            if (const auto head = files::ReadFileHead(it->path().string(), kFirstLineBytes);
                 head && IsGeneratedFirstLine(FirstLineOf(head->bytes)))
                 names.push_back(name);
         }
@@ -240,6 +208,11 @@ function(vornesk_shell_word out text)
   set(${out} "'${text}'" PARENT_SCOPE)
 endfunction()
 
+# Цель, которая говорит, чего не хватает, и завершается с ошибкой.
+function(vornesk_missing_tool name text)
+  add_custom_target(${name} COMMAND ${CMAKE_COMMAND} -E echo "${text}" COMMAND ${CMAKE_COMMAND} -E false VERBATIM)
+endfunction()
+
 function(vornesk_tool_targets)
   if(NOT TARGET firmware)
     message(STATUS "flash, debug, qemu: цели firmware нет, эти цели не созданы")
@@ -302,9 +275,7 @@ function(vornesk_tool_targets)
                         DEPENDS firmware USES_TERMINAL VERBATIM)
     else()
       message(STATUS "flash: нет ни openocd, ни st-flash")
-      add_custom_target(flash
-                        COMMAND ${CMAKE_COMMAND} -E echo "flash: прошить нечем - нет ни openocd, ни st-flash. Установите пакет Debian openocd или stlink-tools (sudo apt install openocd) ${again}"
-                        COMMAND ${CMAKE_COMMAND} -E false VERBATIM)
+      vornesk_missing_tool(flash "flash: прошить нечем - нет ни openocd, ни st-flash. Установите пакет Debian openocd или stlink-tools (sudo apt install openocd) ${again}")
     endif()
   endif()
 
@@ -325,9 +296,7 @@ continue
                         COMMENT "debug: gdb и OpenOCD с ST-LINK, сообщения OpenOCD - в ${here}/openocd.log"
                         DEPENDS firmware USES_TERMINAL VERBATIM)
     else()
-      add_custom_target(debug
-                        COMMAND ${CMAKE_COMMAND} -E echo "debug: нужны gdb-multiarch и openocd. Установите пакеты Debian gdb-multiarch и openocd (sudo apt install gdb-multiarch openocd) ${again}"
-                        COMMAND ${CMAKE_COMMAND} -E false VERBATIM)
+      vornesk_missing_tool(debug "debug: нужны gdb-multiarch и openocd. Установите пакеты Debian gdb-multiarch и openocd (sudo apt install gdb-multiarch openocd) ${again}")
     endif()
   endif()
 
@@ -353,9 +322,7 @@ continue
   if(NOT VORNESK_QEMU)
     foreach(name qemu debug-qemu)
       if(NOT TARGET ${name})
-        add_custom_target(${name}
-                          COMMAND ${CMAKE_COMMAND} -E echo "${name}: нет qemu-system-arm. Установите пакет Debian qemu-system-arm (sudo apt install qemu-system-arm) ${again}"
-                          COMMAND ${CMAKE_COMMAND} -E false VERBATIM)
+        vornesk_missing_tool(${name} "${name}: нет qemu-system-arm. Установите пакет Debian qemu-system-arm (sudo apt install qemu-system-arm) ${again}")
       endif()
     endforeach()
     return()
@@ -388,9 +355,7 @@ continue
                         COMMENT "debug-qemu: gdb и QEMU, остановка на main"
                         DEPENDS firmware USES_TERMINAL VERBATIM)
     else()
-      add_custom_target(debug-qemu
-                        COMMAND ${CMAKE_COMMAND} -E echo "debug-qemu: нет gdb-multiarch. Установите пакет Debian gdb-multiarch (sudo apt install gdb-multiarch) ${again}"
-                        COMMAND ${CMAKE_COMMAND} -E false VERBATIM)
+      vornesk_missing_tool(debug-qemu "debug-qemu: нет gdb-multiarch. Установите пакет Debian gdb-multiarch (sudo apt install gdb-multiarch) ${again}")
     endif()
   endif()
 endfunction()
@@ -627,7 +592,7 @@ std::optional<TreeOwner> OtherProjectsTree(std::string_view projectName, const s
     // name (or being no file of Ворнеск's) makes the tree another's.
     for (const std::string& file :
          {"generated/" + std::string(kWrittenListFile), std::string("generated/vornesk.cmake")}) {
-        const auto head = HeadOf(fs::path(dir) / file, kFirstLineBytes);
+        const auto head = files::ReadFileHead((fs::path(dir) / file).string(), kFirstLineBytes);
         if (!head)
             continue;
         const std::string_view line = FirstLineOf(head->bytes);

@@ -202,6 +202,10 @@ std::string Describe(const vornesk::Result<std::vector<bool>>& result) {
     return text;
 }
 
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
 } // namespace
 
 TEST(SafeFiles, ErrorTextsNameTheCause) {
@@ -604,31 +608,47 @@ TEST(SafeFiles, AnUnprivilegedUserIsToldWhatIsNotAllowed) {
     EXPECT_EQ(Entries(locked), std::set<std::string>{});
 }
 
+namespace {
+
+// A sticky folder holding `nobodys` (nobody's) and b.c (root's): nobody may
+// replace or remove the first but not replace the second.
+fs::path StickyFolder(const TempDir& dir, const std::string& nobodys, const std::string& text) {
+    const fs::path shared = dir.path / "shared";
+    fs::create_directories(shared);
+    EXPECT_EQ(::chmod(shared.c_str(), 01777), 0);
+    WriteText(shared / nobodys, text);
+    WriteText(shared / "b.c", "old b\n");
+    EXPECT_EQ(::chown((shared / nobodys).c_str(), kNobody, kNobody), 0);
+    return shared;
+}
+
+// The set written as nobody, which must fail at root's b.c for want of
+// permission: empty when it does, else what happened.
+std::string RefusedAtRootsFileAsNobody(const std::vector<FileToWrite>& set) {
+    return AsNobody([&]() -> std::string {
+        const auto written = WriteFiles(set);
+        if (written)
+            return "the set was written";
+        if (!Contains(written.error(), "b.c") || !Contains(written.error(), "нет прав доступа"))
+            return "the message is: " + written.error();
+        return "";
+    });
+}
+
+} // namespace
+
 // In a sticky folder a user may replace their own file but not root's: the
 // second rename fails after the first was done, and the first comes back.
 TEST(SafeFiles, AFailedRenameBringsBackWhatWasAlreadyReplaced) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to run a part as another user";
     TempDir dir;
-    const fs::path shared = dir.path / "shared";
-    fs::create_directories(shared);
-    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
-    WriteText(shared / "a.c", "old a\n");
-    WriteText(shared / "b.c", "old b\n");
-    ASSERT_EQ(::chown((shared / "a.c").c_str(), kNobody, kNobody), 0);
+    const fs::path shared = StickyFolder(dir, "a.c", "old a\n");
     const ino_t inodeA = LinkStat(shared / "a.c").st_ino;
 
-    const std::string answer = AsNobody([&]() -> std::string {
-        const auto written =
-            WriteFiles({{(shared / "a.c").string(), "new a\n"}, {(shared / "b.c").string(), "new b\n"}});
-        if (written)
-            return "the set was written";
-        if (written.error().find("b.c") == std::string::npos ||
-            written.error().find("нет прав доступа") == std::string::npos)
-            return "the message is: " + written.error();
-        return "";
-    });
-    EXPECT_EQ(answer, "");
+    EXPECT_EQ(RefusedAtRootsFileAsNobody(
+                  {{(shared / "a.c").string(), "new a\n"}, {(shared / "b.c").string(), "new b\n"}}),
+              "");
     EXPECT_EQ(ReadText(shared / "a.c"), "old a\n");
     EXPECT_EQ(LinkStat(shared / "a.c").st_ino, inodeA);
     EXPECT_EQ(ReadText(shared / "b.c"), "old b\n");
@@ -763,10 +783,6 @@ using vornesk::files::SyncCall;
 using vornesk::files::WriteOptions;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 // The folders a firmware tree must not have as links.
 const char* const kTreeFolders[] = {"generated", "generated/cmsis", "src", "cmake"};
@@ -1144,25 +1160,13 @@ TEST(SafeFiles, AFailedSetBringsBackTheFilesItRemoved) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to run a part as another user";
     TempDir dir;
-    const fs::path shared = dir.path / "shared";
-    fs::create_directories(shared);
-    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
-    WriteText(shared / "gone.c", "stale\n");
-    WriteText(shared / "b.c", "old b\n");
-    ASSERT_EQ(::chown((shared / "gone.c").c_str(), kNobody, kNobody), 0);
+    const fs::path shared = StickyFolder(dir, "gone.c", "stale\n");
     const ino_t inode = LinkStat(shared / "gone.c").st_ino;
 
-    const std::string answer = AsNobody([&]() -> std::string {
-        const auto written = WriteFiles({{.path = (shared / "gone.c").string(), .bytes = {}, .remove = true},
-                                         {(shared / "new.c").string(), "new\n"},
-                                         {(shared / "b.c").string(), "new b\n"}});
-        if (written)
-            return "the set was written";
-        if (!Contains(written.error(), "b.c") || !Contains(written.error(), "нет прав доступа"))
-            return "the message is: " + written.error();
-        return "";
-    });
-    EXPECT_EQ(answer, "");
+    EXPECT_EQ(RefusedAtRootsFileAsNobody({{.path = (shared / "gone.c").string(), .bytes = {}, .remove = true},
+                                          {(shared / "new.c").string(), "new\n"},
+                                          {(shared / "b.c").string(), "new b\n"}}),
+              "");
     EXPECT_EQ(ReadText(shared / "gone.c"), "stale\n");
     EXPECT_EQ(LinkStat(shared / "gone.c").st_ino, inode);
     EXPECT_EQ(Entries(shared), (std::set<std::string>{"gone.c", "b.c"}));
