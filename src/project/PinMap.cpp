@@ -165,11 +165,16 @@ Setting SettingOf(const Project& project) {
         c.push_back({Role::Usb, PinPage::Clock, 'A', 12, {}, "USBDP (USB)"});
     }
     // The USART code configures TX and RX whatever the transmitter and
-    // receiver boxes say; CTS and RTS never.
+    // receiver boxes say; CTS and RTS where flow control is on. A remapped
+    // pin the package lacks (PD5 of a 64-pin chip) is reported below.
     const usart::UsartPinGroup& pins = usart::UsartPins(project.usart.usart, project.usart.remap);
     const std::string usart = usart::UsartName(project.usart.usart);
     c.push_back({Role::Usart, PinPage::Usart, pins.tx.port, pins.tx.number, {}, usart + "_TX"});
     c.push_back({Role::Usart, PinPage::Usart, pins.rx.port, pins.rx.number, {}, usart + "_RX"});
+    if (project.usart.cts)
+        c.push_back({Role::Usart, PinPage::Usart, pins.cts.port, pins.cts.number, {}, usart + "_CTS"});
+    if (project.usart.rts)
+        c.push_back({Role::Usart, PinPage::Usart, pins.rts.port, pins.rts.number, {}, usart + "_RTS"});
     if (project.rtc.source == rtc::RtcSource::Lse) {
         c.push_back({Role::Lse, PinPage::Rtc, 'C', 14, {}, "OSC32_IN (LSE)"});
         c.push_back({Role::Lse, PinPage::Rtc, 'C', 15, {}, "OSC32_OUT (LSE)"});

@@ -92,7 +92,7 @@ TEST(PinConflicts, EachKindWithItsNotes) {
     Project lsi = f100;
     lsi.rtc.source = vornesk::rtc::RtcSource::Lsi;
     Project remapped = BluePill();
-    remapped.usart.remap = true;
+    remapped.usart.remap = vornesk::usart::UsartRemap::Full;
     Project usart3OnQfn = BluePill();
     usart3OnQfn.firmware.device = "STM32F103T8";
     usart3OnQfn.usart.usart = 3;
