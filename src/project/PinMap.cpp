@@ -279,6 +279,25 @@ std::vector<PinConflict> FindConflicts(const Project& project, const Setting& s)
         found.push_back({PositionOf(s, claim.port, claim.bit), std::move(conflict)});
     }
 
+    // Two pages on one pin: USB's PA11/PA12 are USART1's CTS and RTS.
+    for (std::size_t i = 0; i < s.claims.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j) {
+            const Claim& first = s.claims[j];
+            const Claim& second = s.claims[i];
+            if (!first.page || !second.page || *first.page == *second.page || first.port == 0 ||
+                first.port != second.port || first.bit != second.bit)
+                continue;
+            const std::string pin = PortPinName(first.port, first.bit);
+            PinConflict conflict{
+                ConflictKind::SharedPin,
+                pin,
+                pin + ": занят дважды — " + first.function + " " + PageAt(*first.page) + " и " +
+                    second.function + " " + PageAt(*second.page),
+                {{*first.page, pin + ": также " + second.function + " " + PageAt(*second.page), *second.page},
+                 {*second.page, pin + ": также " + first.function + " " + PageAt(*first.page), *first.page}}};
+            found.push_back({PositionOf(s, first.port, first.bit), std::move(conflict)});
+        }
+
     // "Вывод данных" on the chosen group's port: BSRR bit by bit, or the whole
     // ODR. A pull input's ODR bit chooses its pull, so a write that flips it
     // loses the pull; a write that keeps it is how the pull is held.
