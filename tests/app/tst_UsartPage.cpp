@@ -458,6 +458,10 @@ private slots:
         QVERIFY(checked("rb37") && !checked("rb36") && !checked("rbPartialRemap"));
         QVERIFY(p.memo().contains(QStringLiteral("AFIO->MAPR   |=   AFIO_MAPR_USART3_REMAP_FULLREMAP;")));
         QVERIFY(p.memo().contains(S("  //Конфигурирование PORTD.11 для CTS; PORTD.12 для RTS ")));
+        // The rows show the default pins; the boxes name the ones in use.
+        QCOMPARE(p.text("pnl52"), QStringLiteral("PB13"));
+        QVERIFY(p.button("chkCts")->toolTip().endsWith(S("Вывод: PD11")));
+        QVERIFY(p.button("chkRts")->toolTip().endsWith(S("Вывод: PD12")));
 
         // Undo puts the partial remap back on its button.
         history->undo();

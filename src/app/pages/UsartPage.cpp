@@ -41,6 +41,12 @@ const char* const kFrameOfData = "Кадр: 8 бит данных";
 const char* const kFrameWithParity = "Кадр: 8 бит данных + чётность";
 const char* const kNoParityForNineBits = "Недоступен при 9 битах данных";
 
+// What the CTS and RTS boxes switch; their tool tips add the pin of the chosen group.
+const char* const kCtsHint = "Аппаратное управление потоком: передатчик ждёт низкого уровня на входе CTS "
+                             "(USART_CR3_CTSE). Вход с подтяжкой к плюсу: без сигнала передача ждёт";
+const char* const kRtsHint = "Аппаратное управление потоком: на выходе RTS низкий уровень, пока приемник "
+                             "готов принять байт (USART_CR3_RTSE)";
+
 constexpr QSize kDiagramSize(840, 458);
 constexpr int kPinRowHeight = 26;
 constexpr QSize kPinPanelSize(52, 20);
@@ -169,16 +175,9 @@ void UsartPage::buildPins(DiagramCanvas* canvas) {
         QCheckBox** box;
         const char* name;
         const char* what;
-        const char* hint;
         bool Usart::*field;
-    } flow[] = {{&m_cts, "chkCts", "управление потоком CTS",
-                 "Аппаратное управление потоком: передатчик ждёт низкого уровня на входе CTS "
-                 "(USART_CR3_CTSE). Вход с подтяжкой к плюсу: без сигнала передача ждёт",
-                 &Usart::cts},
-                {&m_rts, "chkRts", "управление потоком RTS",
-                 "Аппаратное управление потоком: на выходе RTS низкий уровень, пока приемник готов "
-                 "принять байт (USART_CR3_RTSE)",
-                 &Usart::rts}};
+    } flow[] = {{&m_cts, "chkCts", "управление потоком CTS", &Usart::cts},
+                {&m_rts, "chkRts", "управление потоком RTS", &Usart::rts}};
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         const int y = 10 + static_cast<int>(i) * kPinRowHeight;
         MakeLabel(pins, rows[i].label, QString::fromLatin1(rows[i].signal), {14, y + 2}, true);
@@ -188,7 +187,7 @@ void UsartPage::buildPins(DiagramCanvas* canvas) {
             const auto& f = flow[i - 2];
             *f.box = MakeButton<QCheckBox>(pins, f.name, QStringLiteral("вкл"),
                                            {60 + kPinPanelSize.width() + 4, y});
-            (*f.box)->setToolTip(QString::fromUtf8(f.hint));
+            (*f.box)->setToolTip(QString::fromUtf8(i == 2 ? kCtsHint : kRtsHint));
             connectBox(*f.box, f.what, f.field);
             wireFrom = (*f.box)->x() + (*f.box)->width();
         }
@@ -488,6 +487,11 @@ void UsartPage::showPinChoice() {
     setCheckedQuietly({{m_defaultPins, remap == vornesk::usart::UsartRemap::None},
                        {m_remapPins, remap == vornesk::usart::UsartRemap::Full},
                        {m_partialPins, remap == vornesk::usart::UsartRemap::Partial}});
+    // A full remap of USART2 or USART3 moves CTS and RTS off the rows' pins.
+    const vornesk::usart::UsartPinGroup& used =
+        vornesk::usart::UsartPins(m_model.project().usart.usart, remap);
+    m_cts->setToolTip(QString::fromUtf8(kCtsHint) + QStringLiteral(". Вывод: ") + toQString(used.cts.name()));
+    m_rts->setToolTip(QString::fromUtf8(kRtsHint) + QStringLiteral(". Вывод: ") + toQString(used.rts.name()));
 }
 
 void UsartPage::showPinsOfUsart() {
