@@ -131,6 +131,8 @@ usart::UsartSettings UsartSettingsOf(const Project& project) {
     usart::UsartSettings s;
     s.usartNumber = u.usart;
     s.remap = u.remap;
+    s.ctsOn = u.cts;
+    s.rtsOn = u.rts;
     s.clockName = apb2 ? "PCLK2" : "PCLK1";
     s.clockText = apb2 ? tree.pclk2.text : tree.pclk1.text;
     s.baudText = u.baudRate;
