@@ -204,6 +204,11 @@ bool HseRuns(const Project& p) {
                                   (p.clock.sysClk == clock::SysClkSource::Pll && p.clock.pllFromHse));
 }
 
+// "USART2"
+std::string UsartName(int n) {
+    return "USART" + std::to_string(n);
+}
+
 // The USART (1..3) a DMA request serves, 0 for another peripheral's.
 int UsartOfRequest(std::string_view request) {
     return dma::IsUsartRequest(request) ? request[5] - '0' : 0;
@@ -221,7 +226,7 @@ std::optional<std::string> BaudRateProblem(const Project& p, const DeviceRun& ru
     if (!Chosen(p, "usart"))
         return std::nullopt;
     const int n = p.usart.usart;
-    const std::string usart = "USART" + std::to_string(n);
+    const std::string usart = UsartName(n);
     const bool clocked = n == 1 ? (run.reg("RCC.APB2ENR") & (1U << 14)) != 0
                                 : (run.reg("RCC.APB1ENR") & (1U << (16 + n))) != 0;
     if (!clocked || (run.reg(usart + ".CR1") & (1U << 13)) == 0) // USARTnEN, UE
@@ -230,13 +235,15 @@ std::optional<std::string> BaudRateProblem(const Project& p, const DeviceRun& ru
     const auto pclk = run.clocks.find(n == 1 ? "PCLK2" : "PCLK1");
     if (!rate || pclk == run.clocks.end())
         return std::nullopt;
-    const std::uint64_t exact = (pclk->second + *rate / 2) / *rate;
+    // The model's clocks are whole hertz, a few below a PLL's exact one: a
+    // BRR that is the nearest for a clock a millionth away passes too.
+    const double exact = static_cast<double>(pclk->second) / static_cast<double>(*rate);
     const std::uint32_t brr = run.reg(usart + ".BRR");
-    if (exact == brr || exact < 16 || exact > 0xFFFF)
+    if (exact < 16 || exact > 0xFFFF || std::fabs(brr - exact) <= 0.5 + exact * 1e-6)
         return std::nullopt;
     return usart + ".BRR " + std::to_string(brr) + " gives " + std::to_string(brr ? pclk->second / brr : 0) +
            " baud at " + pclk->first + " " + std::to_string(pclk->second) + " Hz; " + std::to_string(*rate) +
-           " baud needs " + std::to_string(exact);
+           " baud needs " + std::to_string(std::llround(exact));
 }
 
 // ---------------------------------------------------------------- known faults
@@ -249,7 +256,7 @@ std::optional<std::string> BaudRateProblem(const Project& p, const DeviceRun& ru
 struct KnownFault {
     const char* name;
     std::function<bool(const Project&)> concerns;
-    std::function<bool(const std::string& problem)> causes;
+    std::function<bool(const Project&, const std::string& problem)> causes;
 };
 
 bool Has(const std::string& text, std::string_view piece) {
@@ -268,7 +275,9 @@ const std::vector<KnownFault>& KnownFaults() {
              return Chosen(p, "dma") && usart != 0 &&
                     !(Chosen(p, "usart") && p.usart.usart == usart && p.usart.clockOn);
          },
-         [](const std::string& problem) { return Has(problem, ".CR3 ") && Has(problem, "USART"); }},
+         [](const Project& p, const std::string& problem) {
+             return problem.starts_with(UsartName(UsartOfRequest(p.dma.request)) + ".CR3 ");
+         }},
         // Known fault to be closed: an RTC on HSE/128 while nothing starts
         // the HSE (SYSCLK from HSI, or the clock page left out) never runs:
         // RtcInit gives up with 2 (or, as it once did, waits for RSF for ever).
@@ -276,7 +285,7 @@ const std::vector<KnownFault>& KnownFaults() {
          [](const Project& p) {
              return Chosen(p, "rtc") && p.rtc.source == rtc::RtcSource::HseDiv128 && !HseRuns(p);
          },
-         [](const std::string& problem) {
+         [](const Project&, const std::string& problem) {
              return Has(problem, "VorneskInit never returns") || Has(problem, "RtcInit returns 2");
          }},
         // Known fault to be closed: without the clock page the chip runs at
@@ -284,16 +293,19 @@ const std::vector<KnownFault>& KnownFaults() {
         // project's clock tree.
         {"BRR for the project's clock without the clock page",
          [](const Project& p) { return Chosen(p, "usart") && !Chosen(p, "clock"); },
-         [](const std::string& problem) { return Has(problem, ".BRR "); }},
+         [](const Project& p, const std::string& problem) {
+             return problem.starts_with(UsartName(p.usart.usart) + ".BRR ");
+         }},
         // Known fault to be closed: BRR is worked out from the clock's
         // five-character read-out text, not from the clock, and comes out a
         // few steps off.
         {"BRR a few steps off the exact clock's",
          [](const Project& p) { return Chosen(p, "usart") && Chosen(p, "clock"); },
-         [](const std::string& problem) {
-             if (!Has(problem, ".BRR "))
+         [](const Project& p, const std::string& problem) {
+             const std::string brrOf = UsartName(p.usart.usart) + ".BRR ";
+             if (!problem.starts_with(brrOf))
                  return false;
-             const std::size_t at = problem.find(".BRR ") + 5, needs = problem.rfind("needs ") + 6;
+             const std::size_t at = brrOf.size(), needs = problem.rfind("needs ") + 6;
              const long brr = std::stol(problem.substr(at)), exact = std::stol(problem.substr(needs));
              return std::labs(brr - exact) <= 7;
          }},
@@ -302,11 +314,62 @@ const std::vector<KnownFault>& KnownFaults() {
         // RE and the interrupt enables, so those accesses reach no USART.
         {"USART page with its clock off writes the USART",
          [](const Project& p) { return Chosen(p, "usart") && !p.usart.clockOn; },
-         [](const std::string& problem) {
-             return Has(problem, "USART") && Has(problem, "while USART") && Has(problem, "EN is off");
+         [](const Project& p, const std::string& problem) {
+             const std::string usart = UsartName(p.usart.usart);
+             return problem.starts_with(usart + ".") && problem.ends_with(" while " + usart + "EN is off");
          }},
     };
     return known;
+}
+
+// ---------------------------------------------------------------- coverage
+
+// What the drawn projects must take in between them, so that a drawing that
+// stopped reaching a setting (a new field, a list it no longer fills) fails.
+struct Coverage {
+    std::string setting;
+    std::function<bool(const Project&)> has;
+};
+
+std::vector<Coverage> CoverageRows() {
+    using clock::SysClkSource;
+    std::vector<Coverage> rows = {
+        {"SYSCLK from HSI", [](const Project& p) { return p.clock.sysClk == SysClkSource::Hsi; }},
+        {"SYSCLK from HSE", [](const Project& p) { return p.clock.sysClk == SysClkSource::Hse; }},
+        {"SYSCLK from the PLL on HSI/2",
+         [](const Project& p) { return p.clock.sysClk == SysClkSource::Pll && !p.clock.pllFromHse; }},
+        {"SYSCLK from the PLL on HSE",
+         [](const Project& p) { return p.clock.sysClk == SysClkSource::Pll && p.clock.pllFromHse; }},
+        {"an AHB divider", [](const Project& p) { return p.clock.ahbDivider > 1; }},
+        {"an APB1 divider", [](const Project& p) { return p.clock.apb1Divider > 1; }},
+        {"an APB2 divider", [](const Project& p) { return p.clock.apb2Divider > 1; }},
+        {"the current header",
+         [](const Project& p) { return p.options.header == text::CmsisHeader::Current; }},
+        {"two GPIO groups", [](const Project& p) { return p.gpio.groups.size() > 1; }},
+        {"a DMA transfer to a USART",
+         [](const Project& p) { return Chosen(p, "dma") && dma::IsTransmitRequest(p.dma.request); }},
+        {"a USART on its remapped pins",
+         [](const Project& p) { return Chosen(p, "usart") && p.usart.remap; }},
+    };
+    for (const project::FirmwarePage& page : project::kFirmwarePages) {
+        const std::string key = page.key;
+        rows.push_back(
+            {"the " + key + " page in the firmware", [key](const Project& p) { return Chosen(p, key); }});
+        rows.push_back(
+            {"the " + key + " page left out", [key](const Project& p) { return !Chosen(p, key); }});
+    }
+    for (int n = 1; n <= usart::kUsartCount; ++n)
+        rows.push_back({UsartName(n) + " in the firmware",
+                        [n](const Project& p) { return Chosen(p, "usart") && p.usart.usart == n; }});
+    for (int channel = 1; channel <= dma::kDmaChannelCount; ++channel)
+        rows.push_back(
+            {"DMA1 channel " + std::to_string(channel) + " in the firmware",
+             [channel](const Project& p) { return Chosen(p, "dma") && p.dma.channel == channel; }});
+    for (const auto& source : project::kRtcSources)
+        rows.push_back(
+            {"the RTC from " + std::string(source.name) + " in the firmware",
+             [value = source.value](const Project& p) { return Chosen(p, "rtc") && p.rtc.source == value; }});
+    return rows;
 }
 
 // ---------------------------------------------------------------- the runs
@@ -438,7 +501,7 @@ Outcome BuildAndRun(const Project& p, const std::string& dir) {
 // The known fault each problem is put down to, or nullptr.
 const KnownFault* KnownCause(const Project& p, const std::string& problem) {
     for (const KnownFault& known : KnownFaults())
-        if (known.concerns(p) && known.causes(problem))
+        if (known.concerns(p) && known.causes(p, problem))
             return &known;
     return nullptr;
 }
@@ -465,6 +528,10 @@ TEST(RandomProjects, VorneskInitBringsUpEveryStrictlyValidProjectWithoutAFault) 
         projects.push_back(std::move(p));
     }
 
+    for (const Coverage& row : CoverageRows())
+        EXPECT_TRUE(std::any_of(projects.begin(), projects.end(), row.has))
+            << "seed " << seed << ": no project drawn with " << row.setting;
+
     std::vector<Outcome> outcomes(projects.size());
     std::atomic<std::size_t> next{0};
     std::vector<std::thread> workers;
@@ -477,12 +544,16 @@ TEST(RandomProjects, VorneskInitBringsUpEveryStrictlyValidProjectWithoutAFault) 
     for (std::thread& worker : workers)
         worker.join();
 
+    // Each known fault's cases, and the first problem it was given.
     std::map<std::string, std::vector<std::size_t>> known;
+    std::map<std::string, std::string> firstProblem;
     for (std::size_t i = 0; i < projects.size(); ++i) {
         std::vector<std::string> unexplained;
         for (const std::string& problem : outcomes[i].problems) {
             if (const KnownFault* cause = KnownCause(projects[i], problem)) {
                 auto& cases = known[cause->name];
+                if (cases.empty())
+                    firstProblem[cause->name] = problem;
                 if (cases.empty() || cases.back() != i)
                     cases.push_back(i);
             } else {
@@ -498,7 +569,8 @@ TEST(RandomProjects, VorneskInitBringsUpEveryStrictlyValidProjectWithoutAFault) 
     }
     for (const auto& [name, cases] : known)
         std::cout << "random projects: known fault, not yet mended: " << name << ": " << cases.size()
-                  << " of " << projects.size() << " (first: case " << cases.front() << ")\n";
+                  << " of " << projects.size() << " (first: case " << cases.front() << ", "
+                  << firstProblem[name] << ")\n";
 }
 
 } // namespace
