@@ -145,15 +145,15 @@ Project DrawProject(std::mt19937_64& random, std::size_t index) {
     // a board would use them: drawn over all sixteen pins of all seven
     // ports, nearly every project would be refused.
     const std::string ports = project::PortsOf(project::ProjectDevice(p));
-    std::map<char, std::uint16_t> free;
+    std::map<char, std::uint16_t> portPins;
     for (const project::PackagePin& pin : project::MapPins(p).pins)
         if (pin.portPin.size() >= 3 && std::none_of(pin.uses.begin(), pin.uses.end(),
                                                     [](const project::PinUse& use) { return !use.page; }))
-            free[pin.portPin[1]] |= static_cast<std::uint16_t>(1U << std::stoi(pin.portPin.substr(2)));
+            portPins[pin.portPin[1]] |= static_cast<std::uint16_t>(1U << std::stoi(pin.portPin.substr(2)));
     std::uint16_t outputs = 0;
     for (project::PinGroup& group : p.gpio.groups) {
         group.port = ports[random() % ports.size()];
-        group.pins &= free[group.port];
+        group.pins &= portPins[group.port];
     }
     for (const project::PinGroup& group : p.gpio.groups)
         if (group.port == p.gpio.chosen().port && group.mode != project::PinMode::Input)
@@ -198,7 +198,7 @@ bool Chosen(const Project& p, std::string_view page) {
     return found && p.firmware.*found->chosen;
 }
 
-// The oscillator the HSE needs starting: InitClk starts it for a route through it.
+// Whether the firmware starts the HSE: InitClk does for a route through it.
 bool HseRuns(const Project& p) {
     return Chosen(p, "clock") && (p.clock.sysClk == clock::SysClkSource::Hse ||
                                   (p.clock.sysClk == clock::SysClkSource::Pll && p.clock.pllFromHse));
@@ -308,6 +308,16 @@ const std::vector<KnownFault>& KnownFaults() {
              const std::size_t at = brrOf.size(), needs = problem.rfind("needs ") + 6;
              const long brr = std::stol(problem.substr(at)), exact = std::stol(problem.substr(needs));
              return std::labs(brr - exact) <= 7;
+         }},
+        // Known fault to be closed: USART3 is accepted on the low-density
+        // devices, which have two USARTs.
+        {"USART3 on a device with two USARTs",
+         [](const Project& p) {
+             return Chosen(p, "usart") && p.usart.usart == 3 &&
+                    firmware::IsLowDensity(project::ProjectDevice(p));
+         },
+         [](const Project&, const std::string& problem) {
+             return problem.starts_with("USART3 clocked on ");
          }},
         // Known, and left as the settings ask: with "Тактирование USART" off,
         // USARTn_Init switches the USART's clock off before it sets UE, TE,
@@ -495,6 +505,10 @@ Outcome BuildAndRun(const Project& p, const std::string& dir) {
     if (run.hungOn.empty())
         if (const auto brr = BaudRateProblem(p, run))
             outcome.problems.push_back(*brr);
+    // The low-density devices have two USARTs: the model has all three.
+    const firmware::Device& device = project::ProjectDevice(p);
+    if (firmware::IsLowDensity(device) && (run.reg("RCC.APB1ENR") & (1U << 18)) != 0) // USART3EN
+        outcome.problems.push_back("USART3 clocked on " + std::string(device.name) + ", which has no USART3");
     return outcome;
 }
 
