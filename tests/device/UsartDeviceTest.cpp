@@ -170,9 +170,12 @@ TEST(UsartDevice, DriverSetsUpTheUsartAndMovesBytes) {
         EXPECT_EQ((run.reg("NVIC.ISER1") >> irqBit) & 1u, s.tcInterrupt || s.rxneInterrupt ? 1u : 0u);
 
         if (!s.clockOn) {
-            // What follows the clock switch-off cannot reach the USART.
+            // What follows the clock switch-off cannot reach the USART: its
+            // writes are lost, and its reads give 0.
             for (const auto& fault : run.faults)
-                EXPECT_NE(fault.find(name + ".CR1 written while"), std::string::npos) << fault;
+                EXPECT_TRUE(fault == name + ".CR1 written while " + name + "EN is off" ||
+                            fault == name + ".CR1 read while " + name + "EN is off")
+                    << fault;
             return;
         }
         EXPECT_EQ(run.faults, std::vector<std::string>{});
