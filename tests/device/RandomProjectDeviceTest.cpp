@@ -359,7 +359,7 @@ std::vector<Coverage> CoverageRows() {
         {"a DMA transfer to a USART",
          [](const Project& p) { return Chosen(p, "dma") && dma::IsTransmitRequest(p.dma.request); }},
         {"a USART on its remapped pins",
-         [](const Project& p) { return Chosen(p, "usart") && p.usart.remap; }},
+         [](const Project& p) { return Chosen(p, "usart") && p.usart.remap != usart::UsartRemap::None; }},
     };
     for (const project::FirmwarePage& page : project::kFirmwarePages) {
         const std::string key = page.key;
