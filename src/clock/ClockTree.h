@@ -41,6 +41,24 @@ struct Readout {
     std::string breach;
 };
 
+// Every clock of the tree as the chip runs it, exactly. Zero where the line
+// has no such clock (USBCLK on the STM32F100xx).
+struct TreeClocks {
+    Frequency hse;      // the crystal
+    Frequency pllInput; // after PLLSRC, whether or not the PLL drives SYSCLK
+    Frequency pllClk;
+    Frequency sysClk;
+    Frequency hclk;
+    Frequency pclk1;
+    Frequency pclk2;
+    // TIM2..TIM4 and TIM1: twice PCLK where the APB divides (RM0008, the
+    // clock tree's "x2"), PCLK itself where it does not.
+    Frequency timClk1;
+    Frequency timClk2;
+    Frequency adcClk;
+    Frequency usbClk;
+};
+
 // Every read-out the diagram shows, and what the InitClk generator needs.
 struct ClockTree {
     std::string hseAtSwitch;   // HSE into the system clock switch
@@ -55,13 +73,16 @@ struct ClockTree {
     Readout pclk2;
     Readout adcClk;
     Readout usbClk; // STM32F103xx only
+    TreeClocks clocks;
     ClockModel model;
 };
 
-// The whole frequency chain from the oscillators to the bus clocks. Each stage
-// reads the previous stage back from its read-out text, so the five-character
-// cut of one read-out carries into the next, as the user sees it. A read-out
-// outside the range of its line's limit table (ClockLimits.h) is red.
+// The whole frequency chain from the oscillators to the bus clocks, twice: as
+// read-outs and as exact clocks. Each read-out is made from the previous
+// read-out's text, so the five-character cut of one carries into the next, as
+// the diagram has always shown it; nothing is computed from those texts. A
+// read-out whose exact clock lies outside the range of its line's limit table
+// (ClockLimits.h) is red.
 ClockTree ComputeClockTree(const ClockTreeSettings& settings);
 
 } // namespace vornesk::clock

@@ -132,7 +132,8 @@ usart::UsartSettings UsartSettingsOf(const Project& project) {
     s.usartNumber = u.usart;
     s.remap = u.remap;
     s.clockName = apb2 ? "PCLK2" : "PCLK1";
-    s.clockText = apb2 ? tree.pclk2.text : tree.pclk1.text;
+    s.clock = apb2 ? tree.clocks.pclk2 : tree.clocks.pclk1;
+    s.clockReadout = apb2 ? tree.pclk2.text : tree.pclk1.text;
     s.baudText = u.baudRate;
     s.wordLength = u.wordLength;
     s.stopBits = u.stopBits;

@@ -50,14 +50,14 @@ TEST(ClockTree, DefaultStateOfBothDiagrams) {
         EXPECT_EQ(m.deviceIsF103, f103);
         EXPECT_EQ(m.clockMode, ClockMode::Hsi);
         EXPECT_FALSE(m.pllSourceHse);
-        EXPECT_EQ(m.hseFreqText, "8MHz");
-        EXPECT_EQ(m.hseDivText, "1");
+        EXPECT_EQ(m.hseMHz, 8);
+        EXPECT_EQ(m.hseDivider, 1);
         EXPECT_EQ(m.pllMul, 2);
-        EXPECT_EQ(m.ahbDivText, "1");
-        EXPECT_EQ(m.apb1DivText, "1");
-        EXPECT_EQ(m.apb2DivText, "1");
-        EXPECT_EQ(m.adcDivText, "2");
-        EXPECT_EQ(m.hclkMHz, 8);
+        EXPECT_EQ(m.ahbDivider, 1);
+        EXPECT_EQ(m.apb1Divider, 1);
+        EXPECT_EQ(m.apb2Divider, 1);
+        EXPECT_EQ(m.adcDivider, 2);
+        EXPECT_EQ(t.clocks.hclk, Frequency::MHz(8));
     }
     EXPECT_EQ(ComputeClockTree(F100()).hseIntoPrediv, "8MHz");
     EXPECT_EQ(ComputeClockTree(F103()).usbClk.text, "8MHz");
@@ -77,8 +77,8 @@ TEST(ClockTree, SysclkLimitIsThatOfSysclkItselfNotOfHclk) {
     s.ahbIndex = 2; // AHB divides by 4: HCLK is within the limit, SYSCLK is not
     t = ComputeClockTree(s);
     EXPECT_EQ(t.hclk.text, "16MHz");
-    EXPECT_EQ(t.model.hclkMHz, 16);
-    EXPECT_EQ(t.model.ahbDivText, "4");
+    EXPECT_EQ(t.clocks.hclk, Frequency::MHz(16));
+    EXPECT_EQ(t.model.ahbDivider, 4);
     EXPECT_TRUE(t.sysClk.overLimit);
 
     // Exactly at the limit is fine.
@@ -111,9 +111,11 @@ TEST(ClockTree, EachStageReadsThePreviousReadoutText) {
     EXPECT_EQ(t.hseDivided, "1.714MHz");
     EXPECT_EQ(t.pllInput.text, "1.714MHz");
     EXPECT_EQ(t.pllClk.text, "27.42MHz"); // 1.714 x 16 = 27.424, not 12 / 7 x 16 = 27.43
-    EXPECT_EQ(t.model.hclkMHz, 27.42L);
+    // The clock itself is not cut: 12 MHz / 7 x 16.
+    EXPECT_EQ(t.clocks.pllClk, Frequency::MHz(192) / 7);
+    EXPECT_EQ(t.clocks.hclk, Frequency::MHz(192) / 7);
     EXPECT_EQ(t.model.clockMode, ClockMode::PllFromHse);
-    EXPECT_EQ(t.model.hseDivText, "7");
+    EXPECT_EQ(t.model.hseDivider, 7);
     EXPECT_EQ(t.model.pllMul, 16);
 }
 
@@ -134,10 +136,10 @@ TEST(ClockTree, SlowClocksReadInHertz) {
     EXPECT_EQ(t.pclk1.text, "976.5Hz");
     EXPECT_EQ(t.pclk2.text, "61.03Hz");
     EXPECT_EQ(t.adcClk.text, "7.629Hz");
-    EXPECT_EQ(t.model.ahbDivText, "512");
-    EXPECT_EQ(t.model.apb2DivText, "16");
-    EXPECT_EQ(t.model.adcDivText, "8");
-    EXPECT_EQ(t.model.hseDivText, "16");
+    EXPECT_EQ(t.model.ahbDivider, 512);
+    EXPECT_EQ(t.model.apb2Divider, 16);
+    EXPECT_EQ(t.model.adcDivider, 8);
+    EXPECT_EQ(t.model.hseDivider, 16);
 }
 
 TEST(ClockTree, F103BusAdcAndUsbLimits) {
@@ -254,8 +256,8 @@ TEST(ClockTree, PllXtpreHalvesTheHseText) {
         EXPECT_EQ(t.hseDivided, c.divided) << c.hse;
         EXPECT_EQ(t.pllInput.text, c.divided) << c.hse;
         EXPECT_EQ(t.hseAtSwitch, c.hse);
-        EXPECT_EQ(t.model.hseDivText, c.divText);
-        EXPECT_EQ(t.model.hseFreqText, c.hse);
+        EXPECT_EQ(std::to_string(t.model.hseDivider), c.divText);
+        EXPECT_EQ(std::to_string(t.model.hseMHz) + "MHz", c.hse);
     }
     // With PLLSRC on HSI/2 the divided HSE does not reach the PLL.
     ClockTreeSettings s = F103();

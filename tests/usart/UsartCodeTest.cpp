@@ -56,7 +56,7 @@ TEST(GenUsartCode, Usart2WithBothInterruptsWritesTheHandlerInsteadOfPolling) {
     UsartSettings s;
     s.usartNumber = 2;
     s.clockName = "PCLK1";
-    s.clockText = "36MHz";
+    s.clock = vornesk::clock::Frequency::MHz(36);
     s.baudText = "115200";
     s.wordLength = WordLength::Bits9;
     s.stopBits = StopBits::One;
@@ -280,7 +280,7 @@ TEST(GenUsartCode, TypedRateKeepsItsTextInTheHeadAndItsNumberInTheRegisterLine) 
         Contains(lines, "  USART1->BRR   =   0x0341;                            //Cкорость обмена 9600 бод"));
 
     s.baudText = "250000";
-    s.clockText = "72MHz";
+    s.clock = vornesk::clock::Frequency::MHz(72);
     const Lines fast = Generate(s);
     EXPECT_EQ(fast.at(2),
               "//          250000 бод; 8 бит данных; 2 стоп-бита                                 //");
@@ -300,7 +300,7 @@ TEST(GenUsartCode, UnusableRateWritesNoCodeAndSaysWhy) {
     UsartSettings slow;
     slow.usartNumber = 2;
     slow.clockName = "PCLK1";
-    slow.clockText = "72MHz";
+    slow.clock = vornesk::clock::Frequency::MHz(72);
     slow.baudText = "100";
     const auto code = GenUsartCode(slow);
     EXPECT_FALSE(code.ok());
@@ -318,7 +318,7 @@ TEST(GenUsartCode, ParityWritesItsFixture) {
     UsartSettings odd;
     odd.usartNumber = 3;
     odd.clockName = "PCLK1";
-    odd.clockText = "36MHz";
+    odd.clock = vornesk::clock::Frequency::MHz(36);
     odd.baudText = "115200";
     odd.parity = Parity::Odd;
     odd.stopBits = StopBits::OneAndHalf;
