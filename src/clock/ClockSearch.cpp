@@ -149,21 +149,21 @@ ClockTreeSettings SettingsOf(const ClockGoal& goal, const Route& route, const Bu
                              int usbIndex) {
     ClockTreeSettings s;
     s.deviceIsF103 = goal.deviceIsF103;
-    s.hseText = std::to_string(goal.hseMHz) + "MHz";
+    s.hseMHz = goal.hseMHz;
     s.pllSourceHse = goal.fromHse;
     s.sysClk = route.sysClk;
     if (route.sysClk == SysClkSource::Pll) {
-        s.pllMulIndex = route.pllMul - kMinPllMul;
+        s.pllMul = route.pllMul;
         if (goal.fromHse && goal.deviceIsF103)
             s.pllXtpreHalf = route.hseDivider == 2;
         else if (goal.fromHse)
-            s.prediv1Index = route.hseDivider - 1;
+            s.prediv1 = route.hseDivider;
     }
-    s.ahbIndex = buses.ahb;
-    s.apb1Index = buses.apb1;
-    s.apb2Index = buses.apb2;
-    s.adcIndex = buses.adc;
-    s.usbIndex = usbIndex;
+    s.ahbDivider = AhbDivider(buses.ahb);
+    s.apb1Divider = ApbDivider(buses.apb1);
+    s.apb2Divider = ApbDivider(buses.apb2);
+    s.adcDivider = AdcDivider(buses.adc);
+    s.usbDivideBy1_5 = usbIndex == 1;
     return s;
 }
 

@@ -24,12 +24,16 @@ long double MHzOf(std::string_view text) {
     return text::FreqTextToMHz(text).value_or(0);
 }
 
-// STM32F103xx: PLLXTPRE halves the whole-MHz HSE text ("12MHz" -> "6MHz"),
-// with no five-character cut.
-std::string PllXtpreOutput(const std::string& hseText, bool half) {
-    if (!half)
-        return hseText;
-    return std::to_string(static_cast<long long>(MHzOf(hseText)) / 2) + "MHz";
+// STM32F103xx: the read-out after PLLXTPRE halves the whole-MHz crystal in
+// whole MHz ("12MHz" -> "6MHz"), with no five-character cut.
+std::string PllXtpreOutput(int hseMHz, bool half) {
+    return std::to_string(half ? hseMHz / 2 : hseMHz) + "MHz";
+}
+
+// A divider as the exact clocks take it: a project never holds one below 1,
+// and none may divide by 0.
+std::uint64_t Divider(int divider) {
+    return divider > 1 ? static_cast<std::uint64_t>(divider) : 1;
 }
 
 // The read-out of a clock with its colour, tip and breach from the line's
@@ -60,20 +64,21 @@ ClockTree ComputeClockTree(const ClockTreeSettings& s) {
     model.deviceIsF103 = f103;
 
     model.pllSourceHse = s.pllSourceHse;
-    model.ahbDivider = AhbDivider(s.ahbIndex);
+    model.ahbDivider = s.ahbDivider;
 
-    tree.hseAtSwitch = s.hseText;
-    model.hseMHz = static_cast<int>(MHzOf(s.hseText));
-    clocks.hse = Frequency::MHz(static_cast<std::uint64_t>(model.hseMHz));
+    const std::string hseText = std::to_string(s.hseMHz) + "MHz";
+    tree.hseAtSwitch = hseText;
+    model.hseMHz = s.hseMHz;
+    clocks.hse = Frequency::MHz(s.hseMHz > 0 ? static_cast<std::uint64_t>(s.hseMHz) : 0);
     if (s.deviceIsF103) {
-        tree.hseDivided = PllXtpreOutput(s.hseText, s.pllXtpreHalf);
+        tree.hseDivided = PllXtpreOutput(s.hseMHz, s.pllXtpreHalf);
         model.hseDivider = s.pllXtpreHalf ? 2 : 1;
     } else {
-        tree.hseIntoPrediv = s.hseText;
-        model.hseDivider = s.prediv1Index + 1;
-        tree.hseDivided = FormatMHz(MHzOf(s.hseText) / model.hseDivider);
+        tree.hseIntoPrediv = hseText;
+        model.hseDivider = s.prediv1;
+        tree.hseDivided = FormatMHz(static_cast<long double>(s.hseMHz) / s.prediv1);
     }
-    const Frequency hseDivided = clocks.hse / static_cast<std::uint64_t>(model.hseDivider);
+    const Frequency hseDivided = clocks.hse / Divider(model.hseDivider);
 
     // The PLL's limits count where it drives SYSCLK; otherwise InitClk
     // leaves it off.
@@ -81,8 +86,8 @@ ClockTree ComputeClockTree(const ClockTreeSettings& s) {
     const std::string pllInput = s.pllSourceHse ? tree.hseDivided : std::string(kHsiHalf);
     clocks.pllInput = s.pllSourceHse ? hseDivided : kHsiClock / 2;
     tree.pllInput = Limited(f103, ClockSignal::PllInput, clocks.pllInput, pllInput, pllUsed);
-    model.pllMul = s.pllMulIndex + 2;
-    clocks.pllClk = clocks.pllInput * static_cast<std::uint64_t>(model.pllMul);
+    model.pllMul = s.pllMul;
+    clocks.pllClk = clocks.pllInput * Divider(model.pllMul);
     tree.pllClk = Limited(f103, ClockSignal::PllOutput, clocks.pllClk,
                           FormatMHz(MHzOf(pllInput) * model.pllMul), pllUsed);
 
@@ -111,27 +116,27 @@ ClockTree ComputeClockTree(const ClockTreeSettings& s) {
 
     // The read-outs below go on from the SYSCLK read-out's text.
     const long double hclkShown = MHzOf(source) / model.ahbDivider;
-    clocks.hclk = clocks.sysClk / static_cast<std::uint64_t>(model.ahbDivider);
+    clocks.hclk = clocks.sysClk / Divider(model.ahbDivider);
     tree.hclk = Limited(f103, ClockSignal::Hclk, clocks.hclk, FormatMHz(hclkShown));
     tree.sysTimer = FormatMHz(hclkShown / 8);
 
-    model.apb1Divider = ApbDivider(s.apb1Index);
-    clocks.pclk1 = clocks.hclk / static_cast<std::uint64_t>(model.apb1Divider);
+    model.apb1Divider = s.apb1Divider;
+    clocks.pclk1 = clocks.hclk / Divider(model.apb1Divider);
     clocks.timClk1 = TimerClock(clocks.pclk1, model.apb1Divider);
     tree.pclk1 = Limited(f103, ClockSignal::Pclk1, clocks.pclk1, FormatMHz(hclkShown / model.apb1Divider));
 
-    model.apb2Divider = ApbDivider(s.apb2Index);
+    model.apb2Divider = s.apb2Divider;
     const long double pclk2Shown = hclkShown / model.apb2Divider;
-    clocks.pclk2 = clocks.hclk / static_cast<std::uint64_t>(model.apb2Divider);
+    clocks.pclk2 = clocks.hclk / Divider(model.apb2Divider);
     clocks.timClk2 = TimerClock(clocks.pclk2, model.apb2Divider);
     tree.pclk2 = Limited(f103, ClockSignal::Pclk2, clocks.pclk2, FormatMHz(pclk2Shown));
 
-    model.adcDivider = AdcDivider(s.adcIndex);
-    clocks.adcClk = clocks.pclk2 / static_cast<std::uint64_t>(model.adcDivider);
+    model.adcDivider = s.adcDivider;
+    clocks.adcClk = clocks.pclk2 / Divider(model.adcDivider);
     tree.adcClk = Limited(f103, ClockSignal::AdcClk, clocks.adcClk, FormatMHz(pclk2Shown / model.adcDivider));
 
     if (f103) {
-        model.usbDivideBy1_5 = s.usbIndex == 1;
+        model.usbDivideBy1_5 = s.usbDivideBy1_5;
         long double usbShown = MHzOf(tree.pllClk.text);
         clocks.usbClk = clocks.pllClk;
         if (model.usbDivideBy1_5) {

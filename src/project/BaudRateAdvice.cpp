@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <span>
 
 namespace vornesk::project {
 
@@ -41,8 +42,8 @@ const clock::Frequency& BusFrequency(const clock::ClockTree& tree, bool apb2) {
     return apb2 ? tree.clocks.pclk2 : tree.clocks.pclk1;
 }
 
-int& ApbIndex(clock::ClockTreeSettings& tree, bool apb2) {
-    return apb2 ? tree.apb2Index : tree.apb1Index;
+int& ApbDivider(clock::ClockTreeSettings& tree, bool apb2) {
+    return apb2 ? tree.apb2Divider : tree.apb1Divider;
 }
 
 // What the device allows, as the clock page colours its read-outs: the USART's
@@ -67,18 +68,19 @@ bool WithinDeviceLimits(const clock::ClockTree& now, const clock::ClockTree& pro
 // least change first: the current AHB divider, then the others by their
 // distance from it in the list; APB dividers from the smallest.
 std::vector<clock::ClockTreeSettings> PrescalerSettings(const clock::ClockTreeSettings& now, bool apb2) {
+    const std::span<const int> ahbDividers = clock::AhbDividers();
     std::vector<int> ahbIndexes;
-    for (int index = 0; index < static_cast<int>(clock::AhbItems().size()); ++index)
+    for (int index = 0; index < static_cast<int>(ahbDividers.size()); ++index)
         ahbIndexes.push_back(index);
-    std::stable_sort(ahbIndexes.begin(), ahbIndexes.end(), [&now](int a, int b) {
-        return std::abs(a - now.ahbIndex) < std::abs(b - now.ahbIndex);
-    });
+    const int ahbNow = clock::AhbIndexOf(now.ahbDivider);
+    std::stable_sort(ahbIndexes.begin(), ahbIndexes.end(),
+                     [ahbNow](int a, int b) { return std::abs(a - ahbNow) < std::abs(b - ahbNow); });
     std::vector<clock::ClockTreeSettings> settings;
     for (int ahb : ahbIndexes) {
-        for (int apb = 0; apb < static_cast<int>(clock::ApbItems().size()); ++apb) {
+        for (const int apb : clock::ApbDividers()) {
             clock::ClockTreeSettings tree = now;
-            tree.ahbIndex = ahb;
-            ApbIndex(tree, apb2) = apb;
+            tree.ahbDivider = ahbDividers[static_cast<std::size_t>(ahb)];
+            ApbDivider(tree, apb2) = apb;
             settings.push_back(tree);
         }
     }
@@ -98,8 +100,7 @@ std::vector<BusClockOption> OptionsOf(const clock::ClockTreeSettings& tree, cons
         const clock::Frequency& clock = BusFrequency(proposed, apb2);
         if (listed(clock) || !WithinDeviceLimits(now, proposed, apb2))
             continue;
-        options.push_back({clock::AhbDivider(setting.ahbIndex),
-                           clock::ApbDivider(apb2 ? setting.apb2Index : setting.apb1Index), clock,
+        options.push_back({setting.ahbDivider, apb2 ? setting.apb2Divider : setting.apb1Divider, clock,
                            BusClock(proposed, apb2).text});
     }
     return options;

@@ -21,7 +21,7 @@ ClockTreeSettings F103() {
 ClockTreeSettings F103At72() {
     ClockTreeSettings s = F103();
     s.pllSourceHse = true;
-    s.pllMulIndex = 7;
+    s.pllMul = 9;
     s.sysClk = SysClkSource::Pll;
     return s;
 }
@@ -66,7 +66,7 @@ TEST(ClockTree, DefaultStateOfBothDiagrams) {
 
 TEST(ClockTree, SysclkLimitIsThatOfSysclkItselfNotOfHclk) {
     ClockTreeSettings s = F100();
-    s.pllMulIndex = 14;
+    s.pllMul = 16;
     s.sysClk = SysClkSource::Pll;
     ClockTree t = ComputeClockTree(s);
     EXPECT_EQ(t.pllClk.text, "64MHz");
@@ -74,7 +74,7 @@ TEST(ClockTree, SysclkLimitIsThatOfSysclkItselfNotOfHclk) {
     EXPECT_TRUE(t.sysClk.overLimit);
     EXPECT_EQ(t.model.clockMode, ClockMode::PllFromHsi);
 
-    s.ahbIndex = 2; // AHB divides by 4: HCLK is within the limit, SYSCLK is not
+    s.ahbDivider = 4; // AHB divides by 4: HCLK is within the limit, SYSCLK is not
     t = ComputeClockTree(s);
     EXPECT_EQ(t.hclk.text, "16MHz");
     EXPECT_EQ(t.clocks.hclk, Frequency::MHz(16));
@@ -83,7 +83,7 @@ TEST(ClockTree, SysclkLimitIsThatOfSysclkItselfNotOfHclk) {
 
     // Exactly at the limit is fine.
     s = F100();
-    s.hseText = "24MHz";
+    s.hseMHz = 24;
     s.sysClk = SysClkSource::Hse;
     t = ComputeClockTree(s);
     EXPECT_EQ(t.sysClk.text, "24MHz");
@@ -93,7 +93,7 @@ TEST(ClockTree, SysclkLimitIsThatOfSysclkItselfNotOfHclk) {
 
     s = F103At72();
     EXPECT_FALSE(ComputeClockTree(s).sysClk.overLimit);
-    s.hseText = "16MHz";
+    s.hseMHz = 16;
     t = ComputeClockTree(s);
     EXPECT_EQ(t.sysClk.text, "144MHz");
     EXPECT_TRUE(t.sysClk.overLimit);
@@ -101,10 +101,10 @@ TEST(ClockTree, SysclkLimitIsThatOfSysclkItselfNotOfHclk) {
 
 TEST(ClockTree, EachStageReadsThePreviousReadoutText) {
     ClockTreeSettings s = F100();
-    s.hseText = "12MHz";
-    s.prediv1Index = 6;
+    s.hseMHz = 12;
+    s.prediv1 = 7;
     s.pllSourceHse = true;
-    s.pllMulIndex = 14;
+    s.pllMul = 16;
     s.sysClk = SysClkSource::Pll;
     const ClockTree t = ComputeClockTree(s);
     EXPECT_EQ(t.hseIntoPrediv, "12MHz");
@@ -121,13 +121,13 @@ TEST(ClockTree, EachStageReadsThePreviousReadoutText) {
 
 TEST(ClockTree, SlowClocksReadInHertz) {
     ClockTreeSettings s = F100();
-    s.hseText = "4MHz";
-    s.prediv1Index = 15;
+    s.hseMHz = 4;
+    s.prediv1 = 16;
     s.pllSourceHse = true;
     s.sysClk = SysClkSource::Pll;
-    s.ahbIndex = 8;
-    s.apb2Index = 4;
-    s.adcIndex = 3;
+    s.ahbDivider = 512;
+    s.apb2Divider = 16;
+    s.adcDivider = 8;
     const ClockTree t = ComputeClockTree(s);
     EXPECT_EQ(t.hseDivided, "0.25MHz");
     EXPECT_EQ(t.pllClk.text, "0.5MHz");
@@ -145,21 +145,22 @@ TEST(ClockTree, SlowClocksReadInHertz) {
 TEST(ClockTree, F103BusAdcAndUsbLimits) {
     const struct {
         const char* name;
-        int apb1, apb2, adc, usb;
+        int apb1, apb2, adc;
+        bool usbBy1_5;
         const char *pclk1, *pclk2, *adcClk, *usbClk;
         bool pclk1Red, pclk2Red, adcRed, usbRed;
     } cases[] = {
-        {"undivided", 0, 0, 0, 0, "72MHz", "72MHz", "36MHz", "72MHz", true, false, true, true},
-        {"usual", 1, 0, 2, 1, "36MHz", "72MHz", "12MHz", "48MHz", false, false, false, false},
+        {"undivided", 1, 1, 2, false, "72MHz", "72MHz", "36MHz", "72MHz", true, false, true, true},
+        {"usual", 2, 1, 6, true, "36MHz", "72MHz", "12MHz", "48MHz", false, false, false, false},
         // ADCCLK under the datasheet's 0.6 MHz minimum
-        {"slow", 4, 4, 3, 1, "4.5MHz", "4.5MHz", "0.562MHz", "48MHz", false, false, true, false},
+        {"slow", 16, 16, 8, true, "4.5MHz", "4.5MHz", "0.562MHz", "48MHz", false, false, true, false},
     };
     for (const auto& c : cases) {
         ClockTreeSettings s = F103At72();
-        s.apb1Index = c.apb1;
-        s.apb2Index = c.apb2;
-        s.adcIndex = c.adc;
-        s.usbIndex = c.usb;
+        s.apb1Divider = c.apb1;
+        s.apb2Divider = c.apb2;
+        s.adcDivider = c.adc;
+        s.usbDivideBy1_5 = c.usbBy1_5;
         const ClockTree t = ComputeClockTree(s);
         EXPECT_EQ(t.pclk1.text, c.pclk1) << c.name;
         EXPECT_EQ(t.pclk2.text, c.pclk2) << c.name;
@@ -173,15 +174,15 @@ TEST(ClockTree, F103BusAdcAndUsbLimits) {
 
     // 56 MHz: ADC at exactly 14 MHz is fine; PCLK2 above 72 MHz is not.
     ClockTreeSettings s = F103At72();
-    s.pllMulIndex = 5;
-    s.adcIndex = 1;
+    s.pllMul = 7;
+    s.adcDivider = 4;
     EXPECT_FALSE(ComputeClockTree(s).adcClk.overLimit);
-    s.pllMulIndex = 8;
+    s.pllMul = 10;
     EXPECT_TRUE(ComputeClockTree(s).pclk2.overLimit);
 
     // The F100 part checks neither bus clock.
     ClockTreeSettings f100 = F100();
-    f100.pllMulIndex = 14;
+    f100.pllMul = 16;
     f100.sysClk = SysClkSource::Pll;
     const ClockTree t = ComputeClockTree(f100);
     EXPECT_FALSE(t.pclk1.overLimit);
@@ -193,8 +194,8 @@ TEST(ClockTree, F103BusAdcAndUsbLimits) {
 // InitClk leaves the PLL off, whatever its lists show.
 TEST(ClockTree, PllLimitsCountWhileThePllDrivesSysclk) {
     ClockTreeSettings s = F100();
-    s.hseText = "4MHz";
-    s.prediv1Index = 15; // 0.25 MHz into the PLL, 0.5 MHz out
+    s.hseMHz = 4;
+    s.prediv1 = 16; // 0.25 MHz into the PLL, 0.5 MHz out
     s.pllSourceHse = true;
     ClockTree t = ComputeClockTree(s);
     EXPECT_FALSE(t.pllInput.overLimit);
@@ -218,7 +219,7 @@ TEST(ClockTree, PllLimitsCountWhileThePllDrivesSysclk) {
 // HCLK has the limit of SYSCLK; an AHB divider brings it back.
 TEST(ClockTree, HclkAndTipsFollowTheirColour) {
     ClockTreeSettings s = F100();
-    s.pllMulIndex = 14;
+    s.pllMul = 16;
     s.sysClk = SysClkSource::Pll;
     ClockTree t = ComputeClockTree(s);
     EXPECT_TRUE(t.hclk.overLimit);
@@ -226,7 +227,7 @@ TEST(ClockTree, HclkAndTipsFollowTheirColour) {
     EXPECT_EQ(t.hclk.tip, LimitTip(false, ClockSignal::Hclk, true, 64));
     EXPECT_EQ(t.pclk1.tip, LimitTip(false, ClockSignal::Pclk1, false, 64)); // black: SYSCLK carries it
 
-    s.ahbIndex = 2;
+    s.ahbDivider = 4;
     t = ComputeClockTree(s);
     EXPECT_FALSE(t.hclk.overLimit);
     EXPECT_EQ(t.hclk.tip, "HCLK: до 24 МГц на STM32F100xx. Наибольшая частота шины AHB: ядра, памяти и DMA.");
@@ -249,7 +250,7 @@ TEST(ClockTree, PllXtpreHalvesTheHseText) {
     };
     for (const auto& c : cases) {
         ClockTreeSettings s = F103();
-        s.hseText = c.hse;
+        s.hseMHz = std::stoi(c.hse);
         s.pllXtpreHalf = c.half;
         s.pllSourceHse = true;
         const ClockTree t = ComputeClockTree(s);

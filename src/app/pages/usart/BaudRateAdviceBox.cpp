@@ -179,7 +179,7 @@ void BaudRateAdviceBox::showBetterClocks(const vornesk::clock::ClockTreeSettings
         m_betterClocks->setToolTip(QString());
         return;
     }
-    const int ahbNow = vornesk::clock::AhbDivider(clock.ahbIndex);
+    const int ahbNow = clock.ahbDivider;
     const QString clockName = toQString(usart.clockName);
     QStringList all{BetterClocksText(clockName, 0)};
     for (std::size_t i = 0; i < count; ++i) {
