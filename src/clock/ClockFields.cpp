@@ -122,6 +122,13 @@ template <std::size_t N> int IndexIn(const std::array<int, N>& table, int value)
 
 } // namespace
 
+int Prediv1Divider(int index) {
+    return index + static_cast<int>(kPrediv1Range.min);
+}
+int PllMultiplier(int index) {
+    return index + static_cast<int>(kPllMulRange.min);
+}
+
 int AhbIndexOf(int divider) {
     return IndexIn(kAhbDividers, divider);
 }

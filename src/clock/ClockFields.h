@@ -31,6 +31,9 @@ std::vector<std::string> UsbItems();
 int AhbDivider(int index);
 int ApbDivider(int index);
 int AdcDivider(int index);
+// The PREDIV1 divider and the PLL multiplier behind their lists' items.
+int Prediv1Divider(int index);
+int PllMultiplier(int index);
 // The item index of a divider in its list, or -1 where the list has none.
 int AhbIndexOf(int divider);
 int ApbIndexOf(int divider);
