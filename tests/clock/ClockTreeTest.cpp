@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace vornesk::clock;
 
 namespace {
@@ -264,4 +266,116 @@ TEST(ClockTree, PllXtpreHalvesTheHseText) {
     ClockTreeSettings s = F103();
     s.pllXtpreHalf = true;
     EXPECT_EQ(ComputeClockTree(s).pllInput.text, "4MHz");
+}
+
+// Every clock of the tree exactly, whatever its read-out shows; the timers
+// run at twice a divided PCLK.
+TEST(ClockTree, ExactClocksOfEveryStage) {
+    const Frequency mhz = Frequency::MHz(1);
+    const auto f100Cut = [] {
+        ClockTreeSettings s = F100();
+        s.hseMHz = 24;
+        s.prediv1 = 9;
+        s.pllSourceHse = true;
+        s.pllMul = 6;
+        s.sysClk = SysClkSource::Pll;
+        s.ahbDivider = 4;
+        s.apb1Divider = 16;
+        s.apb2Divider = 2;
+        s.adcDivider = 8;
+        return s;
+    };
+    const auto f103Usual = [] {
+        ClockTreeSettings s = F103At72();
+        s.apb1Divider = 2;
+        s.adcDivider = 6;
+        s.usbDivideBy1_5 = true;
+        return s;
+    };
+    const auto f103Hse = [] {
+        ClockTreeSettings s = F103();
+        s.hseMHz = 12;
+        s.pllXtpreHalf = true;
+        s.pllSourceHse = true;
+        s.sysClk = SysClkSource::Hse;
+        return s;
+    };
+    const struct {
+        const char* name;
+        ClockTreeSettings settings;
+        TreeClocks clocks;
+    } cases[] = {
+        {"STM32F100xx 24 MHz / 9 x 6, every divider",
+         f100Cut(),
+         {.hse = mhz * 24,
+          .pllInput = mhz * 8 / 3,
+          .pllClk = mhz * 16,
+          .sysClk = mhz * 16,
+          .hclk = mhz * 4,
+          .pclk1 = mhz / 4,
+          .pclk2 = mhz * 2,
+          .timClk1 = mhz / 2,
+          .timClk2 = mhz * 4,
+          .adcClk = mhz / 4,
+          .usbClk = Frequency()}}, // no USB on the value line
+        {"STM32F100xx as it starts: the idle PLL from HSI/2",
+         F100(),
+         {.hse = mhz * 8,
+          .pllInput = mhz * 4,
+          .pllClk = mhz * 8,
+          .sysClk = mhz * 8,
+          .hclk = mhz * 8,
+          .pclk1 = mhz * 8,
+          .pclk2 = mhz * 8,
+          .timClk1 = mhz * 8,
+          .timClk2 = mhz * 8,
+          .adcClk = mhz * 4,
+          .usbClk = Frequency()}},
+        {"STM32F103xx at 72 MHz, USB / 1.5",
+         f103Usual(),
+         {.hse = mhz * 8,
+          .pllInput = mhz * 8,
+          .pllClk = mhz * 72,
+          .sysClk = mhz * 72,
+          .hclk = mhz * 72,
+          .pclk1 = mhz * 36,
+          .pclk2 = mhz * 72,
+          .timClk1 = mhz * 72,
+          .timClk2 = mhz * 72,
+          .adcClk = mhz * 12,
+          .usbClk = mhz * 48}},
+        {"STM32F103xx on a 12 MHz crystal, HSE/2 into the idle PLL",
+         f103Hse(),
+         {.hse = mhz * 12,
+          .pllInput = mhz * 6,
+          .pllClk = mhz * 12,
+          .sysClk = mhz * 12,
+          .hclk = mhz * 12,
+          .pclk1 = mhz * 12,
+          .pclk2 = mhz * 12,
+          .timClk1 = mhz * 12,
+          .timClk2 = mhz * 12,
+          .adcClk = mhz * 6,
+          .usbClk = mhz * 12}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ClockTree t = ComputeClockTree(c.settings);
+        const TreeClocks& got = t.clocks;
+        const TreeClocks& want = c.clocks;
+        for (const auto& [name, field] :
+             {std::pair{"HSE", &TreeClocks::hse}, std::pair{"PLL input", &TreeClocks::pllInput},
+              std::pair{"PLLCLK", &TreeClocks::pllClk}, std::pair{"SYSCLK", &TreeClocks::sysClk},
+              std::pair{"HCLK", &TreeClocks::hclk}, std::pair{"PCLK1", &TreeClocks::pclk1},
+              std::pair{"PCLK2", &TreeClocks::pclk2}, std::pair{"TIMxCLK on APB1", &TreeClocks::timClk1},
+              std::pair{"TIMxCLK on APB2", &TreeClocks::timClk2}, std::pair{"ADCCLK", &TreeClocks::adcClk},
+              std::pair{"USBCLK", &TreeClocks::usbClk}})
+            EXPECT_EQ(got.*field, want.*field) << name << ": " << (got.*field).hz() << " Hz";
+        EXPECT_EQ(t.model.sysClk, want.sysClk);
+    }
+    // The read-outs of the first case still go by the cut texts.
+    const ClockTree cut = ComputeClockTree(f100Cut());
+    EXPECT_EQ(cut.pllClk.text, "15.99MHz");
+    EXPECT_FALSE(cut.pllClk.overLimit);
+    EXPECT_TRUE(cut.pllClk.breach.empty());
 }
