@@ -21,7 +21,7 @@ public:
 
     static constexpr Frequency Hz(std::uint64_t hz) { return Frequency(hz, 1); }
     static constexpr Frequency MHz(std::uint64_t mhz) { return Frequency(mhz * 1'000'000U, 1); }
-    // num / den hertz; den > 0.
+    // num / den hertz; den > 0 (0 gives no clock, as does dividing by 0).
     static constexpr Frequency Ratio(std::uint64_t num, std::uint64_t den) { return Frequency(num, den); }
 
     constexpr std::uint64_t numerator() const { return m_num; }
@@ -50,6 +50,13 @@ public:
 
 private:
     constexpr Frequency(std::uint64_t num, std::uint64_t den) : m_num(num), m_den(den) {
+        // Nothing divides by 0; were it asked, no clock is safer than a
+        // fraction over 0 that every later step would divide by.
+        if (den == 0) {
+            m_num = 0;
+            m_den = 1;
+            return;
+        }
         const std::uint64_t common = std::gcd(num, den);
         if (common > 1) {
             m_num /= common;

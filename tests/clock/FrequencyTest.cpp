@@ -28,6 +28,7 @@ TEST(Frequency, SameClockByAnyRouteIsEqual) {
         {Frequency::MHz(8) / 512, Frequency::Hz(15'625)},
         {Frequency::MHz(64) / 512 / 16, Frequency::Ratio(15'625, 2)},
         {Frequency::Ratio(0, 7), Frequency()},
+        {Frequency::MHz(8) / 0, Frequency()}, // never a fraction over 0
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.a, c.b) << Shown(c.a) << " " << Shown(c.b);
