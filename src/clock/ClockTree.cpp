@@ -1,6 +1,5 @@
 #include "clock/ClockTree.h"
 
-#include "clock/ClockFields.h"
 #include "clock/ClockLimits.h"
 #include "text/NumberText.h"
 
@@ -18,8 +17,8 @@ constexpr std::string_view kHsiHalf = "4MHz";
 constexpr std::string_view kHsi = "8MHz";
 constexpr Frequency kHsiClock = Frequency::MHz(8);
 
-// The lists only offer read-out texts, so a text that does not read is an
-// empty read-out; it counts as no clock at all.
+// The read-outs go on from the texts of the read-outs before them, as the
+// diagram has always drawn them; a text that does not read is no clock.
 long double MHzOf(std::string_view text) {
     return text::FreqTextToMHz(text).value_or(0);
 }
@@ -30,10 +29,10 @@ std::string PllXtpreOutput(int hseMHz, bool half) {
     return std::to_string(half ? hseMHz / 2 : hseMHz) + "MHz";
 }
 
-// A divider as the exact clocks take it: a project never holds one below 1,
-// and none may divide by 0.
-std::uint64_t Divider(int divider) {
-    return divider > 1 ? static_cast<std::uint64_t>(divider) : 1;
+// A divider or multiplier as both chains take it: a project never holds one
+// below 1, and nothing may divide by 0.
+std::uint64_t AtLeastOne(int factor) {
+    return factor > 1 ? static_cast<std::uint64_t>(factor) : 1;
 }
 
 // The read-out of a clock with its colour, tip and breach from the line's
@@ -50,7 +49,7 @@ Readout Limited(bool deviceIsF103, ClockSignal signal, const Frequency& clock, s
 }
 
 // A timer clock: the bus clock, doubled where the bus is divided.
-Frequency TimerClock(const Frequency& pclk, int apbDivider) {
+Frequency TimerClock(const Frequency& pclk, std::uint64_t apbDivider) {
     return apbDivider == 1 ? pclk : pclk * 2;
 }
 
@@ -76,9 +75,9 @@ ClockTree ComputeClockTree(const ClockTreeSettings& s) {
     } else {
         tree.hseIntoPrediv = hseText;
         model.hseDivider = s.prediv1;
-        tree.hseDivided = FormatMHz(static_cast<long double>(s.hseMHz) / s.prediv1);
+        tree.hseDivided = FormatMHz(static_cast<long double>(s.hseMHz) / AtLeastOne(s.prediv1));
     }
-    const Frequency hseDivided = clocks.hse / Divider(model.hseDivider);
+    const Frequency hseDivided = clocks.hse / AtLeastOne(model.hseDivider);
 
     // The PLL's limits count where it drives SYSCLK; otherwise InitClk
     // leaves it off.
@@ -87,9 +86,9 @@ ClockTree ComputeClockTree(const ClockTreeSettings& s) {
     clocks.pllInput = s.pllSourceHse ? hseDivided : kHsiClock / 2;
     tree.pllInput = Limited(f103, ClockSignal::PllInput, clocks.pllInput, pllInput, pllUsed);
     model.pllMul = s.pllMul;
-    clocks.pllClk = clocks.pllInput * Divider(model.pllMul);
+    clocks.pllClk = clocks.pllInput * AtLeastOne(model.pllMul);
     tree.pllClk = Limited(f103, ClockSignal::PllOutput, clocks.pllClk,
-                          FormatMHz(MHzOf(pllInput) * model.pllMul), pllUsed);
+                          FormatMHz(MHzOf(pllInput) * AtLeastOne(model.pllMul)), pllUsed);
 
     std::string source;
     switch (s.sysClk) {
@@ -115,25 +114,29 @@ ClockTree ComputeClockTree(const ClockTreeSettings& s) {
     tree.sysClk = Limited(f103, ClockSignal::SysClk, clocks.sysClk, source);
 
     // The read-outs below go on from the SYSCLK read-out's text.
-    const long double hclkShown = MHzOf(source) / model.ahbDivider;
-    clocks.hclk = clocks.sysClk / Divider(model.ahbDivider);
+    const std::uint64_t ahb = AtLeastOne(model.ahbDivider);
+    const long double hclkShown = MHzOf(source) / ahb;
+    clocks.hclk = clocks.sysClk / ahb;
     tree.hclk = Limited(f103, ClockSignal::Hclk, clocks.hclk, FormatMHz(hclkShown));
     tree.sysTimer = FormatMHz(hclkShown / 8);
 
     model.apb1Divider = s.apb1Divider;
-    clocks.pclk1 = clocks.hclk / Divider(model.apb1Divider);
-    clocks.timClk1 = TimerClock(clocks.pclk1, model.apb1Divider);
-    tree.pclk1 = Limited(f103, ClockSignal::Pclk1, clocks.pclk1, FormatMHz(hclkShown / model.apb1Divider));
+    const std::uint64_t apb1 = AtLeastOne(model.apb1Divider);
+    clocks.pclk1 = clocks.hclk / apb1;
+    clocks.timClk1 = TimerClock(clocks.pclk1, apb1);
+    tree.pclk1 = Limited(f103, ClockSignal::Pclk1, clocks.pclk1, FormatMHz(hclkShown / apb1));
 
     model.apb2Divider = s.apb2Divider;
-    const long double pclk2Shown = hclkShown / model.apb2Divider;
-    clocks.pclk2 = clocks.hclk / Divider(model.apb2Divider);
-    clocks.timClk2 = TimerClock(clocks.pclk2, model.apb2Divider);
+    const std::uint64_t apb2 = AtLeastOne(model.apb2Divider);
+    const long double pclk2Shown = hclkShown / apb2;
+    clocks.pclk2 = clocks.hclk / apb2;
+    clocks.timClk2 = TimerClock(clocks.pclk2, apb2);
     tree.pclk2 = Limited(f103, ClockSignal::Pclk2, clocks.pclk2, FormatMHz(pclk2Shown));
 
     model.adcDivider = s.adcDivider;
-    clocks.adcClk = clocks.pclk2 / Divider(model.adcDivider);
-    tree.adcClk = Limited(f103, ClockSignal::AdcClk, clocks.adcClk, FormatMHz(pclk2Shown / model.adcDivider));
+    const std::uint64_t adc = AtLeastOne(model.adcDivider);
+    clocks.adcClk = clocks.pclk2 / adc;
+    tree.adcClk = Limited(f103, ClockSignal::AdcClk, clocks.adcClk, FormatMHz(pclk2Shown / adc));
 
     if (f103) {
         model.usbDivideBy1_5 = s.usbDivideBy1_5;
