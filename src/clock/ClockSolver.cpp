@@ -3,7 +3,6 @@
 #include "clock/ClockFields.h"
 #include "clock/ClockLimits.h"
 #include "clock/ClockSearch.h"
-#include "text/NumberText.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,6 @@
 #include "text/Banner.h"
 
 #include "text/CodeWriter.h"
-#include "text/NumberText.h"
 
 #include <string_view>
 

@@ -1,6 +1,7 @@
 #include "project/Project.h"
 
 #include "clock/ClockFields.h"
+
 #include <string>
 
 namespace vornesk::project {
