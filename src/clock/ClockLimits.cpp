@@ -83,16 +83,6 @@ bool WithinLimit(bool deviceIsF103, ClockSignal signal, long double mhz, long do
     return !limit || WithinLimit(*limit, mhz, tolerance);
 }
 
-int FlashWaitStatesFor(bool deviceIsF103, long double sysclkMHz) {
-    int waitStates = 0;
-    for (const FlashWaitStates& step : LimitsFor(deviceIsF103).flash) {
-        waitStates = step.waitStates;
-        if (sysclkMHz <= step.sysclkUpToMHz)
-            break;
-    }
-    return waitStates;
-}
-
 int FlashWaitStatesFor(bool deviceIsF103, const Frequency& sysclk) {
     int waitStates = 0;
     for (const FlashWaitStates& step : LimitsFor(deviceIsF103).flash) {

@@ -61,7 +61,6 @@ bool WithinLimit(const ClockLimit& limit, long double mhz, long double tolerance
 bool WithinLimit(bool deviceIsF103, ClockSignal signal, long double mhz, long double tolerance = 0);
 
 // Wait states the flash needs at this SYSCLK (0 on the STM32F100xx).
-int FlashWaitStatesFor(bool deviceIsF103, long double sysclkMHz);
 int FlashWaitStatesFor(bool deviceIsF103, const Frequency& sysclk);
 
 // "SYSCLK", "PLLCLK", "вход PLL", ...

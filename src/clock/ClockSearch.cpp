@@ -277,8 +277,9 @@ std::vector<Candidate> RankedCandidates(const ClockGoal& goal) {
 }
 
 std::optional<ClockSolution> ShownSolution(const Candidate& candidate, const ClockGoal& goal) {
-    ClockSolution solution{candidate.settings, candidate.mhz, ComputeClockTree(candidate.settings),
-                           candidate.exact, FlashWaitStatesFor(goal.deviceIsF103, candidate.mhz.sysclk)};
+    ClockTree tree = ComputeClockTree(candidate.settings);
+    const int waitStates = FlashWaitStatesFor(goal.deviceIsF103, tree.clocks.sysClk);
+    ClockSolution solution{candidate.settings, candidate.mhz, std::move(tree), candidate.exact, waitStates};
     const ClockTree& t = solution.tree;
     const ClockFrequencies& f = solution.mhz;
     std::vector<std::pair<const Readout*, long double>> shown{{&t.sysClk, f.sysclk},
