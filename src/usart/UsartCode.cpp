@@ -359,7 +359,7 @@ Result<UsartCode> GenUsartCode(const UsartSettings& settings) {
                                           " нет: у STM32F10x есть USART1, USART2 и USART3.");
     if (!FrameHolds(settings.wordLength, settings.parity))
         return Result<UsartCode>::failure(std::string(kNoRoomForParity) + ".");
-    BaudRateResult rate = ComputeBaudRate(settings.clockName, settings.clockText, settings.baudText);
+    BaudRateResult rate = ComputeBaudRate(settings.clockName, settings.clock, settings.baudText);
     if (!rate)
         return Result<UsartCode>::failure(rate.error());
     UsartCode code;

@@ -38,8 +38,11 @@ struct UsartSettings {
     bool ctsOn = false;
     bool rtsOn = false;
     std::string clockName = "PCLK2";
-    std::string clockText = "8MHz"; // read-out of the PCLK that feeds the USART
-    std::string baudText = "9600";  // as typed; written unchanged in the head comment
+    clock::Frequency clock = clock::Frequency::MHz(8); // the PCLK that feeds the USART, exactly
+    // That PCLK's read-out as the clock page shows it, for the USART page's
+    // own read-out; nothing is computed from it.
+    std::string clockReadout = "8MHz";
+    std::string baudText = "9600"; // as typed; written unchanged in the head comment
     WordLength wordLength = WordLength::Bits8;
     StopBits stopBits = StopBits::Two;
     // With parity the frame is 9 bits, 8 of data: M is set for 8 data bits.

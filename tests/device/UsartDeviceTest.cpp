@@ -32,7 +32,7 @@ const UsartCase kCases[] = {
      "{USART}_SendData(0x41);\nhw_value(\"received\", {USART}_ReceiveData());"},
     {"USART1 remapped, 9 bits, 1.5 stop bits, 921600 on 72MHz",
      {.remap = usart::UsartRemap::Full,
-      .clockText = "72MHz",
+      .clock = vornesk::clock::Frequency::MHz(72),
       .baudText = "921600",
       .wordLength = WordLength::Bits9,
       .stopBits = StopBits::OneAndHalf},
@@ -40,20 +40,20 @@ const UsartCase kCases[] = {
     {"USART2, 0.5 stop bits, typed with a leading zero",
      {.usartNumber = 2,
       .clockName = "PCLK1",
-      .clockText = "36MHz",
+      .clock = vornesk::clock::Frequency::MHz(36),
       .baudText = "019200",
       .stopBits = StopBits::Half},
      "{USART}_SendData(0x55);\nhw_value(\"received\", {USART}_ReceiveData());"},
     {"USART3, 1 stop bit, transfer-complete interrupt",
      {.usartNumber = 3,
       .clockName = "PCLK1",
-      .clockText = "24MHz",
+      .clock = vornesk::clock::Frequency::MHz(24),
       .baudText = "57600",
       .stopBits = StopBits::One,
       .tcInterrupt = true},
      "{USART}_IRQHandler();"},
     {"USART1, receive interrupt",
-     {.clockText = "8MHz", .baudText = "115200", .rxneInterrupt = true},
+     {.clock = vornesk::clock::Frequency::MHz(8), .baudText = "115200", .rxneInterrupt = true},
      "{USART}_IRQHandler();"},
     {"USART2, module, transmitter and receiver off",
      {.usartNumber = 2, .clockName = "PCLK1", .moduleOn = false, .transmitterOn = false, .receiverOn = false},
@@ -61,7 +61,7 @@ const UsartCase kCases[] = {
     {"USART2, clock off, both interrupts",
      {.usartNumber = 2,
       .clockName = "PCLK1",
-      .clockText = "36MHz",
+      .clock = vornesk::clock::Frequency::MHz(36),
       .baudText = "115200",
       .wordLength = WordLength::Bits9,
       .stopBits = StopBits::One,
@@ -160,7 +160,7 @@ TEST(UsartDevice, DriverSetsUpTheUsartAndMovesBytes) {
         // Baud rate: the value the page shows, and the rate it implies.
         const std::uint32_t brr = run.reg(name + ".BRR");
         EXPECT_EQ(brr, rate.brr);
-        const long double pclk = text::FreqTextToMHz(s.clockText).value_or(0) * 1e6L;
+        const long double pclk = s.clock.hz();
         EXPECT_NEAR(static_cast<double>(pclk / brr), static_cast<double>(rate.baud), rate.baud * 0.05);
 
         const std::uint32_t cr1 = run.reg(name + ".CR1"), cr2 = run.reg(name + ".CR2");

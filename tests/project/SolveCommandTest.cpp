@@ -1,5 +1,8 @@
+#include "project/SolveCommand.h"
+#include "clock/ClockSolver.h"
 #include "project/CommandLine.h"
 #include "project/ProjectFile.h"
+#include "project/ProjectLimits.h"
 #include "project/ProjectSamples.h"
 
 #include "support/TempFiles.h"
@@ -150,4 +153,72 @@ TEST(SolveCommand, HelpShowsIt) {
     EXPECT_EQ(RunCommandLine({"--help"}, out, err), kExitOk);
     EXPECT_TRUE(Has(out.str(), "vornesk solve --device f100|f103 (--hse МГЦ | --hsi) --sysclk МГЦ [--usb]"));
     EXPECT_TRUE(Has(out.str(), "--adc-max МГЦ"));
+}
+
+// Every answer the solver calls exact is one `generate --strict` takes: the
+// limits are judged on the same exact clocks (an STM32F100xx PLL at 16 MHz is
+// not below 16 MHz, 72 MHz is not above 72). On the STM32F103xx the USB clock
+// is judged whether or not USB is used, so its goals here leave the PLL at 48
+// or 72 MHz, where USB gets its 48 MHz.
+TEST(SolveCommand, EveryExactAnswerPassesStrict) {
+    const std::vector<std::vector<std::string>> goals = {
+        {"--device", "f100", "--hsi", "--sysclk", "8"},
+        {"--device", "f100", "--hsi", "--sysclk", "24"},
+        {"--device", "f100", "--hsi", "--sysclk", "16", "--pclk2", "4"},
+        {"--device", "f100", "--hse", "24", "--sysclk", "16"},
+        {"--device", "f100", "--hse", "12", "--sysclk", "24", "--pclk1", "12", "--adc-max", "6"},
+        {"--device", "f100", "--hse", "20", "--sysclk", "24"},
+        {"--device", "f100", "--hse", "4", "--sysclk", "22"},
+        {"--device", "f100", "--hse", "8", "--sysclk", "8", "--pclk1", "1", "--adc-max", "1"},
+        {"--device", "f103", "--hse", "8", "--sysclk", "72", "--usb"},
+        {"--device", "f103", "--hse", "12", "--sysclk", "72", "--pclk1", "36", "--pclk2", "72"},
+        {"--device", "f103", "--hse", "16", "--sysclk", "72", "--adc-max", "12"},
+        {"--device", "f103", "--hsi", "--sysclk", "48", "--usb"},
+        {"--device", "f103", "--hse", "8", "--sysclk", "48", "--pclk1", "24"},
+    };
+    for (const std::vector<std::string>& goal : goals) {
+        std::string name;
+        for (const std::string& arg : goal)
+            name += arg + " ";
+        SCOPED_TRACE(name);
+
+        // Every exact answer, not only the first.
+        const auto options = ParseSolveArguments(goal);
+        ASSERT_TRUE(options.ok()) << options.error();
+        vornesk::clock::ClockGoal clockGoal;
+        clockGoal.deviceIsF103 = options->deviceIsF103.value_or(false);
+        clockGoal.fromHse = !options->hsi;
+        clockGoal.hseMHz = static_cast<int>(options->hseMHz.value_or(8));
+        clockGoal.sysclkMHz = *options->sysclk;
+        clockGoal.usb48 = options->usb;
+        clockGoal.pclk1MHz = options->pclk1;
+        clockGoal.pclk2MHz = options->pclk2;
+        clockGoal.adcMaxMHz = options->adcMax;
+        const auto solved = vornesk::clock::SolveClock(clockGoal, 20);
+        ASSERT_TRUE(solved.ok()) << solved.error();
+        ASSERT_TRUE(!solved->solutions.empty() && solved->solutions.front().exact) << solved->whyNotExact;
+        Project base;
+        base.clock.device = clockGoal.deviceIsF103 ? DeviceLine::F103 : DeviceLine::F100;
+        for (const auto& solution : solved->solutions) {
+            if (!solution.exact)
+                break;
+            Project project = base;
+            project.clock = ClockSettingsSolved(solution, base.clock);
+            const std::vector<std::string> breaches = ClockLimitBreaches(project);
+            EXPECT_TRUE(breaches.empty())
+                << vornesk::clock::ReadoutsText(solution) << ": " << breaches.front();
+        }
+
+        // The first, as `solve --project` writes it and `generate --strict` reads it.
+        TempDir dir;
+        const fs::path path = dir.path / "board.vornesk";
+        std::vector<std::string> args = goal;
+        args.insert(args.end(), {"--project", path.string()});
+        const SolveRun run = Solve(args);
+        ASSERT_EQ(run.exitCode, kExitOk) << run.err;
+        std::ostringstream out, err;
+        const auto generated = RunCommandLine(
+            {"generate", path.string(), "-o", (dir.path / "out").string(), "--strict"}, out, err);
+        EXPECT_EQ(generated.value_or(-1), kExitOk) << err.str();
+    }
 }

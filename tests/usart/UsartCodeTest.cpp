@@ -56,7 +56,7 @@ TEST(GenUsartCode, Usart2WithBothInterruptsWritesTheHandlerInsteadOfPolling) {
     UsartSettings s;
     s.usartNumber = 2;
     s.clockName = "PCLK1";
-    s.clockText = "36MHz";
+    s.clock = vornesk::clock::Frequency::MHz(36);
     s.baudText = "115200";
     s.wordLength = WordLength::Bits9;
     s.stopBits = StopBits::One;
@@ -76,7 +76,7 @@ TEST(GenUsartCode, Usart3PartialRemapWithCtsAndRts) {
     s.ctsOn = true;
     s.rtsOn = true;
     s.clockName = "PCLK1";
-    s.clockText = "36MHz";
+    s.clock = vornesk::clock::Frequency::MHz(36);
     EXPECT_TRUE(MatchesFixture(Generate(s), "usart/usart3_36mhz_partial_remap_cts_rts.txt"));
 }
 
@@ -85,7 +85,7 @@ TEST(GenUsartCode, Usart2FullRemap) {
     s.usartNumber = 2;
     s.remap = UsartRemap::Full;
     s.clockName = "PCLK1";
-    s.clockText = "36MHz";
+    s.clock = vornesk::clock::Frequency::MHz(36);
     s.baudText = "115200";
     EXPECT_TRUE(MatchesFixture(Generate(s), "usart/usart2_36mhz_remap.txt"));
 }
@@ -384,7 +384,7 @@ TEST(GenUsartCode, TypedRateKeepsItsTextInTheHeadAndItsNumberInTheRegisterLine) 
         Contains(lines, "  USART1->BRR   =   0x0341;                            //Cкорость обмена 9600 бод"));
 
     s.baudText = "250000";
-    s.clockText = "72MHz";
+    s.clock = vornesk::clock::Frequency::MHz(72);
     const Lines fast = Generate(s);
     EXPECT_EQ(fast.at(2),
               "//          250000 бод; 8 бит данных; 2 стоп-бита                                 //");
@@ -404,7 +404,7 @@ TEST(GenUsartCode, UnusableRateWritesNoCodeAndSaysWhy) {
     UsartSettings slow;
     slow.usartNumber = 2;
     slow.clockName = "PCLK1";
-    slow.clockText = "72MHz";
+    slow.clock = vornesk::clock::Frequency::MHz(72);
     slow.baudText = "100";
     const auto code = GenUsartCode(slow);
     EXPECT_FALSE(code.ok());
@@ -422,7 +422,7 @@ TEST(GenUsartCode, ParityWritesItsFixture) {
     UsartSettings odd;
     odd.usartNumber = 3;
     odd.clockName = "PCLK1";
-    odd.clockText = "36MHz";
+    odd.clock = vornesk::clock::Frequency::MHz(36);
     odd.baudText = "115200";
     odd.parity = Parity::Odd;
     odd.stopBits = StopBits::OneAndHalf;

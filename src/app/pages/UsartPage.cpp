@@ -544,7 +544,7 @@ void UsartPage::showUsartClock(const UsartSettings& settings) {
     m_clockName->setText(toQString(settings.clockName));
     m_clockOrigin->setText(apb2 ? QStringLiteral("От APB2 Prescaler") : QStringLiteral("От APB1 Prescaler"));
     m_clockOrigin->adjustSize();
-    m_clockText->setText(toQString(settings.clockText));
+    m_clockText->setText(toQString(settings.clockReadout));
     m_enableBitName->setText(usartName() + QStringLiteral("EN[0] = "));
     m_enableBitName->adjustSize();
 }
