@@ -296,19 +296,6 @@ const std::vector<KnownFault>& KnownFaults() {
          [](const Project& p, const std::string& problem) {
              return problem.starts_with(UsartName(p.usart.usart) + ".BRR ");
          }},
-        // Known fault to be closed: BRR is worked out from the clock's
-        // five-character read-out text, not from the clock, and comes out a
-        // few steps off.
-        {"BRR a few steps off the exact clock's",
-         [](const Project& p) { return Chosen(p, "usart") && Chosen(p, "clock"); },
-         [](const Project& p, const std::string& problem) {
-             const std::string brrOf = UsartName(p.usart.usart) + ".BRR ";
-             if (!problem.starts_with(brrOf))
-                 return false;
-             const std::size_t at = brrOf.size(), needs = problem.rfind("needs ") + 6;
-             const long brr = std::stol(problem.substr(at)), exact = std::stol(problem.substr(needs));
-             return std::labs(brr - exact) <= 7;
-         }},
         // Known fault to be closed: USART3 is accepted on the low-density
         // devices, which have two USARTs.
         {"USART3 on a device with two USARTs",
