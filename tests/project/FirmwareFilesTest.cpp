@@ -173,8 +173,8 @@ TEST(CodeFiles, VorneskInitCallsTheChosenPagesInTheOrderTheHardwareNeeds) {
         return calls;
     };
     Project project = vornesk::testing::F103At72MHz();
-    project.dma.channel = 4;
-    project.dma.request = "USART1_TX";
+    project.dmaChannels.front().channel = 4;
+    project.dmaChannels.front().request = "USART1_TX";
     const std::string all = *FileNamed(CodeFiles(project, "p.vornesk"), kInitFile).bytes;
     EXPECT_EQ(callsIn(all), (std::vector<std::string>{"InitClk()", "GpioConfig()", "GpioOutput()",
                                                       "USART1_Init()", "USART1_TX_DMA_Init()", "RtcInit()"}));
@@ -208,15 +208,15 @@ TEST(CodeFiles, VorneskInitCallsTheChosenPagesInTheOrderTheHardwareNeeds) {
 // BRR differs from the driver's; a rate 8 MHz cannot give gets a comment.
 TEST(CodeFiles, VorneskInitSetsTheUsartRateForHsiWhenHseDoesNotStart) {
     const auto withUsart = [](Project p, int usart, const char* baud) {
-        p.usart.usart = usart;
-        p.usart.baudRate = baud;
+        p.usarts.front().usart = usart;
+        p.usarts.front().baudRate = baud;
         return p;
     };
     Project hse8 = withUsart(vornesk::testing::F103At72MHz(), 1, "9600");
     hse8.clock.sysClk = vornesk::clock::SysClkSource::Hse;
     hse8.clock.apb1Divider = 1;
     Project usartClockOff = vornesk::testing::F103At72MHz();
-    usartClockOff.usart.clockOn = false;
+    usartClockOff.usarts.front().clockOn = false;
     Project clockLeftOut = vornesk::testing::F103At72MHz();
     clockLeftOut.firmware.clock = false;
     const struct {
@@ -254,7 +254,7 @@ TEST(CodeFiles, VorneskInitSetsTheUsartRateForHsiWhenHseDoesNotStart) {
 
 TEST(CodeFiles, APageWithoutCodeTakesTheHeaderAndInitWithIt) {
     Project project;
-    project.usart.baudRate = "4500000"; // far beyond 8 MHz / 16
+    project.usarts.front().baudRate = "4500000"; // far beyond 8 MHz / 16
     const auto files = CodeFiles(project, "p.vornesk");
     for (const std::string_view name : {std::string_view("usart.c"), kHeaderFile, kInitFile}) {
         const SourceFile& file = FileNamed(files, name);

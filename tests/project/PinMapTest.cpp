@@ -64,7 +64,7 @@ Project BluePill() {
     p.clock.usbDivideBy1_5 = true;
     p.clock.hseOn = p.clock.pllOn = true;
     p.gpio.groups = {Group('C', 1 << 13, PinMode::Output2MHz)};
-    p.usart.baudRate = "115200";
+    p.usarts.front().baudRate = "115200";
     return p;
 }
 
@@ -90,14 +90,14 @@ std::string Describe(const std::vector<PinConflict>& conflicts) {
 TEST(PinConflicts, EachKindWithItsNotes) {
     Project f100; // STM32F100RB: USART1 on PA9/PA10, RTC from LSE, HSI
     Project lsi = f100;
-    lsi.rtc.source = vornesk::rtc::RtcSource::Lsi;
+    lsi.rtcs.front().source = vornesk::rtc::RtcSource::Lsi;
     Project remapped = BluePill();
-    remapped.usart.remap = true;
+    remapped.usarts.front().remap = true;
     Project usart3OnQfn = BluePill();
     usart3OnQfn.firmware.device = "STM32F103T8";
-    usart3OnQfn.usart.usart = 3;
+    usart3OnQfn.usarts.front().usart = 3;
     usart3OnQfn.gpio.groups = {Group('A', 1 << 0, PinMode::Output2MHz)};
-    usart3OnQfn.rtc.source = vornesk::rtc::RtcSource::Lsi;
+    usart3OnQfn.rtcs.front().source = vornesk::rtc::RtcSource::Lsi;
     Project lseOnQfn = BluePill();
     lseOnQfn.firmware.device = "STM32F103TB";
     lseOnQfn.gpio.groups = {Group('A', 1 << 0, PinMode::Output2MHz)};
@@ -108,10 +108,12 @@ TEST(PinConflicts, EachKindWithItsNotes) {
     Project usbAt72 = BluePill();
     usbAt72.clock.usbDivideBy1_5 = false;
 
+    // On the chosen group's port, as a file of version 4 had it.
     const auto written = [](Project p, std::uint16_t set, std::uint16_t reset, bool bitByBit) {
-        p.gpio.setPins = set;
-        p.gpio.resetPins = reset;
-        p.gpio.bitByBit = bitByBit;
+        p.gpio.outputs.front().port = p.gpio.chosen().port;
+        p.gpio.outputs.front().setPins = set;
+        p.gpio.outputs.front().resetPins = reset;
+        p.gpio.outputs.front().bitByBit = bitByBit;
         return p;
     };
 
@@ -224,7 +226,7 @@ TEST(PinConflicts, EachKindWithItsNotes) {
           {ConflictKind::NotAnOutput,
            "PA5",
            {{PinPage::Gpio, "PA5: «Вывод данных» задаёт уровень, а вывод не настроен как выход", kNoPage}}}}},
-        {"the chosen group's port only",
+        {"the output's own port only",
          written(
              WithGroups(f100, {Group('B', 1 << 1, PinMode::Output2MHz), Group('A', 1 << 1, PinMode::Input)}),
              1 << 1, 0, true),

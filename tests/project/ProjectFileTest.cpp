@@ -64,9 +64,9 @@ TEST(ProjectFile, OneChangedSettingChangesOneLine) {
     const Project base = vornesk::testing::F103At72MHz();
     std::vector<std::function<void(Project&)>> changes{
         [](Project& p) { p.clock.pllMul = 6; },
-        [](Project& p) { p.usart.baudRate = "9600"; },
-        [](Project& p) { p.dma.circular = true; },
-        [](Project& p) { p.rtc.source = vornesk::rtc::RtcSource::Lsi; },
+        [](Project& p) { p.usarts.front().baudRate = "9600"; },
+        [](Project& p) { p.dmaChannels.front().circular = true; },
+        [](Project& p) { p.rtcs.front().source = vornesk::rtc::RtcSource::Lsi; },
         [](Project& p) { p.gpio.chosen().mode = PinMode::Input; },
     };
     const auto lines = [](const std::string& text) {
@@ -100,7 +100,7 @@ TEST(ProjectFile, RefusesAnyFileThatIsNotTheFormatAndSaysWhere) {
         {"empty", "", {"строка 1", "JSON"}},
         // Found by the fuzzer: numbers no double holds once ended the program.
         {"number beyond a double", "1e999", {"JSON", "overflow"}},
-        {"huge number in a page", Replaced(good, "\"inputPin\": 0", "\"inputPin\": 1e400"), {"JSON"}},
+        {"huge number in a page", Replaced(good, "\"pin\": 0", "\"pin\": 1e400"), {"JSON"}},
         {"not JSON", "project = 1", {"строка 1", "JSON"}},
         {"cut short", good.substr(0, good.size() / 2), {"строка", "JSON"}},
         {"a list at the top", "[]", {"объект"}},
@@ -127,7 +127,7 @@ TEST(ProjectFile, RefusesAnyFileThatIsNotTheFormatAndSaysWhere) {
         // Version 2 has no RTC crystal of its own: the key is as unknown as any other.
         {"the RTC crystal of version 1",
          Replaced(good, "\"source\": \"LSE\",", "\"source\": \"LSE\", \"hseMHz\": 8,"),
-         {"rtc.hseMHz: неизвестный ключ"}},
+         {"rtc.instances[0].hseMHz: неизвестный ключ"}},
         {"port H",
          Replaced(good, "\"port\": \"C\"", "\"port\": \"H\""),
          {"gpio.groups[0].port: ожидается порт от \"A\" до \"G\""}},
@@ -155,24 +155,30 @@ TEST(ProjectFile, RefusesAnyFileThatIsNotTheFormatAndSaysWhere) {
         {"HSE the device lacks",
          Replaced(good, "\"hseMHz\": 8,\n    \"prediv1\"", "\"hseMHz\": 24,\n    \"prediv1\""),
          {"clock.hseMHz"}},
-        {"baud rate zero", Replaced(good, "\"baudRate\": 115200", "\"baudRate\": 0"), {"usart.baudRate"}},
+        {"baud rate zero",
+         Replaced(good, "\"baudRate\": 115200", "\"baudRate\": 0"),
+         {"usart.instances[0].baudRate"}},
         {"baud rate fraction",
          Replaced(good, "\"baudRate\": 115200", "\"baudRate\": 9600.5"),
-         {"usart.baudRate"}},
+         {"usart.instances[0].baudRate"}},
         {"remap of USART2",
          Replaced(Replaced(good, "\"usart\": 1", "\"usart\": 2"), "\"default\"", "\"remap\""),
-         {"usart.pins", "USART1"}},
-        {"request of another channel", Replaced(good, "USART1_TX", "ADC1"), {"dma.request", "ADC1"}},
+         {"usart.instances[0].pins", "USART1"}},
+        {"request of another channel",
+         Replaced(good, "USART1_TX", "ADC1"),
+         {"dma.instances[0].request", "ADC1"}},
         {"buffer too large",
          Replaced(good, "\"bufferSize\": 32", "\"bufferSize\": 70000"),
-         {"dma.bufferSize", "65535"}},
+         {"dma.instances[0].bufferSize", "65535"}},
         {"pin out of range",
          Replaced(good, "\"pins\": [\n          13", "\"pins\": [\n          16"),
          {"gpio.groups[0].pins[0]"}},
         {"pin twice",
          Replaced(good, "\"pins\": [\n          13", "\"pins\": [\n          13, 13"),
          {"gpio.groups[0].pins[1]", "дважды"}},
-        {"pin set and reset", Replaced(good, "\"resetPins\": []", "\"resetPins\": [13]"), {"gpio.resetPins"}},
+        {"pin set and reset",
+         Replaced(good, "\"resetPins\": []", "\"resetPins\": [13]"),
+         {"gpio.outputs[0].resetPins"}},
         {"no group of pins",
          Replaced(good, "\"groups\": [", "\"groups\": [], \"x\": ["),
          {"gpio.groups", "от 1 до 112"}},
@@ -199,16 +205,16 @@ TEST(ProjectFile, RefusesAnyFileThatIsNotTheFormatAndSaysWhere) {
 
 TEST(ProjectFile, TypedTextThatIsNoNumberIsNotWritten) {
     Project project;
-    project.usart.baudRate = "96OO";
+    project.usarts.front().baudRate = "96OO";
     auto text = ProjectToJson(project);
     ASSERT_FALSE(text.ok());
-    EXPECT_NE(text.error().find("usart.baudRate"), std::string::npos) << text.error();
+    EXPECT_NE(text.error().find("usart.instances[0].baudRate"), std::string::npos) << text.error();
 
     project = {};
-    project.dma.bufferSize = "032"; // octal in C: the page itself refuses it
+    project.dmaChannels.front().bufferSize = "032"; // octal in C: the page itself refuses it
     text = ProjectToJson(project);
     ASSERT_FALSE(text.ok());
-    EXPECT_NE(text.error().find("dma.bufferSize"), std::string::npos) << text.error();
+    EXPECT_NE(text.error().find("dma.instances[0].bufferSize"), std::string::npos) << text.error();
 }
 
 TEST(ProjectFile, LoadNamesTheFileAndRefusesHugeFilesUnread) {
@@ -243,7 +249,7 @@ TEST(ProjectFile, SaveReplacesTheFileWholeOrLeavesItAlone) {
 
     // A project that cannot be written leaves the old file as it was.
     Project unwritable = first;
-    unwritable.usart.baudRate = "";
+    unwritable.usarts.front().baudRate = "";
     EXPECT_FALSE(SaveProject(path.string(), unwritable).ok());
     EXPECT_EQ(ReadText(path), saved);
 
@@ -272,18 +278,19 @@ using vornesk::testing::At;
 // another, the other follows, so that only the value tried decides.
 std::string WithField(const std::string& text, const std::string& path, const Json& value) {
     Json document = Json::parse(text);
-    Json& section = document[path.substr(0, path.find('.'))];
+    // The object that holds the field: a page's, or an instance's in its list.
+    Json& section = At(document, path.substr(0, path.rfind('.')));
     At(document, path) = value;
-    if (path == "dma.channel" && value.is_number_integer() && value.get<int>() >= 1 &&
+    if (path == "dma.instances[0].channel" && value.is_number_integer() && value.get<int>() >= 1 &&
         value.get<int>() <= vornesk::dma::kDmaChannelCount)
         section["request"] = std::string(vornesk::dma::DmaRequestsOf(value.get<int>())[0]);
-    if (path == "usart.usart")
+    if (path == "usart.instances[0].usart")
         section["pins"] = "default";
-    if (path == "usart.pins")
+    if (path == "usart.instances[0].pins")
         section["usart"] = 1;
-    if (path == "usart.wordLength")
+    if (path == "usart.instances[0].wordLength")
         section["parity"] = "none";
-    if (path == "usart.parity")
+    if (path == "usart.instances[0].parity")
         section["wordLength"] = 8;
     if (path == "clock.device")
         section["hseMHz"] = 8; // a crystal of both lines
@@ -411,8 +418,11 @@ TEST(ProjectFile, OlderFilesOpenAsTheirCurrentProjects) {
         {fixtures / "v1" / "f100-hse-remap.vornesk", 1,
          fs::path(VORNESK_SOURCE_DIR) / "fuzz" / "corpus" / "project_loader" / "f100-hse-remap.vornesk",
          false},
+        {fixtures / "v2" / "board.vornesk", 2, fixtures / "board.vornesk", true},
         // One port's pins become the project's one group.
         {fixtures / "v3" / "board.vornesk", 3, fixtures / "board.vornesk", true},
+        // Each page a list of one; the statements one output and one input on the group's port.
+        {fixtures / "v4" / "board.vornesk", 4, fixtures / "board.vornesk", true},
     };
     for (const auto& sample : samples) {
         SCOPED_TRACE(sample.old.string());
@@ -460,15 +470,16 @@ TEST(ProjectFile, Version3PortKeysAreCheckedAsVersion3HadThem) {
 TEST(ProjectFile, ParityIsNoneInOlderFilesAndNamedInVersion4) {
     const fs::path fixtures = fs::path(VORNESK_FIXTURES_DIR) / "project";
     const std::string v3 = ReadText(fixtures / "v3" / "board.vornesk");
+    // The parity keys as the current file holds them.
     const std::string v4 = ReadText(fixtures / "board.vornesk");
     const auto old = ProjectFromJson(v3);
     ASSERT_TRUE(old.ok()) << old.error();
-    EXPECT_EQ(old->usart.parity, vornesk::usart::Parity::None);
+    EXPECT_EQ(old->usarts.front().parity, vornesk::usart::Parity::None);
 
     const std::string odd = Replaced(v4, "\"parity\": \"none\"", "\"parity\": \"odd\"");
     const auto read = ProjectFromJson(odd);
     ASSERT_TRUE(read.ok()) << read.error();
-    EXPECT_EQ(read->usart.parity, vornesk::usart::Parity::Odd);
+    EXPECT_EQ(read->usarts.front().parity, vornesk::usart::Parity::Odd);
     EXPECT_EQ(ProjectToJson(*read).value(), odd);
 
     const struct {
@@ -479,13 +490,14 @@ TEST(ProjectFile, ParityIsNoneInOlderFilesAndNamedInVersion4) {
         {"parity in version 3",
          Replaced(v3, "\"stopBits\": \"2\",", "\"stopBits\": \"2\", \"parity\": \"none\","),
          "usart.parity: неизвестный ключ"},
-        {"no parity in version 4", Replaced(v4, "\"parity\": \"none\",", ""), "usart.parity: ключа нет"},
+        {"no parity in version 4", Replaced(v4, "\"parity\": \"none\",", ""),
+         "usart.instances[0].parity: ключа нет"},
         {"a name no control offers", Replaced(v4, "\"parity\": \"none\"", "\"parity\": \"mark\""),
-         "usart.parity: \"mark\" — не одно из: \"none\", \"even\", \"odd\""},
+         "usart.instances[0].parity: \"mark\" — не одно из: \"none\", \"even\", \"odd\""},
         {"9 data bits with parity",
          Replaced(Replaced(v4, "\"wordLength\": 8", "\"wordLength\": 9"), "\"parity\": \"none\"",
                   "\"parity\": \"even\""),
-         "usart.parity: 9 бит данных и бит чётности не помещаются в кадр USART"},
+         "usart.instances[0].parity: 9 бит данных и бит чётности не помещаются в кадр USART"},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.name);
@@ -505,7 +517,7 @@ TEST(ProjectFile, Version1RtcCrystalIsCheckedThenDropped) {
     const auto project =
         ProjectFromJson(Replaced(onHse, "\"hseMHz\": 8,\n    \"second", "\"hseMHz\": 16,\n    \"second"));
     ASSERT_TRUE(project.ok()) << project.error();
-    EXPECT_EQ(RtcSettingsOf(*project).clockText, "93750"); // 12 MHz / 128
+    EXPECT_EQ(RtcSettingsOf(project->rtcs.front(), project->clock.hseMHz).clockText, "93750"); // 12 MHz / 128
 
     const struct {
         const char* name;
