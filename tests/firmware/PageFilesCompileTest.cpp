@@ -8,6 +8,7 @@
 // handler, a page without interrupts without a handler, a USART the page
 // leaves off without a console).
 
+#include "dma/GenDmaCode.h"
 #include "project/CodeFiles.h"
 #include "project/Firmware.h"
 #include "project/Project.h"
@@ -235,6 +236,29 @@ std::vector<CompileCase> Cases() {
                       {"gpio_config.c", "GPIOB->LCKR|=  GPIO_LCKR_LCK9;"},
                       {"gpio_output.c", "GPIOB->BSRR"}},
                      {{"clock.c", "RCC_CR_CSSON"}, {"dma.c", "IRQHandler"}}});
+
+    // Two of each: USART1 and USART3 with interrupts, the receive buffers of
+    // both on channels 5 and 3, two outputs and two inputs; no RTC.
+    Project several = F103At72MHz();
+    several.usarts.front().rxneInterrupt = true;
+    several.usarts.push_back(several.usarts.front());
+    several.usarts.back().usart = 3;
+    several.usarts.back().tcInterrupt = true;
+    several.dmaChannels = {dma::ChannelSetUp(5, "32", {}), dma::ChannelSetUp(3, "8", {})};
+    several.dmaChannels.back().transferCompleteInterrupt = true;
+    several.gpio.outputs = {{"LedOn", 'B', 0x0001, 0, true, true}, {"AllOff", 'B', 0, 0x0003, false, false}};
+    several.gpio.inputs = {{"ButtonPressed", 'A', 0, gpio::InputStatement::TestPinLow},
+                           {"PortB", 'B', 0, gpio::InputStatement::ReadPort}};
+    several.rtcs.clear();
+    cases.push_back({"two_of_each",
+                     several,
+                     {{"usart.c", "void USART3_IRQHandler(void)"},
+                      {"dma.c", "unsigned char BuffRxd[32];"},
+                      {"dma.c", "unsigned char BuffRxd3[8];"},
+                      {"dma.c", "void DMA1_Channel3_IRQHandler"},
+                      {"gpio_output.c", "void AllOff(void)"},
+                      {"gpio_input.c", "uint32_t PortB(void)"}},
+                     {{"rtc.c", "Rtc"}, {"gpio_output.c", "GpioOutput"}}});
     return cases;
 }
 
