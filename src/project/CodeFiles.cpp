@@ -160,12 +160,13 @@ void AddWrapped(PageCode& page, const Wrapping& wrapping, std::string_view funct
     out.push_back("}");
 }
 
-// The include, the allowed warnings and the weak handlers a file starts with.
-void AddFileStart(PageCode& page, std::string_view file) {
+// The include, the allowed warnings and the weak handlers a file starts
+// with; a file of a page that is off (no code) has nothing to allow.
+void AddFileStart(PageCode& page, std::string_view file, bool hasCode) {
     Lines& out = page.lines;
     out.push_back("#include \"" + std::string(kHeaderFile) + "\"");
     for (const AllowedWarning& allowed : kAllowedWarnings)
-        if (allowed.file == file)
+        if (allowed.file == file && hasCode)
             out.push_back(
                 Line("#pragma GCC diagnostic ignored \"" + std::string(allowed.flag) + "\"", allowed.why));
     for (const CodeFunction& f : page.definitions.functions)
@@ -185,7 +186,7 @@ const Wrapping* WrappingOf(std::string_view file) {
 PageCode WrappedPage(std::string_view file, const Lines& memo, const Lines& first) {
     PageCode page;
     page.definitions = DefinitionsIn(memo);
-    AddFileStart(page, file);
+    AddFileStart(page, file, !memo.empty());
     const Wrapping* wrapping = WrappingOf(file);
     if (!wrapping) {
         page.lines.insert(page.lines.end(), memo.begin(), memo.end());
@@ -202,7 +203,7 @@ PageCode WrappedPage(std::string_view file, const Lines& memo, const Lines& firs
 
 PageCode WrappedActions(std::string_view file, const std::vector<NamedStatements>& actions) {
     PageCode page;
-    AddFileStart(page, file);
+    AddFileStart(page, file, !actions.empty());
     const Wrapping* wrapping = WrappingOf(file);
     for (const NamedStatements& action : actions) {
         if (&action != &actions.front())
@@ -378,7 +379,9 @@ std::vector<SourceFile> CodeFilesOf(const Project& project, std::string_view pro
             for (const OutputAction& action : project.gpio.outputs)
                 if (action.atStart)
                     calls.push_back({2, action.name, false, "//Уровни на выходах, после тактирования порта"});
-        sections.push_back(std::move(section));
+        // A page that is off has nothing to declare.
+        if (!section.definitions.functions.empty() || !section.definitions.buffers.empty())
+            sections.push_back(std::move(section));
     });
 
     if (refusal) {

@@ -118,7 +118,7 @@ Why ActionNameFault(std::string_view name) {
     if (!IsNameStart(name.front()) || !std::all_of(name.begin(), name.end(), IsNameCharacter))
         return shown + " — не имя C: латинские буквы, цифры и _, первой не цифра";
     if (name.size() > kMaxNameLength)
-        return shown + " — длиннее " + std::to_string(kMaxNameLength) + " знаков";
+        return shown + " — длиннее " + std::to_string(kMaxNameLength) + " знака";
     if (std::find(kCKeywords.begin(), kCKeywords.end(), name) != kCKeywords.end())
         return shown + " — ключевое слово C";
     if (name.front() == '_' && name.size() > 1 && (name[1] == '_' || (name[1] >= 'A' && name[1] <= 'Z')))

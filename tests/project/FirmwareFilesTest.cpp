@@ -252,6 +252,48 @@ TEST(CodeFiles, VorneskInitSetsTheUsartRateForHsiWhenHseDoesNotStart) {
     }
 }
 
+// A page whose list is empty is off: its file holds the include alone, the
+// header declares nothing of it and VorneskInit calls nothing of it. An
+// output that does not run at start is only declared.
+TEST(CodeFiles, AnEmptyListWritesNothingAndCallsNothing) {
+    Project project = vornesk::testing::F103At72MHz();
+    project.usarts.clear();
+    project.dmaChannels.clear();
+    project.rtcs.clear();
+    project.gpio.inputs.clear();
+    project.gpio.input = -1;
+    project.gpio.outputs.front().atStart = false;
+    const auto files = CodeFiles(project, "p.vornesk");
+    for (const char* name : {"usart.c", "dma.c", "rtc.c", "gpio_input.c"})
+        EXPECT_EQ(*FileNamed(files, name).bytes,
+                  "//Создано программой Ворнеск из проекта p.vornesk\n#include \"vornesk.h\"\n\n")
+            << name;
+    const std::string header = *FileNamed(files, kHeaderFile).bytes;
+    EXPECT_TRUE(Contains(header, "void GpioOutput(void);")) << header;
+    for (const char* absent : {"USART", "DMA", "Rtc", "GpioInput", "VORNESK_CONSOLE"})
+        EXPECT_FALSE(Contains(header, absent)) << absent << ":\n" << header;
+    const std::string init = *FileNamed(files, kInitFile).bytes;
+    for (const char* absent : {"USART", "DMA", "Rtc", "GpioOutput", "Console"})
+        EXPECT_FALSE(Contains(init, absent)) << absent << ":\n" << init;
+    EXPECT_TRUE(Contains(init, "  GpioConfig();")) << init;
+}
+
+// The console is the first USART of the list that can both send and receive.
+TEST(CodeFiles, TheConsoleIsTheFirstUsartThatSendsAndReceives) {
+    Project project;
+    project.usarts.front().receiverOn = false;
+    project.usarts.push_back(UsartPageSettings{});
+    project.usarts.back().usart = 2;
+    project.usarts.push_back(UsartPageSettings{});
+    project.usarts.back().usart = 3;
+    ASSERT_TRUE(ConsoleOf(project));
+    EXPECT_EQ(ConsoleOf(project)->usart, "USART2");
+    project.usarts.erase(project.usarts.begin() + 1);
+    EXPECT_EQ(ConsoleOf(project)->usart, "USART3");
+    project.usarts.pop_back();
+    EXPECT_FALSE(ConsoleOf(project));
+}
+
 TEST(CodeFiles, APageWithoutCodeTakesTheHeaderAndInitWithIt) {
     Project project;
     project.usarts.front().baudRate = "4500000"; // far beyond 8 MHz / 16

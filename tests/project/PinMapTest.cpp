@@ -373,6 +373,39 @@ TEST(PinMap, UsesInTheOrderOfThePages) {
     }
 }
 
+// Every USART and the RTC claim their pins, each once; an empty list claims
+// none, and a pin it would have held is a group's alone.
+TEST(PinMap, EachInstanceClaimsItsPinsAndAnEmptyListNone) {
+    const auto usesOf = [](const Project& p, const std::string& portPin) {
+        std::vector<std::string> uses;
+        for (const auto& pin : vornesk::project::MapPins(p).pins)
+            if (pin.portPin == portPin)
+                for (const auto& use : pin.uses)
+                    uses.push_back(use.function);
+        return uses;
+    };
+    Project two = BluePill();
+    two.usarts.push_back(two.usarts.front());
+    two.usarts.back().usart = 3;
+    EXPECT_EQ(usesOf(two, "PA9"), std::vector<std::string>{"USART1_TX"});
+    EXPECT_EQ(usesOf(two, "PB11"), std::vector<std::string>{"USART3_RX"});
+    EXPECT_EQ(usesOf(two, "PC14"), std::vector<std::string>{"OSC32_IN (LSE)"});
+
+    Project none = WithGroups(
+        BluePill(), {Group('A', 1 << 9, PinMode::Output2MHz), Group('C', 1 << 14, PinMode::Output2MHz)});
+    none.usarts.clear();
+    none.rtcs.clear();
+    EXPECT_EQ(usesOf(none, "PA10"), std::vector<std::string>{});
+    EXPECT_EQ(usesOf(none, "PA9"), std::vector<std::string>{"выход 2 МГц, двухтактный"});
+    EXPECT_EQ(Describe(vornesk::project::PinConflicts(none)), "");
+    // The same groups beside the pages' claims: both pins are taken twice.
+    Project both = none;
+    both.usarts = BluePill().usarts;
+    both.rtcs = BluePill().rtcs;
+    EXPECT_EQ(vornesk::project::PinConflicts(both).size(), 2u)
+        << Describe(vornesk::project::PinConflicts(both));
+}
+
 TEST(PinGroupTitle, RunsAndFunctions) {
     const struct {
         PinGroup group;

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 using namespace vornesk::project;
@@ -539,5 +540,170 @@ TEST(ProjectFile, Version1RtcCrystalIsCheckedThenDropped) {
         const auto read = ProjectFromJson(c.text);
         ASSERT_FALSE(read.ok());
         EXPECT_EQ(read.error(), c.message);
+    }
+}
+
+// The rules of the lists, each as the reader gives it: where and why. Every
+// row starts from the current board (one USART, channel, RTC, output and
+// input) and breaks one rule with a list of its own.
+TEST(ProjectFile, InstanceRulesAreRefusedWithTheirPathAndReason) {
+    const Json board = Json::parse(ReadText(fs::path(VORNESK_FIXTURES_DIR) / "project" / "board.vornesk"));
+    const auto edited = [&](const std::function<void(Json&)>& edit) {
+        Json document = board;
+        edit(document);
+        return document.dump(2) + "\n";
+    };
+    const auto named = [](const char* output, const char* input) {
+        return [output, input](Json& d) {
+            d["gpio"]["outputs"][0]["name"] = output;
+            d["gpio"]["inputs"][0]["name"] = input;
+        };
+    };
+    const auto second = [](const char* section, const char* key, int value) {
+        return [section, key, value](Json& d) {
+            Json& instances = d[section]["instances"];
+            instances.push_back(instances[0]);
+            instances[1][key] = value;
+        };
+    };
+    const struct {
+        const char* name;
+        std::function<void(Json&)> edit;
+        const char* message;
+    } refused[] = {
+        {"USART1 twice", second("usart", "usart", 1),
+         "usart.instances: USART1 есть и в instances[0], и в instances[1]"},
+        {"USART4", second("usart", "usart", 4), "usart.instances[1].usart: допустимо от 1 до 3"},
+        {"four USARTs",
+         [](Json& d) {
+             for (int usart = 2; usart <= 4; ++usart)
+                 d["usart"]["instances"].push_back(d["usart"]["instances"][0]);
+         },
+         "usart.instances: ожидается список от 0 до 3 объектов [{…}, …]"},
+        {"channel 4 twice", second("dma", "channel", 4),
+         "dma.instances: канал 4 есть и в instances[0], и в instances[1]"},
+        {"channel 8", second("dma", "channel", 8), "dma.instances[1].channel: допустимо от 1 до 7"},
+        {"two RTCs", [](Json& d) { d["rtc"]["instances"].push_back(d["rtc"]["instances"][0]); },
+         "rtc.instances: ожидается список от 0 до 1 объектов [{…}, …]"},
+        {"no pin group", [](Json& d) { d["gpio"]["groups"] = Json::array(); },
+         "gpio.groups: ожидается список от 1 до 112 объектов [{…}, …]"},
+        {"output beyond the list", [](Json& d) { d["gpio"]["output"] = 1; },
+         "gpio.output: допустимо от 0 до 0"},
+        {"no output selected", [](Json& d) { d["gpio"]["output"] = -1; }, "gpio.output: допустимо от 0 до 0"},
+        {"an output selected in an empty list", [](Json& d) { d["gpio"]["outputs"] = Json::array(); },
+         "gpio.output: допустимо от -1 до -1"},
+        {"a name with a blank", named("Led On", "GpioInput"),
+         "gpio.outputs[0].name: \"Led On\" — не имя C: латинские буквы, цифры и _, первой не цифра"},
+        {"a name starting with a digit", named("GpioOutput", "1st"),
+         "gpio.inputs[0].name: \"1st\" — не имя C: латинские буквы, цифры и _, первой не цифра"},
+        {"a Cyrillic name", named("Диод", "GpioInput"),
+         "gpio.outputs[0].name: \"Диод\" — не имя C: латинские буквы, цифры и _, первой не цифра"},
+        {"no name", named("", "GpioInput"), "gpio.outputs[0].name: имя функции не задано"},
+        {"a long name", named("A23456789012345678901234567890123", "GpioInput"),
+         "gpio.outputs[0].name: \"A23456789012345678901234567890123\" — длиннее 31 знака"},
+        {"a C keyword", named("GpioOutput", "switch"), "gpio.inputs[0].name: \"switch\" — ключевое слово C"},
+        {"a name of the implementation", named("_Led", "GpioInput"),
+         "gpio.outputs[0].name: \"_Led\" — имя, занятое компилятором и библиотекой C"},
+        {"main", named("main", "GpioInput"),
+         "gpio.outputs[0].name: \"main\" — такое имя определяет сгенерированный код или заголовок CMSIS"},
+        {"the port configuration", named("GpioConfig", "GpioInput"),
+         "gpio.outputs[0].name: \"GpioConfig\" — такое имя определяет сгенерированный код или заголовок "
+         "CMSIS"},
+        {"a USART's init", named("GpioOutput", "USART2_Init"),
+         "gpio.inputs[0].name: \"USART2_Init\" — такое имя определяет сгенерированный код или заголовок "
+         "CMSIS"},
+        {"a DMA start", named("StartDMAChannel7", "GpioInput"),
+         "gpio.outputs[0].name: \"StartDMAChannel7\" — такое имя определяет сгенерированный код или "
+         "заголовок "
+         "CMSIS"},
+        {"a handler", named("EXTI0_IRQHandler", "GpioInput"),
+         "gpio.outputs[0].name: \"EXTI0_IRQHandler\" — такое имя определяет сгенерированный код или "
+         "заголовок "
+         "CMSIS"},
+        {"a CMSIS peripheral", named("GPIOC", "GpioInput"),
+         "gpio.outputs[0].name: \"GPIOC\" — такое имя определяет сгенерированный код или заголовок CMSIS"},
+        {"the console", named("VorneskConsoleWrite", "GpioInput"),
+         "gpio.outputs[0].name: \"VorneskConsoleWrite\" — такое имя определяет сгенерированный код или "
+         "заголовок CMSIS"},
+        {"an output and an input of one name", named("Led", "Led"),
+         "gpio.inputs: функция \"Led\" есть и в outputs[0], и в inputs[0]"},
+        {"two outputs of one name", [](Json& d) { d["gpio"]["outputs"].push_back(d["gpio"]["outputs"][0]); },
+         "gpio.inputs: функция \"GpioOutput\" есть и в outputs[0], и в outputs[1]"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        const auto read = ProjectFromJson(edited(c.edit));
+        ASSERT_FALSE(read.ok());
+        EXPECT_EQ(read.error(), c.message);
+    }
+
+    // What the rules leave: every page off, two of each where the chip has two.
+    const struct {
+        const char* name;
+        std::function<void(Json&)> edit;
+    } accepted[] = {
+        {"every list empty",
+         [](Json& d) {
+             for (const char* section : {"usart", "dma", "rtc"})
+                 d[section]["instances"] = Json::array();
+             d["gpio"]["outputs"] = d["gpio"]["inputs"] = Json::array();
+             d["gpio"]["output"] = d["gpio"]["input"] = -1;
+         }},
+        {"USART1 and USART3", second("usart", "usart", 3)},
+        {"channels 4 and 7",
+         [&](Json& d) {
+             second("dma", "channel", 7)(d);
+             d["dma"]["instances"][1]["request"] = "USART2_TX";
+         }},
+        {"LedOn and ButtonPressed", named("LedOn", "ButtonPressed")},
+    };
+    for (const auto& c : accepted) {
+        SCOPED_TRACE(c.name);
+        const std::string text = edited(c.edit);
+        const auto read = ProjectFromJson(text);
+        ASSERT_TRUE(read.ok()) << read.error();
+        EXPECT_EQ(ProjectToJson(*read).value(), text);
+    }
+}
+
+// Version 4's statements followed the chosen group: they become actions on
+// that group's port. Its keys are checked as version 4 had them.
+TEST(ProjectFile, Version4StatementsBecomeActionsOnTheChosenGroupsPort) {
+    const std::string v4 = ReadText(fs::path(VORNESK_FIXTURES_DIR) / "project" / "v4" / "board.vornesk");
+    // A second group on port B, chosen: the statements act on port B.
+    Json twoGroups = Json::parse(v4);
+    Json group = twoGroups["gpio"]["groups"][0];
+    group["port"] = "B";
+    twoGroups["gpio"]["groups"].push_back(group);
+    twoGroups["gpio"]["group"] = 1;
+    const auto read = ProjectFromJson(twoGroups.dump(2));
+    ASSERT_TRUE(read.ok()) << read.error();
+    ASSERT_EQ(read->gpio.outputs.size(), 1u);
+    ASSERT_EQ(read->gpio.inputs.size(), 1u);
+    EXPECT_EQ(read->gpio.outputs.front(), (OutputAction{"GpioOutput", 'B', 1U << 13, 0, true, true}));
+    EXPECT_EQ(read->gpio.inputs.front(),
+              (InputAction{"GpioInput", 'B', 0, vornesk::gpio::InputStatement::TestPinHigh}));
+    EXPECT_EQ(read->gpio.output, 0);
+    EXPECT_EQ(read->gpio.input, 0);
+
+    const struct {
+        const char* name;
+        std::string text;
+        const char* message;
+    } refused[] = {
+        {"no input pin", Replaced(v4, "\"inputPin\": 0,", ""), "gpio.inputPin: ключа нет"},
+        {"outputs in version 4", Replaced(v4, "\"group\": 0,", "\"group\": 0, \"outputs\": [],"),
+         "gpio.outputs: неизвестный ключ"},
+        {"instances in version 4", Replaced(v4, "\"usart\": 1,", "\"usart\": 1, \"instances\": [],"),
+         "usart.instances: неизвестный ключ"},
+        {"an input pin beyond the port", Replaced(v4, "\"inputPin\": 0", "\"inputPin\": 16"),
+         "gpio.inputs[0].pin: допустимо от 0 до 15"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.text, v4) << "the fixture changed: nothing was replaced";
+        const auto project = ProjectFromJson(c.text);
+        ASSERT_FALSE(project.ok());
+        EXPECT_EQ(project.error(), c.message);
     }
 }
