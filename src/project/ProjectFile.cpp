@@ -304,14 +304,18 @@ public:
             limits.names.emplace_back(1, port);
     }
     void pins(const char* key, std::uint16_t) { add(key, FieldLimits::Kind::Pins).range = kPinNumbers; }
-    // The fields of the list's first element stand for those of every one.
+    // With nothing to select the index is -1 alone, which no range here holds.
     void selected(const char* key, int, std::size_t count) {
-        add(key, FieldLimits::Kind::Integer).range = {0, count == 0 ? 0 : count - 1};
+        if (count > 0)
+            add(key, FieldLimits::Kind::Integer).range = {0, count - 1};
     }
+    // The fields of the list's first element stand for those of every one;
+    // an empty list has none to list.
     template <class T> void list(const char* key, std::vector<T>& items, std::size_t, std::size_t) {
-        T first = items.empty() ? T{} : items.front();
+        if (items.empty())
+            return;
         LimitLister element(PathOf(m_path, key) + "[0]", m_limits);
-        Fields(element, first);
+        Fields(element, items.front());
     }
     template <class Parse> void typed(const char* key, const std::string&, text::WholeRange range, Parse&&) {
         add(key, FieldLimits::Kind::Integer).range = range;

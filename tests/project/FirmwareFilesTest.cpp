@@ -78,7 +78,13 @@ TEST(CodeFiles, EachFileHoldsItsMemoAndTheHeaderDeclaresWhatItDefines) {
             const SourceFile& file = FileNamed(files, page.name);
             ASSERT_TRUE(file.bytes.ok());
             EXPECT_TRUE(Contains(*file.bytes, "\n#include \"vornesk.h\"\n"));
-            EXPECT_TRUE(Contains(*file.bytes, vornesk::text::JoinLines(*page.lines)));
+            // A file of actions holds each action's statements in its own function.
+            if (const auto actions = ActionsOf(project, page.name))
+                for (const NamedStatements& action : *actions)
+                    EXPECT_TRUE(Contains(*file.bytes, vornesk::text::JoinLines(action.lines)))
+                        << action.function;
+            else
+                EXPECT_TRUE(Contains(*file.bytes, vornesk::text::JoinLines(*page.lines)));
             for (const CodeFunction& f : DefinitionsIn(*page.lines).functions) {
                 EXPECT_TRUE(Contains(*header.bytes, f.returns + " " + f.name + "(" + f.parameters + ");"))
                     << f.name;
@@ -87,8 +93,12 @@ TEST(CodeFiles, EachFileHoldsItsMemoAndTheHeaderDeclaresWhatItDefines) {
                 }
             }
         }
-        EXPECT_TRUE(Contains(*header.bytes,
-                             "void GpioConfig(void);\nvoid GpioOutput(void);\nuint32_t GpioInput(void);"));
+        std::string gpio = "void GpioConfig(void);\n";
+        for (const OutputAction& output : project.gpio.outputs)
+            gpio += "void " + output.name + "(void);\n";
+        for (const InputAction& input : project.gpio.inputs)
+            gpio += "uint32_t " + input.name + "(void);\n";
+        EXPECT_TRUE(Contains(*header.bytes, gpio)) << gpio;
     }
 }
 

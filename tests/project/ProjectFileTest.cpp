@@ -285,6 +285,11 @@ std::string WithField(const std::string& text, const std::string& path, const Js
     if (path == "dma.instances[0].channel" && value.is_number_integer() && value.get<int>() >= 1 &&
         value.get<int>() <= vornesk::dma::kDmaChannelCount)
         section["request"] = std::string(vornesk::dma::DmaRequestsOf(value.get<int>())[0]);
+    // Each USART and channel once: the first alone tries its value.
+    for (const char* list : {"usart", "dma"})
+        if (Json& instances = document[list]["instances"];
+            path.starts_with(std::string(list) + ".instances[0].") && instances.size() > 1)
+            instances.erase(instances.begin() + 1, instances.end());
     if (path == "usart.instances[0].usart")
         section["pins"] = "default";
     if (path == "usart.instances[0].pins")

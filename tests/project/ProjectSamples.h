@@ -102,6 +102,35 @@ inline std::vector<NamedProject> SampleProjects() {
     remap.gpio.outputs.front().port = 'B';
     remap.gpio.inputs.front().port = 'B';
     samples.push_back({"f103_remap_hse", remap});
+
+    // Two of each: USART1 and USART2, their transmit channels (the second
+    // buffer is BuffTxd7), the LED switched on at start and off by call, the
+    // pin read as a test and as a level.
+    project::Project two = F103At72MHz();
+    two.usarts.push_back(two.usarts.front());
+    two.usarts.back().usart = 2;
+    two.usarts.back().baudRate = "9600";
+    two.usarts.back().tcInterrupt = true;
+    two.dmaChannels.push_back(dma::ChannelSetUp(7, "16", {}));
+    two.dmaChannels.back().transferCompleteInterrupt = true;
+    two.gpio.outputs.front().name = "LedOn";
+    two.gpio.outputs.push_back({"LedOff", 'C', 0, 1 << 13, true, false});
+    two.gpio.output = 1;
+    two.gpio.inputs.front().name = "ButtonPressed";
+    two.gpio.inputs.push_back({"ButtonLevel", 'A', 0, gpio::InputStatement::ReadPin});
+    two.gpio.input = 1;
+    samples.push_back({"two_of_each", two});
+
+    // Every page that can be off is: no USART, channel, RTC or action.
+    project::Project off = F103At72MHz();
+    off.usarts.clear();
+    off.dmaChannels.clear();
+    off.rtcs.clear();
+    off.gpio.outputs.clear();
+    off.gpio.output = -1;
+    off.gpio.inputs.clear();
+    off.gpio.input = -1;
+    samples.push_back({"pages_off", off});
     return samples;
 }
 
