@@ -73,30 +73,65 @@ constexpr std::array<std::string_view, 60> kCKeywords{
 };
 
 // What a firmware defines by name beside the actions: the generators'
-// functions and variables, main, the startup file's, and the CMSIS
-// peripherals a page writes.
+// functions and variables (VorneskInit's clockAsSet is a local of the
+// function that calls the outputs: an output of that name could not be
+// called there), main, the startup file's, the CMSIS peripherals a page
+// writes and the classic header's enumerations and variables.
 constexpr std::string_view kTakenNames[] = {
-    "main",   "InitClk", "GpioConfig", "RtcInit", "SystemInit", "VorneskInit", "GPIOA", "GPIOB",   "GPIOC",
-    "GPIOD",  "GPIOE",   "GPIOF",      "GPIOG",   "RCC",        "AFIO",        "FLASH", "USART1",  "USART2",
-    "USART3", "DMA1",    "RTC",        "PWR",     "BKP",        "NVIC",        "SCB",   "SysTick", "EXTI",
+    "main",
+    "InitClk",
+    "GpioConfig",
+    "RtcInit",
+    "SystemInit",
+    "VorneskInit",
+    "clockAsSet",
+    "GPIOA",
+    "GPIOB",
+    "GPIOC",
+    "GPIOD",
+    "GPIOE",
+    "GPIOF",
+    "GPIOG",
+    "RCC",
+    "AFIO",
+    "FLASH",
+    "USART1",
+    "USART2",
+    "USART3",
+    "DMA1",
+    "RTC",
+    "PWR",
+    "BKP",
+    "NVIC",
+    "SCB",
+    "SysTick",
+    "EXTI",
+    "SET",
+    "RESET",
+    "ENABLE",
+    "DISABLE",
+    "SUCCESS",
+    "ERROR",
+    "FlagStatus",
+    "ITStatus",
+    "ErrorStatus",
+    "FunctionalState",
+    "SystemCoreClock",
+    "SystemCoreClockUpdate",
 };
 
-// Prefixes and endings of the names the generators make per instance:
-// USART1_Init, USART1_TX_DMA_Init, StartDMAChannel4, GetStateDMAChannel4,
-// BuffTxd7, every handler, the console and VorneskRtcResult.
-constexpr std::string_view kTakenPrefixes[] = {"USART",
-                                               "DMA1_",
-                                               "StartDMAChannel",
-                                               "GetStateDMAChannel",
-                                               "BuffTxd",
-                                               "BuffRxd",
-                                               "Vornesk",
-                                               "VORNESK",
-                                               "__",
-                                               "NVIC_",
-                                               "RCC_",
-                                               "GPIO_"};
-constexpr std::string_view kTakenEndings[] = {"_Init", "_Handler", "_IRQHandler", "_IRQn", "_t"};
+// Prefixes of the names the generators make per instance (USART1_Init,
+// USART1_TX_DMA_Init, StartDMAChannel4, GetStateDMAChannel4, BuffTxd7, the
+// console, VorneskRtcResult) and of the register and bit macros of the CMSIS
+// headers (RCC_CR_HSEON, GPIO_BSRR_BS0, IS_FUNCTIONAL_STATE, …); with the
+// endings below, every handler and interrupt number.
+constexpr std::string_view kTakenPrefixes[] = {
+    "USART",    "DMA1_",   "DMA_",        "StartDMAChannel", "GetStateDMAChannel",
+    "BuffTxd",  "BuffRxd", "Vornesk",     "VORNESK",         "__",
+    "NVIC_",    "RCC_",    "GPIO_",       "AFIO_",           "FLASH_",
+    "RTC_",     "PWR_",    "BKP_",        "EXTI_",           "SCB_",
+    "SysTick_", "IS_",     "assert_param"};
+constexpr std::string_view kTakenEndings[] = {"_Init", "_Handler", "_IRQHandler", "_IRQn", "_BASE", "_t"};
 
 // C99 promises 31 significant characters in a name other files see.
 constexpr std::size_t kMaxNameLength = 31;

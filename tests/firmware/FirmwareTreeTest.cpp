@@ -428,6 +428,11 @@ TEST(FirmwareTreeInstances, TwoOfEachLinkWithNamesOfTheirOwn) {
     EXPECT_EQ(calls, (std::vector<std::string>{"InitClk", "GpioConfig", "LedOn", "USART1_Init", "USART2_Init",
                                                "USART1_TX_DMA_Init", "USART2_TX_DMA_Init"}))
         << init;
+    // Each USART's rate set again for HSI after its own init, should HSE not start.
+    for (const char* line : {"  USART1_Init();", "  if (!clockAsSet) USART1->BRR = 0x0045;",
+                             "  USART2_Init();", "  if (!clockAsSet) USART2->BRR = 0x0341;"})
+        EXPECT_NE(init.find(line), std::string::npos) << line;
+    EXPECT_LT(init.find("USART1->BRR"), init.find("USART2_Init"));
     // An RTC page without an RTC: its file holds nothing to call.
     EXPECT_EQ(init.find("RtcInit"), std::string::npos);
 }

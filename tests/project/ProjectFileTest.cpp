@@ -630,6 +630,14 @@ TEST(ProjectFile, InstanceRulesAreRefusedWithTheirPathAndReason) {
         {"the console", named("VorneskConsoleWrite", "GpioInput"),
          "gpio.outputs[0].name: \"VorneskConsoleWrite\" — такое имя определяет сгенерированный код или "
          "заголовок CMSIS"},
+        {"VorneskInit's own variable", named("clockAsSet", "GpioInput"),
+         "gpio.outputs[0].name: \"clockAsSet\" — такое имя определяет сгенерированный код или заголовок "
+         "CMSIS"},
+        {"an enumeration of the classic header", named("GpioOutput", "SET"),
+         "gpio.inputs[0].name: \"SET\" — такое имя определяет сгенерированный код или заголовок CMSIS"},
+        {"a register macro", named("RCC_CR_HSEON", "GpioInput"),
+         "gpio.outputs[0].name: \"RCC_CR_HSEON\" — такое имя определяет сгенерированный код или заголовок "
+         "CMSIS"},
         {"an output and an input of one name", named("Led", "Led"),
          "gpio.inputs: функция \"Led\" есть и в outputs[0], и в inputs[0]"},
         {"two outputs of one name", [](Json& d) { d["gpio"]["outputs"].push_back(d["gpio"]["outputs"][0]); },
