@@ -204,8 +204,8 @@ struct Project {
     GpioPageSettings gpio;
     ClockPageSettings clock;
     std::vector<UsartPageSettings> usarts{UsartPageSettings{}};
-    std::vector<dma::DmaSettings> dmaChannels{
-        dma::DmaSettings{}}; // the buffer size as typed, like the baud rate
+    // Each channel's buffer size as typed, like the baud rate.
+    std::vector<dma::DmaSettings> dmaChannels{dma::DmaSettings{}};
     std::vector<RtcPageSettings> rtcs{RtcPageSettings{}};
     ProjectOptions options;
     FirmwareSettings firmware;

@@ -142,7 +142,7 @@ Why ActionNameFault(std::string_view name);
 // firmware's functions), naming both, or nothing.
 Why ActionNameClash(const GpioPageSettings& gpio);
 
-// Why the pins an output both sets and resets, or nothing.
+// Why an output would both set and reset a pin, or nothing.
 inline Why SetAndReset(std::uint16_t setPins, std::uint16_t resetPins) {
     if (setPins & resetPins)
         return "вывод не может быть и в setPins, и в resetPins";
