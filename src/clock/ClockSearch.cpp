@@ -164,6 +164,7 @@ ClockTreeSettings SettingsOf(const ClockGoal& goal, const Route& route, const Bu
     s.apb2Index = buses.apb2;
     s.adcIndex = buses.adc;
     s.usbIndex = usbIndex;
+    s.usbUsed = goal.usb48;
     return s;
 }
 

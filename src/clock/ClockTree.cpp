@@ -119,7 +119,7 @@ ClockTree ComputeClockTree(const ClockTreeSettings& s) {
         long double usbClk = MHzOf(tree.pllClk.text);
         if (s.usbIndex == 1)
             usbClk /= 1.5L;
-        tree.usbClk = Limited(f103, ClockSignal::UsbClk, usbClk, FormatMHz(usbClk));
+        tree.usbClk = Limited(f103, ClockSignal::UsbClk, usbClk, FormatMHz(usbClk), s.usbUsed);
     }
     return tree;
 }

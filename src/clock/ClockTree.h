@@ -24,7 +24,8 @@ struct ClockTreeSettings {
     int apb1Index = 0;
     int apb2Index = 0;
     int adcIndex = 0;
-    int usbIndex = 0; // STM32F103xx: 0 divides by 1, 1 by 1.5
+    int usbIndex = 0;     // STM32F103xx: 0 divides by 1, 1 by 1.5
+    bool usbUsed = false; // STM32F103xx: USBCLK's limit counts only then
 
     friend bool operator==(const ClockTreeSettings&, const ClockTreeSettings&) = default;
 };
@@ -54,7 +55,7 @@ struct ClockTree {
     Readout pclk1;
     Readout pclk2;
     Readout adcClk;
-    Readout usbClk; // STM32F103xx only
+    Readout usbClk; // STM32F103xx only; red only while USB is used
     ClockModel model;
 };
 

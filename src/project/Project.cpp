@@ -50,6 +50,7 @@ clock::ClockTreeSettings TreeSettingsOf(const ClockPageSettings& c) {
     tree.apb2Index = ApbIndex(c.apb2Divider);
     tree.adcIndex = AdcIndex(c.adcDivider);
     tree.usbIndex = c.usbDivideBy1_5 ? 1 : 0;
+    tree.usbUsed = c.usbUsed;
     return tree;
 }
 
@@ -66,11 +67,14 @@ ClockPageSettings ClockSettingsFrom(const clock::ClockTreeSettings& tree, ClockP
     c.apb2Divider = clock::ApbDivider(tree.apb2Index);
     c.adcDivider = clock::AdcDivider(tree.adcIndex);
     c.usbDivideBy1_5 = tree.usbIndex == 1;
+    c.usbUsed = tree.usbUsed;
     return c;
 }
 
 ClockPageSettings ClockSettingsSolved(const clock::ClockSolution& solution, const ClockPageSettings& base) {
     ClockPageSettings c = ClockSettingsFrom(solution.settings, base);
+    // A goal without USB says nothing about whether the board uses it.
+    c.usbUsed = base.usbUsed || solution.settings.usbUsed;
     const clock::OscillatorsUsed used = clock::OscillatorsOf(solution.settings);
     c.hsiOn = used.hsi;
     c.hseOn = used.hse;

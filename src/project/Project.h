@@ -100,6 +100,9 @@ struct ClockPageSettings {
     int apb2Divider = 1;
     int adcDivider = 2;          // 2, 4, 6, 8
     bool usbDivideBy1_5 = false; // STM32F103xx
+    // STM32F103xx: whether the firmware uses the USB controller. Only then
+    // must USBCLK be 48 MHz and are PA11/PA12 taken by it.
+    bool usbUsed = false;
     bool hsiOn = false;
     bool hseOn = false;
     bool pllOn = false;

@@ -373,6 +373,18 @@ void AddParity(Json& document) {
     (*usart)["parity"] = "none";
 }
 
+// Version 4 → 5: USB is used or not. A file from before had no such
+// setting and nothing in it used USB: the 48 MHz it was warned about was
+// never needed.
+void AddUsbUsed(Json& document) {
+    const auto clock = document.find("clock");
+    if (clock == document.end() || !clock->is_object())
+        return; // the reader of the current version says what is wrong
+    if (clock->contains("usbUsed"))
+        throw Refusal{PathOf("clock", "usbUsed"), "неизвестный ключ"};
+    (*clock)["usbUsed"] = false;
+}
+
 // A document of version `from` as one of `from + 1`, where that version
 // changed keys the file already had. A version that only brings a subject
 // needs no step: the subject's `since` gives an older file its defaults.
@@ -381,7 +393,7 @@ struct Migration {
     int from;
     void (*step)(Json& document);
 };
-constexpr Migration kMigrations[] = {{1, DropRtcCrystal}, {3, GroupPins}, {3, AddParity}};
+constexpr Migration kMigrations[] = {{1, DropRtcCrystal}, {3, GroupPins}, {3, AddParity}, {4, AddUsbUsed}};
 static_assert(std::ranges::is_sorted(kMigrations, {}, &Migration::from),
               "the steps run in the order of versions");
 static_assert(std::ranges::all_of(kMigrations,

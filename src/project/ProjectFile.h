@@ -17,7 +17,7 @@ namespace vornesk::project {
 inline constexpr std::string_view kProjectFormat = "vornesk-project";
 // Files of every version up to this one are read (an older one as the version
 // it is migrated to); a newer one is refused.
-inline constexpr int kProjectVersion = 4;
+inline constexpr int kProjectVersion = 5;
 inline constexpr std::string_view kProjectExtension = ".vornesk";
 // Larger files are refused before they are read: a project is a few kilobytes.
 inline constexpr std::uintmax_t kMaxProjectFileSize = 1024 * 1024;

@@ -3,6 +3,7 @@
 #include "clock/InitClk.h"
 #include "pages/ClockPage.h"
 #include "pages/clock/ClockDiagram.h"
+#include "project/PinMap.h"
 #include "project/ProjectLimits.h"
 
 #include <QAction>
@@ -182,8 +183,8 @@ private slots:
         };
         for (const auto& c : f103Captions) {
             QCOMPARE(text(w, c.name), QString::fromUtf8(c.caption));
-            // USB takes the 8 MHz PLL output, not the 48 MHz it needs.
-            QVERIFY2(isRed(w, c.name) == (QByteArray(c.name) == "lbl99"), c.name);
+            // USB takes the 8 MHz PLL output, but nothing uses USB yet.
+            QVERIFY2(!isRed(w, c.name), c.name);
         }
 
         const struct {
@@ -465,8 +466,24 @@ private slots:
         QCOMPARE(text(w, "lblPCLK1"), u"72MHz"_qs);
         QVERIFY(isRed(w, "lblPCLK1"));
         QCOMPARE(text(w, "lbl99"), u"72MHz"_qs);
+        QVERIFY(!isRed(w, "lbl99")); // USB not used: its clock is no fault
+        QVERIFY(isRed(w, "lbl82"));  // 36 MHz
+        // Used, USB needs its 48 MHz and takes PA11/PA12; the read-out stays
+        // and turns red, the list under the tree names it.
+        click(w, "cbUsb");
+        QVERIFY(open.window.project().clock.usbUsed);
         QVERIFY(isRed(w, "lbl99"));
-        QVERIFY(isRed(w, "lbl82")); // 36 MHz
+        QVERIFY(label(w, "limitBreaches")->text().contains(u"USBCLK: не ровно 48 МГц"_qs));
+        const auto usbPins = vornesk::project::MapPins(open.window.project());
+        const auto claimed = [&usbPins](int number) {
+            for (const auto& pin : usbPins.pins)
+                if (pin.name == "PA" + std::to_string(number))
+                    for (const auto& use : pin.uses)
+                        if (use.function.find("USB") != std::string::npos)
+                            return true;
+            return false;
+        };
+        QVERIFY(claimed(11) && claimed(12));
 
         pick(w, "cbb31", "делить на 2");
         QCOMPARE(text(w, "lblPCLK1"), u"36MHz"_qs);
@@ -476,6 +493,7 @@ private slots:
         pick(w, "cbb29", "Делить на 1.5");
         QCOMPARE(text(w, "lbl99"), u"48MHz"_qs);
         QVERIFY(!isRed(w, "lbl99"));
+        QVERIFY(!label(w, "limitBreaches")->text().contains(u"USBCLK"_qs));
         QCOMPARE(text(w, "lbl90"), u"USBPRE[0]=0"_qs);
         QCOMPARE(memo(w), u"RCC->CFGR &= ~RCC_CFGR_USBPRE; //Предделитель для USB равен 1.5"_qs);
 

@@ -62,6 +62,7 @@ Project BluePill() {
     p.clock.sysClk = vornesk::clock::SysClkSource::Pll;
     p.clock.apb1Divider = 2;
     p.clock.usbDivideBy1_5 = true;
+    p.clock.usbUsed = true;
     p.clock.hseOn = p.clock.pllOn = true;
     p.gpio.groups = {Group('C', 1 << 13, PinMode::Output2MHz)};
     p.usart.baudRate = "115200";
@@ -103,9 +104,9 @@ TEST(PinConflicts, EachKindWithItsNotes) {
     lseOnQfn.gpio.groups = {Group('A', 1 << 0, PinMode::Output2MHz)};
     Project bigPackage = BluePill();
     bigPackage.firmware.device = "STM32F103VB";
-    Project pllOffUsb = BluePill(); // HSE straight to SYSCLK: the PLL stays off, USB unclocked
-    pllOffUsb.clock.sysClk = vornesk::clock::SysClkSource::Hse;
-    Project usbAt72 = BluePill();
+    Project usbUnused = BluePill(); // USBCLK at its 48 MHz, but nothing uses USB
+    usbUnused.clock.usbUsed = false;
+    Project usbAt72 = BluePill(); // used at a wrong clock: the clock limit says so, the pins stay taken
     usbAt72.clock.usbDivideBy1_5 = false;
 
     const auto written = [](Project p, std::uint16_t set, std::uint16_t reset, bool bitByBit) {
@@ -164,10 +165,13 @@ TEST(PinConflicts, EachKindWithItsNotes) {
         {"inputs on USB's pins only listen",
          WithGroups(BluePill(), {Group('A', 3 << 11, PinMode::Input, InputConfig::PullUp)}),
          {}},
-        {"no USB where the PLL is off",
-         WithGroups(pllOffUsb, {Group('A', 3 << 11, PinMode::Output2MHz)}),
-         {}},
-        {"no USB at 72 MHz", WithGroups(usbAt72, {Group('A', 3 << 11, PinMode::Output2MHz)}), {}},
+        {"USB not used takes no pin", WithGroups(usbUnused, {Group('A', 3 << 11, PinMode::Output2MHz)}), {}},
+        {"USB used at 72 MHz still takes PA12",
+         WithGroups(usbAt72, {Group('A', 1 << 12, PinMode::Output50MHz)}),
+         {{ConflictKind::SharedPin,
+           "PA12",
+           {{PinPage::Gpio, "PA12: также USBDP (USB) на странице Тактирование", PinPage::Clock},
+            {PinPage::Clock, "PA12: также вывод на странице Порты", PinPage::Gpio}}}}},
         {"port E on an LQFP48",
          WithGroups(BluePill(), {Group('E', 1 << 3, PinMode::Input)}),
          {{ConflictKind::MissingPin,

@@ -88,6 +88,7 @@ TEST(SolveCommand, ProjectGetsOnlyItsClockPartChanged) {
     EXPECT_TRUE(Has(run.out, "записан вариант 1: " + path.string())) << run.out;
     Project expected = vornesk::testing::F103At72MHz();
     expected.clock.usbDivideBy1_5 = true; // USB at 48 MHz
+    expected.clock.usbUsed = true;        // asked for, so the board uses it
     expected.clock.autoGenerate = true;
     expected.usart.usart = 2;
     const auto after = LoadProject(path.string());
@@ -150,4 +151,39 @@ TEST(SolveCommand, HelpShowsIt) {
     EXPECT_EQ(RunCommandLine({"--help"}, out, err), kExitOk);
     EXPECT_TRUE(Has(out.str(), "vornesk solve --device f100|f103 (--hse МГЦ | --hsi) --sysclk МГЦ [--usb]"));
     EXPECT_TRUE(Has(out.str(), "--adc-max МГЦ"));
+}
+
+// What solve writes, generate --strict takes: a goal without USB says nothing
+// about a USB clock, so 64 MHz from HSI/2 (USBCLK 64 MHz) is as clean as
+// 72 MHz with USB at its 48.
+TEST(SolveCommand, EveryExactAnswerPassesStrict) {
+    const TempDir dir;
+    const struct {
+        const char* name;
+        std::vector<std::string> goal;
+    } cases[] = {
+        {"STM32F103xx, 64 MHz from HSI", {"--device", "f103", "--hsi", "--sysclk", "64"}},
+        {"STM32F103xx, 72 MHz from HSE, no USB", {"--device", "f103", "--hse", "8", "--sysclk", "72"}},
+        {"STM32F103xx, 72 MHz from HSE with USB",
+         {"--device", "f103", "--hse", "8", "--sysclk", "72", "--usb"}},
+        {"STM32F103xx, 48 MHz from HSI with USB", {"--device", "f103", "--hsi", "--sysclk", "48", "--usb"}},
+        {"STM32F100xx, 24 MHz from HSI", {"--device", "f100", "--hsi", "--sysclk", "24"}},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path project = dir.path / ("solved" + std::to_string(++number) + ".vornesk");
+        std::vector<std::string> args = c.goal;
+        args.insert(args.end(), {"--project", project.string()});
+        const SolveRun solved = Solve(args);
+        ASSERT_EQ(solved.exitCode, kExitOk) << solved.err;
+        ASSERT_TRUE(Has(solved.out, "1. точно:")) << solved.out;
+
+        std::ostringstream out, err;
+        const auto code = RunCommandLine({"generate", project.string(), "-o",
+                                          (dir.path / ("out" + std::to_string(number))).string(), "--strict"},
+                                         out, err);
+        EXPECT_EQ(code.value_or(-1), kExitOk) << err.str();
+        EXPECT_EQ(err.str(), "");
+    }
 }

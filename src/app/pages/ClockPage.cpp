@@ -281,6 +281,11 @@ void ClockPage::connectDiagram(ClockDiagram* d) {
     connect(d->adc, &QComboBox::activated, this, &ClockPage::adcChanged);
     if (d->usb)
         connect(d->usb, &QComboBox::activated, this, [this, d] { usbChanged(d); });
+    if (d->usbUsed)
+        connect(d->usbUsed, &QCheckBox::toggled, this, [this](bool used) {
+            edit(QStringLiteral("USB используется"), [used](Clock& c) { c.usbUsed = used; });
+            setClk();
+        });
     if (d->xtpreHse) {
         onSelect(d->xtpreHse, [this, d] { pllXtpreChosen(d, false); });
         onSelect(d->xtpreHalf, [this, d] { pllXtpreChosen(d, true); });

@@ -711,6 +711,15 @@ void ClockDiagram::buildUsb() {
     caption(this, QRect(endX + 6, outY - kReadoutHeight - kCaptionHeight - 3, 56, kCaptionHeight),
             QStringLiteral("USBCLK"));
     m_readouts.usbClk = readout({endX + 6, outY - kReadoutHeight - 2}, "lbl99", QStringLiteral(" 8MHz"));
+    // Left of where USBCLK leaves: what the clock is for.
+    usbUsed = check(this, QRect(endX - 164, outY - kCheckHeight / 2, 160, kCheckHeight), "cbUsb",
+                    QStringLiteral("USB используется"));
+    usbUsed->setToolTip(
+        QStringLiteral("Отмечено: прошивка работает с контроллером USB (его тактирование "
+                       "включает бит RCC_APB1ENR.USBEN в её собственном коде USB). Тогда "
+                       "USBCLK должна быть ровно 48 МГц, а выводы PA11 (USBDM) и PA12 (USBDP) "
+                       "заняты USB. Не отмечено: предел USBCLK не проверяется, выводы "
+                       "свободны."));
 }
 
 namespace {
@@ -764,6 +773,10 @@ void ClockDiagram::setSettings(const ClockTreeSettings& s) {
         adcField->setText(toQString(PrescalerFieldText(Prescaler::Adc, s.adcIndex)));
     if (Pick(usb, s.usbIndex))
         usbField->setText(toQString(UsbFieldText(s.usbIndex)));
+    if (usbUsed) {
+        const QSignalBlocker blocker(usbUsed);
+        usbUsed->setChecked(s.usbUsed);
+    }
 }
 
 namespace {

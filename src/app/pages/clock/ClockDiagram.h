@@ -73,6 +73,7 @@ public:
     QLabel* adcField = nullptr;
     QComboBox* usb = nullptr;
     QLabel* usbField = nullptr;
+    QCheckBox* usbUsed = nullptr;
 
     QLabel* pclk1 = nullptr;
     QLabel* pclk2 = nullptr;

@@ -36,6 +36,7 @@ void DriveDiagram(ClockDiagram& d, const ClockTreeSettings& s) {
     PickAsUser(d.apb2, s.apb2Index);
     PickAsUser(d.adc, s.adcIndex);
     PickAsUser(d.usb, s.usbIndex);
+    ClickToState(d.usbUsed, s.usbUsed);
 
     const OscillatorsUsed used = OscillatorsOf(s);
     ClickToState(d.hsiOn, used.hsi);
