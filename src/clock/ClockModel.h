@@ -22,6 +22,11 @@ struct ClockModel {
     std::string adcDivText = "2";
     long double hclkMHz = 8;
     bool usbDivideBy1_5 = false; // STM32F103xx: the USB prescaler list
+    bool usbUsed = false;        // STM32F103xx: the firmware uses USB, which runs from the PLL
+    // The "вкл" boxes of HSE and the PLL: an oscillator the route does not
+    // need runs only when its box is ticked (RunningOscillators).
+    bool hseOn = false;
+    bool pllOn = false;
 };
 
 } // namespace vornesk::clock

@@ -2,6 +2,7 @@
 
 #include "clock/ClockFields.h"
 #include "clock/ClockLimits.h"
+#include "clock/InitClk.h"
 #include "text/NumberText.h"
 
 #include <string_view>
@@ -51,6 +52,13 @@ ClockTree ComputeClockTree(const ClockTreeSettings& s) {
     model.deviceIsF103 = f103;
 
     model.pllSourceHse = s.pllSourceHse;
+    model.usbUsed = f103 && s.usbUsed;
+    model.hseOn = s.hseOn;
+    model.pllOn = s.pllOn;
+    model.clockMode = s.sysClk == SysClkSource::Hsi   ? ClockMode::Hsi
+                      : s.sysClk == SysClkSource::Hse ? ClockMode::Hse
+                      : s.pllSourceHse                ? ClockMode::PllFromHse
+                                                      : ClockMode::PllFromHsi;
     const int ahbDivider = AhbDivider(s.ahbIndex);
     model.ahbDivText = std::to_string(ahbDivider);
 
@@ -66,9 +74,8 @@ ClockTree ComputeClockTree(const ClockTreeSettings& s) {
         model.hseDivText = std::to_string(prediv1);
     }
 
-    // The PLL's limits count where it drives SYSCLK; otherwise InitClk
-    // leaves it off.
-    const bool pllUsed = s.sysClk == SysClkSource::Pll;
+    // The PLL's limits count where it runs: for SYSCLK, for USB or ticked.
+    const bool pllUsed = RunningOscillators(model).pll;
     const std::string pllInput = s.pllSourceHse ? tree.hseDivided : std::string(kHsiHalf);
     tree.pllInput = Limited(f103, ClockSignal::PllInput, MHzOf(pllInput), pllInput, pllUsed);
     model.pllMul = s.pllMulIndex + 2;
@@ -79,15 +86,12 @@ ClockTree ComputeClockTree(const ClockTreeSettings& s) {
     switch (s.sysClk) {
     case SysClkSource::Hsi:
         source = kHsi;
-        model.clockMode = ClockMode::Hsi;
         break;
     case SysClkSource::Hse:
         source = tree.hseAtSwitch;
-        model.clockMode = ClockMode::Hse;
         break;
     case SysClkSource::Pll:
         source = tree.pllClk.text;
-        model.clockMode = s.pllSourceHse ? ClockMode::PllFromHse : ClockMode::PllFromHsi;
         break;
     }
     const long double sysClk = MHzOf(source);

@@ -26,6 +26,8 @@ struct ClockTreeSettings {
     int adcIndex = 0;
     int usbIndex = 0;     // STM32F103xx: 0 divides by 1, 1 by 1.5
     bool usbUsed = false; // STM32F103xx: USBCLK's limit counts only then
+    bool hseOn = false;   // the "вкл" boxes: an oscillator the route does not need
+    bool pllOn = false;   // runs only when ticked
 
     friend bool operator==(const ClockTreeSettings&, const ClockTreeSettings&) = default;
 };

@@ -1,5 +1,7 @@
 #include "project/PinMap.h"
 
+#include "clock/ClockTree.h"
+#include "clock/InitClk.h"
 #include "project/Firmware.h"
 #include "reference/PackagePins.h"
 #include "text/Banner.h"
@@ -114,10 +116,9 @@ bool PdOnOscillatorPins(const firmware::Device& device) {
     return std::any_of(pins.begin(), pins.end(), OnOscillatorPin);
 }
 
-// InitClk starts the crystal when SYSCLK or the PLL feeding it runs from it.
+// InitClk starts the crystal where the route needs it or its box is ticked.
 bool RunsHse(const ClockPageSettings& clock) {
-    return clock.sysClk == clock::SysClkSource::Hse ||
-           (clock.sysClk == clock::SysClkSource::Pll && clock.pllFromHse);
+    return clock::RunningOscillators(clock::ComputeClockTree(TreeSettingsOf(clock)).model).hse;
 }
 
 // USB takes PA11/PA12 where the project says it is used, whatever its

@@ -1,6 +1,8 @@
 #include "project/Project.h"
 
 #include "clock/ClockFields.h"
+#include "clock/ClockTree.h"
+#include "clock/InitClk.h"
 #include "text/NumberText.h"
 
 #include <functional>
@@ -51,6 +53,8 @@ clock::ClockTreeSettings TreeSettingsOf(const ClockPageSettings& c) {
     tree.adcIndex = AdcIndex(c.adcDivider);
     tree.usbIndex = c.usbDivideBy1_5 ? 1 : 0;
     tree.usbUsed = c.usbUsed;
+    tree.hseOn = c.hseOn;
+    tree.pllOn = c.pllOn;
     return tree;
 }
 
@@ -75,10 +79,13 @@ ClockPageSettings ClockSettingsSolved(const clock::ClockSolution& solution, cons
     ClockPageSettings c = ClockSettingsFrom(solution.settings, base);
     // A goal without USB says nothing about whether the board uses it.
     c.usbUsed = base.usbUsed || solution.settings.usbUsed;
-    const clock::OscillatorsUsed used = clock::OscillatorsOf(solution.settings);
-    c.hsiOn = used.hsi;
-    c.hseOn = used.hse;
-    c.pllOn = used.pll;
+    // A box the solved route needs is fixed on whatever it holds; the route
+    // needs no other oscillator, so a free box is cleared.
+    c.hseOn = c.pllOn = false;
+    const clock::Oscillators needs =
+        clock::RunningOscillators(clock::ComputeClockTree(TreeSettingsOf(c)).model);
+    c.hseOn = !needs.hseNeed.empty() && base.hseOn;
+    c.pllOn = !needs.pllNeed.empty() && base.pllOn;
     return c;
 }
 

@@ -181,9 +181,11 @@ clock::ClockTreeSettings TreeSettingsOf(const ClockPageSettings& clock);
 // "Автогенерация" are not part of it and stay as `base` has them).
 ClockPageSettings ClockSettingsFrom(const clock::ClockTreeSettings& tree, ClockPageSettings base);
 
-// The clock page's settings with a clock solver's solution: its device line,
-// its diagram, and the "вкл" boxes ticked for just the oscillators it runs.
-// "Автогенерация" stays as `base` has it.
+// The clock page's settings with a clock solver's solution: its device line
+// and its diagram. A "вкл" box the solved route needs is fixed on and keeps
+// what `base` holds; the route needs no other oscillator, so every other box
+// is cleared. "Автогенерация" stays as `base` has it; USB stays used where
+// `base` uses it.
 ClockPageSettings ClockSettingsSolved(const clock::ClockSolution& solution, const ClockPageSettings& base);
 
 // The generators' own settings, with whatever one page takes from another

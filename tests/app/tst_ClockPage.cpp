@@ -216,13 +216,17 @@ private slots:
             QVERIFY2(!box->isEditable(), l.name); // the HSE lists too: typed text has no meaning
         }
 
+        // SYSCLK from HSI: its box is ticked and fixed, the others free and clear.
         for (const char* name : {"chk17", "chk18", "chk20", "chk22"}) {
             QCOMPARE(button(w, name)->text(), QStringLiteral("вкл"));
-            QVERIFY(!button(w, name)->isChecked());
+            const bool hsi = QByteArray(name) == "chk18" || QByteArray(name) == "chk20";
+            QCOMPARE(button(w, name)->isChecked(), hsi);
+            QCOMPARE(button(w, name)->isEnabled(), !hsi);
         }
         for (const char* name : {"chk19", "chk21"}) {
             QCOMPARE(button(w, name)->text(), QStringLiteral("вкл умножитель"));
             QVERIFY(!button(w, name)->isChecked());
+            QVERIFY(button(w, name)->isEnabled());
         }
         for (const char* name : {"rb24", "rb26", "rb29", "rb31", "rb34"})
             QVERIFY2(button(w, name)->isChecked(), name);
@@ -332,7 +336,7 @@ private slots:
         QTest::newRow("PLLSRC radio") << u"rb25"_qs << QString() << true;
         QTest::newRow("SW radio") << u"rb28"_qs << QString() << true;
         QTest::newRow("PLL box") << u"chk19"_qs << QString() << true;
-        QTest::newRow("HSE box") << u"chk17"_qs << QString() << false;
+        QTest::newRow("HSE box") << u"chk17"_qs << QString() << true; // a free HSE, ticked, starts
         QTest::newRow("HSI box") << u"chk18"_qs << QString() << false;
         QTest::newRow("tool button") << u"btn3"_qs << QString() << true;
     }
@@ -546,10 +550,16 @@ private slots:
         click(w, "chk23");
         QCOMPARE(memo(w), snippet); // ticking the box alone writes nothing
 
-        // The HSE and HSI boxes neither recompute nor write.
-        click(w, "chk17");
+        // The fixed HSI box takes no click; the free HSE box, ticked, adds
+        // the start of HSE to the function, cleared takes it out again.
         click(w, "chk18");
         QCOMPARE(memo(w), snippet);
+        click(w, "chk17");
+        QCOMPARE(memo(w), generated(w));
+        QVERIFY(memo(w).contains(u"RCC_CR_HSEON"_qs));
+        click(w, "chk17");
+        QVERIFY(!memo(w).contains(u"RCC_CR_HSEON"_qs));
+        QCOMPARE(memo(w), generated(w));
 
         pick(w, "cbb26", "Делить на 512");
         QCOMPARE(text(w, "lbl23"), u"HPRE[3:0]=1111"_qs);
@@ -576,6 +586,92 @@ private slots:
         QCOMPARE(page(w)->clockModel().pllMul, 9);
         QCOMPARE(memo(w), generated(w));
         QCOMPARE(page(w)->clockModel().clockMode, vornesk::clock::ClockMode::PllFromHse);
+    }
+
+    // The "вкл" boxes never say other than the code: what the route needs is
+    // ticked and fixed, with the reason in the tool tip, and the rest is
+    // started exactly where ticked. Each step: the boxes, the memo's InitClk
+    // (written by the tool button) and the read-outs agree.
+    void enableBoxesAgreeWithInitClk() {
+        ui::OpenWindow open;
+        const QWidget* w = &open.window;
+        const auto initClk = [w] {
+            QTest::mouseClick(ui::find<QToolButton>(w, u"btn3"_qs), Qt::LeftButton);
+            return memo(w);
+        };
+        const auto fixedBecause = [w](const char* name, const QString& why) {
+            QVERIFY2(button(w, name)->isChecked() && !button(w, name)->isEnabled(), name);
+            QVERIFY2(button(w, name)->toolTip().contains(why), qPrintable(button(w, name)->toolTip()));
+        };
+
+        // 24 MHz from the PLL, from the 8 MHz crystal.
+        click(w, "rb25");
+        pick(w, "cbb19", "умножить на 3");
+        click(w, "rb27");
+        QCOMPARE(text(w, "lbl41"), u"24MHz"_qs);
+        fixedBecause("chk19", u"нужен: PLL тактирует SYSCLK"_qs);
+        fixedBecause("chk17", u"нужен: HSE тактирует PLL"_qs);
+        fixedBecause("chk18", u"нужен: без HSI флеш-память не стирается"_qs);
+        // Unticking HSE is refused: the box takes no click, the project keeps its setting.
+        const vornesk::project::ClockPageSettings before = open.window.project().clock;
+        click(w, "chk17");
+        QCOMPARE(open.window.project().clock, before);
+        fixedBecause("chk17", u"нужен: HSE тактирует PLL"_qs);
+        QString code = initClk();
+        QCOMPARE(code, generated(w));
+        QVERIFY(code.contains(u"RCC_CR_HSEON"_qs) && code.contains(u"RCC_CFGR_SW_PLL"_qs));
+        QCOMPARE(text(w, "lbl41"), u"24MHz"_qs);
+
+        // SYSCLK from HSI: HSE and the PLL are free, unticked, and not started.
+        click(w, "rb26");
+        QCOMPARE(text(w, "lbl41"), u"8MHz"_qs);
+        for (const char* name : {"chk17", "chk19"}) {
+            QVERIFY2(!button(w, name)->isChecked() && button(w, name)->isEnabled(), name);
+            QVERIFY(button(w, name)->toolTip().contains(u"не нужен"_qs));
+        }
+        code = initClk();
+        QCOMPARE(code, generated(w));
+        QVERIFY(!code.contains(u"RCC_CR_HSEON"_qs) && !code.contains(u"RCC_CR_PLLON"_qs));
+        QVERIFY(code.contains(u"void InitClk()"_qs));
+
+        // The PLL ticked runs beside HSI from the crystal, which it needs.
+        click(w, "chk19");
+        QVERIFY(open.window.project().clock.pllOn);
+        fixedBecause("chk17", u"нужен: HSE тактирует PLL"_qs);
+        code = initClk();
+        QCOMPARE(code, generated(w));
+        QVERIFY(code.contains(u"unsigned char InitClk()"_qs));
+        QVERIFY(code.contains(u"RCC_CR_HSEON"_qs) && code.contains(u"RCC_CR_PLLON"_qs));
+        QVERIFY(code.contains(u"RCC_CFGR_SW_HSI"_qs) && !code.contains(u"RCC_CFGR_SW_PLL"_qs));
+        QCOMPARE(text(w, "lbl41"), u"8MHz"_qs);
+        QCOMPARE(text(w, "lbl13"), u"24MHz"_qs);
+
+        // The PLL from HSI/2 instead: HSE free again, and ticked, started.
+        click(w, "rb24");
+        QVERIFY(!button(w, "chk17")->isChecked() && button(w, "chk17")->isEnabled());
+        QVERIFY(!initClk().contains(u"RCC_CR_HSEON"_qs));
+        click(w, "chk17");
+        code = initClk();
+        QCOMPARE(code, generated(w));
+        QVERIFY(code.contains(u"RCC_CR_HSEON"_qs) && code.contains(u"RCC_CR_PLLON"_qs));
+        QVERIFY(code.contains(u"NMI_Handler"_qs));
+    }
+
+    // A file that holds a box the route needs unticked: shown ticked and
+    // fixed, and InitClk starts the oscillator, as it always did.
+    void aNeededBoxUntickedInTheFileShowsTicked() {
+        ui::OpenWindow open;
+        vornesk::project::Project project;
+        project.clock.pllFromHse = true;
+        project.clock.pllMul = 3;
+        project.clock.sysClk = vornesk::clock::SysClkSource::Pll;
+        open.window.setProject(project);
+        const QWidget* w = &open.window;
+        QVERIFY(button(w, "chk17")->isChecked() && !button(w, "chk17")->isEnabled());
+        QVERIFY(button(w, "chk19")->isChecked() && !button(w, "chk19")->isEnabled());
+        QTest::mouseClick(ui::find<QToolButton>(w, u"btn3"_qs), Qt::LeftButton);
+        QVERIFY(memo(w).contains(u"RCC_CR_HSEON"_qs));
+        QCOMPARE(text(w, "lbl41"), u"24MHz"_qs);
     }
 
     void toolButtonWritesTheFunction() {
@@ -642,10 +738,10 @@ private slots:
         QCOMPARE(memo(w), u" RCC->CR &= ~RCC_CR_HSEON;  // Выключить генератор HSE"_qs);
         click(w, "chk22");
         QCOMPARE(memo(w), u" RCC->CR |= RCC_CR_HSEON;   // Включить генератор HSE"_qs);
+        // HSI drives SYSCLK: its box is fixed and takes no click.
         click(w, "chk20");
-        QCOMPARE(memo(w), u" RCC->CR |= RCC_CR_HSION;   // Включить генератор HSI"_qs);
-        click(w, "chk20");
-        QCOMPARE(memo(w), u" RCC->CR &= ~RCC_CR_HSION;  // Выключить генератор HSI"_qs);
+        QCOMPARE(memo(w), u" RCC->CR |= RCC_CR_HSEON;   // Включить генератор HSE"_qs);
+        QVERIFY(ui::find<QAbstractButton>(w, u"chk20"_qs)->isChecked());
     }
 
     // Each diagram's SW field follows its own switch: the STM32F103xx tree

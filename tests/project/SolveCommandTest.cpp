@@ -99,8 +99,9 @@ TEST(SolveCommand, ProjectGetsOnlyItsClockPartChanged) {
     const fs::path fresh = dir.path / "new.vornesk";
     run = Solve({"--device", "f100", "--hsi", "--sysclk", "8", "--project", fresh.string()});
     ASSERT_EQ(run.exitCode, kExitOk) << run.err;
-    Project defaults;
-    defaults.clock.hsiOn = true;
+    // HSI 8 MHz is the default clock: the HSI box, which the route needs,
+    // keeps what the file held, and no other box is ticked.
+    const Project defaults;
     const auto written = LoadProject(fresh.string());
     ASSERT_TRUE(written.ok()) << written.error();
     EXPECT_EQ(*written, defaults);

@@ -163,8 +163,8 @@ void ClockPage::showClockQuietly() {
     const Clock& c = clock();
     ClockDiagram* d = chosen();
     d->setSettings(vornesk::project::TreeSettingsOf(c));
-    setCheckedQuietly(
-        {{d->hsiOn, c.hsiOn}, {d->hseOn, c.hseOn}, {d->pllOn, c.pllOn}, {m_autoGenerate, c.autoGenerate}});
+    // The "вкл" boxes follow the tree: setClk shows them with it.
+    setCheckedQuietly({{m_autoGenerate, c.autoGenerate}});
 }
 
 bool ClockPage::deviceIsF103() const {
@@ -259,6 +259,7 @@ void ClockPage::connectDiagram(ClockDiagram* d) {
     // diagram's box says.
     connect(d->hseOn, &QCheckBox::toggled, this, [this](bool on) {
         edit(QStringLiteral("генератор HSE"), [on](Clock& c) { c.hseOn = on; });
+        setClk();
         showClockSnippet(EnableSnippet(Oscillator::Hse, on));
     });
     connect(d->hsiOn, &QCheckBox::toggled, this, [this](bool on) {
