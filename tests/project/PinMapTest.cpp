@@ -92,6 +92,8 @@ TEST(PinConflicts, EachKindWithItsNotes) {
     Project f100; // STM32F100RB: USART1 on PA9/PA10, RTC from LSE, HSI
     Project lsi = f100;
     lsi.rtc.source = vornesk::rtc::RtcSource::Lsi;
+    Project hseTicked = lsi; // SYSCLK from HSI
+    hseTicked.clock.hseOn = true;
     Project remapped = BluePill();
     remapped.usart.remap = true;
     Project usart3OnQfn = BluePill();
@@ -153,6 +155,12 @@ TEST(PinConflicts, EachKindWithItsNotes) {
            {{PinPage::Gpio, "PD1: также OSC_OUT (HSE) на странице Тактирование", PinPage::Clock},
             {PinPage::Clock, "PD1: также вывод на странице Порты", PinPage::Gpio}}}}},
         {"PD0 with HSI: free", WithGroups(lsi, {Group('D', 1 << 0, PinMode::Output2MHz)}), {}},
+        {"PD0 with HSI and the HSE box ticked: the crystal runs beside it",
+         WithGroups(hseTicked, {Group('D', 1 << 0, PinMode::Output2MHz)}),
+         {{ConflictKind::SharedPin,
+           "PD0",
+           {{PinPage::Gpio, "PD0: также OSC_IN (HSE) на странице Тактирование", PinPage::Clock},
+            {PinPage::Clock, "PD0: также вывод на странице Порты", PinPage::Gpio}}}}},
         {"PD0 of an LQFP100 is no crystal pin",
          WithGroups(bigPackage, {Group('D', 3, PinMode::Output2MHz)}),
          {}},

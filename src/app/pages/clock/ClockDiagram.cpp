@@ -721,12 +721,12 @@ void ClockDiagram::buildUsb() {
     // Left of where USBCLK leaves: what the clock is for.
     usbUsed = check(this, QRect(endX - 164, outY - kCheckHeight / 2, 160, kCheckHeight), "cbUsb",
                     QStringLiteral("USB используется"));
-    usbUsed->setToolTip(
-        QStringLiteral("Отмечено: прошивка работает с контроллером USB (его тактирование "
-                       "включает бит RCC_APB1ENR.USBEN в её собственном коде USB). Тогда "
-                       "USBCLK должна быть ровно 48 МГц, а выводы PA11 (USBDM) и PA12 (USBDP) "
-                       "заняты USB. Не отмечено: предел USBCLK не проверяется, выводы "
-                       "свободны."));
+    usbUsed->setToolTip(QStringLiteral(
+        "Отмечено: прошивка работает с контроллером USB (его тактирование "
+        "включает бит RCC_APB1ENR.USBEN в её собственном коде USB). Тогда "
+        "USBCLK должна быть ровно 48 МГц, InitClk запускает для неё PLL, а выводы "
+        "PA11 (USBDM) и PA12 (USBDP) заняты USB. Не отмечено: предел USBCLK не проверяется, выводы "
+        "свободны."));
 }
 
 namespace {
