@@ -111,6 +111,43 @@ int AdcDivider(int index) {
     return Lookup(kAdcDividers, index);
 }
 
+namespace {
+
+template <std::size_t N> int IndexIn(const std::array<int, N>& table, int value) {
+    for (std::size_t i = 0; i < N; ++i)
+        if (table[i] == value)
+            return static_cast<int>(i);
+    return -1;
+}
+
+} // namespace
+
+int Prediv1Divider(int index) {
+    return index + static_cast<int>(kPrediv1Range.min);
+}
+int PllMultiplier(int index) {
+    return index + static_cast<int>(kPllMulRange.min);
+}
+
+int AhbIndexOf(int divider) {
+    return IndexIn(kAhbDividers, divider);
+}
+int ApbIndexOf(int divider) {
+    return IndexIn(kApbDividers, divider);
+}
+int AdcIndexOf(int divider) {
+    return IndexIn(kAdcDividers, divider);
+}
+int Prediv1IndexOf(int prediv1) {
+    return prediv1 - static_cast<int>(kPrediv1Range.min);
+}
+int PllMulIndexOf(int pllMul) {
+    return pllMul - static_cast<int>(kPllMulRange.min);
+}
+int UsbIndexOf(bool divideBy1_5) {
+    return divideBy1_5 ? 1 : 0;
+}
+
 std::string PllMulFieldText(int index) {
     return "PLLMUL[3:0]=" + FourBits(index);
 }

@@ -31,6 +31,17 @@ std::vector<std::string> UsbItems();
 int AhbDivider(int index);
 int ApbDivider(int index);
 int AdcDivider(int index);
+// The PREDIV1 divider and the PLL multiplier behind their lists' items.
+int Prediv1Divider(int index);
+int PllMultiplier(int index);
+// The item index of a divider in its list, or -1 where the list has none.
+int AhbIndexOf(int divider);
+int ApbIndexOf(int divider);
+int AdcIndexOf(int divider);
+// The PREDIV1 and PLL lists start at 1 and at 2; the USB list is /1, /1.5.
+int Prediv1IndexOf(int prediv1);
+int PllMulIndexOf(int pllMul);
+int UsbIndexOf(bool divideBy1_5);
 
 // The prescalers that share one snippet shape: a clearing line, then the line
 // of the chosen item.

@@ -61,6 +61,19 @@ const ClockLimit* FindLimit(bool deviceIsF103, ClockSignal signal) {
     return nullptr;
 }
 
+Frequency BoundOf(long double mhz) {
+    return Frequency::Hz(static_cast<std::uint64_t>(std::llround(mhz * 1'000'000.0L)));
+}
+
+bool WithinLimit(const ClockLimit& limit, const Frequency& clock) {
+    return clock >= BoundOf(limit.minMHz) && clock <= BoundOf(limit.maxMHz);
+}
+
+bool WithinLimit(bool deviceIsF103, ClockSignal signal, const Frequency& clock) {
+    const ClockLimit* limit = FindLimit(deviceIsF103, signal);
+    return !limit || WithinLimit(*limit, clock);
+}
+
 bool WithinLimit(const ClockLimit& limit, long double mhz, long double tolerance) {
     return mhz >= limit.minMHz - tolerance && mhz <= limit.maxMHz + tolerance;
 }
@@ -70,11 +83,11 @@ bool WithinLimit(bool deviceIsF103, ClockSignal signal, long double mhz, long do
     return !limit || WithinLimit(*limit, mhz, tolerance);
 }
 
-int FlashWaitStatesFor(bool deviceIsF103, long double sysclkMHz) {
+int FlashWaitStatesFor(bool deviceIsF103, const Frequency& sysclk) {
     int waitStates = 0;
     for (const FlashWaitStates& step : LimitsFor(deviceIsF103).flash) {
         waitStates = step.waitStates;
-        if (sysclkMHz <= step.sysclkUpToMHz)
+        if (sysclk <= BoundOf(step.sysclkUpToMHz))
             break;
     }
     return waitStates;

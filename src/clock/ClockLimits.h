@@ -1,5 +1,7 @@
 #pragma once
 
+#include "clock/Frequency.h"
+
 #include <span>
 #include <string>
 #include <string_view>
@@ -42,14 +44,24 @@ const DeviceLimits& LimitsFor(bool deviceIsF103);
 // The line's limit of the clock, or null when it has none.
 const ClockLimit* FindLimit(bool deviceIsF103, ClockSignal signal);
 
+// A limit's bound as an exact frequency: every bound of the tables is a whole
+// number of hertz.
+Frequency BoundOf(long double mhz);
+
+// Whether the clock lies within the limit, compared exactly: 16 MHz is not
+// below 16 MHz.
+bool WithinLimit(const ClockLimit& limit, const Frequency& clock);
+// The same by line and clock; a clock without a limit is always within.
+bool WithinLimit(bool deviceIsF103, ClockSignal signal, const Frequency& clock);
+
 // Whether `mhz` lies within the limit; `tolerance` (MHz) widens it for values
-// computed in floating point.
+// computed in floating point (the clock solver's search).
 bool WithinLimit(const ClockLimit& limit, long double mhz, long double tolerance = 0);
 // The same by line and clock; a clock without a limit is always within.
 bool WithinLimit(bool deviceIsF103, ClockSignal signal, long double mhz, long double tolerance = 0);
 
 // Wait states the flash needs at this SYSCLK (0 on the STM32F100xx).
-int FlashWaitStatesFor(bool deviceIsF103, long double sysclkMHz);
+int FlashWaitStatesFor(bool deviceIsF103, const Frequency& sysclk);
 
 // "SYSCLK", "PLLCLK", "вход PLL", ...
 std::string_view SignalName(ClockSignal signal);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
 #include <utility>
 
@@ -33,8 +34,10 @@ struct SearchLimits {
     ClockLimit pllInput, pllOutput, sysclk, hclk, pclk1, pclk2, adcclk;
 };
 
-bool Fits(const ClockLimit& limit, long double mhz) {
-    return WithinLimit(limit, mhz, mhz * kSameShare);
+// The limits are judged on the exact clocks; the search ranks by the same
+// clocks in floating point.
+bool Fits(const ClockLimit& limit, const Frequency& clock) {
+    return WithinLimit(limit, clock);
 }
 
 // The lexicographic order of the ranking, one step of it: -1 when `a` is the
@@ -62,6 +65,7 @@ struct BusChoice {
     int ahb = 0, apb1 = 0, apb2 = 0, adc = 0;
     long double hclk = 0, pclk1 = 0, pclk2 = 0, adcclk = 0;
     long double error = 0;
+    Frequency exactHclk;
 };
 
 // The APB1 divider of one HCLK: the wanted PCLK1 as near as can be, then the
@@ -70,9 +74,9 @@ bool ChooseApb1(const ClockGoal& goal, const SearchLimits& limits, BusChoice& c)
     bool found = false;
     long double bestError = 0;
     for (int index = 0; index < kApbCount; ++index) {
-        const long double pclk1 = c.hclk / ApbDivider(index);
-        if (!Fits(limits.pclk1, pclk1))
+        if (!Fits(limits.pclk1, c.exactHclk / static_cast<std::uint64_t>(ApbDivider(index))))
             continue;
+        const long double pclk1 = c.hclk / ApbDivider(index);
         const long double error = Deviation(pclk1, goal.pclk1MHz);
         if (!found || FirstOf({Smaller(error, bestError), Larger(pclk1, c.pclk1)}) < 0) {
             found = true;
@@ -92,13 +96,15 @@ bool ChooseApb2(const ClockGoal& goal, const SearchLimits& limits, BusChoice& c)
     bool found = false;
     long double bestError = 0;
     for (int apb2 = 0; apb2 < kApbCount; ++apb2) {
-        const long double pclk2 = c.hclk / ApbDivider(apb2);
-        if (!Fits(limits.pclk2, pclk2))
+        const Frequency exactPclk2 = c.exactHclk / static_cast<std::uint64_t>(ApbDivider(apb2));
+        if (!Fits(limits.pclk2, exactPclk2))
             continue;
+        const long double pclk2 = c.hclk / ApbDivider(apb2);
         const long double error = Deviation(pclk2, goal.pclk2MHz);
         for (int adc = 0; adc < kAdcCount; ++adc) {
             const long double adcclk = pclk2 / AdcDivider(adc);
-            if (!Fits(limits.adcclk, adcclk) || (goal.adcMaxMHz && Smaller(adcclk, *goal.adcMaxMHz) > 0))
+            if (!Fits(limits.adcclk, exactPclk2 / static_cast<std::uint64_t>(AdcDivider(adc))) ||
+                (goal.adcMaxMHz && Smaller(adcclk, *goal.adcMaxMHz) > 0))
                 continue;
             if (!found ||
                 FirstOf({Smaller(error, bestError), Larger(pclk2, c.pclk2), Larger(adcclk, c.adcclk)}) < 0) {
@@ -118,13 +124,14 @@ bool ChooseApb2(const ClockGoal& goal, const SearchLimits& limits, BusChoice& c)
 // APB1 and the APB2/ADC pair depend on HCLK only and not on each other, so
 // each is chosen on its own for every AHB divider. The first AHB divider that
 // reaches the least deviation keeps HCLK fastest.
-std::optional<BusChoice> ChooseBuses(const ClockGoal& goal, const SearchLimits& limits, long double sysclk) {
+std::optional<BusChoice> ChooseBuses(const ClockGoal& goal, const SearchLimits& limits, const Route& route) {
     std::optional<BusChoice> best;
     for (int ahb = 0; ahb < kAhbCount; ++ahb) {
         BusChoice c;
         c.ahb = ahb;
-        c.hclk = sysclk / AhbDivider(ahb);
-        if (!Fits(limits.hclk, c.hclk) || !ChooseApb1(goal, limits, c) || !ChooseApb2(goal, limits, c))
+        c.hclk = route.sysclk / AhbDivider(ahb);
+        c.exactHclk = route.exactSysclk / static_cast<std::uint64_t>(AhbDivider(ahb));
+        if (!Fits(limits.hclk, c.exactHclk) || !ChooseApb1(goal, limits, c) || !ChooseApb2(goal, limits, c))
             continue;
         if (!best || Smaller(c.error, best->error) < 0)
             best = c;
@@ -149,21 +156,21 @@ ClockTreeSettings SettingsOf(const ClockGoal& goal, const Route& route, const Bu
                              int usbIndex) {
     ClockTreeSettings s;
     s.deviceIsF103 = goal.deviceIsF103;
-    s.hseText = std::to_string(goal.hseMHz) + "MHz";
+    s.hseMHz = goal.hseMHz;
     s.pllSourceHse = goal.fromHse;
     s.sysClk = route.sysClk;
     if (route.sysClk == SysClkSource::Pll) {
-        s.pllMulIndex = route.pllMul - kMinPllMul;
+        s.pllMul = route.pllMul;
         if (goal.fromHse && goal.deviceIsF103)
             s.pllXtpreHalf = route.hseDivider == 2;
         else if (goal.fromHse)
-            s.prediv1Index = route.hseDivider - 1;
+            s.prediv1 = route.hseDivider;
     }
-    s.ahbIndex = buses.ahb;
-    s.apb1Index = buses.apb1;
-    s.apb2Index = buses.apb2;
-    s.adcIndex = buses.adc;
-    s.usbIndex = usbIndex;
+    s.ahbDivider = AhbDivider(buses.ahb);
+    s.apb1Divider = ApbDivider(buses.apb1);
+    s.apb2Divider = ApbDivider(buses.apb2);
+    s.adcDivider = AdcDivider(buses.adc);
+    s.usbDivideBy1_5 = usbIndex == 1;
     s.usbUsed = goal.usb48;
     return s;
 }
@@ -174,13 +181,15 @@ int Complexity(const Route& route) {
     return route.sysClk == SysClkSource::Pll ? route.hseDivider : 0;
 }
 
-void AddPllRoutes(std::vector<Route>& routes, const SearchLimits& limits, long double input, int hseDivider) {
-    if (!Fits(limits.pllInput, input))
+void AddPllRoutes(std::vector<Route>& routes, const SearchLimits& limits, const Frequency& exactInput,
+                  long double input, int hseDivider) {
+    if (!Fits(limits.pllInput, exactInput))
         return;
     for (int mul = kMinPllMul; mul <= kMaxPllMul; ++mul) {
         const long double output = input * mul;
-        if (Fits(limits.pllOutput, output) && Fits(limits.sysclk, output))
-            routes.push_back({SysClkSource::Pll, hseDivider, mul, input, output, output});
+        const Frequency exactOutput = exactInput * static_cast<std::uint64_t>(mul);
+        if (Fits(limits.pllOutput, exactOutput) && Fits(limits.sysclk, exactOutput))
+            routes.push_back({SysClkSource::Pll, hseDivider, mul, input, output, output, exactOutput});
     }
 }
 
@@ -198,16 +207,19 @@ std::vector<Route> RoutesFor(const ClockGoal& goal) {
     const SearchLimits limits(goal);
     std::vector<Route> routes;
     const long double oscillator = goal.fromHse ? goal.hseMHz : kHsiMHz;
-    if (Fits(limits.sysclk, oscillator))
-        routes.push_back(
-            {goal.fromHse ? SysClkSource::Hse : SysClkSource::Hsi, 1, kMinPllMul, 0, 0, oscillator});
+    const Frequency exactOscillator =
+        Frequency::MHz(goal.fromHse ? static_cast<std::uint64_t>(std::max(goal.hseMHz, 0)) : 8);
+    if (Fits(limits.sysclk, exactOscillator))
+        routes.push_back({goal.fromHse ? SysClkSource::Hse : SysClkSource::Hsi, 1, kMinPllMul, 0, 0,
+                          oscillator, exactOscillator});
     if (!goal.fromHse) {
-        AddPllRoutes(routes, limits, kHsiMHz / 2, 1);
+        AddPllRoutes(routes, limits, exactOscillator / 2, kHsiMHz / 2, 1);
         return routes;
     }
     const int dividers = goal.deviceIsF103 ? 2 : kMaxPrediv1;
     for (int divider = 1; divider <= dividers; ++divider)
-        AddPllRoutes(routes, limits, oscillator / divider, divider);
+        AddPllRoutes(routes, limits, exactOscillator / static_cast<std::uint64_t>(divider),
+                     oscillator / divider, divider);
     return routes;
 }
 
@@ -229,7 +241,7 @@ std::vector<Candidate> RankedCandidates(const ClockGoal& goal) {
         auto known = std::find_if(busesOf.begin(), busesOf.end(),
                                   [&](const auto& entry) { return SameMHz(entry.first, route.sysclk); });
         if (known == busesOf.end())
-            known = busesOf.insert(busesOf.end(), {route.sysclk, ChooseBuses(goal, limits, route.sysclk)});
+            known = busesOf.insert(busesOf.end(), {route.sysclk, ChooseBuses(goal, limits, route)});
         if (!known->second)
             continue;
         Candidate c;
@@ -266,8 +278,9 @@ std::vector<Candidate> RankedCandidates(const ClockGoal& goal) {
 }
 
 std::optional<ClockSolution> ShownSolution(const Candidate& candidate, const ClockGoal& goal) {
-    ClockSolution solution{candidate.settings, candidate.mhz, ComputeClockTree(candidate.settings),
-                           candidate.exact, FlashWaitStatesFor(goal.deviceIsF103, candidate.mhz.sysclk)};
+    ClockTree tree = ComputeClockTree(candidate.settings);
+    const int waitStates = FlashWaitStatesFor(goal.deviceIsF103, tree.clocks.sysClk);
+    ClockSolution solution{candidate.settings, candidate.mhz, std::move(tree), candidate.exact, waitStates};
     const ClockTree& t = solution.tree;
     const ClockFrequencies& f = solution.mhz;
     std::vector<std::pair<const Readout*, long double>> shown{{&t.sysClk, f.sysclk},

@@ -37,6 +37,7 @@ struct Route {
     long double pllInput = 0; // 0 without the PLL
     long double pllOutput = 0;
     long double sysclk = 0;
+    Frequency exactSysclk; // the same SYSCLK exactly, which the limits judge
 };
 
 // Every route the goal's oscillator offers whose PLL input, PLL output and

@@ -3,7 +3,6 @@
 #include "clock/ClockFields.h"
 #include "clock/ClockLimits.h"
 #include "clock/ClockSearch.h"
-#include "text/NumberText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,14 +41,14 @@ std::optional<std::string> BadGoal(const ClockGoal& goal) {
 }
 
 long double HseMHz(const ClockTreeSettings& s) {
-    return text::FreqTextToMHz(s.hseText).value_or(0);
+    return s.hseMHz;
 }
 
 // "HSE 8 МГц / 2" or "HSE 8 МГц" or "HSI/2 4 МГц".
 std::string PllInputText(const ClockTreeSettings& s) {
     if (!s.pllSourceHse)
         return "HSI/2 " + MHzText(kHsiMHz / 2);
-    const int divider = s.deviceIsF103 ? (s.pllXtpreHalf ? 2 : 1) : s.prediv1Index + 1;
+    const int divider = s.deviceIsF103 ? (s.pllXtpreHalf ? 2 : 1) : s.prediv1;
     const std::string hse = "HSE " + MHzText(HseMHz(s));
     return divider == 1 ? hse : hse + " / " + std::to_string(divider);
 }
@@ -69,17 +68,17 @@ ClockFrequencies FrequenciesOf(const ClockTreeSettings& s) {
     const long double hse = HseMHz(s);
     const bool pll = s.sysClk == SysClkSource::Pll;
     if (pll) {
-        const int hseDivider = s.deviceIsF103 ? (s.pllXtpreHalf ? 2 : 1) : s.prediv1Index + 1;
+        const int hseDivider = s.deviceIsF103 ? (s.pllXtpreHalf ? 2 : 1) : s.prediv1;
         f.pllInput = s.pllSourceHse ? hse / hseDivider : kHsiMHz / 2;
-        f.pllOutput = f.pllInput * (s.pllMulIndex + 2);
+        f.pllOutput = f.pllInput * s.pllMul;
     }
     f.sysclk = pll ? f.pllOutput : s.sysClk == SysClkSource::Hse ? hse : kHsiMHz;
-    f.hclk = f.sysclk / AhbDivider(s.ahbIndex);
-    f.pclk1 = f.hclk / ApbDivider(s.apb1Index);
-    f.pclk2 = f.hclk / ApbDivider(s.apb2Index);
-    f.adcclk = f.pclk2 / AdcDivider(s.adcIndex);
+    f.hclk = f.sysclk / s.ahbDivider;
+    f.pclk1 = f.hclk / s.apb1Divider;
+    f.pclk2 = f.hclk / s.apb2Divider;
+    f.adcclk = f.pclk2 / s.adcDivider;
     if (pll && s.deviceIsF103)
-        f.usbclk = s.usbIndex == 1 ? f.pllOutput / 1.5L : f.pllOutput;
+        f.usbclk = s.usbDivideBy1_5 ? f.pllOutput / 1.5L : f.pllOutput;
     return f;
 }
 
@@ -130,18 +129,16 @@ std::string SourceText(const ClockTreeSettings& s) {
     case SysClkSource::Hse:
         return "HSE " + MHzText(HseMHz(s));
     case SysClkSource::Pll:
-        return "PLL: " + PllInputText(s) + " × " + std::to_string(s.pllMulIndex + 2);
+        return "PLL: " + PllInputText(s) + " × " + std::to_string(s.pllMul);
     }
     return {};
 }
 
 std::string DividersText(const ClockTreeSettings& s) {
-    std::string text = "AHB /" + std::to_string(AhbDivider(s.ahbIndex)) + ", APB1 /" +
-                       std::to_string(ApbDivider(s.apb1Index)) + ", APB2 /" +
-                       std::to_string(ApbDivider(s.apb2Index)) + ", ADC /" +
-                       std::to_string(AdcDivider(s.adcIndex));
+    std::string text = "AHB /" + std::to_string(s.ahbDivider) + ", APB1 /" + std::to_string(s.apb1Divider) +
+                       ", APB2 /" + std::to_string(s.apb2Divider) + ", ADC /" + std::to_string(s.adcDivider);
     if (s.deviceIsF103 && s.sysClk == SysClkSource::Pll)
-        text += s.usbIndex == 1 ? ", USB /1,5" : ", USB /1";
+        text += s.usbDivideBy1_5 ? ", USB /1,5" : ", USB /1";
     return text;
 }
 

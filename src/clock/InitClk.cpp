@@ -3,7 +3,6 @@
 #include "text/Banner.h"
 
 #include "text/CodeWriter.h"
-#include "text/NumberText.h"
 
 #include <string_view>
 
@@ -27,14 +26,6 @@ std::string DeviceText(const ClockModel& model) {
     return model.deviceIsF103 ? "STM32F103xx" : "STM32F100xx";
 }
 
-// The wait states follow SYSCLK, HCLK times the AHB divider (RM0008 sets the
-// latency by SYSCLK). The text always comes from the AHB list; an unreadable
-// one counts as no division.
-long double SysclkMHz(const ClockModel& model) {
-    const auto divider = text::ParseDecimal(model.ahbDivText);
-    return model.hclkMHz * (divider && *divider > 0 ? *divider : 1);
-}
-
 // The source line comes closed: most are banner lines, one is not.
 void AddHeader(CodeWriter& out, const ClockModel& model, const std::string& sourceLine, bool returnsStatus) {
     out.add(kBannerRule);
@@ -51,15 +42,15 @@ std::vector<std::string> GenHseDivider(const ClockModel& model) {
     BodyLines outLines;
     CodeWriter& out = outLines.out;
     if (model.deviceIsF103) {
-        if (model.hseDivText == "1")
+        if (model.hseDivider == 1)
             out.add("RCC->CFGR &= ~RCC_CFGR_PLLXTPRE;       //Не использовать делитель HSE");
         else
             out.add("RCC->CFGR |=  RCC_CFGR_PLLXTPRE;       //Использовать делитель HSE");
     } else {
         out.add("//Настройка делителя HSI");
         out.add("RCC->CFGR2 &= ~RCC_CFGR2_PREDIV1;      //Предочистка делителя HSE");
-        out.add("RCC->CFGR2 |=  RCC_CFGR2_PREDIV1_DIV" + model.hseDivText + "; // Делить частоту HSE на " +
-                model.hseDivText);
+        const std::string divider = std::to_string(model.hseDivider);
+        out.add("RCC->CFGR2 |=  RCC_CFGR2_PREDIV1_DIV" + divider + "; // Делить частоту HSE на " + divider);
     }
     return out.takeLines();
 }
@@ -136,7 +127,7 @@ void WriteHseVariant(CodeWriter& out, const ClockModel& model, bool throughPll) 
     // Not a banner line: the blanks before "//" are fixed, so a two-digit
     // crystal moves the closing "//" one column right, through the PLL or not.
     const std::string sourceLine = "//          источник сигнала - HSE генератор с кварцем " +
-                                   model.hseFreqText +
+                                   std::to_string(model.hseMHz) + "MHz" +
                                    (throughPll ? " через PLL           //" : "                     //");
     AddHeader(out, model, sourceLine, true);
     out.add("unsigned char InitClk()");
@@ -169,8 +160,8 @@ void WriteHseVariant(CodeWriter& out, const ClockModel& model, bool throughPll) 
 // The set line's comment keeps its column for a one-digit divider and moves
 // right with longer ones.
 struct PrescalerSection {
-    const std::string ClockModel::*divText;
-    std::string_view resetDivider;
+    int ClockModel::*divider;
+    int resetDivider;
     std::string_view heading;
     std::string_view clearLine;
     std::string_view setBeforeDivider;
@@ -178,16 +169,16 @@ struct PrescalerSection {
 };
 
 constexpr PrescalerSection kPrescalerSections[] = {
-    {&ClockModel::ahbDivText, "1", "//Настроить делитель для AHB",
+    {&ClockModel::ahbDivider, 1, "//Настроить делитель для AHB",
      "RCC->CFGR &= ~RCC_CFGR_HPRE;           //Очистка битов предделителя \"AHB Prescaler\"",
      "RCC->CFGR |=  RCC_CFGR_HPRE_DIV", ";      //Установить \"AHB Prescaler\" равным "},
-    {&ClockModel::apb1DivText, "1", "//Настроить делитель для шины APB1",
+    {&ClockModel::apb1Divider, 1, "//Настроить делитель для шины APB1",
      "RCC->CFGR &= ~RCC_CFGR_PPRE1;          //Очистка битов предделителя \"APB1 Prescaler\"",
      "RCC->CFGR |=  RCC_CFGR_PPRE1_DIV", ";     //Установить \"APB1 Prescaler\" равным "},
-    {&ClockModel::apb2DivText, "1", "//Настроить делитель для шины APB2",
+    {&ClockModel::apb2Divider, 1, "//Настроить делитель для шины APB2",
      "RCC->CFGR &= ~RCC_CFGR_PPRE2;          //Очистка битов предделителя \"APB2 Prescaler\"",
      "RCC->CFGR |=  RCC_CFGR_PPRE2_DIV", ";     //Установить \"APB2 Prescaler\" равным "},
-    {&ClockModel::adcDivText, "2", "//Настроить делитель для ADC",
+    {&ClockModel::adcDivider, 2, "//Настроить делитель для ADC",
      "RCC->CFGR &= ~RCC_CFGR_ADCPRE;         //Очистка битов предделителя \"ADC Prescaler\"",
      "RCC->CFGR |=  RCC_CFGR_ADCPRE_DIV", ";    //Установить \"ADC Prescaler\" равным "},
 };
@@ -262,7 +253,7 @@ std::vector<std::string> GenSwitchToPll(const ClockModel& model) {
     // Every bus divider is in place before the switch too: divided only
     // after it, a bus would run at SYSCLK for a moment (PCLK1 at 72 MHz
     // against its 36).
-    const int waitStates = FlashWaitStatesFor(model.deviceIsF103, SysclkMHz(model));
+    const int waitStates = FlashWaitStatesFor(model.deviceIsF103, model.sysClk);
     if (waitStates > 0) {
         out.add("//Частота  SystemCoreClock выше 24 MHz - разрешить буфер предварительной выборки FLASH");
         out.add("FLASH->ACR|=  FLASH_ACR_PRFTBE;        //Включить буфер предварительной выборки");
@@ -315,9 +306,9 @@ std::vector<std::string> GenBusPrescalers(const ClockModel& model) {
     BodyLines outLines;
     CodeWriter& out = outLines.out;
     for (const auto& section : kPrescalerSections) {
-        const std::string& divider = model.*section.divText;
-        if (divider == section.resetDivider)
+        if (model.*section.divider == section.resetDivider)
             continue;
+        const std::string divider = std::to_string(model.*section.divider);
         out.add(section.heading);
         out.add(section.clearLine);
         std::string setLine(section.setBeforeDivider);

@@ -1,13 +1,14 @@
 #include "project/BaudRateAdvice.h"
 
 #include "clock/ClockFields.h"
-#include "text/NumberText.h"
 #include "usart/UsartCode.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <span>
 
 namespace vornesk::project {
 
@@ -22,23 +23,10 @@ constexpr unsigned long kBrrMax = 0xFFFF;
 // in the last bits of the arithmetic is no better clock.
 constexpr long double kSameError = 1e-12L;
 
-// The clock in hertz when it is a whole number of them, read as ComputeBaudRate
-// reads it.
-std::optional<unsigned long long> WholeHertz(std::string_view clockText) {
-    const auto mhz = text::FreqTextToMHz(clockText);
-    if (!mhz || *mhz <= 0)
-        return std::nullopt;
-    const long double hz = *mhz * 1'000'000.0L;
-    const long double whole = std::round(hz);
-    if (std::fabs(hz - whole) > 1e-6L)
-        return std::nullopt;
-    return static_cast<unsigned long long>(whole);
-}
-
 // The last word on exactness is the page's own arithmetic: the rate must come
 // out with an error of exactly 0 there.
-bool PageShowsNoError(std::string_view clockText, unsigned long long rate) {
-    const auto computed = ComputeBaudRate("PCLK", clockText, std::to_string(rate));
+bool PageShowsNoError(const clock::Frequency& clock, unsigned long long rate) {
+    const auto computed = ComputeBaudRate("PCLK", clock, std::to_string(rate));
     return computed && computed->error == 0;
 }
 
@@ -50,8 +38,12 @@ const clock::Readout& BusClock(const clock::ClockTree& tree, bool apb2) {
     return apb2 ? tree.pclk2 : tree.pclk1;
 }
 
-int& ApbIndex(clock::ClockTreeSettings& tree, bool apb2) {
-    return apb2 ? tree.apb2Index : tree.apb1Index;
+const clock::Frequency& BusFrequency(const clock::ClockTree& tree, bool apb2) {
+    return apb2 ? tree.clocks.pclk2 : tree.clocks.pclk1;
+}
+
+int& ApbDivider(clock::ClockTreeSettings& tree, bool apb2) {
+    return apb2 ? tree.apb2Divider : tree.apb1Divider;
 }
 
 // What the device allows, as the clock page colours its read-outs: the USART's
@@ -76,18 +68,19 @@ bool WithinDeviceLimits(const clock::ClockTree& now, const clock::ClockTree& pro
 // least change first: the current AHB divider, then the others by their
 // distance from it in the list; APB dividers from the smallest.
 std::vector<clock::ClockTreeSettings> PrescalerSettings(const clock::ClockTreeSettings& now, bool apb2) {
+    const std::span<const int> ahbDividers = clock::AhbDividers();
     std::vector<int> ahbIndexes;
-    for (int index = 0; index < static_cast<int>(clock::AhbItems().size()); ++index)
+    for (int index = 0; index < static_cast<int>(ahbDividers.size()); ++index)
         ahbIndexes.push_back(index);
-    std::stable_sort(ahbIndexes.begin(), ahbIndexes.end(), [&now](int a, int b) {
-        return std::abs(a - now.ahbIndex) < std::abs(b - now.ahbIndex);
-    });
+    const int ahbNow = clock::AhbIndexOf(now.ahbDivider);
+    std::stable_sort(ahbIndexes.begin(), ahbIndexes.end(),
+                     [ahbNow](int a, int b) { return std::abs(a - ahbNow) < std::abs(b - ahbNow); });
     std::vector<clock::ClockTreeSettings> settings;
     for (int ahb : ahbIndexes) {
-        for (int apb = 0; apb < static_cast<int>(clock::ApbItems().size()); ++apb) {
+        for (const int apb : clock::ApbDividers()) {
             clock::ClockTreeSettings tree = now;
-            tree.ahbIndex = ahb;
-            ApbIndex(tree, apb2) = apb;
+            tree.ahbDivider = ahbDividers[static_cast<std::size_t>(ahb)];
+            ApbDivider(tree, apb2) = apb;
             settings.push_back(tree);
         }
     }
@@ -98,36 +91,35 @@ std::vector<clock::ClockTreeSettings> PrescalerSettings(const clock::ClockTreeSe
 std::vector<BusClockOption> OptionsOf(const clock::ClockTreeSettings& tree, const clock::ClockTree& now,
                                       bool apb2) {
     std::vector<BusClockOption> options;
-    const auto listed = [&options](const std::string& clockText) {
-        return std::any_of(options.begin(), options.end(), [&clockText](const BusClockOption& option) {
-            return option.clockText == clockText;
-        });
+    const auto listed = [&options](const clock::Frequency& clock) {
+        return std::any_of(options.begin(), options.end(),
+                           [&clock](const BusClockOption& option) { return option.clock == clock; });
     };
     for (const clock::ClockTreeSettings& setting : PrescalerSettings(tree, apb2)) {
         const clock::ClockTree proposed = clock::ComputeClockTree(setting);
-        const std::string& clockText = BusClock(proposed, apb2).text;
-        if (listed(clockText) || !WithinDeviceLimits(now, proposed, apb2))
+        const clock::Frequency& clock = BusFrequency(proposed, apb2);
+        if (listed(clock) || !WithinDeviceLimits(now, proposed, apb2))
             continue;
-        options.push_back({clock::AhbDivider(setting.ahbIndex),
-                           clock::ApbDivider(apb2 ? setting.apb2Index : setting.apb1Index), clockText});
+        options.push_back({setting.ahbDivider, apb2 ? setting.apb2Divider : setting.apb1Divider, clock,
+                           BusClock(proposed, apb2).text});
     }
     return options;
 }
 
 } // namespace
 
-ExactRates NearestExactRates(std::string_view clockText, unsigned long baud) {
+ExactRates NearestExactRates(const clock::Frequency& clock, unsigned long baud) {
     ExactRates rates;
-    const auto hz = WholeHertz(clockText);
-    if (!hz)
+    if (clock.isZero() || clock.denominator() != 1)
         return rates;
+    const std::uint64_t hz = clock.numerator();
     // BRR = fPCLK / rate: the exact rates are the clock divided by a register
     // value, fastest first as BRR grows.
-    for (unsigned long long brr = kBrrMin; brr <= kBrrMax && brr <= *hz; ++brr) {
-        if (*hz % brr != 0)
+    for (unsigned long long brr = kBrrMin; brr <= kBrrMax && brr <= hz; ++brr) {
+        if (hz % brr != 0)
             continue;
-        const unsigned long long rate = *hz / brr;
-        if (rate == baud || !PageShowsNoError(clockText, rate))
+        const unsigned long long rate = hz / brr;
+        if (rate == baud || !PageShowsNoError(clock, rate))
             continue;
         if (rate > baud) {
             rates.above = static_cast<unsigned long>(rate);
@@ -144,19 +136,19 @@ std::vector<BusClockOption> BusClockOptions(const clock::ClockTreeSettings& tree
 }
 
 Result<std::vector<BusClockChoice>> BetterBusClocks(const std::vector<BusClockOption>& options,
-                                                    int usartNumber, std::string_view clockText,
+                                                    int usartNumber, const clock::Frequency& clock,
                                                     std::string_view baudText) {
     const std::string clockName = BusClockName(OnApb2(usartNumber));
-    const auto current = ComputeBaudRate(clockName, clockText, baudText);
+    const auto current = ComputeBaudRate(clockName, clock, baudText);
     if (!current)
         return Result<std::vector<BusClockChoice>>::failure(current.error());
 
     std::vector<BusClockChoice> choices;
     for (const BusClockOption& option : options) {
-        const auto rate = ComputeBaudRate(clockName, option.clockText, baudText);
+        const auto rate = ComputeBaudRate(clockName, option.clock, baudText);
         if (!rate || std::fabs(rate->error) >= std::fabs(current->error) - kSameError)
             continue;
-        choices.push_back({option.ahbDivider, option.apbDivider, option.clockText, *rate});
+        choices.push_back({option.ahbDivider, option.apbDivider, option.clock, option.clockText, *rate});
     }
     std::stable_sort(choices.begin(), choices.end(), [](const BusClockChoice& a, const BusClockChoice& b) {
         return std::fabs(a.rate.error) < std::fabs(b.rate.error) - kSameError;
@@ -168,7 +160,7 @@ Result<std::vector<BusClockChoice>> BetterBusClocks(const clock::ClockTreeSettin
                                                     std::string_view baudText) {
     const bool apb2 = OnApb2(usartNumber);
     const clock::ClockTree now = clock::ComputeClockTree(tree);
-    return BetterBusClocks(OptionsOf(tree, now, apb2), usartNumber, BusClock(now, apb2).text, baudText);
+    return BetterBusClocks(OptionsOf(tree, now, apb2), usartNumber, BusFrequency(now, apb2), baudText);
 }
 
 } // namespace vornesk::project

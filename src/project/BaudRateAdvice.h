@@ -24,18 +24,18 @@ struct ExactRates {
     std::optional<unsigned long> above; // the slowest exact rate over it
 };
 
-// The exact rates next to `baud` (> 0) on the clock read-out `clockText`
-// ("8MHz"). A rate out of the register's reach has exact rates on one side
-// only; a clock that is no whole number of hertz ("976.5Hz") or no read-out
-// has none.
-ExactRates NearestExactRates(std::string_view clockText, unsigned long baud);
+// The exact rates next to `baud` (> 0) on the bus clock `clock`. A rate out
+// of the register's reach has exact rates on one side only; a clock that is
+// no whole number of hertz (8 MHz / 3) has none.
+ExactRates NearestExactRates(const clock::Frequency& clock, unsigned long baud);
 
 // Another AHB and APB divider in front of the USART, and what the asked rate
 // gets from the bus clock they give.
 struct BusClockChoice {
     int ahbDivider = 1;
-    int apbDivider = 1;    // of the USART's bus: APB2 for USART1, APB1 for USART2 and USART3
-    std::string clockText; // the bus clock's read-out, "36MHz"
+    int apbDivider = 1; // of the USART's bus: APB2 for USART1, APB1 for USART2 and USART3
+    clock::Frequency clock;
+    std::string clockText; // the bus clock's read-out, "36MHz", to show it
     usart::BaudRate rate;
 };
 
@@ -43,21 +43,22 @@ struct BusClockChoice {
 struct BusClockOption {
     int ahbDivider = 1;
     int apbDivider = 1;
-    std::string clockText;
+    clock::Frequency clock;
+    std::string clockText; // its read-out
 };
 
 // Every bus clock this clock tree gives the USART with other AHB and APB
-// dividers (nothing else changed), once each, the least change first, left
+// dividers (nothing else changed), once each (by its exact value), the least change first, left
 // out where it takes the bus clock over its limit or any other read-out over
 // a limit it is within now. They do not depend on the baud rate: a caller
 // that steps through rates on one tree can keep them.
 std::vector<BusClockOption> BusClockOptions(const clock::ClockTreeSettings& tree, int usartNumber);
 
 // The options whose error for the rate is nearer 0 than that of the current
-// bus clock `clockText`, smallest error first. Fails with ComputeBaudRate's
+// bus clock `clock`, smallest error first. Fails with ComputeBaudRate's
 // message when the current clock refuses the rate.
 Result<std::vector<BusClockChoice>> BetterBusClocks(const std::vector<BusClockOption>& options,
-                                                    int usartNumber, std::string_view clockText,
+                                                    int usartNumber, const clock::Frequency& clock,
                                                     std::string_view baudText);
 
 // The bus clocks this clock tree gives the USART with other AHB and APB

@@ -392,8 +392,9 @@ Lines UsartRateWithoutHse(const Project& project) {
     const usart::UsartSettings s = UsartSettingsOf(project);
     const std::string usart = usart::UsartName(s.usartNumber);
     const std::string baud = std::to_string(planned->baudRate.baud);
-    // HSI is exactly 8 MHz, so its read-out text is its frequency.
-    const usart::BaudRateResult onHsi = usart::ComputeBaudRate(s.clockName, "8MHz", s.baudText);
+    // Without HSE the chip runs from HSI, exactly 8 MHz.
+    const usart::BaudRateResult onHsi =
+        usart::ComputeBaudRate(s.clockName, clock::Frequency::MHz(8), s.baudText);
     if (!onHsi)
         return {"  //HSE не запустился: " + baud + " бод от HSI 8 МГц недостижимы, " + usart +
                 " работает на другой скорости"};

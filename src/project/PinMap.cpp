@@ -164,11 +164,16 @@ Setting SettingOf(const Project& project) {
         c.push_back({Role::Usb, PinPage::Clock, 'A', 12, {}, "USBDP (USB)"});
     }
     // The USART code configures TX and RX whatever the transmitter and
-    // receiver boxes say; CTS and RTS never.
+    // receiver boxes say; CTS and RTS where flow control is on. A remapped
+    // pin the package lacks (PD5 of a 64-pin chip) is reported below.
     const usart::UsartPinGroup& pins = usart::UsartPins(project.usart.usart, project.usart.remap);
     const std::string usart = usart::UsartName(project.usart.usart);
     c.push_back({Role::Usart, PinPage::Usart, pins.tx.port, pins.tx.number, {}, usart + "_TX"});
     c.push_back({Role::Usart, PinPage::Usart, pins.rx.port, pins.rx.number, {}, usart + "_RX"});
+    if (project.usart.cts)
+        c.push_back({Role::Usart, PinPage::Usart, pins.cts.port, pins.cts.number, {}, usart + "_CTS"});
+    if (project.usart.rts)
+        c.push_back({Role::Usart, PinPage::Usart, pins.rts.port, pins.rts.number, {}, usart + "_RTS"});
     if (project.rtc.source == rtc::RtcSource::Lse) {
         c.push_back({Role::Lse, PinPage::Rtc, 'C', 14, {}, "OSC32_IN (LSE)"});
         c.push_back({Role::Lse, PinPage::Rtc, 'C', 15, {}, "OSC32_OUT (LSE)"});
@@ -272,6 +277,25 @@ std::vector<PinConflict> FindConflicts(const Project& project, const Setting& s)
                               {other, pin + ": также вывод " + PageAt(PinPage::Gpio), PinPage::Gpio}}};
         found.push_back({PositionOf(s, claim.port, claim.bit), std::move(conflict)});
     }
+
+    // Two pages on one pin: USB's PA11/PA12 are USART1's CTS and RTS.
+    for (std::size_t i = 0; i < s.claims.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j) {
+            const Claim& first = s.claims[j];
+            const Claim& second = s.claims[i];
+            if (!first.page || !second.page || *first.page == *second.page || first.port == 0 ||
+                first.port != second.port || first.bit != second.bit)
+                continue;
+            const std::string pin = PortPinName(first.port, first.bit);
+            PinConflict conflict{
+                ConflictKind::SharedPin,
+                pin,
+                pin + ": занят дважды — " + first.function + " " + PageAt(*first.page) + " и " +
+                    second.function + " " + PageAt(*second.page),
+                {{*first.page, pin + ": также " + second.function + " " + PageAt(*second.page), *second.page},
+                 {*second.page, pin + ": также " + first.function + " " + PageAt(*first.page), *first.page}}};
+            found.push_back({PositionOf(s, first.port, first.bit), std::move(conflict)});
+        }
 
     // "Вывод данных" on the chosen group's port: BSRR bit by bit, or the whole
     // ODR. A pull input's ODR bit chooses its pull, so a write that flips it

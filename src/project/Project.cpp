@@ -3,55 +3,37 @@
 #include "clock/ClockFields.h"
 #include "clock/ClockTree.h"
 #include "clock/InitClk.h"
-#include "text/NumberText.h"
 
-#include <functional>
 #include <string>
 
 namespace vornesk::project {
 
-namespace {
-
-// The index of the first item whose value is `value`, or -1.
-int IndexWhere(int count, int value, const std::function<int(int)>& valueAt) {
-    for (int index = 0; index < count; ++index)
-        if (valueAt(index) == value)
-            return index;
-    return -1;
-}
-
-int Count(const std::vector<std::string>& items) {
-    return static_cast<int>(items.size());
-}
-
-} // namespace
-
 int AhbIndex(int divider) {
-    return IndexWhere(Count(clock::AhbItems()), divider, clock::AhbDivider);
+    return clock::AhbIndexOf(divider);
 }
 
 int ApbIndex(int divider) {
-    return IndexWhere(Count(clock::ApbItems()), divider, clock::ApbDivider);
+    return clock::ApbIndexOf(divider);
 }
 
 int AdcIndex(int divider) {
-    return IndexWhere(Count(clock::AdcItems()), divider, clock::AdcDivider);
+    return clock::AdcIndexOf(divider);
 }
 
 clock::ClockTreeSettings TreeSettingsOf(const ClockPageSettings& c) {
     clock::ClockTreeSettings tree;
     tree.deviceIsF103 = c.deviceIsF103();
-    tree.hseText = std::to_string(c.hseMHz) + "MHz";
-    tree.prediv1Index = c.prediv1 - static_cast<int>(clock::kPrediv1Range.min);
+    tree.hseMHz = c.hseMHz;
+    tree.prediv1 = c.prediv1;
     tree.pllXtpreHalf = c.hseHalfToPll;
     tree.pllSourceHse = c.pllFromHse;
-    tree.pllMulIndex = c.pllMul - static_cast<int>(clock::kPllMulRange.min);
+    tree.pllMul = c.pllMul;
     tree.sysClk = c.sysClk;
-    tree.ahbIndex = AhbIndex(c.ahbDivider);
-    tree.apb1Index = ApbIndex(c.apb1Divider);
-    tree.apb2Index = ApbIndex(c.apb2Divider);
-    tree.adcIndex = AdcIndex(c.adcDivider);
-    tree.usbIndex = c.usbDivideBy1_5 ? 1 : 0;
+    tree.ahbDivider = c.ahbDivider;
+    tree.apb1Divider = c.apb1Divider;
+    tree.apb2Divider = c.apb2Divider;
+    tree.adcDivider = c.adcDivider;
+    tree.usbDivideBy1_5 = c.usbDivideBy1_5;
     tree.usbUsed = c.usbUsed;
     tree.hseOn = c.hseOn;
     tree.pllOn = c.pllOn;
@@ -60,17 +42,17 @@ clock::ClockTreeSettings TreeSettingsOf(const ClockPageSettings& c) {
 
 ClockPageSettings ClockSettingsFrom(const clock::ClockTreeSettings& tree, ClockPageSettings c) {
     c.device = tree.deviceIsF103 ? DeviceLine::F103 : DeviceLine::F100;
-    c.hseMHz = static_cast<int>(text::FreqTextToMHz(tree.hseText).value_or(0));
-    c.prediv1 = tree.prediv1Index + static_cast<int>(clock::kPrediv1Range.min);
+    c.hseMHz = tree.hseMHz;
+    c.prediv1 = tree.prediv1;
     c.hseHalfToPll = tree.pllXtpreHalf;
     c.pllFromHse = tree.pllSourceHse;
-    c.pllMul = tree.pllMulIndex + static_cast<int>(clock::kPllMulRange.min);
+    c.pllMul = tree.pllMul;
     c.sysClk = tree.sysClk;
-    c.ahbDivider = clock::AhbDivider(tree.ahbIndex);
-    c.apb1Divider = clock::ApbDivider(tree.apb1Index);
-    c.apb2Divider = clock::ApbDivider(tree.apb2Index);
-    c.adcDivider = clock::AdcDivider(tree.adcIndex);
-    c.usbDivideBy1_5 = tree.usbIndex == 1;
+    c.ahbDivider = tree.ahbDivider;
+    c.apb1Divider = tree.apb1Divider;
+    c.apb2Divider = tree.apb2Divider;
+    c.adcDivider = tree.adcDivider;
+    c.usbDivideBy1_5 = tree.usbDivideBy1_5;
     c.usbUsed = tree.usbUsed;
     return c;
 }
@@ -142,8 +124,11 @@ usart::UsartSettings UsartSettingsOf(const Project& project) {
     usart::UsartSettings s;
     s.usartNumber = u.usart;
     s.remap = u.remap;
+    s.ctsOn = u.cts;
+    s.rtsOn = u.rts;
     s.clockName = apb2 ? "PCLK2" : "PCLK1";
-    s.clockText = apb2 ? tree.pclk2.text : tree.pclk1.text;
+    s.clock = apb2 ? tree.clocks.pclk2 : tree.clocks.pclk1;
+    s.clockReadout = apb2 ? tree.pclk2.text : tree.pclk1.text;
     s.baudText = u.baudRate;
     s.wordLength = u.wordLength;
     s.stopBits = u.stopBits;

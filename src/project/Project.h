@@ -113,8 +113,10 @@ struct ClockPageSettings {
 };
 
 struct UsartPageSettings {
-    int usart = 1; // 1..3
-    bool remap = false;
+    int usart = 1;                                     // 1..3
+    usart::UsartRemap remap = usart::UsartRemap::None; // one the USART has (usart::HasRemap)
+    bool cts = false;                                  // hardware flow control: CTSE and its pin
+    bool rts = false;                                  // RTSE and its pin
     // As typed: the page reports a text that is no rate in its memo.
     std::string baudRate = "9600";
     usart::WordLength wordLength = usart::WordLength::Bits8;

@@ -385,6 +385,19 @@ void AddUsbUsed(Json& document) {
     (*clock)["usbUsed"] = false;
 }
 
+// Version 4 → 5: the USART page has hardware flow control. A file from
+// before it had none.
+void AddFlowControl(Json& document) {
+    const auto usart = document.find("usart");
+    if (usart == document.end() || !usart->is_object())
+        return; // the reader of the current version says what is wrong
+    for (const char* key : {"cts", "rts"}) {
+        if (usart->contains(key))
+            throw Refusal{PathOf("usart", key), "неизвестный ключ"};
+        (*usart)[key] = false;
+    }
+}
+
 // A document of version `from` as one of `from + 1`, where that version
 // changed keys the file already had. A version that only brings a subject
 // needs no step: the subject's `since` gives an older file its defaults.
@@ -393,7 +406,8 @@ struct Migration {
     int from;
     void (*step)(Json& document);
 };
-constexpr Migration kMigrations[] = {{1, DropRtcCrystal}, {3, GroupPins}, {3, AddParity}, {4, AddUsbUsed}};
+constexpr Migration kMigrations[] = {
+    {1, DropRtcCrystal}, {3, GroupPins}, {3, AddParity}, {4, AddUsbUsed}, {4, AddFlowControl}};
 static_assert(std::ranges::is_sorted(kMigrations, {}, &Migration::from),
               "the steps run in the order of versions");
 static_assert(std::ranges::all_of(kMigrations,

@@ -3,6 +3,8 @@
 #include "clock/ClockLimits.h"
 #include "clock/ClockTree.h"
 
+#include <cstdint>
+
 namespace vornesk::project {
 
 std::vector<std::string> ClockLimitBreaches(const Project& project) {
@@ -15,9 +17,10 @@ std::vector<std::string> ClockLimitBreaches(const ClockPageSettings& settings, c
     std::vector<std::string> breaches;
     // The HSE list and the file reader offer only crystals within the line's
     // range; a project built some other way still hears of its crystal.
-    const auto hseMHz = static_cast<long double>(settings.hseMHz);
-    if (!clock::WithinLimit(f103, ClockSignal::Hse, hseMHz))
-        breaches.push_back(clock::LimitTip(f103, ClockSignal::Hse, true, hseMHz));
+    const clock::Frequency hse =
+        clock::Frequency::MHz(settings.hseMHz > 0 ? static_cast<std::uint64_t>(settings.hseMHz) : 0);
+    if (!clock::WithinLimit(f103, ClockSignal::Hse, hse))
+        breaches.push_back(clock::LimitTip(f103, ClockSignal::Hse, true, hse.mhz()));
     for (const clock::Readout* readout : {&tree.pllInput, &tree.pllClk, &tree.sysClk, &tree.hclk, &tree.pclk1,
                                           &tree.pclk2, &tree.adcClk, &tree.usbClk})
         if (!readout->breach.empty())

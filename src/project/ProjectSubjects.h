@@ -61,7 +61,9 @@ inline constexpr Named<bool> kPllXtpre[] = {{false, "HSE"}, {true, "HSE/2"}};
 inline constexpr Named<clock::SysClkSource> kSysClkSources[] = {
     {clock::SysClkSource::Hsi, "HSI"}, {clock::SysClkSource::Pll, "PLL"}, {clock::SysClkSource::Hse, "HSE"}};
 inline constexpr Named<bool> kUsbDividers[] = {{false, "1"}, {true, "1.5"}};
-inline constexpr Named<bool> kUsartPins[] = {{false, "default"}, {true, "remap"}};
+inline constexpr Named<usart::UsartRemap> kUsartPins[] = {{usart::UsartRemap::None, "default"},
+                                                          {usart::UsartRemap::Full, "remap"},
+                                                          {usart::UsartRemap::Partial, "partial-remap"}};
 inline constexpr Numbered<usart::WordLength> kWordLengths[] = {{usart::WordLength::Bits8, 8},
                                                                {usart::WordLength::Bits9, 9}};
 inline constexpr Named<usart::StopBits> kStopBits[] = {{usart::StopBits::One, "1"},
@@ -169,10 +171,12 @@ template <class V> void Fields(V& v, UsartPageSettings& s) {
     v.integer("usart", s.usart, {1, usart::kUsartCount});
     v.named("pins", s.remap, kUsartPins);
     v.rule("pins", [&s]() -> Why {
-        if (s.remap && !usart::HasRemap(s.usart))
-            return "вторая группа выводов есть только у USART1";
+        if (!usart::HasRemap(s.usart, s.remap))
+            return "частичный ремапинг выводов есть только у USART3";
         return std::nullopt;
     });
+    v.boolean("cts", s.cts);
+    v.boolean("rts", s.rts);
     v.typed("baudRate", s.baudRate, usart::kBaudRates, usart::TypedBaudRate);
     v.numbered("wordLength", s.wordLength, kWordLengths);
     v.named("stopBits", s.stopBits, kStopBits);

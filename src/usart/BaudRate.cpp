@@ -3,19 +3,20 @@
 #include "text/NumberText.h"
 
 #include <algorithm>
-#include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace vornesk::usart {
 
-// The rounding below must give the same register values and error texts on
-// every build: it relies on the 64-bit significand of x87 extended precision.
+// The register value is whole-number arithmetic; the error text must still be
+// the same on every build: it relies on the 64-bit significand of x87
+// extended precision.
 static_assert(std::numeric_limits<long double>::digits >= 64,
               "the baud-rate arithmetic needs long double with a 64-bit significand");
 
 namespace {
 
-constexpr unsigned long kMantissaMax = 0xFFF;
+constexpr std::uint64_t kBrrMax = 0xFFFF;
 const std::string kAskForNumber = "введите целое число бод больше 0.";
 
 std::string_view WithoutLeadingZeros(std::string_view digits) {
@@ -24,25 +25,17 @@ std::string_view WithoutLeadingZeros(std::string_view digits) {
     return digits;
 }
 
-std::string_view Trimmed(std::string_view text) {
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    return text;
-}
-
 BaudRateResult Failure(std::string message) {
     return BaudRateResult::failure(std::move(message));
 }
 
 // The whole rates the register can reach on this clock, as far as a project
 // may hold them. USARTDIV >= 1 puts the fastest at the clock / 16; BRR <=
-// 0xFFFF needs a divider that does not round up to 4096 (D < 4095 + 15.5 / 16).
-std::string ReachableRange(long double hz) {
-    const auto fastest = std::min(static_cast<unsigned long long>(std::floor(hz / 16)),
-                                  static_cast<unsigned long long>(kBaudRates.max));
-    const auto slowest = static_cast<unsigned long long>(std::floor(hz / 65535.5L)) + 1;
+// 0xFFFF needs clock / baud below 65535.5, which is 131071 half-steps.
+std::string ReachableRange(const clock::Frequency& clock) {
+    const std::uint64_t fastest =
+        std::min<std::uint64_t>(clock.numerator() / (16 * clock.denominator()), kBaudRates.max);
+    const std::uint64_t slowest = 2 * clock.numerator() / (131071 * clock.denominator()) + 1;
     if (fastest < slowest)
         return "Ни одна скорость обмена на этой частоте недостижима.";
     return "Допустимы скорости примерно от " + std::to_string(slowest) + " до " + std::to_string(fastest) +
@@ -71,47 +64,34 @@ Result<unsigned long> TypedBaudRate(std::string_view typed) {
     return static_cast<unsigned long>(*number);
 }
 
-BaudRateResult ComputeBaudRate(std::string_view clockName, std::string_view clockText,
+BaudRateResult ComputeBaudRate(std::string_view clockName, const clock::Frequency& clock,
                                std::string_view baudText) {
     const Result<unsigned long> typed = TypedBaudRate(baudText);
     if (!typed)
         return Failure(typed.error());
 
-    const std::string clock(Trimmed(clockText));
-    const auto mhz = text::FreqTextToMHz(clockText);
-    if (!mhz)
-        return Failure("Не удалось прочитать частоту " + std::string(clockName) + " «" + clock + "».");
-
-    const auto baud = static_cast<long double>(*typed);
-    const long double hz = *mhz * 1'000'000.0L;
-    const long double divider = hz / (16 * baud);
+    // clock / baud in sixteenths of USARTDIV, as num / (den × baud).
+    const std::uint64_t num = clock.numerator();
+    const std::uint64_t den = clock.denominator() * *typed;
     const std::string asked = "Скорость " + std::to_string(*typed) + " бод недостижима при " +
-                              std::string(clockName) + " = " + clock + ": ";
+                              std::string(clockName) + " = " + text::FormatMHz(clock.mhz()) + ": ";
     // USARTDIV below 1 is no setting at all, even where rounding the
     // fraction would carry it up to 0x0010.
-    if (divider < 1)
+    if (num < 16 * den)
         return Failure(asked + "USART_BRR получается меньше 0x0010 (быстрее " + std::string(clockName) +
-                       " / 16 USART не работает). " + ReachableRange(hz));
+                       " / 16 USART не работает). " + ReachableRange(clock));
 
-    long double mantissa = std::trunc(divider);
-    long double fraction = (divider - mantissa) * 16;
-    // A fraction whose first decimal is 5 or more is rounded up; sixteen
-    // sixteenths carry into the mantissa.
-    if (std::trunc((fraction - std::trunc(fraction)) * 10) > 4)
-        fraction = std::trunc(fraction + 1);
-    fraction = std::trunc(fraction);
-    if (fraction > 15) {
-        mantissa += 1;
-        fraction = 0;
-    }
-
-    if (mantissa > kMantissaMax)
-        return Failure(asked + "USART_BRR получается больше 0xFFFF. " + ReachableRange(hz));
+    // The nearest whole, a half up: floor(num / den + 1/2).
+    const std::uint64_t brr = (2 * num + den) / (2 * den);
+    if (brr > kBrrMax)
+        return Failure(asked + "USART_BRR получается больше 0xFFFF. " + ReachableRange(clock));
 
     BaudRate rate;
     rate.baud = *typed;
-    rate.brr = static_cast<unsigned long>(mantissa) * 16 + static_cast<unsigned long>(fraction);
+    rate.brr = static_cast<unsigned long>(brr);
     rate.brrText = "0x" + text::Hex(rate.brr, 4);
+    // The error as the page has always printed it, now of the exact clock.
+    const long double divider = clock.hz() / (16 * static_cast<long double>(*typed));
     const long double programmed = static_cast<long double>(rate.brr >> 4) + (rate.brr & 15) / 16.0L;
     rate.error = 100 - programmed * 100 / divider;
     rate.errorText = text::FormatGeneral(rate.error);

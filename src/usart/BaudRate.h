@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Result.h"
+#include "clock/Frequency.h"
 #include "text/NumberText.h"
 
 #include <string>
@@ -33,12 +34,13 @@ inline constexpr text::WholeRange kBaudRates{1, 4'500'000};
 // refuses.
 Result<unsigned long> TypedBaudRate(std::string_view typed);
 
-// The register value for the rate typed as `baudText` on the clock whose
-// read-out is `clockText` ("8MHz"); `clockName` ("PCLK1", "PCLK2") names that
-// clock in the message. The text must be a rate TypedBaudRate takes, no
-// faster than the clock / 16 (USARTDIV >= 1), and slow enough for
-// BRR <= 0xFFFF.
-BaudRateResult ComputeBaudRate(std::string_view clockName, std::string_view clockText,
+// The register value for the rate typed as `baudText` on the bus clock
+// `clock`, exactly: USARTDIV = clock / (16 × baud) to the nearest sixteenth
+// (a half rounds up), which is BRR = clock / baud to the nearest whole.
+// `clockName` ("PCLK1", "PCLK2") names that clock in the message. The text
+// must be a rate TypedBaudRate takes, no faster than the clock / 16
+// (USARTDIV >= 1), and slow enough for BRR <= 0xFFFF.
+BaudRateResult ComputeBaudRate(std::string_view clockName, const clock::Frequency& clock,
                                std::string_view baudText);
 
 } // namespace vornesk::usart

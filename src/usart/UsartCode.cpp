@@ -29,53 +29,141 @@ std::string Data(std::string_view code, std::string_view comment) {
     return text::Commented(code, comment, kDataCommentColumn);
 }
 
-bool UsesRemap(const UsartSettings& settings) {
-    return settings.remap && HasRemap(settings.usartNumber);
+UsartRemap UsedRemap(const UsartSettings& settings) {
+    return HasRemap(settings.usartNumber, settings.remap) ? settings.remap : UsartRemap::None;
 }
 
-// The TX and RX pins of one USART pin group and the configuration register
-// (CRL for pins 0..7, CRH for 8..15) that holds both.
-struct PinGroup {
+// One pair of pins of a group (TX and RX, or CTS and RTS) and the
+// configuration register (CRL for pins 0..7, CRH for 8..15) that holds both:
+// in every group of every USART a pair shares its port and its register.
+struct PinPair {
     char port;
     const char* reg;
-    int tx;
-    int rx;
+    int first;
+    int second;
 };
 
-PinGroup PinsOf(const UsartSettings& settings) {
-    const UsartPinGroup& pins = UsartPins(settings.usartNumber, UsesRemap(settings));
-    return {pins.tx.port, pins.tx.number < 8 ? "CRL" : "CRH", pins.tx.number, pins.rx.number};
+PinPair Pair(const UsartPin& first, const UsartPin& second) {
+    return {first.port, first.number < 8 ? "CRL" : "CRH", first.number, second.number};
+}
+
+const UsartPinGroup& PinsOf(const UsartSettings& settings) {
+    return UsartPins(settings.usartNumber, UsedRemap(settings));
+}
+
+bool UsesFlowPins(const UsartSettings& settings) {
+    return settings.ctsOn || settings.rtsOn;
+}
+
+// "CTS и RTS", "CTS" or "RTS": the flow-control pins that are configured.
+std::string FlowPinsText(const UsartSettings& settings) {
+    if (settings.ctsOn && settings.rtsOn)
+        return "CTS и RTS";
+    return settings.ctsOn ? "CTS" : "RTS";
+}
+
+std::string PortClockLine(char port, std::string_view comment) {
+    return Init(std::string("RCC->APB2ENR |=   RCC_APB2ENR_IOP") + port + "EN;", comment);
+}
+
+void GenRemap(CodeWriter& out, const UsartSettings& settings) {
+    switch (UsedRemap(settings)) {
+    case UsartRemap::None:
+        return;
+    case UsartRemap::Partial: // USART3 alone: TX and RX on PC10, PC11
+        out.add(Init("AFIO->MAPR   |=   AFIO_MAPR_USART3_REMAP_PARTIALREMAP;",
+                     "//Подключиться ко второй группе выводов (частичный \"ремапинг\")"));
+        return;
+    case UsartRemap::Full:
+        if (settings.usartNumber == 3)
+            out.add(Init("AFIO->MAPR   |=   AFIO_MAPR_USART3_REMAP_FULLREMAP;",
+                         "//Подключиться к третьей группе выводов (полный \"ремапинг\")"));
+        else
+            out.add(Init("AFIO->MAPR   |=   AFIO_MAPR_" + UsartName(settings.usartNumber) + "_REMAP;",
+                         "//Подключиться ко второй группе выводов (выполнить \"ремапинг\")"));
+        return;
+    }
 }
 
 void GenClockEnable(CodeWriter& out, const UsartSettings& settings) {
     const std::string name = UsartName(settings.usartNumber);
-    const char* portBit = PinsOf(settings).port == 'B' ? "RCC_APB2ENR_IOPBEN" : "RCC_APB2ENR_IOPAEN";
+    const UsartPinGroup& pins = PinsOf(settings);
     const std::string bus = OnApb2(settings.usartNumber) ? "APB2" : "APB1";
     out.add("//Включение тактирования");
-    out.add(Init(std::string("RCC->APB2ENR |=   ") + portBit + ";", "//Тактирование GPIO"));
+    out.add(PortClockLine(pins.tx.port, "//Тактирование GPIO"));
+    // CTS and RTS of USART1's remap and USART3's partial one sit on another port.
+    if (UsesFlowPins(settings) && pins.cts.port != pins.tx.port)
+        out.add(PortClockLine(pins.cts.port, "//Тактирование GPIO для " + FlowPinsText(settings)));
     out.add(Init("RCC->APB2ENR |=   RCC_APB2ENR_AFIOEN;", "//Тактирование альтернативных функций GPIO"));
     out.add(Init("RCC->" + bus + "ENR |=   RCC_" + bus + "ENR_" + name + "EN;", "//Тактирование " + name));
-    if (UsesRemap(settings))
-        out.add(Init("AFIO->MAPR   |=   AFIO_MAPR_USART1_REMAP;",
-                     "//Подключиться ко второй группе выводов (выполнить \"ремапинг\")"));
+    GenRemap(out, settings);
+}
+
+// The lines that make `pin` of `pins` an output of the USART: alternate-function
+// push-pull at 50 MHz.
+void GenOutputPin(CodeWriter& out, const PinPair& pins, int pin) {
+    const std::string gpio = std::string("GPIO") + pins.port + "->" + pins.reg + "   ";
+    const std::string field = std::string("GPIO_") + pins.reg + "_";
+    const std::string n = std::to_string(pin);
+    out.add(Init(gpio + "&= ~(" + field + "MODE" + n + " | " + field + "CNF" + n + ");",
+                 "//Предочистка MODE и CNF"));
+    out.add(Init(gpio + "|=   " + field + "MODE" + n + " | " + field + "CNF" + n + "_1;",
+                 "//Двухтактный выход с альтернативной ф-ей, 50MHz"));
 }
 
 // TX: alternate-function push-pull output at 50 MHz; RX: floating input.
+// CTS, where it is on, is an input pulled up: with nothing connected the
+// transmitter waits instead of reading a floating line as "clear to send".
+// RTS, where it is on, is an output like TX.
 void GenPins(CodeWriter& out, const UsartSettings& settings) {
-    const PinGroup pins = PinsOf(settings);
+    const UsartPinGroup& group = PinsOf(settings);
+    const PinPair pins = Pair(group.tx, group.rx);
     const std::string port = std::string("PORT") + pins.port + ".";
     const std::string gpio = std::string("GPIO") + pins.port + "->" + pins.reg + "   ";
     const std::string field = std::string("GPIO_") + pins.reg + "_";
-    const std::string tx = std::to_string(pins.tx);
-    const std::string rx = std::to_string(pins.rx);
+    const std::string tx = std::to_string(pins.first);
+    const std::string rx = std::to_string(pins.second);
     out.add("//Конфигурирование " + port + tx + " для TX; " + port + rx + " для RX ");
-    out.add(Init(gpio + "&= ~(" + field + "MODE" + tx + " | " + field + "CNF" + tx + ");",
-                 "//Предочистка MODE и CNF"));
-    out.add(Init(gpio + "|=   " + field + "MODE" + tx + " | " + field + "CNF" + tx + "_1;",
-                 "//Двухтактный выход с альтернативной ф-ей, 50MHz"));
+    GenOutputPin(out, pins, pins.first);
     out.add(Init(gpio + "&= ~(" + field + "MODE" + rx + " | " + field + "CNF" + rx + ");",
                  "//Предочистка MODE и CNF"));
     out.add(Init(gpio + "|=   " + field + "CNF" + rx + "_0;", "//Вход, третье состояние"));
+    if (!UsesFlowPins(settings))
+        return;
+
+    const PinPair flow = Pair(group.cts, group.rts);
+    const std::string flowPort = std::string("PORT") + flow.port + ".";
+    const std::string cts = std::to_string(flow.first);
+    const std::string rts = std::to_string(flow.second);
+    std::string head = "//Конфигурирование ";
+    if (settings.ctsOn)
+        head += flowPort + cts + " для CTS" + (settings.rtsOn ? "; " : " ");
+    if (settings.rtsOn)
+        head += flowPort + rts + " для RTS ";
+    out.add(head);
+    if (settings.ctsOn) {
+        const std::string flowGpio = std::string("GPIO") + flow.port + "->";
+        const std::string flowField = std::string("GPIO_") + flow.reg + "_";
+        out.add(Init(flowGpio + flow.reg + "   &= ~(" + flowField + "MODE" + cts + " | " + flowField + "CNF" +
+                         cts + ");",
+                     "//Предочистка MODE и CNF"));
+        out.add(
+            Init(flowGpio + flow.reg + "   |=   " + flowField + "CNF" + cts + "_1;", "//Вход с подтяжкой"));
+        out.add(Init(flowGpio + "BSRR  =   GPIO_BSRR_BS" + cts + ";",
+                     "//Подтяжка к плюсу: без сигнала CTS передача ждёт"));
+    }
+    if (settings.rtsOn)
+        GenOutputPin(out, flow, flow.second);
+}
+
+// CTSE and RTSE of CR3, each where it is on.
+void GenFlowControl(CodeWriter& out, const UsartSettings& settings) {
+    const std::string name = UsartName(settings.usartNumber);
+    if (settings.ctsOn)
+        out.add(Init(name + "->CR3  |=   USART_CR3_CTSE;", "//Передача, только пока на CTS низкий уровень"));
+    if (settings.rtsOn)
+        out.add(Init(name + "->CR3  |=   USART_CR3_RTSE;",
+                     "//Низкий уровень на RTS, пока приемник готов к приему"));
 }
 
 void GenControl(CodeWriter& out, const UsartSettings& settings) {
@@ -131,26 +219,35 @@ std::string UsartPin::name() const {
     return std::string("P") + port + std::to_string(number);
 }
 
-const UsartPinGroup& UsartPins(int usartNumber, bool remap) {
-    static constexpr std::array<UsartPinGroup, kUsartCount> kDefaultPins{{
-        {{'A', 9}, {'A', 10}, {'A', 11}, {'A', 12}},
-        {{'A', 2}, {'A', 3}, {'A', 0}, {'A', 1}},
-        {{'B', 10}, {'B', 11}, {'B', 13}, {'B', 14}},
+const UsartPinGroup& UsartPins(int usartNumber, UsartRemap remap) {
+    // TX, RX, CTS, RTS of USART1..USART3 in AFIO_MAPR's order: default,
+    // partial, full remap. A group a USART lacks repeats its default one.
+    static constexpr std::array<std::array<UsartPinGroup, 3>, kUsartCount> kPins{{
+        {{{{'A', 9}, {'A', 10}, {'A', 11}, {'A', 12}},
+          {{'A', 9}, {'A', 10}, {'A', 11}, {'A', 12}},
+          // USART1's remap moves TX and RX to port B; CTS and RTS stay.
+          {{'B', 6}, {'B', 7}, {'A', 11}, {'A', 12}}}},
+        {{{{'A', 2}, {'A', 3}, {'A', 0}, {'A', 1}},
+          {{'A', 2}, {'A', 3}, {'A', 0}, {'A', 1}},
+          {{'D', 5}, {'D', 6}, {'D', 3}, {'D', 4}}}},
+        {{{{'B', 10}, {'B', 11}, {'B', 13}, {'B', 14}},
+          // The partial remap moves TX and RX to port C; CTS and RTS stay.
+          {{'C', 10}, {'C', 11}, {'B', 13}, {'B', 14}},
+          {{'D', 8}, {'D', 9}, {'D', 11}, {'D', 12}}}},
     }};
-    // USART1's second group moves TX and RX to port B; CTS and RTS stay.
-    static constexpr UsartPinGroup kUsart1Remap{{'B', 6}, {'B', 7}, {'A', 11}, {'A', 12}};
     const int usart = usartNumber >= 1 && usartNumber <= kUsartCount ? usartNumber : 1;
-    if (remap && HasRemap(usart))
-        return kUsart1Remap;
-    return kDefaultPins[static_cast<std::size_t>(usart - 1)];
+    const UsartRemap used = HasRemap(usart, remap) ? remap : UsartRemap::None;
+    return kPins[static_cast<std::size_t>(usart - 1)][static_cast<std::size_t>(used)];
 }
 
 std::string UsartName(int usartNumber) {
     return "USART" + std::to_string(usartNumber);
 }
 
-bool HasRemap(int usartNumber) {
-    return usartNumber == 1;
+bool HasRemap(int usartNumber, UsartRemap remap) {
+    if (usartNumber < 1 || usartNumber > kUsartCount)
+        return false;
+    return remap != UsartRemap::Partial || usartNumber == 3;
 }
 
 bool OnApb2(int usartNumber) {
@@ -262,7 +359,7 @@ Result<UsartCode> GenUsartCode(const UsartSettings& settings) {
                                           " нет: у STM32F10x есть USART1, USART2 и USART3.");
     if (!FrameHolds(settings.wordLength, settings.parity))
         return Result<UsartCode>::failure(std::string(kNoRoomForParity) + ".");
-    BaudRateResult rate = ComputeBaudRate(settings.clockName, settings.clockText, settings.baudText);
+    BaudRateResult rate = ComputeBaudRate(settings.clockName, settings.clock, settings.baudText);
     if (!rate)
         return Result<UsartCode>::failure(rate.error());
     UsartCode code;
@@ -283,6 +380,7 @@ Result<UsartCode> GenUsartCode(const UsartSettings& settings) {
         GenPins(out, settings);
         GenUsartBaudRate(out, name, code.baudRate);
         GenUsartMode(out, settings);
+        GenFlowControl(out, settings);
         out.add("//Управление работой");
         GenUsartClockSwitch(out, settings);
         GenControl(out, settings);

@@ -26,12 +26,23 @@ inline constexpr const char* kNoRoomForParity =
     "9 бит данных и бит чётности не помещаются в кадр USART (в нём не больше 9 бит): "
     "для контроля чётности выберите 8 бит данных";
 
+// Which pins a USART uses (USARTx_REMAP of AFIO_MAPR): its default group, the
+// partial remap (USART3 alone: TX and RX move, CTS and RTS stay) or the full
+// one (the only remap of USART1 and USART2).
+enum class UsartRemap { None, Partial, Full };
+
 struct UsartSettings {
-    int usartNumber = 1; // 1..3 for USART1..USART3
-    bool remap = false;  // UsartRemap: USART1 on PB6/PB7; ignored where !HasRemap
+    int usartNumber = 1;                 // 1..3 for USART1..USART3
+    UsartRemap remap = UsartRemap::None; // ignored where !HasRemap
+    // Hardware flow control (CTSE, RTSE of USART_CR3) and its pins.
+    bool ctsOn = false;
+    bool rtsOn = false;
     std::string clockName = "PCLK2";
-    std::string clockText = "8MHz"; // read-out of the PCLK that feeds the USART
-    std::string baudText = "9600";  // as typed; written unchanged in the head comment
+    clock::Frequency clock = clock::Frequency::MHz(8); // the PCLK that feeds the USART, exactly
+    // That PCLK's read-out as the clock page shows it, for the USART page's
+    // own read-out; nothing is computed from it.
+    std::string clockReadout = "8MHz";
+    std::string baudText = "9600"; // as typed; written unchanged in the head comment
     WordLength wordLength = WordLength::Bits8;
     StopBits stopBits = StopBits::Two;
     // With parity the frame is 9 bits, 8 of data: M is set for 8 data bits.
@@ -69,13 +80,15 @@ struct UsartPinGroup {
     UsartPin rts;
 };
 
-// Whether the USART has a second pin group (AFIO_MAPR): USART1 alone does.
-// A remap asked of any other USART is refused by the project file and
-// ignored by the generator.
-bool HasRemap(int usartNumber);
+// Whether the USART has this pin group: every USART its default one, USART1
+// and USART2 a full remap, USART3 both a partial and a full one. A remap the
+// USART lacks is refused by the project file and ignored by the generator.
+// Whether the device's package has the pins is the pin map's question.
+bool HasRemap(int usartNumber, UsartRemap remap);
 
-// The pins of USART1..USART3, default or (where HasRemap) remapped.
-const UsartPinGroup& UsartPins(int usartNumber, bool remap);
+// The pins of USART1..USART3 in the group `remap` (the default group where
+// the USART lacks that one).
+const UsartPinGroup& UsartPins(int usartNumber, UsartRemap remap);
 
 // USART1 sits on APB2 (PCLK2), USART2 and USART3 on APB1 (PCLK1).
 bool OnApb2(int usartNumber);

@@ -508,7 +508,7 @@ private slots:
         QCOMPARE(text(w, "lbl73"), u"12MHz"_qs);
         QCOMPARE(text(w, "pnl30"), u"PLLXTPRE=1"_qs);
         QCOMPARE(memo(w), u"RCC->CFGR |=  RCC_CFGR_PLLXTPRE; //Перед подачей на PLL разделить HSE на 2"_qs);
-        QCOMPARE(page(w)->clockModel().hseDivText, std::string("2"));
+        QCOMPARE(page(w)->clockModel().hseDivider, 2);
         click(w, "rb34");
         QCOMPARE(text(w, "pnl30"), u"PLLXTPRE=0"_qs);
         QCOMPARE(text(w, "lbl77"), u"12MHz"_qs);
@@ -563,14 +563,14 @@ private slots:
 
         pick(w, "cbb26", "Делить на 512");
         QCOMPARE(text(w, "lbl23"), u"HPRE[3:0]=1111"_qs);
-        QCOMPARE(page(w)->clockModel().ahbDivText, std::string("512"));
+        QCOMPARE(page(w)->clockModel().ahbDivider, 512);
         QCOMPARE(memo(w), generated(w));
         QVERIFY(memo(w) != snippet);
 
         chooseF103(w);
         QVERIFY(page(w)->clockModel().deviceIsF103);
         // Both lines' trees show the project's one clock.
-        QCOMPARE(page(w)->clockModel().ahbDivText, std::string("512"));
+        QCOMPARE(page(w)->clockModel().ahbDivider, 512);
         QCOMPARE(memo(w), generated(w));
 
         // Every recomputing handler rewrites the function, snippets stay out.
@@ -680,7 +680,7 @@ private slots:
         pick(w, "cbb24", "делить на 6");
         QTest::mouseClick(ui::find<QToolButton>(w, QStringLiteral("btn3")), Qt::LeftButton);
         QCOMPARE(memo(w), generated(w));
-        QCOMPARE(page(w)->clockModel().adcDivText, std::string("6"));
+        QCOMPARE(page(w)->clockModel().adcDivider, 6);
     }
 
     void snippetsWithoutAutoGeneration() {

@@ -1,5 +1,6 @@
 #include "app/WindowTest.h"
 
+#include "clock/ClockFields.h"
 #include "clock/ClockLimits.h"
 #include "clock/InitClk.h"
 #include "pages/ClockPage.h"
@@ -84,21 +85,22 @@ void setByHand(MainWindow& window, const ClockTreeSettings& s) {
     if (s.deviceIsF103)
         ui::pick(in<QComboBox>(w, "cbb25"), 1);
     const DiagramNames& n = s.deviceIsF103 ? kF103 : kF100;
-    pickByHand(w, n.hse, in<QComboBox>(w, n.hse)->findText(QString::fromStdString(s.hseText)));
-    pickByHand(w, n.prediv1, s.prediv1Index);
+    pickByHand(w, n.hse,
+               in<QComboBox>(w, n.hse)->findText(QString::number(s.hseMHz) + QStringLiteral("MHz")));
+    pickByHand(w, n.prediv1, vornesk::clock::Prediv1IndexOf(s.prediv1));
     clickByHand(w, s.pllXtpreHalf ? n.xtpreHalf : n.xtpreHse, true);
     clickByHand(w, s.pllSourceHse ? n.pllSrcHse : n.pllSrcHsi, true);
-    pickByHand(w, n.pllMul, s.pllMulIndex);
+    pickByHand(w, n.pllMul, vornesk::clock::PllMulIndexOf(s.pllMul));
     clickByHand(w,
                 s.sysClk == SysClkSource::Hsi   ? n.swHsi
                 : s.sysClk == SysClkSource::Hse ? n.swHse
                                                 : n.swPll,
                 true);
-    pickByHand(w, n.ahb, s.ahbIndex);
-    pickByHand(w, n.apb1, s.apb1Index);
-    pickByHand(w, n.apb2, s.apb2Index);
-    pickByHand(w, n.adc, s.adcIndex);
-    pickByHand(w, n.usb, s.usbIndex);
+    pickByHand(w, n.ahb, vornesk::clock::AhbIndexOf(s.ahbDivider));
+    pickByHand(w, n.apb1, vornesk::clock::ApbIndexOf(s.apb1Divider));
+    pickByHand(w, n.apb2, vornesk::clock::ApbIndexOf(s.apb2Divider));
+    pickByHand(w, n.adc, vornesk::clock::AdcIndexOf(s.adcDivider));
+    pickByHand(w, n.usb, vornesk::clock::UsbIndexOf(s.usbDivideBy1_5));
     if (s.deviceIsF103)
         clickByHand(w, "cbUsb", s.usbUsed);
     const auto used = vornesk::clock::OscillatorsOf(s);

@@ -272,6 +272,8 @@ private slots:
             const char* origin;
             const char* frequency;
             const char* pins[4];
+            const char* remapPins[2];   // TX, RX of the full remap, pnl53's first column
+            const char* partialPins[2]; // of the partial remap, USART3 alone
             const char* init;
         } cases[] = {
             {1,
@@ -279,18 +281,24 @@ private slots:
              "От APB1 Prescaler",
              "36MHz",
              {"PA2", "PA3", "PA0", "PA1"},
+             {"PD5", "PD6"},
+             {nullptr, nullptr},
              "void USART2_Init(void)"},
             {2,
              "PCLK1",
              "От APB1 Prescaler",
              "36MHz",
              {"PB10", "PB11", "PB13", "PB14"},
+             {"PD8", "PD9"},
+             {"PC10", "PC11"},
              "void USART3_Init(void)"},
             {0,
              "PCLK2",
              "От APB2 Prescaler",
              "72MHz",
              {"PA9", "PA10", "PA11", "PA12"},
+             {"PB6", "PB7"},
+             {nullptr, nullptr},
              "void USART1_Init(void)"},
         };
         for (const auto& c : cases) {
@@ -302,7 +310,17 @@ private slots:
             const char* panels[] = {"pnl49", "pnl48", "pnl52", "pnl51"};
             for (int i = 0; i < 4; ++i)
                 QCOMPARE(p.text(panels[i]), QString::fromLatin1(c.pins[i]));
-            QCOMPARE(ui::find<QWidget>(&p.page, QStringLiteral("pnl53"))->isVisible(), c.index == 0);
+            // Every USART has a remap: its group is shown with its pins.
+            QVERIFY(ui::find<QWidget>(&p.page, QStringLiteral("pnl53"))->isVisible());
+            QCOMPARE(p.text("pnl55"), QString::fromLatin1(c.remapPins[0]));
+            QCOMPARE(p.text("pnl54"), QString::fromLatin1(c.remapPins[1]));
+            const bool partial = c.partialPins[0] != nullptr;
+            QCOMPARE(p.button("rbPartialRemap")->isVisible(), partial);
+            QCOMPARE(ui::find<QWidget>(&p.page, QStringLiteral("pnlPartialTx"))->isVisible(), partial);
+            if (partial) {
+                QCOMPARE(p.text("pnlPartialTx"), QString::fromLatin1(c.partialPins[0]));
+                QCOMPARE(p.text("pnlPartialRx"), QString::fromLatin1(c.partialPins[1]));
+            }
             // "Remap" was selected before USART2; from then on "Default" holds.
             QVERIFY(p.button("rb36")->isChecked());
             QVERIFY(!p.button("rb37")->isChecked());
@@ -391,6 +409,8 @@ private slots:
             {"chk29", "USART1->CR1  &=  ~USART_CR1_RE;"},
             {"chk25", "USART1->CR1  |= USART_CR1_TCIE;"},
             {"chk26", "USART1->CR1  |= USART_CR1_RXNEIE;"},
+            {"chkCts", "USART1->CR3  |=   USART_CR3_CTSE;"},
+            {"chkRts", "USART1->CR3  |=   USART_CR3_RTSE;"},
         };
         for (const auto& r : rows)
             QTest::newRow(r.control) << QString::fromLatin1(r.control) << S(r.line);
@@ -415,6 +435,54 @@ private slots:
         QCOMPARE(p.text("lbl108"), QStringLiteral("0x0139"));
         QCOMPARE(p.text("lbl114"), QStringLiteral("-0.16"));
         QCOMPARE(p.text("lbl113"), QStringLiteral("0"));
+    }
+
+    // The three pin groups of USART3 and the flow-control boxes, clicked as a
+    // person would: the buttons clear each other, each click is one undo step,
+    // and the memo is the generator's text for those settings.
+    void pinGroupsAndFlowControlThroughTheControls() {
+        OpenPage p;
+        QUndoStack* history = p.model.history();
+        ui::pick(p.combo("cbbUsartNumb"), QStringLiteral("USART3"));
+        ui::click(p.button("rbPartialRemap"));
+        QCOMPARE(history->undoText(), S("выводы USART"));
+        ui::click(p.button("chkCts"));
+        QCOMPARE(history->undoText(), S("управление потоком CTS"));
+        ui::click(p.button("chkRts"));
+        QCOMPARE(p.memo(), ui::fixtureAsMemo(QStringLiteral("usart/usart3_36mhz_partial_remap_cts_rts.txt")));
+        QCOMPARE(p.page.usartPins(), vornesk::usart::UsartRemap::Partial);
+        const auto checked = [&p](const char* name) { return p.button(name)->isChecked(); };
+        QVERIFY(checked("rbPartialRemap") && !checked("rb36") && !checked("rb37"));
+
+        ui::click(p.button("rb37"));
+        QVERIFY(checked("rb37") && !checked("rb36") && !checked("rbPartialRemap"));
+        QVERIFY(p.memo().contains(QStringLiteral("AFIO->MAPR   |=   AFIO_MAPR_USART3_REMAP_FULLREMAP;")));
+        QVERIFY(p.memo().contains(S("  //Конфигурирование PORTD.11 для CTS; PORTD.12 для RTS ")));
+        // The rows show the default pins; the boxes name the ones in use.
+        QCOMPARE(p.text("pnl52"), QStringLiteral("PB13"));
+        QVERIFY(p.button("chkCts")->toolTip().endsWith(S("Вывод: PD11")));
+        QVERIFY(p.button("chkRts")->toolTip().endsWith(S("Вывод: PD12")));
+
+        // Undo puts the partial remap back on its button.
+        history->undo();
+        QVERIFY(checked("rbPartialRemap") && !checked("rb37"));
+        QCOMPARE(p.memo(), ui::fixtureAsMemo(QStringLiteral("usart/usart3_36mhz_partial_remap_cts_rts.txt")));
+
+        // Unticked, a box takes its pin and its CR3 line away.
+        ui::click(p.button("chkRts"));
+        QVERIFY(!p.model.project().usart.rts);
+        QVERIFY(!p.memo().contains(QStringLiteral("USART_CR3_RTSE")));
+        QVERIFY(!p.memo().contains(QStringLiteral("GPIO_CRH_MODE14")));
+        QVERIFY(p.memo().contains(QStringLiteral("USART_CR3_CTSE")));
+
+        // Another USART starts on its default pins and has no partial remap.
+        ui::pick(p.combo("cbbUsartNumb"), QStringLiteral("USART2"));
+        QVERIFY(checked("rb36") && !checked("rbPartialRemap"));
+        QVERIFY(!p.button("rbPartialRemap")->isVisible());
+        ui::click(p.button("chkCts")); // still on from USART3: off again
+        ui::pick(p.combo("cbb34"), QStringLiteral("115200"));
+        ui::click(p.button("rb37"));
+        QCOMPARE(p.memo(), ui::fixtureAsMemo(QStringLiteral("usart/usart2_36mhz_remap.txt")));
     }
 
     // Parity from its list: one step each, the frame lines in the memo, and

@@ -35,6 +35,19 @@ Project TooFast() {
     return p;
 }
 
+// An STM32F100 PLL at exactly its lowest 16 MHz, 24 MHz / 9 x 6, whose
+// read-out shows 15.99MHz.
+Project PllAtSixteen() {
+    Project p;
+    p.clock.hseMHz = 24;
+    p.clock.prediv1 = 9;
+    p.clock.pllFromHse = true;
+    p.clock.pllMul = 6;
+    p.clock.sysClk = vornesk::clock::SysClkSource::Pll;
+    p.clock.hseOn = p.clock.pllOn = true;
+    return p;
+}
+
 // The stderr lines a run says the breaches of `project` with.
 std::string Said(const Project& project, const char* lead) {
     std::string said;
@@ -65,6 +78,7 @@ TEST(GenerateLimits, BreachesWarnOrWithStrictRefuse) {
     } cases[] = {
         {"within the limits", clean, {}, false, 0, "", true},
         {"within the limits, --strict", clean, {"--strict"}, false, 0, "", true},
+        {"exactly at a limit, --strict", PllAtSixteen(), {"--strict"}, false, 0, "", true},
         {"within the limits, --strict --check over other files",
          clean,
          {"--strict", "--check"},

@@ -27,26 +27,26 @@ TEST(ClockLimits, EachLineListsEachClockOnceWithARange) {
 TEST(ClockLimits, FlashWaitStatesFollowSysclk) {
     const struct {
         bool f103;
-        long double sysclk;
+        Frequency sysclk;
         int waitStates;
     } cases[] = {
         // STM32F103xx: 0 wait states up to 24 MHz, 1 up to 48 MHz, 2 above; each bound from both sides.
-        {true, 8, 0},
-        {true, 24, 0},
-        {true, 24.5L, 1},
-        {true, 25, 1},
-        {true, 48, 1},
-        {true, 49, 2},
-        {true, 56, 2},
-        {true, 72, 2},
-        {true, 144, 2},
+        {true, Frequency::MHz(8), 0},
+        {true, Frequency::MHz(24), 0},
+        {true, Frequency::Hz(24'500'000), 1},
+        {true, Frequency::MHz(25), 1},
+        {true, Frequency::MHz(48), 1},
+        {true, Frequency::MHz(49), 2},
+        {true, Frequency::MHz(56), 2},
+        {true, Frequency::MHz(72), 2},
+        {true, Frequency::MHz(144), 2},
         // The value line has no wait states.
-        {false, 24, 0},
-        {false, 25, 0},
-        {false, 64, 0},
+        {false, Frequency::MHz(24), 0},
+        {false, Frequency::MHz(25), 0},
+        {false, Frequency::MHz(64), 0},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(FlashWaitStatesFor(c.f103, c.sysclk), c.waitStates) << c.f103 << " " << c.sysclk;
+        EXPECT_EQ(FlashWaitStatesFor(c.f103, c.sysclk), c.waitStates) << c.f103 << " " << c.sysclk.hz();
 }
 
 TEST(ClockLimits, WithinIsInclusiveAndExactMeansEqual) {

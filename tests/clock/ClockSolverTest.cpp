@@ -239,8 +239,8 @@ using RouteKey = std::tuple<int, int, bool, int>;
 RouteKey RouteOf(const ClockTreeSettings& s) {
     if (s.sysClk != SysClkSource::Pll)
         return {static_cast<int>(s.sysClk), 0, false, 0};
-    return {static_cast<int>(s.sysClk), s.deviceIsF103 ? 0 : s.prediv1Index, s.deviceIsF103 && s.pllXtpreHalf,
-            s.pllMulIndex};
+    return {static_cast<int>(s.sysClk), s.deviceIsF103 ? 0 : s.prediv1, s.deviceIsF103 && s.pllXtpreHalf,
+            s.pllMul};
 }
 
 struct Clocks {
@@ -251,16 +251,16 @@ Clocks ClocksOf(const ClockGoal& goal, const ClockTreeSettings& s) {
     Clocks c;
     const bool pll = s.sysClk == SysClkSource::Pll;
     if (pll) {
-        const int divider = goal.deviceIsF103 ? (s.pllXtpreHalf ? 2 : 1) : s.prediv1Index + 1;
+        const int divider = goal.deviceIsF103 ? (s.pllXtpreHalf ? 2 : 1) : s.prediv1;
         c.pllIn = goal.fromHse ? static_cast<long double>(goal.hseMHz) / divider : 4;
-        c.pllOut = c.pllIn * (s.pllMulIndex + 2);
-        c.usb = s.usbIndex == 1 ? c.pllOut * 2 / 3 : c.pllOut;
+        c.pllOut = c.pllIn * s.pllMul;
+        c.usb = s.usbDivideBy1_5 ? c.pllOut * 2 / 3 : c.pllOut;
     }
     c.sys = pll ? c.pllOut : s.sysClk == SysClkSource::Hse ? goal.hseMHz : 8;
-    c.hclk = c.sys / AhbDivider(s.ahbIndex);
-    c.pclk1 = c.hclk / ApbDivider(s.apb1Index);
-    c.pclk2 = c.hclk / ApbDivider(s.apb2Index);
-    c.adc = c.pclk2 / AdcDivider(s.adcIndex);
+    c.hclk = c.sys / s.ahbDivider;
+    c.pclk1 = c.hclk / s.apb1Divider;
+    c.pclk2 = c.hclk / s.apb2Divider;
+    c.adc = c.pclk2 / s.adcDivider;
     return c;
 }
 
@@ -337,7 +337,7 @@ Enumerated EnumerateEverySetting(const ClockGoal& goal) {
     std::vector<ClockTreeSettings> routes;
     ClockTreeSettings base;
     base.deviceIsF103 = f103;
-    base.hseText = std::to_string(goal.hseMHz) + "MHz";
+    base.hseMHz = goal.hseMHz;
     base.pllSourceHse = goal.fromHse;
     base.sysClk = goal.fromHse ? SysClkSource::Hse : SysClkSource::Hsi;
     routes.push_back(base);
@@ -346,9 +346,9 @@ Enumerated EnumerateEverySetting(const ClockGoal& goal) {
     for (int divider = 0; divider < dividers; ++divider)
         for (int mul = 0; mul < 15; ++mul) {
             ClockTreeSettings s = base;
-            s.prediv1Index = f103 || !goal.fromHse ? 0 : divider;
+            s.prediv1 = f103 || !goal.fromHse ? 1 : divider + 1;
             s.pllXtpreHalf = f103 && divider == 1;
-            s.pllMulIndex = mul;
+            s.pllMul = mul + 2;
             routes.push_back(s);
         }
     for (const ClockTreeSettings& route : routes) {
@@ -359,8 +359,11 @@ Enumerated EnumerateEverySetting(const ClockGoal& goal) {
                     for (int adc = 0; adc < 4; ++adc)
                         for (int usb = 0; usb < (usbList ? 2 : 1); ++usb) {
                             ClockTreeSettings s = route;
-                            std::tie(s.ahbIndex, s.apb1Index, s.apb2Index, s.adcIndex, s.usbIndex) =
-                                std::tie(ahb, apb1, apb2, adc, usb);
+                            s.ahbDivider = AhbDivider(ahb);
+                            s.apb1Divider = ApbDivider(apb1);
+                            s.apb2Divider = ApbDivider(apb2);
+                            s.adcDivider = AdcDivider(adc);
+                            s.usbDivideBy1_5 = usb == 1;
                             const Clocks c = ClocksOf(goal, s);
                             if (!MeetsEveryLimit(goal, s, c))
                                 continue;

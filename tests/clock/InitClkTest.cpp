@@ -5,6 +5,7 @@
 
 using vornesk::clock::ClockMode;
 using vornesk::clock::ClockModel;
+using vornesk::clock::Frequency;
 using vornesk::clock::GenInitClk;
 using vornesk::testing::MatchesFixture;
 
@@ -30,27 +31,26 @@ struct WholeTextCase {
 
 ClockModel HsiAllPrescalers() {
     ClockModel m = F103(WithMode(ClockMode::Hsi));
-    m.ahbDivText = "512";
-    m.apb1DivText = "16";
-    m.apb2DivText = "2";
-    m.adcDivText = "8";
-    m.hclkMHz = 0.015L; // 8 MHz / 512 as the HCLK read-out shows it
+    m.ahbDivider = 512;
+    m.apb1Divider = 16;
+    m.apb2Divider = 2;
+    m.adcDivider = 8;
     return m;
 }
 
 ClockModel Hse12MHzF100() {
     ClockModel m = WithMode(ClockMode::Hse);
-    m.hseFreqText = "12MHz";
-    m.apb2DivText = "4";
-    m.hclkMHz = 12;
+    m.hseMHz = 12;
+    m.apb2Divider = 4;
+    m.sysClk = Frequency::MHz(12);
     return m;
 }
 
 ClockModel Hse16MHzF103() {
     ClockModel m = F103(WithMode(ClockMode::Hse));
-    m.hseFreqText = "16MHz";
-    m.hseDivText = "2";
-    m.hclkMHz = 16;
+    m.hseMHz = 16;
+    m.hseDivider = 2;
+    m.sysClk = Frequency::MHz(16);
     return m;
 }
 
@@ -58,7 +58,7 @@ ClockModel PllFromHse24MHzF100() {
     ClockModel m = WithMode(ClockMode::PllFromHse);
     m.pllSourceHse = true;
     m.pllMul = 3;
-    m.hclkMHz = 24;
+    m.sysClk = Frequency::MHz(24);
     return m;
 }
 
@@ -67,16 +67,16 @@ ClockModel PllFromHse72MHzF103() {
     ClockModel m = F103(WithMode(ClockMode::PllFromHse));
     m.pllSourceHse = true;
     m.pllMul = 9;
-    m.apb1DivText = "2";
-    m.adcDivText = "6";
-    m.hclkMHz = 72;
+    m.apb1Divider = 2;
+    m.adcDivider = 6;
+    m.sysClk = Frequency::MHz(72);
     return m;
 }
 
 // The same 72 MHz from a two-digit crystal.
 ClockModel PllFromHse12MHzF103() {
     ClockModel m = PllFromHse72MHzF103();
-    m.hseFreqText = "12MHz";
+    m.hseMHz = 12;
     m.pllMul = 6;
     return m;
 }
@@ -85,11 +85,9 @@ ClockModel PllFromHsi64MHz(bool f103) {
     ClockModel m = WithMode(ClockMode::PllFromHsi);
     m.deviceIsF103 = f103;
     m.pllMul = 16;
-    m.hclkMHz = 64;
-    if (f103) {
-        m.ahbDivText = "2";
-        m.hclkMHz = 32;
-    }
+    m.sysClk = Frequency::MHz(64);
+    if (f103)
+        m.ahbDivider = 2;
     return m;
 }
 

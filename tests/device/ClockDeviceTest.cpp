@@ -21,9 +21,66 @@ namespace {
 using clock::ClockTreeSettings;
 using clock::SysClkSource;
 
+// The diagram's lists as item indexes, as a person picks them: the sweeps
+// below step through every item of every list.
+struct ListPicks {
+    bool deviceIsF103 = false;
+    std::string hseText = "8MHz";
+    int prediv1Index = 0;
+    bool pllXtpreHalf = false;
+    bool pllSourceHse = false;
+    int pllMulIndex = 0;
+    SysClkSource sysClk = SysClkSource::Hsi;
+    int ahbIndex = 0;
+    int apb1Index = 0;
+    int apb2Index = 0;
+    int adcIndex = 0;
+    int usbIndex = 0;
+    bool usbUsed = false;
+    bool hseOn = false; // the "вкл" boxes
+    bool pllOn = false;
+};
+
+// The values the picked items stand for.
+ClockTreeSettings SettingsOf(const ListPicks& p) {
+    return {.deviceIsF103 = p.deviceIsF103,
+            .hseMHz = static_cast<int>(text::FreqTextToMHz(p.hseText).value_or(0)),
+            .prediv1 = p.prediv1Index + 1,
+            .pllXtpreHalf = p.pllXtpreHalf,
+            .pllSourceHse = p.pllSourceHse,
+            .pllMul = p.pllMulIndex + 2,
+            .sysClk = p.sysClk,
+            .ahbDivider = clock::AhbDivider(p.ahbIndex),
+            .apb1Divider = clock::ApbDivider(p.apb1Index),
+            .apb2Divider = clock::ApbDivider(p.apb2Index),
+            .adcDivider = clock::AdcDivider(p.adcIndex),
+            .usbDivideBy1_5 = p.usbIndex == 1,
+            .usbUsed = p.usbUsed,
+            .hseOn = p.hseOn,
+            .pllOn = p.pllOn};
+}
+
+ListPicks PicksOf(const ClockTreeSettings& s) {
+    return {.deviceIsF103 = s.deviceIsF103,
+            .hseText = std::to_string(s.hseMHz) + "MHz",
+            .prediv1Index = clock::Prediv1IndexOf(s.prediv1),
+            .pllXtpreHalf = s.pllXtpreHalf,
+            .pllSourceHse = s.pllSourceHse,
+            .pllMulIndex = clock::PllMulIndexOf(s.pllMul),
+            .sysClk = s.sysClk,
+            .ahbIndex = clock::AhbIndexOf(s.ahbDivider),
+            .apb1Index = clock::ApbIndexOf(s.apb1Divider),
+            .apb2Index = clock::ApbIndexOf(s.apb2Divider),
+            .adcIndex = clock::AdcIndexOf(s.adcDivider),
+            .usbIndex = clock::UsbIndexOf(s.usbDivideBy1_5),
+            .usbUsed = s.usbUsed,
+            .hseOn = s.hseOn,
+            .pllOn = s.pllOn};
+}
+
 struct ClockCase {
     std::string name;
-    ClockTreeSettings settings;
+    ListPicks settings;
     bool hseDead = false;
 };
 
@@ -180,7 +237,7 @@ bool StartsHse(const clock::ClockModel& model) {
 std::vector<DeviceCase> CasesFor(const std::vector<ClockCase>& table) {
     std::vector<DeviceCase> cases;
     for (const auto& c : table) {
-        const auto tree = clock::ComputeClockTree(c.settings);
+        const auto tree = clock::ComputeClockTree(SettingsOf(c.settings));
         const long double hseMHz = text::FreqTextToMHz(c.settings.hseText).value_or(0);
         std::string setup =
             "hw.hse_hz = " + std::to_string(static_cast<unsigned long>(hseMHz * 1000000)) + "ul;";
@@ -231,7 +288,7 @@ std::vector<std::string> FinalLimitFaults(bool f103, const DeviceRun& run) {
 
 void CheckClockRun(const ClockCase& c, const DeviceRun& run) {
     const auto& s = c.settings;
-    const auto tree = clock::ComputeClockTree(s);
+    const auto tree = clock::ComputeClockTree(SettingsOf(s));
     // What the "вкл" boxes and the route say runs, SYSCLK's source or not.
     const clock::Oscillators running = clock::RunningOscillators(tree.model);
     const std::uint32_t cr = run.reg("RCC.CR"), cfgr = run.reg("RCC.CFGR");
@@ -306,7 +363,7 @@ TEST_P(ClockDevice, InitClkLeavesTheDiagramsClockTree) {
 std::vector<ClockCase> WithinLimitsTable(bool f103) {
     struct Route {
         const char* name;
-        ClockTreeSettings settings;
+        ListPicks settings;
         long double sysclkMHz;
     };
     std::vector<Route> routes;
@@ -340,24 +397,24 @@ std::vector<ClockCase> WithinLimitsTable(bool f103) {
     for (const Route& route : routes) {
         const struct {
             const char* list;
-            int ClockTreeSettings::*index;
+            int ListPicks::*index;
             int items;
-        } lists[] = {{"AHB", &ClockTreeSettings::ahbIndex, static_cast<int>(clock::AhbDividers().size())},
-                     {"APB1", &ClockTreeSettings::apb1Index, static_cast<int>(clock::ApbDividers().size())},
-                     {"APB2", &ClockTreeSettings::apb2Index, static_cast<int>(clock::ApbDividers().size())},
-                     {"ADC", &ClockTreeSettings::adcIndex, static_cast<int>(clock::AdcDividers().size())}};
+        } lists[] = {{"AHB", &ListPicks::ahbIndex, static_cast<int>(clock::AhbDividers().size())},
+                     {"APB1", &ListPicks::apb1Index, static_cast<int>(clock::ApbDividers().size())},
+                     {"APB2", &ListPicks::apb2Index, static_cast<int>(clock::ApbDividers().size())},
+                     {"ADC", &ListPicks::adcIndex, static_cast<int>(clock::AdcDividers().size())}};
         for (const auto& list : lists) {
             for (int item = 0; item < list.items; ++item) {
-                ClockTreeSettings s = route.settings;
+                ListPicks s = route.settings;
                 s.*list.index = item;
                 const auto hclk = [&] { return route.sysclkMHz / clock::AhbDivider(s.ahbIndex); };
                 const auto pclk2 = [&] { return hclk() / clock::ApbDivider(s.apb2Index); };
                 while (!within(clock::ClockSignal::Pclk1, hclk() / clock::ApbDivider(s.apb1Index)) &&
-                       list.index != &ClockTreeSettings::apb1Index)
+                       list.index != &ListPicks::apb1Index)
                     ++s.apb1Index;
                 // A fast ADC divider is reached by a slower APB2, a fast APB2 by a slower ADC.
                 while (!within(clock::ClockSignal::AdcClk, pclk2() / clock::AdcDivider(s.adcIndex))) {
-                    if (list.index == &ClockTreeSettings::adcIndex)
+                    if (list.index == &ListPicks::adcIndex)
                         ++s.apb2Index;
                     else
                         ++s.adcIndex;
@@ -369,7 +426,7 @@ std::vector<ClockCase> WithinLimitsTable(bool f103) {
             }
         }
         if (f103 && route.settings.sysClk == SysClkSource::Pll) {
-            ClockTreeSettings s = table.back().settings;
+            ListPicks s = table.back().settings;
             s.usbIndex = 1;
             table.push_back({std::string(route.name) + ", USB divided by 1.5", s});
         }
@@ -400,13 +457,13 @@ TEST(ClockDeviceUsb, InitClkAppliesTheUsbDivider) {
     std::vector<DeviceCase> cases;
     std::vector<clock::ClockTree> trees;
     for (const auto& c : kCases) {
-        const ClockTreeSettings settings{.deviceIsF103 = true,
-                                         .hseText = "8MHz",
-                                         .pllSourceHse = true,
-                                         .pllMulIndex = c.pllMulIndex,
-                                         .sysClk = SysClkSource::Pll,
-                                         .usbIndex = c.usbIndex};
-        trees.push_back(clock::ComputeClockTree(settings));
+        const ListPicks settings{.deviceIsF103 = true,
+                                 .hseText = "8MHz",
+                                 .pllSourceHse = true,
+                                 .pllMulIndex = c.pllMulIndex,
+                                 .sysClk = SysClkSource::Pll,
+                                 .usbIndex = c.usbIndex};
+        trees.push_back(clock::ComputeClockTree(SettingsOf(settings)));
         cases.push_back({c.name,
                          clock::GenInitClk(trees.back().model),
                          {"InitClk", "NMI_Handler"},
@@ -453,7 +510,7 @@ TEST_P(ClockDevice, SolvedSettingsRunAtTheSolvedClocks) {
         ASSERT_FALSE(result->solutions.empty()) << clock::GoalText(g);
         solutions.push_back(result->solutions.front());
         ASSERT_TRUE(solutions.back().exact) << clock::GoalText(g) << ": " << result->whyNotExact;
-        table.push_back({"solved: " + clock::GoalText(g), solutions.back().settings});
+        table.push_back({"solved: " + clock::GoalText(g), PicksOf(solutions.back().settings)});
     }
     RunEachInEachHeader(
         f103 ? "clock_solved_f103" : "clock_solved_f100", f103 ? Line::F103 : Line::F100, CasesFor(table),

@@ -56,37 +56,9 @@ std::string HeaderStem(text::CmsisHeader header) {
     return std::string(file.substr(0, file.rfind('.')));
 }
 
-std::string Quote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) {
-        if (c == '\'')
-            quoted += "'\\''";
-        else
-            quoted += c;
-    }
-    return quoted + "'";
-}
-
-// Runs a shell command, its output (both streams) into `output`; the exit code.
-int RunCommand(const std::string& command, std::string& output) {
-    std::string full = "LC_ALL=C " + command + " 2>&1";
-    FILE* pipe = popen(full.c_str(), "r");
-    if (!pipe) {
-        output = "cannot start: " + command;
-        return -1;
-    }
-    output.clear();
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, n);
-    int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 bool ToolExists(const std::string& tool) {
     std::string output;
-    return RunCommand("command -v " + Quote(tool), output) == 0;
+    return RunCommand("command -v " + ShellQuoted(tool), output) == 0;
 }
 
 std::vector<std::string> SplitLines(const std::string& text) {
@@ -151,6 +123,33 @@ std::string WithoutRegisters(const std::string& output) {
 }
 
 } // namespace
+
+std::string ShellQuoted(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text) {
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted += c;
+    }
+    return quoted + "'";
+}
+
+int RunCommand(const std::string& command, std::string& output) {
+    std::string full = "LC_ALL=C " + command + " 2>&1";
+    FILE* pipe = popen(full.c_str(), "r");
+    if (!pipe) {
+        output = "cannot start: " + command;
+        return -1;
+    }
+    output.clear();
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output.append(buffer, n);
+    int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
 
 std::string JoinProblems(const std::vector<std::string>& problems) {
     std::string text;
@@ -308,9 +307,9 @@ void DeviceBatch::writeSource() {
 void DeviceBatch::compile() {
     const std::string model = VORNESK_DEVICE_MODEL_DIR;
     const std::string registers = VORNESK_REGISTERS_DIR;
-    const std::string source = Quote(m_dir + "/cases.c");
+    const std::string source = ShellQuoted(m_dir + "/cases.c");
     const std::string common = std::string(" -D") + LineDefine(m_line) + HeaderDefine(m_header) + " -I" +
-                               Quote(model) + " -I" + Quote(registers) +
+                               ShellQuoted(model) + " -I" + ShellQuoted(registers) +
                                " -Wall -Wextra -fdiagnostics-plain-output -fno-diagnostics-color";
     const std::string noErrorForAllowed =
         " -Werror -Wno-error=unused-but-set-variable -Wno-error=misleading-indentation";
@@ -323,20 +322,20 @@ void DeviceBatch::compile() {
     const std::string runtimePath = std::string(VORNESK_DEVICE_WORK_DIR) + "/model_" + LineDefine(m_line) +
                                     "_" + HeaderStem(m_header) + ".o";
     const std::string runtimeTmp = runtimePath + "." + std::to_string(getpid());
-    const std::string runtime = Quote(runtimePath);
+    const std::string runtime = ShellQuoted(runtimePath);
     const std::vector<CompileStep> steps = {
         {cc, "register model",
-         cc + " -std=gnu11 -O1" + common + " -Werror -c " + Quote(model + "/HostHardware.c") + " -o " +
-             Quote(runtimeTmp) + " && mv -f " + Quote(runtimeTmp) + " " + runtime},
+         cc + " -std=gnu11 -O1" + common + " -Werror -c " + ShellQuoted(model + "/HostHardware.c") + " -o " +
+             ShellQuoted(runtimeTmp) + " && mv -f " + ShellQuoted(runtimeTmp) + " " + runtime},
         {cc, "host C11",
          cc + " -std=c11" + common + noErrorForAllowed + " -Wno-error=pointer-to-int-cast" + hostRun + " " +
-             source + " " + runtime + " -o " + Quote(m_dir + "/run_c")},
+             source + " " + runtime + " -o " + ShellQuoted(m_dir + "/run_c")},
         // -fpermissive turns the pointer-to-int cast from an error into a
         // warning; no flag exempts it from -Werror, so here every warning
         // outside the allowed ones is rejected by the check below instead.
         {cxx, "host C++17",
          cxx + " -std=c++17 -fpermissive" + common + hostRun + " -x c++ " + source + " -x none " + runtime +
-             " -o " + Quote(m_dir + "/run_cxx")},
+             " -o " + ShellQuoted(m_dir + "/run_cxx")},
         {arm, "arm-none-eabi C11",
          arm + " -std=c11 -mcpu=cortex-m3 -mthumb -fsyntax-only" + common + noErrorForAllowed + " " + source},
     };
@@ -412,41 +411,46 @@ std::vector<std::string> DeviceBatch::checkStep(const CompileStep& step) const {
     return problems;
 }
 
+DeviceRun ParseRunReport(const std::string& output) {
+    DeviceRun one;
+    one.output = output;
+    for (const auto& line : SplitLines(output)) {
+        std::istringstream in(line);
+        std::string kind, name;
+        in >> kind;
+        if (kind == "REG" || kind == "VALUE" || kind == "CLOCK") {
+            // the name may hold blanks; the number is the last word
+            std::string rest;
+            std::getline(in >> std::ws, rest);
+            const std::size_t blank = rest.rfind(' ');
+            if (blank == std::string::npos)
+                continue;
+            name = rest.substr(0, blank);
+            const std::string number = rest.substr(blank + 1);
+            const std::uint64_t v = std::stoull(number, nullptr, 0);
+            if (kind == "REG")
+                one.registers[name] = static_cast<std::uint32_t>(v);
+            else if (kind == "VALUE")
+                one.values[name] = v;
+            else
+                one.clocks[name] = v;
+        } else if (kind == "FAULT" || kind == "EVENT") {
+            std::string rest;
+            std::getline(in >> std::ws, rest);
+            (kind == "FAULT" ? one.faults : one.events).push_back(rest);
+        } else if (kind == "HUNG") {
+            std::getline(in >> std::ws, one.hungOn);
+        }
+    }
+    return one;
+}
+
 DeviceRun DeviceBatch::run(std::size_t index, std::string& problem) const {
     DeviceRun result;
     for (const char* program : {"run_c", "run_cxx"}) {
         std::string output;
-        const int code = RunCommand(Quote(m_dir + "/" + program) + " " + std::to_string(index), output);
-        DeviceRun one;
-        one.output = output;
-        for (const auto& line : SplitLines(output)) {
-            std::istringstream in(line);
-            std::string kind, name;
-            in >> kind;
-            if (kind == "REG" || kind == "VALUE" || kind == "CLOCK") {
-                // the name may hold blanks; the number is the last word
-                std::string rest;
-                std::getline(in >> std::ws, rest);
-                const std::size_t blank = rest.rfind(' ');
-                if (blank == std::string::npos)
-                    continue;
-                name = rest.substr(0, blank);
-                const std::string number = rest.substr(blank + 1);
-                const std::uint64_t v = std::stoull(number, nullptr, 0);
-                if (kind == "REG")
-                    one.registers[name] = static_cast<std::uint32_t>(v);
-                else if (kind == "VALUE")
-                    one.values[name] = v;
-                else
-                    one.clocks[name] = v;
-            } else if (kind == "FAULT" || kind == "EVENT") {
-                std::string rest;
-                std::getline(in >> std::ws, rest);
-                (kind == "FAULT" ? one.faults : one.events).push_back(rest);
-            } else if (kind == "HUNG") {
-                std::getline(in >> std::ws, one.hungOn);
-            }
-        }
+        const int code = RunCommand(ShellQuoted(m_dir + "/" + program) + " " + std::to_string(index), output);
+        const DeviceRun one = ParseRunReport(output);
         if (code != 0 && one.hungOn.empty())
             problem += std::string(program) + " exited with " + std::to_string(code) + ":\n" +
                        WithoutRegisters(output);

@@ -54,6 +54,15 @@ struct DeviceRun {
     std::uint64_t value(const std::string& name) const;
 };
 
+// A run's report (REG, VALUE, CLOCK, FAULT, EVENT and HUNG lines) read back.
+DeviceRun ParseRunReport(const std::string& output);
+
+// Runs a shell command, both streams into `output`; its exit code.
+int RunCommand(const std::string& command, std::string& output);
+
+// `text` as one word for the shell.
+std::string ShellQuoted(const std::string& text);
+
 // What differs between two runs of one case (registers, clocks, values, faults,
 // events, where it hung), one line each, the runs named by `nameA` and `nameB`;
 // empty when they agree. Buffer addresses differ from program to program, so

@@ -208,7 +208,9 @@ TEST(GpioDevice, InputStatementsReadThePin) {
                              std::to_string(static_cast<int>(s.statement)),
                          WrapInFunction("sample", {gpio::GenPortInput(s)}),
                          {"sample"},
-                         std::string("GPIO") + s.port + "->IDR = " + Hex(kIdr) + ";",
+                         // GpioConfig has clocked the port before the statement reads it
+                         std::string("RCC->APB2ENR = RCC_APB2ENR_IOP") + s.port + "EN;\nGPIO" + s.port +
+                             "->IDR = " + Hex(kIdr) + ";",
                          "sample();"});
     }
     RunEachInEachHeader("gpio_input", Line::F103, cases, [&](std::size_t i, const DeviceRun& run) {

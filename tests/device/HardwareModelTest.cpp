@@ -251,6 +251,69 @@ TEST(HardwareModel, FlagsClearByWritingAndWritesNeedTheirClock) {
     });
 }
 
+// A peripheral whose enable bit is off takes no write and reads as 0, and the
+// model reports either access: the RTC behind the backup interface (BKPEN),
+// and a write into it also behind its own clock (RTCEN).
+TEST(HardwareModel, AnUnclockedPeripheralTakesNoAccessAndReadsAsZero) {
+    const struct {
+        const char* name;
+        std::vector<std::string> lines;
+        const char* setup;
+        std::vector<std::string> faults;
+        std::uint64_t tmp;
+    } rows[] = {
+        {"USART3 read without USART3EN",
+         {"  tmp = USART3->BRR;"},
+         "USART3->BRR = 0x45;",
+         {"USART3.BRR read while USART3EN is off"},
+         0},
+        {"USART1 written without USART1EN",
+         {"  USART1->CR3 |= USART_CR3_DMAT;", "  tmp = USART1->CR3;"},
+         "",
+         {"USART1.CR3 read while USART1EN is off", "USART1.CR3 written while USART1EN is off",
+          "USART1.CR3 read while USART1EN is off"},
+         0},
+        {"DMA1 written without DMA1EN",
+         {"  DMA1_Channel4->CNDTR = 5;", "  tmp = DMA1_Channel4->CNDTR;"},
+         "",
+         {"DMA1_Channel4.CNDTR written while DMA1EN is off", "DMA1_Channel4.CNDTR read while DMA1EN is off"},
+         0},
+        {"BKP read without BKPEN",
+         {"  tmp = BKP->DR1;"},
+         "BKP->DR1 = 0x1234;",
+         {"BKP.DR1 read while BKPEN is off"},
+         0},
+        {"RTC read without BKPEN", {"  tmp = RTC->CRL;"}, "", {"RTC.CRL read while BKPEN is off"}, 0},
+        {"RTC written without RTCEN",
+         {"  RTC->CRH = RTC_CRH_SECIE;", "  tmp = RTC->CRH;"},
+         "RCC->APB1ENR = RCC_APB1ENR_PWREN | RCC_APB1ENR_BKPEN;\nPWR->CR = PWR_CR_DBP;",
+         {"RTC.CRH written while RTCEN is off"},
+         0},
+        {"PWR read without PWREN",
+         {"  tmp = PWR->CR;"},
+         "PWR->CR = PWR_CR_DBP;",
+         {"PWR.CR read while PWREN is off"},
+         0},
+        {"AFIO with AFIOEN",
+         {"  AFIO->MAPR |= AFIO_MAPR_USART1_REMAP;", "  tmp = AFIO->MAPR;"},
+         "RCC->APB2ENR = RCC_APB2ENR_AFIOEN;",
+         {},
+         0x4},
+        {"GPIOC with IOPCEN",
+         {"  tmp = GPIOC->IDR;"},
+         "RCC->APB2ENR = RCC_APB2ENR_IOPCEN;\nGPIOC->IDR = 0x2000;",
+         {},
+         0x2000},
+    };
+    std::vector<DeviceCase> cases;
+    for (const auto& row : rows)
+        cases.push_back({row.name, WrapInFunction("f", row.lines), {"f"}, row.setup, "f();"});
+    RunEachInEachHeader("model_unclocked", Line::F103, cases, [&](std::size_t i, const DeviceRun& run) {
+        EXPECT_EQ(run.faults, rows[i].faults);
+        EXPECT_EQ(run.value("tmp"), rows[i].tmp);
+    });
+}
+
 // The RTC as RM0008 18.3 describes it: a configuration write is carried out
 // by the RTC's own clock once CNF is cleared, and RTOFF is 0 until it is done
 // (CNF set again before that is refused, a read of CNT gives the old value);
@@ -302,7 +365,9 @@ TEST(HardwareModel, RtcWritesCompleteWithRtoffAndAResetKeepsTheBackupDomain) {
                "\n  BKP->DR1 = 0x1234;\n  RTC->CRH |= RTC_CRH_SECIE;\n  NVIC_EnableIRQ(RTC_IRQn);"),
              {"f"},
              "",
-             "f();\nhw_system_reset();\nhw_value(\"stale\", RTC->CNTL);\n"
+             // the reset stops the backup interface's clock, which the RTC is read through
+             "f();\nhw_system_reset();\nhw_value(\"APB1ENR after the reset\", RCC->APB1ENR);\n"
+             "RCC->APB1ENR = RCC_APB1ENR_BKPEN;\nhw_value(\"stale\", RTC->CNTL);\n"
              "while((RTC->CRL & RTC_CRL_RSF) == 0) {}\nhw_value(\"synchronised\", RTC->CNTL);"},
         });
     RunEach(batch, [](std::size_t i, const DeviceRun& run) {
@@ -331,7 +396,7 @@ TEST(HardwareModel, RtcWritesCompleteWithRtoffAndAResetKeepsTheBackupDomain) {
             EXPECT_EQ(run.reg("RTC.CRH"), 0u);
             EXPECT_EQ(run.reg("NVIC.ISER0"), 0u);
             EXPECT_EQ(run.reg("PWR.CR"), 0u);
-            EXPECT_EQ(run.reg("RCC.APB1ENR"), 0u);
+            EXPECT_EQ(run.value("APB1ENR after the reset"), 0u);
             EXPECT_EQ(run.events, std::vector<std::string>{"system reset"});
             break;
         }

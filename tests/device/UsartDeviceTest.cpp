@@ -31,8 +31,8 @@ const UsartCase kCases[] = {
      {},
      "{USART}_SendData(0x41);\nhw_value(\"received\", {USART}_ReceiveData());"},
     {"USART1 remapped, 9 bits, 1.5 stop bits, 921600 on 72MHz",
-     {.remap = true,
-      .clockText = "72MHz",
+     {.remap = usart::UsartRemap::Full,
+      .clock = vornesk::clock::Frequency::MHz(72),
       .baudText = "921600",
       .wordLength = WordLength::Bits9,
       .stopBits = StopBits::OneAndHalf},
@@ -40,20 +40,20 @@ const UsartCase kCases[] = {
     {"USART2, 0.5 stop bits, typed with a leading zero",
      {.usartNumber = 2,
       .clockName = "PCLK1",
-      .clockText = "36MHz",
+      .clock = vornesk::clock::Frequency::MHz(36),
       .baudText = "019200",
       .stopBits = StopBits::Half},
      "{USART}_SendData(0x55);\nhw_value(\"received\", {USART}_ReceiveData());"},
     {"USART3, 1 stop bit, transfer-complete interrupt",
      {.usartNumber = 3,
       .clockName = "PCLK1",
-      .clockText = "24MHz",
+      .clock = vornesk::clock::Frequency::MHz(24),
       .baudText = "57600",
       .stopBits = StopBits::One,
       .tcInterrupt = true},
      "{USART}_IRQHandler();"},
     {"USART1, receive interrupt",
-     {.clockText = "8MHz", .baudText = "115200", .rxneInterrupt = true},
+     {.clock = vornesk::clock::Frequency::MHz(8), .baudText = "115200", .rxneInterrupt = true},
      "{USART}_IRQHandler();"},
     {"USART2, module, transmitter and receiver off",
      {.usartNumber = 2, .clockName = "PCLK1", .moduleOn = false, .transmitterOn = false, .receiverOn = false},
@@ -61,7 +61,7 @@ const UsartCase kCases[] = {
     {"USART2, clock off, both interrupts",
      {.usartNumber = 2,
       .clockName = "PCLK1",
-      .clockText = "36MHz",
+      .clock = vornesk::clock::Frequency::MHz(36),
       .baudText = "115200",
       .wordLength = WordLength::Bits9,
       .stopBits = StopBits::One,
@@ -142,24 +142,25 @@ TEST(UsartDevice, DriverSetsUpTheUsartAndMovesBytes) {
         EXPECT_EQ(run.hungOn, "");
 
         // Clocks: the pin port, the alternate functions, the USART itself.
-        const bool portB = s.usartNumber == 3 || (s.usartNumber == 1 && s.remap);
+        const bool remapped = s.remap == usart::UsartRemap::Full && s.usartNumber == 1;
+        const bool portB = s.usartNumber == 3 || remapped;
         const std::uint32_t apb2 = run.reg("RCC.APB2ENR"), apb1 = run.reg("RCC.APB1ENR");
         EXPECT_EQ(apb2 & 0xDu, portB ? 0x9u : 0x5u) << "IOPxEN and AFIOEN";
         const bool usartClock =
             s.usartNumber == 1 ? (apb2 & 0x4000u) != 0 : (apb1 & (1u << (15 + s.usartNumber))) != 0;
         EXPECT_EQ(usartClock, s.clockOn);
-        EXPECT_EQ(run.reg("AFIO.MAPR"), s.usartNumber == 1 && s.remap ? 0x4u : 0u);
+        EXPECT_EQ(run.reg("AFIO.MAPR"), remapped ? 0x4u : 0u);
 
         // Pins: TX alternate push-pull at 50 MHz, RX floating input.
         const char port = portB ? 'B' : 'A';
-        const int tx = s.usartNumber == 2 ? 2 : s.usartNumber == 3 ? 10 : s.remap ? 6 : 9;
+        const int tx = s.usartNumber == 2 ? 2 : s.usartNumber == 3 ? 10 : remapped ? 6 : 9;
         EXPECT_EQ(Nibble(run, port, tx), 0xBu) << "TX pin";
         EXPECT_EQ(Nibble(run, port, tx + 1), 0x4u) << "RX pin";
 
         // Baud rate: the value the page shows, and the rate it implies.
         const std::uint32_t brr = run.reg(name + ".BRR");
         EXPECT_EQ(brr, rate.brr);
-        const long double pclk = text::FreqTextToMHz(s.clockText).value_or(0) * 1e6L;
+        const long double pclk = s.clock.hz();
         EXPECT_NEAR(static_cast<double>(pclk / brr), static_cast<double>(rate.baud), rate.baud * 0.05);
 
         const std::uint32_t cr1 = run.reg(name + ".CR1"), cr2 = run.reg(name + ".CR2");
@@ -169,9 +170,12 @@ TEST(UsartDevice, DriverSetsUpTheUsartAndMovesBytes) {
         EXPECT_EQ((run.reg("NVIC.ISER1") >> irqBit) & 1u, s.tcInterrupt || s.rxneInterrupt ? 1u : 0u);
 
         if (!s.clockOn) {
-            // What follows the clock switch-off cannot reach the USART.
+            // What follows the clock switch-off cannot reach the USART: its
+            // writes are lost, and its reads give 0.
             for (const auto& fault : run.faults)
-                EXPECT_NE(fault.find(name + ".CR1 written while"), std::string::npos) << fault;
+                EXPECT_TRUE(fault == name + ".CR1 written while " + name + "EN is off" ||
+                            fault == name + ".CR1 read while " + name + "EN is off")
+                    << fault;
             return;
         }
         EXPECT_EQ(run.faults, std::vector<std::string>{});
@@ -196,6 +200,81 @@ TEST(UsartDevice, DriverSetsUpTheUsartAndMovesBytes) {
             EXPECT_EQ(sr & 0x40u, 0u) << "SendData clears TC after the byte";
             EXPECT_EQ(run.value("received"), 0x5Au);
         }
+    });
+}
+
+// Each pin group of each USART, with flow control off, on, and half on:
+// AFIO_MAPR selects the group, the ports its pins use are clocked (and no
+// other), TX and RTS are alternate push-pull outputs, RX a floating input,
+// CTS an input pulled up, and CR3 holds CTSE and RTSE as asked. A pin of
+// flow control left off keeps its reset state, a floating input.
+TEST(UsartDevice, PinGroupsAndFlowControlSetMaprPinsAndCr3) {
+    using usart::UsartRemap;
+    const struct {
+        int usart;
+        UsartRemap remap;
+        std::uint32_t mapr;
+        char txPort;
+        int tx, rx;
+        char flowPort;
+        int cts, rts;
+    } groups[] = {
+        {1, UsartRemap::None, 0x00, 'A', 9, 10, 'A', 11, 12},
+        {1, UsartRemap::Full, 0x04, 'B', 6, 7, 'A', 11, 12},
+        {2, UsartRemap::None, 0x00, 'A', 2, 3, 'A', 0, 1},
+        {2, UsartRemap::Full, 0x08, 'D', 5, 6, 'D', 3, 4},
+        {3, UsartRemap::None, 0x00, 'B', 10, 11, 'B', 13, 14},
+        {3, UsartRemap::Partial, 0x10, 'C', 10, 11, 'B', 13, 14},
+        {3, UsartRemap::Full, 0x30, 'D', 8, 9, 'D', 11, 12},
+    };
+    const struct { bool cts, rts; } flows[] = {{false, false}, {true, true}, {true, false}, {false, true}};
+    struct Case {
+        std::size_t group;
+        bool cts, rts;
+    };
+    std::vector<Case> runs;
+    std::vector<DeviceCase> table;
+    for (std::size_t g = 0; g < std::size(groups); ++g)
+        for (const auto& flow : flows) {
+            UsartSettings s{.usartNumber = groups[g].usart,
+                            .remap = groups[g].remap,
+                            .ctsOn = flow.cts,
+                            .rtsOn = flow.rts};
+            if (s.usartNumber != 1)
+                s.clockName = "PCLK1";
+            const auto code = usart::GenUsartCode(s);
+            ASSERT_TRUE(code.ok()) << code.error();
+            const std::string name = usart::UsartName(s.usartNumber);
+            table.push_back({name + " group " + std::to_string(static_cast<int>(s.remap)) +
+                                 (flow.cts ? ", CTS" : "") + (flow.rts ? ", RTS" : ""),
+                             code->lines,
+                             {name + "_Init", name + "_SendData", name + "_ReceiveData"},
+                             "",
+                             name + "_Init();"});
+            runs.push_back({g, flow.cts, flow.rts});
+        }
+    RunEachInEachHeader("usart_pins", Line::F103, table, [&](std::size_t i, const DeviceRun& run) {
+        const auto& g = groups[runs[i].group];
+        const bool cts = runs[i].cts, rts = runs[i].rts;
+        EXPECT_EQ(run.hungOn, "");
+        EXPECT_EQ(run.faults, std::vector<std::string>{}) << "every write reaches a clocked peripheral";
+        EXPECT_EQ(run.reg("AFIO.MAPR"), g.mapr);
+
+        std::uint32_t ports = 1u << (2 + g.txPort - 'A');
+        if (cts || rts)
+            ports |= 1u << (2 + g.flowPort - 'A');
+        EXPECT_EQ(run.reg("RCC.APB2ENR") & 0x1FDu, ports | 0x1u) << "IOPxEN and AFIOEN";
+
+        EXPECT_EQ(Nibble(run, g.txPort, g.tx), 0xBu) << "TX";
+        EXPECT_EQ(Nibble(run, g.txPort, g.rx), 0x4u) << "RX";
+        EXPECT_EQ(Nibble(run, g.flowPort, g.cts), cts ? 0x8u : 0x4u) << "CTS";
+        EXPECT_EQ((run.reg(std::string("GPIO") + g.flowPort + ".ODR") >> g.cts) & 1u, cts ? 1u : 0u)
+            << "CTS pulled up";
+        EXPECT_EQ(Nibble(run, g.flowPort, g.rts), rts ? 0xBu : 0x4u) << "RTS";
+
+        const std::uint32_t cr3 = run.reg(usart::UsartName(g.usart) + ".CR3");
+        EXPECT_EQ((cr3 >> 9) & 1u, cts ? 1u : 0u) << "CTSE";
+        EXPECT_EQ((cr3 >> 8) & 1u, rts ? 1u : 0u) << "RTSE";
     });
 }
 

@@ -172,7 +172,7 @@ std::vector<CompileCase> Cases() {
                 true,
                 8,
                 gpio::InputStatement::ReadPin};
-    hse.usart.remap = true;
+    hse.usart.remap = usart::UsartRemap::Full;
     hse.usart.wordLength = usart::WordLength::Bits9;
     hse.usart.stopBits = usart::StopBits::One;
     hse.usart.tcInterrupt = true;

@@ -1,13 +1,13 @@
 #include "project/BaudRateAdvice.h"
 
 #include "project/Project.h"
-#include "text/NumberText.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <vector>
 
+using vornesk::clock::Frequency;
 using vornesk::project::BetterBusClocks;
 using vornesk::project::NearestExactRates;
 using vornesk::usart::ComputeBaudRate;
@@ -17,7 +17,11 @@ namespace {
 using Rate = std::optional<unsigned long>;
 constexpr Rate kNone = std::nullopt;
 
-bool PageShowsNoError(const char* clock, unsigned long rate) {
+std::string Shown(const Frequency& clock) {
+    return std::to_string(clock.numerator()) + "/" + std::to_string(clock.denominator()) + " Hz";
+}
+
+bool PageShowsNoError(const Frequency& clock, unsigned long rate) {
     const auto computed = ComputeBaudRate("PCLK2", clock, std::to_string(rate));
     return computed && computed->errorText == "0";
 }
@@ -65,33 +69,35 @@ struct Choice {
 
 TEST(BaudRateAdvice, NearestExactRatesOnBothSides) {
     const struct {
-        const char* clock;
+        Frequency clock;
         unsigned long baud;
         Rate below;
         Rate above;
     } cases[] = {
-        {"8MHz", 9600, 8000, 10000},
-        {"36MHz", 9600, 9375, 10000},
+        {Frequency::MHz(8), 9600, 8000, 10000},
+        {Frequency::MHz(36), 9600, 9375, 10000},
         // An exact rate has exact neighbours of its own.
-        {"72MHz", 115200, 112500, 120000},
-        {"2.666MHz", 9600, 8600, 10664},
+        {Frequency::MHz(72), 115200, 112500, 120000},
+        {Frequency::Hz(2'666'000), 9600, 8600, 10664},
         // A slow clock shown in hertz.
-        {"7812Hz", 300, 279, 372},
+        {Frequency::Hz(7812), 300, 279, 372},
         // BRR 0x0010 is the fastest exact rate: 500000 on 8 MHz, also for a
         // faster rate that still rounds to 0x0010 and for one out of reach.
-        {"8MHz", 500000, 400000, kNone},
-        {"8MHz", 510000, 500000, kNone},
-        {"8MHz", 600000, 500000, kNone},
+        {Frequency::MHz(8), 500000, 400000, kNone},
+        {Frequency::MHz(8), 510000, 500000, kNone},
+        {Frequency::MHz(8), 600000, 500000, kNone},
         // 72 MHz / 1125 = 0xFA00; no divisor of 72 000 000 lies between it
         // and 0xFFFF, so nothing exact is slower.
-        {"72MHz", 1099, kNone, 1125},
-        {"72MHz", 1000, kNone, 1125},
+        {Frequency::MHz(72), 1099, kNone, 1125},
+        {Frequency::MHz(72), 1000, kNone, 1125},
         // No whole number of hertz, no whole rate divides it.
-        {"976.5Hz", 30, kNone, kNone},
-        {"abc", 9600, kNone, kNone},
+        {Frequency::Ratio(9765, 10), 30, kNone, kNone},
+        {Frequency::MHz(8) / 3, 9600, kNone, kNone},
+        // No clock at all.
+        {Frequency(), 9600, kNone, kNone},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.clock) + " " + std::to_string(c.baud));
+        SCOPED_TRACE(Shown(c.clock) + " " + std::to_string(c.baud));
         const auto rates = NearestExactRates(c.clock, c.baud);
         EXPECT_EQ(rates.below, c.below);
         EXPECT_EQ(rates.above, c.above);
@@ -187,9 +193,10 @@ TEST(BaudRateAdvice, NoBusClocksForARefusedRate) {
 
 // The exact rates offered are ones the USART can take: none above the clock / 16.
 TEST(BaudRateAdvice, NothingFasterThanTheClockOverSixteen) {
-    for (const char* clock : {"8MHz", "36MHz", "72MHz", "7812Hz"}) {
-        SCOPED_TRACE(clock);
-        const long double fastest = vornesk::text::FreqTextToMHz(clock).value() * 1'000'000 / 16;
+    for (const Frequency clock :
+         {Frequency::MHz(8), Frequency::MHz(36), Frequency::MHz(72), Frequency::Hz(7812)}) {
+        SCOPED_TRACE(Shown(clock));
+        const long double fastest = clock.hz() / 16;
         for (const unsigned long baud : {9600ul, 115200ul, 4'500'000ul}) {
             const auto rates = NearestExactRates(clock, baud);
             for (const auto& rate : {rates.below, rates.above})

@@ -95,7 +95,7 @@ TEST(PinConflicts, EachKindWithItsNotes) {
     Project hseTicked = lsi; // SYSCLK from HSI
     hseTicked.clock.hseOn = true;
     Project remapped = BluePill();
-    remapped.usart.remap = true;
+    remapped.usart.remap = vornesk::usart::UsartRemap::Full;
     Project usart3OnQfn = BluePill();
     usart3OnQfn.firmware.device = "STM32F103T8";
     usart3OnQfn.usart.usart = 3;
@@ -110,6 +110,17 @@ TEST(PinConflicts, EachKindWithItsNotes) {
     usbUnused.clock.usbUsed = false;
     Project usbAt72 = BluePill(); // used at a wrong clock: the clock limit says so, the pins stay taken
     usbAt72.clock.usbDivideBy1_5 = false;
+    Project usart2Remapped = f100; // port D of the remap is not on the LQFP64
+    usart2Remapped.usart.usart = 2;
+    usart2Remapped.usart.remap = vornesk::usart::UsartRemap::Full;
+    usart2Remapped.usart.cts = usart2Remapped.usart.rts = true;
+    Project usart3Partial = BluePill(); // PC10/PC11 are not on the LQFP48
+    usart3Partial.usart.usart = 3;
+    usart3Partial.usart.remap = vornesk::usart::UsartRemap::Partial;
+    Project ctsOnly = f100;
+    ctsOnly.usart.cts = true;
+    Project flowOverUsb = BluePill();
+    flowOverUsb.usart.cts = flowOverUsb.usart.rts = true;
 
     const auto written = [](Project p, std::uint16_t set, std::uint16_t reset, bool bitByBit) {
         p.gpio.setPins = set;
@@ -193,6 +204,44 @@ TEST(PinConflicts, EachKindWithItsNotes) {
           {ConflictKind::MissingPin,
            "PB11",
            {{PinPage::Usart, "PB11: нет в корпусе VFQFPN36 (STM32F103T8)", kNoPage}}}}},
+        {"USART2's remap with flow control on the LQFP64, which has no PD3-PD6",
+         usart2Remapped,
+         {{ConflictKind::MissingPin,
+           "PD3",
+           {{PinPage::Usart, "PD3: нет в корпусе LQFP64 (STM32F100RB)", kNoPage}}},
+          {ConflictKind::MissingPin,
+           "PD4",
+           {{PinPage::Usart, "PD4: нет в корпусе LQFP64 (STM32F100RB)", kNoPage}}},
+          {ConflictKind::MissingPin,
+           "PD5",
+           {{PinPage::Usart, "PD5: нет в корпусе LQFP64 (STM32F100RB)", kNoPage}}},
+          {ConflictKind::MissingPin,
+           "PD6",
+           {{PinPage::Usart, "PD6: нет в корпусе LQFP64 (STM32F100RB)", kNoPage}}}}},
+        {"USART3's partial remap on the LQFP48, its default pins free",
+         WithGroups(usart3Partial, {Group('B', 3 << 10, PinMode::Output2MHz)}),
+         {{ConflictKind::MissingPin,
+           "PC10",
+           {{PinPage::Usart, "PC10: нет в корпусе LQFP48 (STM32F103C8)", kNoPage}}},
+          {ConflictKind::MissingPin,
+           "PC11",
+           {{PinPage::Usart, "PC11: нет в корпусе LQFP48 (STM32F103C8)", kNoPage}}}}},
+        {"CTS claimed when on, RTS left free when off",
+         WithGroups(ctsOnly, {Group('A', 3 << 11, PinMode::Output2MHz)}),
+         {{ConflictKind::SharedPin,
+           "PA11",
+           {{PinPage::Gpio, "PA11: также USART1_CTS на странице USART", PinPage::Usart},
+            {PinPage::Usart, "PA11: также вывод на странице Порты", PinPage::Gpio}}}}},
+        {"USART1's CTS and RTS on USB's pins",
+         flowOverUsb,
+         {{ConflictKind::SharedPin,
+           "PA11",
+           {{PinPage::Clock, "PA11: также USART1_CTS на странице USART", PinPage::Usart},
+            {PinPage::Usart, "PA11: также USBDM (USB) на странице Тактирование", PinPage::Clock}}},
+          {ConflictKind::SharedPin,
+           "PA12",
+           {{PinPage::Clock, "PA12: также USART1_RTS на странице USART", PinPage::Usart},
+            {PinPage::Usart, "PA12: также USBDP (USB) на странице Тактирование", PinPage::Clock}}}}},
         {"LSE on the VFQFPN36, which has no PC14/PC15",
          lseOnQfn,
          {{ConflictKind::MissingPin,

@@ -159,9 +159,12 @@ TEST(ProjectFile, RefusesAnyFileThatIsNotTheFormatAndSaysWhere) {
         {"baud rate fraction",
          Replaced(good, "\"baudRate\": 115200", "\"baudRate\": 9600.5"),
          {"usart.baudRate"}},
-        {"remap of USART2",
-         Replaced(Replaced(good, "\"usart\": 1", "\"usart\": 2"), "\"default\"", "\"remap\""),
-         {"usart.pins", "USART1"}},
+        {"partial remap of USART2",
+         Replaced(Replaced(good, "\"usart\": 1", "\"usart\": 2"), "\"default\"", "\"partial-remap\""),
+         {"usart.pins", "USART3"}},
+        {"pin choice no list offers",
+         Replaced(good, "\"default\"", "\"full-remap\""),
+         {"usart.pins", "одно из"}},
         {"request of another channel", Replaced(good, "USART1_TX", "ADC1"), {"dma.request", "ADC1"}},
         {"buffer too large",
          Replaced(good, "\"bufferSize\": 32", "\"bufferSize\": 70000"),
@@ -280,7 +283,7 @@ std::string WithField(const std::string& text, const std::string& path, const Js
     if (path == "usart.usart")
         section["pins"] = "default";
     if (path == "usart.pins")
-        section["usart"] = 1;
+        section["usart"] = 3; // the USART with every pin group
     if (path == "usart.wordLength")
         section["parity"] = "none";
     if (path == "usart.parity")
@@ -456,7 +459,7 @@ TEST(ProjectFile, Version3PortKeysAreCheckedAsVersion3HadThem) {
 }
 
 // Parity came with version 4: an older file has none, and its frames carry no
-// parity bit. A version 4 file names it, one the frame can hold.
+// parity bit. A file of version 4 or later names it, one the frame can hold.
 TEST(ProjectFile, ParityIsNoneInOlderFilesAndNamedInVersion4) {
     const fs::path fixtures = fs::path(VORNESK_FIXTURES_DIR) / "project";
     const std::string v3 = ReadText(fixtures / "v3" / "board.vornesk");
@@ -525,6 +528,49 @@ TEST(ProjectFile, UsbIsUnusedInOlderFilesAndNamedInVersion5) {
          Replaced(v4, "\"usbDivider\": \"1\",", "\"usbDivider\": \"1\", \"usbUsed\": true,"),
          "clock.usbUsed: неизвестный ключ"},
         {"no usbUsed in version 5", Replaced(v5, "\"usbUsed\": false,", ""), "clock.usbUsed: ключа нет"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.text != v4 && c.text != v5) << "the fixture changed: nothing was replaced";
+        const auto project = ProjectFromJson(c.text);
+        ASSERT_FALSE(project.ok());
+        EXPECT_EQ(project.error().rfind(c.message, 0), 0u) << project.error();
+    }
+}
+
+// Flow control came with version 5: an older file opens with CTS and RTS off,
+// and may not name them; the remaps of USART2 and USART3 came with it too.
+TEST(ProjectFile, FlowControlIsOffInOlderFilesAndNamedInVersion5) {
+    const fs::path fixtures = fs::path(VORNESK_FIXTURES_DIR) / "project";
+    const std::string v4 = ReadText(fixtures / "v4" / "board.vornesk");
+    const std::string v5 = ReadText(fixtures / "board.vornesk");
+    for (const std::string& older : {v4, ReadText(fixtures / "v3" / "board.vornesk")}) {
+        const auto old = ProjectFromJson(older);
+        ASSERT_TRUE(old.ok()) << old.error();
+        EXPECT_FALSE(old->usart.cts);
+        EXPECT_FALSE(old->usart.rts);
+    }
+
+    const std::string flow = Replaced(
+        Replaced(Replaced(Replaced(v5, "\"usart\": 1", "\"usart\": 3"), "\"default\"", "\"partial-remap\""),
+                 "\"cts\": false", "\"cts\": true"),
+        "\"rts\": false", "\"rts\": true");
+    const auto read = ProjectFromJson(flow);
+    ASSERT_TRUE(read.ok()) << read.error();
+    EXPECT_TRUE(read->usart.cts && read->usart.rts);
+    EXPECT_EQ(read->usart.remap, vornesk::usart::UsartRemap::Partial);
+    EXPECT_EQ(ProjectToJson(*read).value(), flow);
+
+    const struct {
+        const char* name;
+        std::string text;
+        const char* message;
+    } refused[] = {
+        {"cts in version 4", Replaced(v4, "\"pins\": \"default\",", "\"pins\": \"default\", \"cts\": true,"),
+         "usart.cts: неизвестный ключ"},
+        {"no rts in version 5", Replaced(v5, "\"rts\": false,", ""), "usart.rts: ключа нет"},
+        {"partial remap of USART1", Replaced(v5, "\"default\"", "\"partial-remap\""),
+         "usart.pins: частичный ремапинг выводов есть только у USART3"},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.name);

@@ -58,6 +58,8 @@ inline std::vector<NamedProject> SampleProjects() {
                  15,
                  gpio::InputStatement::ReadPort};
     f100.usart = {3,
+                  usart::UsartRemap::None,
+                  false,
                   false,
                   "2400",
                   usart::WordLength::Bits9,
@@ -87,7 +89,7 @@ inline std::vector<NamedProject> SampleProjects() {
     remap.clock.hseHalfToPll = true;
     remap.clock.usbDivideBy1_5 = true;
     remap.clock.sysClk = clock::SysClkSource::Hse;
-    remap.usart.remap = true;
+    remap.usart.remap = usart::UsartRemap::Full;
     remap.usart.stopBits = usart::StopBits::Half;
     remap.usart.parity = usart::Parity::Odd;
     remap.usart.tcInterrupt = true;

@@ -300,14 +300,14 @@ std::vector<Breach> RuleBreaches() {
         "PC13 both set and reset", "gpio.resetPins", [](Project& p) { p.gpio.resetPins = p.gpio.setPins; },
         [](Json& d) { d["gpio"]["resetPins"] = d["gpio"]["setPins"]; });
     add(
-        "USART2 on the remapped pins", "usart.pins",
+        "USART2 on a partial remap, which USART3 alone has", "usart.pins",
         [](Project& p) {
             p.usart.usart = 2;
-            p.usart.remap = true;
+            p.usart.remap = vornesk::usart::UsartRemap::Partial;
         },
         [](Json& d) {
             d["usart"]["usart"] = 2;
-            d["usart"]["pins"] = "remap";
+            d["usart"]["pins"] = "partial-remap";
         });
     add(
         "9 data bits and a parity bit", "usart.parity",

@@ -82,14 +82,15 @@ TEST(GenerateProject, UsartClockComesFromTheClockTree) {
     const struct {
         int usart;
         const char* clockName;
-        const char* clockText;
-    } cases[] = {{1, "PCLK2", "72MHz"}, {2, "PCLK1", "36MHz"}, {3, "PCLK1", "36MHz"}};
+        unsigned clockMHz;
+    } cases[] = {{1, "PCLK2", 72}, {2, "PCLK1", 36}, {3, "PCLK1", 36}};
     for (const auto& c : cases) {
         Project project = base;
         project.usart.usart = c.usart;
         const auto settings = UsartSettingsOf(project);
         EXPECT_EQ(settings.clockName, c.clockName) << c.usart;
-        EXPECT_EQ(settings.clockText, c.clockText) << c.usart;
+        EXPECT_EQ(settings.clock, vornesk::clock::Frequency::MHz(c.clockMHz)) << c.usart;
+        EXPECT_EQ(settings.clockReadout, std::to_string(c.clockMHz) + "MHz") << c.usart;
     }
 }
 

@@ -1,5 +1,8 @@
+#include "project/SolveCommand.h"
+#include "clock/ClockSolver.h"
 #include "project/CommandLine.h"
 #include "project/ProjectFile.h"
+#include "project/ProjectLimits.h"
 #include "project/ProjectSamples.h"
 
 #include "support/TempFiles.h"
@@ -154,37 +157,74 @@ TEST(SolveCommand, HelpShowsIt) {
     EXPECT_TRUE(Has(out.str(), "--adc-max МГЦ"));
 }
 
-// What solve writes, generate --strict takes: a goal without USB says nothing
+// Every answer the solver calls exact is one `generate --strict` takes: the
+// limits are judged on the same exact clocks (an STM32F100xx PLL at 16 MHz is
+// not below 16 MHz, 72 MHz is not above 72). A goal without USB says nothing
 // about a USB clock, so 64 MHz from HSI/2 (USBCLK 64 MHz) is as clean as
 // 72 MHz with USB at its 48.
 TEST(SolveCommand, EveryExactAnswerPassesStrict) {
-    const TempDir dir;
-    const struct {
-        const char* name;
-        std::vector<std::string> goal;
-    } cases[] = {
-        {"STM32F103xx, 64 MHz from HSI", {"--device", "f103", "--hsi", "--sysclk", "64"}},
-        {"STM32F103xx, 72 MHz from HSE, no USB", {"--device", "f103", "--hse", "8", "--sysclk", "72"}},
-        {"STM32F103xx, 72 MHz from HSE with USB",
-         {"--device", "f103", "--hse", "8", "--sysclk", "72", "--usb"}},
-        {"STM32F103xx, 48 MHz from HSI with USB", {"--device", "f103", "--hsi", "--sysclk", "48", "--usb"}},
-        {"STM32F100xx, 24 MHz from HSI", {"--device", "f100", "--hsi", "--sysclk", "24"}},
+    const std::vector<std::vector<std::string>> goals = {
+        {"--device", "f100", "--hsi", "--sysclk", "8"},
+        {"--device", "f100", "--hsi", "--sysclk", "24"},
+        {"--device", "f100", "--hsi", "--sysclk", "16", "--pclk2", "4"},
+        {"--device", "f100", "--hse", "24", "--sysclk", "16"},
+        {"--device", "f100", "--hse", "12", "--sysclk", "24", "--pclk1", "12", "--adc-max", "6"},
+        {"--device", "f100", "--hse", "20", "--sysclk", "24"},
+        {"--device", "f100", "--hse", "4", "--sysclk", "22"},
+        {"--device", "f100", "--hse", "8", "--sysclk", "8", "--pclk1", "1", "--adc-max", "1"},
+        {"--device", "f103", "--hse", "8", "--sysclk", "72", "--usb"},
+        {"--device", "f103", "--hse", "8", "--sysclk", "72"},
+        {"--device", "f103", "--hsi", "--sysclk", "64"},
+        {"--device", "f103", "--hse", "8", "--sysclk", "56", "--pclk1", "28"},
+        {"--device", "f103", "--hse", "12", "--sysclk", "72", "--pclk1", "36", "--pclk2", "72"},
+        {"--device", "f103", "--hse", "16", "--sysclk", "72", "--adc-max", "12"},
+        {"--device", "f103", "--hsi", "--sysclk", "48", "--usb"},
+        {"--device", "f103", "--hse", "8", "--sysclk", "48", "--pclk1", "24"},
     };
-    int number = 0;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const fs::path project = dir.path / ("solved" + std::to_string(++number) + ".vornesk");
-        std::vector<std::string> args = c.goal;
-        args.insert(args.end(), {"--project", project.string()});
-        const SolveRun solved = Solve(args);
-        ASSERT_EQ(solved.exitCode, kExitOk) << solved.err;
-        ASSERT_TRUE(Has(solved.out, "1. точно:")) << solved.out;
+    for (const std::vector<std::string>& goal : goals) {
+        std::string name;
+        for (const std::string& arg : goal)
+            name += arg + " ";
+        SCOPED_TRACE(name);
 
+        // Every exact answer, not only the first.
+        const auto options = ParseSolveArguments(goal);
+        ASSERT_TRUE(options.ok()) << options.error();
+        vornesk::clock::ClockGoal clockGoal;
+        clockGoal.deviceIsF103 = options->deviceIsF103.value_or(false);
+        clockGoal.fromHse = !options->hsi;
+        clockGoal.hseMHz = static_cast<int>(options->hseMHz.value_or(8));
+        clockGoal.sysclkMHz = *options->sysclk;
+        clockGoal.usb48 = options->usb;
+        clockGoal.pclk1MHz = options->pclk1;
+        clockGoal.pclk2MHz = options->pclk2;
+        clockGoal.adcMaxMHz = options->adcMax;
+        const auto solved = vornesk::clock::SolveClock(clockGoal, 20);
+        ASSERT_TRUE(solved.ok()) << solved.error();
+        ASSERT_TRUE(!solved->solutions.empty() && solved->solutions.front().exact) << solved->whyNotExact;
+        Project base;
+        base.clock.device = clockGoal.deviceIsF103 ? DeviceLine::F103 : DeviceLine::F100;
+        for (const auto& solution : solved->solutions) {
+            if (!solution.exact)
+                break;
+            Project project = base;
+            project.clock = ClockSettingsSolved(solution, base.clock);
+            const std::vector<std::string> breaches = ClockLimitBreaches(project);
+            EXPECT_TRUE(breaches.empty())
+                << vornesk::clock::ReadoutsText(solution) << ": " << breaches.front();
+        }
+
+        // The first, as `solve --project` writes it and `generate --strict` reads it.
+        TempDir dir;
+        const fs::path path = dir.path / "board.vornesk";
+        std::vector<std::string> args = goal;
+        args.insert(args.end(), {"--project", path.string()});
+        const SolveRun run = Solve(args);
+        ASSERT_EQ(run.exitCode, kExitOk) << run.err;
         std::ostringstream out, err;
-        const auto code = RunCommandLine({"generate", project.string(), "-o",
-                                          (dir.path / ("out" + std::to_string(number))).string(), "--strict"},
-                                         out, err);
-        EXPECT_EQ(code.value_or(-1), kExitOk) << err.str();
+        const auto generated = RunCommandLine(
+            {"generate", path.string(), "-o", (dir.path / "out").string(), "--strict"}, out, err);
+        EXPECT_EQ(generated.value_or(-1), kExitOk) << err.str();
         EXPECT_EQ(err.str(), "");
     }
 }

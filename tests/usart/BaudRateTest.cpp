@@ -2,35 +2,55 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <sstream>
 
+using vornesk::clock::Frequency;
 using vornesk::usart::ComputeBaudRate;
+
+namespace {
+
+constexpr Frequency MHz(std::uint64_t mhz) {
+    return Frequency::MHz(mhz);
+}
+
+constexpr Frequency Hz(std::uint64_t hz) {
+    return Frequency::Hz(hz);
+}
+
+std::string Shown(const Frequency& clock) {
+    return std::to_string(clock.numerator()) + "/" + std::to_string(clock.denominator()) + " Hz";
+}
+
+} // namespace
 
 TEST(BaudRate, RegisterValueAndErrorOfListedAndTypedRates) {
     const struct {
-        const char* clock;
+        Frequency clock;
         const char* baud;
         const char* brr;
         const char* error;
     } cases[] = {
-        {"8MHz", "9600", "0x0341", "0.04"},
-        {"8MHz", "115200", "0x0045", "0.64"},
-        {"8MHz", "19200", "0x01A1", "-0.08"},
-        {"36MHz", "115200", "0x0139", "-0.16"},
-        {"72MHz", "9600", "0x1D4C", "0"},
-        {"72MHz", "76800", "0x03AA", "-0.0533333333333333"},
+        {MHz(8), "9600", "0x0341", "0.04"},
+        {MHz(8), "115200", "0x0045", "0.64"},
+        {MHz(8), "19200", "0x01A1", "-0.08"},
+        {MHz(36), "115200", "0x0139", "-0.16"},
+        {MHz(72), "9600", "0x1D4C", "0"},
+        {MHz(72), "76800", "0x03AA", "-0.0533333333333333"},
         // R = 15.5625 rounds up to 16 and carries: mantissa 22, fraction 0.
-        {"27MHz", "76800", "0x0160", "-0.124444444444444"},
+        {MHz(27), "76800", "0x0160", "-0.124444444444444"},
         // Rates typed outside the list.
-        {"72MHz", "250000", "0x0120", "0"},
-        {"72MHz", "09600", "0x1D4C", "0"},
-        {" 8MHz", "9600", "0x0341", "0.04"},
+        {MHz(72), "250000", "0x0120", "0"},
+        {MHz(72), "09600", "0x1D4C", "0"},
+        // A clock that is no whole number of hertz: 8 MHz / 3, 14400 baud:
+        // 2666666.67 / 14400 = 185.19 sixteenths.
+        {Frequency::Ratio(8'000'000, 3), "14400", "0x00B9", "0.1"},
         // Both ends of the register.
-        {"8MHz", "500000", "0x0010", "0"},
-        {"72MHz", "1125", "0xFA00", "0"},
+        {MHz(8), "500000", "0x0010", "0"},
+        {MHz(72), "1125", "0xFA00", "0"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.clock) + " " + c.baud);
+        SCOPED_TRACE(Shown(c.clock) + " " + c.baud);
         const auto result = ComputeBaudRate("PCLK2", c.clock, c.baud);
         ASSERT_TRUE(result.ok()) << result.error();
         EXPECT_EQ(result->brrText, c.brr);
@@ -40,7 +60,7 @@ TEST(BaudRate, RegisterValueAndErrorOfListedAndTypedRates) {
 }
 
 TEST(BaudRate, LeadingZerosDoNotChangeTheRate) {
-    const auto result = ComputeBaudRate("PCLK2", "8MHz", "0009600");
+    const auto result = ComputeBaudRate("PCLK2", MHz(8), "0009600");
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result->baud, 9600u);
     EXPECT_EQ(result->brr, 0x341u);
@@ -48,27 +68,26 @@ TEST(BaudRate, LeadingZerosDoNotChangeTheRate) {
 
 TEST(BaudRate, RejectsTextsThatAreNoRateAbove0WithAMessage) {
     const struct {
-        const char* clock;
+        Frequency clock;
         const char* baud;
         const char* saying; // a part of the message the user must see
     } cases[] = {
-        {"8MHz", "", "не задана"},
-        {"8MHz", "abc", "«abc» — не целое число"},
-        {"8MHz", "1.5", "«1.5» — не целое число"},
-        {"8MHz", "9600 ", "не целое число"},
-        {"8MHz", "+9600", "не целое число"},
-        {"8MHz", "0", "не может быть равна 0"},
-        {"8MHz", "000", "не может быть равна 0"},
-        {"8MHz", "-5", "«-5» меньше 0"},
-        {"8MHz", "576000", "Скорость 576000 бод недостижима при PCLK2 = 8MHz"},
-        {"8MHz", "4500001", "больше 4500000"},
-        {"8MHz", "99999999999999999999999", "больше 4500000"},
-        {"72MHz", "100", "Скорость 100 бод недостижима при PCLK2 = 72MHz"},
-        {"72MHz", "1098", "больше 0xFFFF"},
-        {"abc", "9600", "Не удалось прочитать частоту PCLK2 «abc»"},
+        {MHz(8), "", "не задана"},
+        {MHz(8), "abc", "«abc» — не целое число"},
+        {MHz(8), "1.5", "«1.5» — не целое число"},
+        {MHz(8), "9600 ", "не целое число"},
+        {MHz(8), "+9600", "не целое число"},
+        {MHz(8), "0", "не может быть равна 0"},
+        {MHz(8), "000", "не может быть равна 0"},
+        {MHz(8), "-5", "«-5» меньше 0"},
+        {MHz(8), "576000", "Скорость 576000 бод недостижима при PCLK2 = 8MHz"},
+        {MHz(8), "4500001", "больше 4500000"},
+        {MHz(8), "99999999999999999999999", "больше 4500000"},
+        {MHz(72), "100", "Скорость 100 бод недостижима при PCLK2 = 72MHz"},
+        {MHz(72), "1098", "больше 0xFFFF"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.clock) + " '" + c.baud + "'");
+        SCOPED_TRACE(Shown(c.clock) + " '" + c.baud + "'");
         const auto result = ComputeBaudRate("PCLK2", c.clock, c.baud);
         EXPECT_FALSE(result.ok());
         EXPECT_NE(result.error().find(c.saying), std::string::npos) << result.error();
@@ -76,10 +95,10 @@ TEST(BaudRate, RejectsTextsThatAreNoRateAbove0WithAMessage) {
 }
 
 TEST(BaudRate, UnreachableRateNamesTheClockAndTheRatesThatWork) {
-    EXPECT_EQ(ComputeBaudRate("PCLK2", "8MHz", "576000").error(),
+    EXPECT_EQ(ComputeBaudRate("PCLK2", MHz(8), "576000").error(),
               "Скорость 576000 бод недостижима при PCLK2 = 8MHz: USART_BRR получается меньше 0x0010 "
               "(быстрее PCLK2 / 16 USART не работает). Допустимы скорости примерно от 123 до 500000 бод.");
-    EXPECT_EQ(ComputeBaudRate("PCLK1", "72MHz", "0100").error(),
+    EXPECT_EQ(ComputeBaudRate("PCLK1", MHz(72), "0100").error(),
               "Скорость 100 бод недостижима при PCLK1 = 72MHz: USART_BRR получается больше 0xFFFF. "
               "Допустимы скорости примерно от 1099 до 4500000 бод.");
 }
@@ -87,8 +106,9 @@ TEST(BaudRate, UnreachableRateNamesTheClockAndTheRatesThatWork) {
 TEST(BaudRate, RangeEndsInTheMessageAreReachable) {
     // The bounds the message offers must themselves give a register value.
     // 384 MHz: an STM32F100xx PLL set far beyond its limit; the file's top still holds.
-    for (const char* clock : {"8MHz", "72MHz", "36MHz", "2.666MHz", "0.5MHz", "384MHz"}) {
-        SCOPED_TRACE(clock);
+    for (const Frequency clock :
+         {MHz(8), MHz(72), MHz(36), Frequency::Ratio(8'000'000, 3), Hz(500'000), MHz(384)}) {
+        SCOPED_TRACE(Shown(clock));
         const std::string message = ComputeBaudRate("PCLK1", clock, "1").error();
         const std::string lead = "примерно от ";
         std::istringstream range(message.substr(message.find(lead) + lead.size()));
@@ -107,25 +127,26 @@ TEST(BaudRate, RangeEndsInTheMessageAreReachable) {
 // would carry it up to 0x0010. BRR 0xFFFF is the slowest.
 TEST(BaudRate, RegisterEndsFromBothSides) {
     const struct {
-        const char* clock;
+        Frequency clock;
         const char* baud;
         const char* brr; // nullptr: refused
     } cases[] = {
-        {"8MHz", "500000", "0x0010"},
-        {"8MHz", "500001", nullptr}, // USARTDIV 0.99998 would round to 0x0010
-        {"8MHz", "510000", nullptr},
-        {"72MHz", "4500000", "0x0010"},
-        {"72MHz", "4600000", nullptr}, // once accepted by the page and refused by the file
-        {"36MHz", "2250000", "0x0010"},
-        {"36MHz", "2250001", nullptr},
-        {"65535Hz", "1", "0xFFFF"},
-        {"65535.6Hz", "1", nullptr}, // the fraction rounds up to 16 and carries past 0xFFF
-        {"65536Hz", "1", nullptr},
-        {"72MHz", "1099", "0xFFEA"},
-        {"72MHz", "1098", nullptr},
+        {MHz(8), "500000", "0x0010"},
+        {MHz(8), "500001", nullptr}, // USARTDIV 0.99998 would round to 0x0010
+        {MHz(8), "510000", nullptr},
+        {MHz(72), "4500000", "0x0010"},
+        {MHz(72), "4600000", nullptr}, // once accepted by the page and refused by the file
+        {MHz(36), "2250000", "0x0010"},
+        {MHz(36), "2250001", nullptr},
+        {Hz(65535), "1", "0xFFFF"},
+        {Frequency::Ratio(655'355, 10), "1", nullptr}, // a half rounds up past 0xFFFF
+        {Frequency::Ratio(655'354'999, 10'000), "1", "0xFFFF"},
+        {Hz(65536), "1", nullptr},
+        {MHz(72), "1099", "0xFFEA"},
+        {MHz(72), "1098", nullptr},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.clock) + " " + c.baud);
+        SCOPED_TRACE(Shown(c.clock) + " " + c.baud);
         const auto result = ComputeBaudRate("PCLK2", c.clock, c.baud);
         if (c.brr) {
             ASSERT_TRUE(result.ok()) << result.error();

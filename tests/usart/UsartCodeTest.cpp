@@ -56,7 +56,7 @@ TEST(GenUsartCode, Usart2WithBothInterruptsWritesTheHandlerInsteadOfPolling) {
     UsartSettings s;
     s.usartNumber = 2;
     s.clockName = "PCLK1";
-    s.clockText = "36MHz";
+    s.clock = vornesk::clock::Frequency::MHz(36);
     s.baudText = "115200";
     s.wordLength = WordLength::Bits9;
     s.stopBits = StopBits::One;
@@ -67,16 +67,120 @@ TEST(GenUsartCode, Usart2WithBothInterruptsWritesTheHandlerInsteadOfPolling) {
     EXPECT_TRUE(MatchesFixture(Generate(s), "usart/usart2_36mhz_interrupts.txt"));
 }
 
+// USART3 on its partial remap with both flow-control lines: TX and RX move to
+// port C while CTS and RTS stay on port B, so both ports are clocked.
+TEST(GenUsartCode, Usart3PartialRemapWithCtsAndRts) {
+    UsartSettings s;
+    s.usartNumber = 3;
+    s.remap = UsartRemap::Partial;
+    s.ctsOn = true;
+    s.rtsOn = true;
+    s.clockName = "PCLK1";
+    s.clock = vornesk::clock::Frequency::MHz(36);
+    EXPECT_TRUE(MatchesFixture(Generate(s), "usart/usart3_36mhz_partial_remap_cts_rts.txt"));
+}
+
+TEST(GenUsartCode, Usart2FullRemap) {
+    UsartSettings s;
+    s.usartNumber = 2;
+    s.remap = UsartRemap::Full;
+    s.clockName = "PCLK1";
+    s.clock = vornesk::clock::Frequency::MHz(36);
+    s.baudText = "115200";
+    EXPECT_TRUE(MatchesFixture(Generate(s), "usart/usart2_36mhz_remap.txt"));
+}
+
+// One flow-control line alone: its pin alone is configured, its port clocked
+// where TX and RX are elsewhere, and CR3 gets its bit alone.
+TEST(GenUsartCode, OneFlowControlLineConfiguresItsPinAndBitOnly) {
+    const struct {
+        const char* name;
+        int usart;
+        UsartRemap remap;
+        bool cts, rts;
+        Lines pins; // from the port clock lines to the end of the pin block
+        Lines cr3;
+    } cases[] = {
+        {"USART1 remapped, CTS on port A",
+         1,
+         UsartRemap::Full,
+         true,
+         false,
+         {"  RCC->APB2ENR |=   RCC_APB2ENR_IOPBEN;                //Тактирование GPIO",
+          "  RCC->APB2ENR |=   RCC_APB2ENR_IOPAEN;                //Тактирование GPIO для CTS",
+          "  RCC->APB2ENR |=   RCC_APB2ENR_AFIOEN;                //Тактирование альтернативных функций GPIO",
+          "  RCC->APB2ENR |=   RCC_APB2ENR_USART1EN;              //Тактирование USART1",
+          "  AFIO->MAPR   |=   AFIO_MAPR_USART1_REMAP;            //Подключиться ко второй группе выводов "
+          "(выполнить \"ремапинг\")",
+          "  //Конфигурирование PORTB.6 для TX; PORTB.7 для RX ",
+          "  GPIOB->CRL   &= ~(GPIO_CRL_MODE6 | GPIO_CRL_CNF6);   //Предочистка MODE и CNF",
+          "  GPIOB->CRL   |=   GPIO_CRL_MODE6 | GPIO_CRL_CNF6_1;  //Двухтактный выход с альтернативной ф-ей, "
+          "50MHz",
+          "  GPIOB->CRL   &= ~(GPIO_CRL_MODE7 | GPIO_CRL_CNF7);   //Предочистка MODE и CNF",
+          "  GPIOB->CRL   |=   GPIO_CRL_CNF7_0;                   //Вход, третье состояние",
+          "  //Конфигурирование PORTA.11 для CTS ",
+          "  GPIOA->CRH   &= ~(GPIO_CRH_MODE11 | GPIO_CRH_CNF11); //Предочистка MODE и CNF",
+          "  GPIOA->CRH   |=   GPIO_CRH_CNF11_1;                  //Вход с подтяжкой",
+          "  GPIOA->BSRR  =   GPIO_BSRR_BS11;                     //Подтяжка к плюсу: без сигнала CTS "
+          "передача "
+          "ждёт"},
+         {"  USART1->CR3  |=   USART_CR3_CTSE;                    //Передача, только пока на CTS низкий "
+          "уровень"}},
+        {"USART3 fully remapped, RTS on port D with TX and RX",
+         3,
+         UsartRemap::Full,
+         false,
+         true,
+         {"  RCC->APB2ENR |=   RCC_APB2ENR_IOPDEN;                //Тактирование GPIO",
+          "  RCC->APB2ENR |=   RCC_APB2ENR_AFIOEN;                //Тактирование альтернативных функций GPIO",
+          "  RCC->APB1ENR |=   RCC_APB1ENR_USART3EN;              //Тактирование USART3",
+          "  AFIO->MAPR   |=   AFIO_MAPR_USART3_REMAP_FULLREMAP;  //Подключиться к третьей группе выводов "
+          "(полный \"ремапинг\")",
+          "  //Конфигурирование PORTD.8 для TX; PORTD.9 для RX ",
+          "  GPIOD->CRH   &= ~(GPIO_CRH_MODE8 | GPIO_CRH_CNF8);   //Предочистка MODE и CNF",
+          "  GPIOD->CRH   |=   GPIO_CRH_MODE8 | GPIO_CRH_CNF8_1;  //Двухтактный выход с альтернативной ф-ей, "
+          "50MHz",
+          "  GPIOD->CRH   &= ~(GPIO_CRH_MODE9 | GPIO_CRH_CNF9);   //Предочистка MODE и CNF",
+          "  GPIOD->CRH   |=   GPIO_CRH_CNF9_0;                   //Вход, третье состояние",
+          "  //Конфигурирование PORTD.12 для RTS ",
+          "  GPIOD->CRH   &= ~(GPIO_CRH_MODE12 | GPIO_CRH_CNF12); //Предочистка MODE и CNF",
+          "  GPIOD->CRH   |=   GPIO_CRH_MODE12 | GPIO_CRH_CNF12_1;//Двухтактный выход с альтернативной ф-ей, "
+          "50MHz"},
+         {"  USART3->CR3  |=   USART_CR3_RTSE;                    //Низкий уровень на RTS, пока приемник "
+          "готов к "
+          "приему"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UsartSettings s;
+        s.usartNumber = c.usart;
+        s.remap = c.remap;
+        s.ctsOn = c.cts;
+        s.rtsOn = c.rts;
+        const Lines lines = Generate(s);
+        Lines pins = Section(lines, "  //Включение тактирования", "  //Задание режима работы");
+        pins.erase(pins.begin());
+        EXPECT_EQ(pins, c.pins);
+        Lines cr3;
+        std::copy_if(lines.begin(), lines.end(), std::back_inserter(cr3),
+                     [](const std::string& line) { return line.find("->CR3") != std::string::npos; });
+        EXPECT_EQ(cr3, c.cr3);
+        // Flow control is frame set-up: it comes before the control lines.
+        EXPECT_EQ(std::find(lines.begin(), lines.end(), c.cr3.front()) + 1,
+                  std::find(lines.begin(), lines.end(), "  //Управление работой"));
+    }
+}
+
 TEST(GenUsartCode, ClockLinesAndPinBlockFollowTheUsartAndPinGroup) {
     const struct {
         const char* name;
         int usart;
-        bool remap;
+        UsartRemap remap;
         Lines expected;
     } cases[] = {
         {"USART1 remapped",
          1,
-         true,
+         UsartRemap::Full,
          {"  //Включение тактирования",
           "  RCC->APB2ENR |=   RCC_APB2ENR_IOPBEN;                //Тактирование GPIO",
           "  RCC->APB2ENR |=   RCC_APB2ENR_AFIOEN;                //Тактирование альтернативных функций GPIO",
@@ -91,7 +195,7 @@ TEST(GenUsartCode, ClockLinesAndPinBlockFollowTheUsartAndPinGroup) {
           "  GPIOB->CRL   |=   GPIO_CRL_CNF7_0;                   //Вход, третье состояние"}},
         {"USART3",
          3,
-         false,
+         UsartRemap::None,
          {"  //Включение тактирования",
           "  RCC->APB2ENR |=   RCC_APB2ENR_IOPBEN;                //Тактирование GPIO",
           "  RCC->APB2ENR |=   RCC_APB2ENR_AFIOEN;                //Тактирование альтернативных функций GPIO",
@@ -102,10 +206,10 @@ TEST(GenUsartCode, ClockLinesAndPinBlockFollowTheUsartAndPinGroup) {
           "50MHz",
           "  GPIOB->CRH   &= ~(GPIO_CRH_MODE11 | GPIO_CRH_CNF11); //Предочистка MODE и CNF",
           "  GPIOB->CRH   |=   GPIO_CRH_CNF11_0;                  //Вход, третье состояние"}},
-        // Only USART1 has a second pin group: a stray remap flag changes nothing.
-        {"USART2 with remap flag",
+        // Only USART3 has a partial remap: asked of another USART it changes nothing.
+        {"USART2 with a partial remap",
          2,
-         true,
+         UsartRemap::Partial,
          {"  //Включение тактирования",
           "  RCC->APB2ENR |=   RCC_APB2ENR_IOPAEN;                //Тактирование GPIO",
           "  RCC->APB2ENR |=   RCC_APB2ENR_AFIOEN;                //Тактирование альтернативных функций GPIO",
@@ -280,7 +384,7 @@ TEST(GenUsartCode, TypedRateKeepsItsTextInTheHeadAndItsNumberInTheRegisterLine) 
         Contains(lines, "  USART1->BRR   =   0x0341;                            //Cкорость обмена 9600 бод"));
 
     s.baudText = "250000";
-    s.clockText = "72MHz";
+    s.clock = vornesk::clock::Frequency::MHz(72);
     const Lines fast = Generate(s);
     EXPECT_EQ(fast.at(2),
               "//          250000 бод; 8 бит данных; 2 стоп-бита                                 //");
@@ -300,7 +404,7 @@ TEST(GenUsartCode, UnusableRateWritesNoCodeAndSaysWhy) {
     UsartSettings slow;
     slow.usartNumber = 2;
     slow.clockName = "PCLK1";
-    slow.clockText = "72MHz";
+    slow.clock = vornesk::clock::Frequency::MHz(72);
     slow.baudText = "100";
     const auto code = GenUsartCode(slow);
     EXPECT_FALSE(code.ok());
@@ -318,7 +422,7 @@ TEST(GenUsartCode, ParityWritesItsFixture) {
     UsartSettings odd;
     odd.usartNumber = 3;
     odd.clockName = "PCLK1";
-    odd.clockText = "36MHz";
+    odd.clock = vornesk::clock::Frequency::MHz(36);
     odd.baudText = "115200";
     odd.parity = Parity::Odd;
     odd.stopBits = StopBits::OneAndHalf;

@@ -432,7 +432,7 @@ void ClockPage::pllSourceChosen(ClockDiagram* d, bool hse) {
 
 void ClockPage::pllMulChanged(ClockDiagram* d) {
     edit(QStringLiteral("множитель PLL"),
-         [mul = d->pllMul->currentIndex() + 2](Clock& c) { c.pllMul = mul; });
+         [mul = PllMultiplier(d->pllMul->currentIndex())](Clock& c) { c.pllMul = mul; });
     d->pllMulField->setText(toQString(PllMulFieldText(d->pllMul->currentIndex())));
     setClk();
     if (!autoGenerate()) {
@@ -442,7 +442,7 @@ void ClockPage::pllMulChanged(ClockDiagram* d) {
 
 void ClockPage::prediv1Changed(ClockDiagram* d) {
     const int index = d->prediv1->currentIndex();
-    edit(QStringLiteral("делитель PREDIV1"), [index](Clock& c) { c.prediv1 = index + 1; });
+    edit(QStringLiteral("делитель PREDIV1"), [index](Clock& c) { c.prediv1 = Prediv1Divider(index); });
     d->prediv1Field->setText(toQString(Prediv1FieldText(index)));
     d->hseDivCaption->setText(toQString(HseDividerCaption(index)));
     if (!autoGenerate())

@@ -44,6 +44,12 @@ const char* const kFrameOfData = "Кадр: 8 бит данных";
 const char* const kFrameWithParity = "Кадр: 8 бит данных + чётность";
 const char* const kNoParityForNineBits = "Недоступен при 9 битах данных";
 
+// What the CTS and RTS boxes switch; their tool tips add the pin of the chosen group.
+const char* const kCtsHint = "Аппаратное управление потоком: передатчик ждёт низкого уровня на входе CTS "
+                             "(USART_CR3_CTSE). Вход с подтяжкой к плюсу: без сигнала передача ждёт";
+const char* const kRtsHint = "Аппаратное управление потоком: на выходе RTS низкий уровень, пока приемник "
+                             "готов принять байт (USART_CR3_RTSE)";
+
 constexpr QSize kDiagramSize(840, 458);
 constexpr int kPinRowHeight = 26;
 constexpr QSize kPinPanelSize(52, 20);
@@ -208,27 +214,52 @@ void UsartPage::buildPins(DiagramCanvas* canvas) {
                 {"lbl101", "pnl48", "RX"},
                 {"lbl104", "pnl52", "CTS"},
                 {"lbl103", "pnl51", "RTS"}};
+    // CTS and RTS are used only where their box is ticked: the box sits on
+    // the row between the pin and its wire.
+    const struct {
+        QCheckBox** box;
+        const char* name;
+        const char* what;
+        bool Usart::*field;
+    } flow[] = {{&m_cts, "chkCts", "управление потоком CTS", &Usart::cts},
+                {&m_rts, "chkRts", "управление потоком RTS", &Usart::rts}};
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         const int y = 10 + static_cast<int>(i) * kPinRowHeight;
         MakeLabel(pins, rows[i].label, QString::fromLatin1(rows[i].signal), {14, y + 2}, true);
         m_pinPanels[i] = MakePinPanel(pins, rows[i].panel, QString(), {60, y});
-        canvas->addWire(QLine(8 + 60 + kPinPanelSize.width(), 8 + y + 10, 210, 8 + y + 10));
+        int wireFrom = 60 + kPinPanelSize.width();
+        if (i >= 2) {
+            const auto& f = flow[i - 2];
+            *f.box = MakeButton<QCheckBox>(pins, f.name, QStringLiteral("вкл"),
+                                           {60 + kPinPanelSize.width() + 4, y});
+            (*f.box)->setToolTip(QString::fromUtf8(i == 2 ? kCtsHint : kRtsHint));
+            connectBox(*f.box, f.what, f.field);
+            wireFrom = (*f.box)->x() + (*f.box)->width();
+        }
+        canvas->addWire(QLine(8 + wireFrom, 8 + y + 10, 210, 8 + y + 10));
     }
     m_defaultPins = MakeButton<LoneRadioButton>(pins, "rb36", QStringLiteral("Default"), {14, 118});
     m_defaultPins->setChecked(true);
-    onChecked(m_defaultPins, this, [this] { onPinsChosen(false); });
+    onChecked(m_defaultPins, this, [this] { onPinsChosen(vornesk::usart::UsartRemap::None); });
 
-    // USART1's second pin group; the other USARTs have none.
+    // The remapped TX and RX of the chosen USART: its full remap, and for
+    // USART3 its partial one in a second column. CTS and RTS are named in
+    // the tool tips and the memo.
     m_remapGroup = new QFrame(canvas);
     m_remapGroup->setObjectName(QStringLiteral("pnl53"));
     m_remapGroup->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     m_remapGroup->setGeometry(8, 168, 170, 96);
     MakeLabel(m_remapGroup, "lbl106", QStringLiteral("TX"), {14, 12}, true);
-    MakePinPanel(m_remapGroup, "pnl55", QStringLiteral("PB6"), {60, 10});
+    m_remapPanels[0] = MakePinPanel(m_remapGroup, "pnl55", QStringLiteral("PB6"), {60, 10});
     MakeLabel(m_remapGroup, "lbl105", QStringLiteral("RX"), {14, 38}, true);
-    MakePinPanel(m_remapGroup, "pnl54", QStringLiteral("PB7"), {60, 36});
+    m_remapPanels[1] = MakePinPanel(m_remapGroup, "pnl54", QStringLiteral("PB7"), {60, 36});
+    m_partialPanels[0] = MakePinPanel(m_remapGroup, "pnlPartialTx", QStringLiteral("PC10"), {116, 10});
+    m_partialPanels[1] = MakePinPanel(m_remapGroup, "pnlPartialRx", QStringLiteral("PC11"), {116, 36});
     m_remapPins = MakeButton<LoneRadioButton>(m_remapGroup, "rb37", QStringLiteral("Remap"), {14, 66});
-    onChecked(m_remapPins, this, [this] { onPinsChosen(true); });
+    onChecked(m_remapPins, this, [this] { onPinsChosen(vornesk::usart::UsartRemap::Full); });
+    m_partialPins =
+        MakeButton<LoneRadioButton>(m_remapGroup, "rbPartialRemap", QStringLiteral("Partial"), {98, 66});
+    onChecked(m_partialPins, this, [this] { onPinsChosen(vornesk::usart::UsartRemap::Partial); });
     // These wires go with the group, so they are widgets rather than drawing.
     for (std::size_t i = 0; i < m_remapWires.size(); ++i) {
         auto* wire = new QWidget(canvas);
@@ -236,8 +267,6 @@ void UsartPage::buildPins(DiagramCanvas* canvas) {
         QPalette palette = wire->palette();
         palette.setColor(QPalette::Window, kWireColour);
         wire->setPalette(palette);
-        const int x = 8 + 60 + kPinPanelSize.width();
-        wire->setGeometry(x, 168 + 20 + static_cast<int>(i) * kPinRowHeight, 210 - x, 1);
         m_remapWires[i] = wire;
     }
 }
@@ -445,7 +474,7 @@ void UsartPage::showProject() {
         const QSignalBlocker blockUsart(m_usartNumber);
         m_usartNumber->setCurrentIndex(s.usart - 1);
     }
-    setCheckedQuietly({{m_remapPins, s.remap}, {m_defaultPins, !s.remap}});
+    showPinChoice();
     showPinsOfUsart();
     m_baud->setTypedText(toQString(s.baudRate));
     setCheckedQuietly({{s.wordLength == WordLength::Bits8 ? m_eightBits : m_nineBits, true}});
@@ -462,7 +491,9 @@ void UsartPage::showProject() {
                        {m_transmitterOn, s.transmitterOn},
                        {m_receiverOn, s.receiverOn},
                        {m_tcInterrupt, s.tcInterrupt},
-                       {m_rxneInterrupt, s.rxneInterrupt}});
+                       {m_rxneInterrupt, s.rxneInterrupt},
+                       {m_cts, s.cts},
+                       {m_rts, s.rts}});
     generate();
 }
 
@@ -477,34 +508,80 @@ QString UsartPage::usartName() const {
 }
 
 bool UsartPage::usartRemap() const {
+    return usartPins() != vornesk::usart::UsartRemap::None;
+}
+
+vornesk::usart::UsartRemap UsartPage::usartPins() const {
     return m_model.project().usart.remap;
 }
 
+// Another USART starts on its default pins: a remap names pins of one USART
+// only. The same one chosen again keeps its choice.
 void UsartPage::onUsartChosen(int index) {
     edit(QStringLiteral("номер USART"), [usart = index + 1](Usart& u) {
+        if (u.usart != usart)
+            u.remap = vornesk::usart::UsartRemap::None;
         u.usart = usart;
-        u.remap = u.remap && vornesk::usart::HasRemap(usart);
     });
-    setCheckedQuietly({{m_defaultPins, !usartRemap()}, {m_remapPins, usartRemap()}});
+    showPinChoice();
     showPinsOfUsart();
 }
 
+void UsartPage::showPinChoice() {
+    const vornesk::usart::UsartRemap remap = usartPins();
+    setCheckedQuietly({{m_defaultPins, remap == vornesk::usart::UsartRemap::None},
+                       {m_remapPins, remap == vornesk::usart::UsartRemap::Full},
+                       {m_partialPins, remap == vornesk::usart::UsartRemap::Partial}});
+    // A full remap of USART2 or USART3 moves CTS and RTS off the rows' pins.
+    const vornesk::usart::UsartPinGroup& used =
+        vornesk::usart::UsartPins(m_model.project().usart.usart, remap);
+    m_cts->setToolTip(QString::fromUtf8(kCtsHint) + QStringLiteral(". Вывод: ") + toQString(used.cts.name()));
+    m_rts->setToolTip(QString::fromUtf8(kRtsHint) + QStringLiteral(". Вывод: ") + toQString(used.rts.name()));
+}
+
 void UsartPage::showPinsOfUsart() {
+    using vornesk::usart::UsartRemap;
     const int usart = m_model.project().usart.usart;
-    const vornesk::usart::UsartPinGroup& pins = vornesk::usart::UsartPins(usart, false);
+    const vornesk::usart::UsartPinGroup& pins = vornesk::usart::UsartPins(usart, UsartRemap::None);
     const std::array<vornesk::usart::UsartPin, 4> shown{pins.tx, pins.rx, pins.cts, pins.rts};
     for (std::size_t i = 0; i < m_pinPanels.size(); ++i)
         m_pinPanels[i]->setText(toQString(shown[i].name()));
-    const bool remap = vornesk::usart::HasRemap(usart);
+
+    const vornesk::usart::UsartPinGroup& full = vornesk::usart::UsartPins(usart, UsartRemap::Full);
+    const vornesk::usart::UsartPinGroup& partial = vornesk::usart::UsartPins(usart, UsartRemap::Partial);
+    const bool hasPartial = vornesk::usart::HasRemap(usart, UsartRemap::Partial);
+    const auto pinsText = [](const vornesk::usart::UsartPinGroup& g) {
+        return QStringLiteral("TX %1, RX %2, CTS %3, RTS %4")
+            .arg(toQString(g.tx.name()), toQString(g.rx.name()), toQString(g.cts.name()),
+                 toQString(g.rts.name()));
+    };
+    m_remapPanels[0]->setText(toQString(full.tx.name()));
+    m_remapPanels[1]->setText(toQString(full.rx.name()));
+    m_remapPins->setToolTip(
+        (hasPartial ? QStringLiteral("Полный ремапинг: ") : QStringLiteral("Ремапинг: ")) + pinsText(full));
+    m_partialPanels[0]->setText(toQString(partial.tx.name()));
+    m_partialPanels[1]->setText(toQString(partial.rx.name()));
+    m_partialPins->setToolTip(QStringLiteral("Частичный ремапинг: ") + pinsText(partial));
+    for (QWidget* shownOnUsart3 :
+         {static_cast<QWidget*>(m_partialPins), static_cast<QWidget*>(m_partialPanels[0]),
+          static_cast<QWidget*>(m_partialPanels[1])})
+        shownOnUsart3->setVisible(hasPartial);
+
+    const bool remap = vornesk::usart::HasRemap(usart, UsartRemap::Full);
     m_remapGroup->setVisible(remap);
-    for (QWidget* wire : m_remapWires)
-        wire->setVisible(remap);
+    // The wires leave the group from its last column.
+    const QLabel* last = hasPartial ? m_partialPanels[0] : m_remapPanels[0];
+    const int x = m_remapGroup->x() + last->x() + last->width();
+    for (std::size_t i = 0; i < m_remapWires.size(); ++i) {
+        m_remapWires[i]->setGeometry(x, 168 + 20 + static_cast<int>(i) * kPinRowHeight, 210 - x, 1);
+        m_remapWires[i]->setVisible(remap);
+    }
 }
 
-// rb36 and rb37 clear each other: they are in no group.
-void UsartPage::onPinsChosen(bool remap) {
-    setCheckedQuietly({{remap ? m_defaultPins : m_remapPins, false}});
+// rb36, rb37 and the partial button clear each other: they are in no group.
+void UsartPage::onPinsChosen(vornesk::usart::UsartRemap remap) {
     edit(QStringLiteral("выводы USART"), [remap](Usart& u) { u.remap = remap; });
+    showPinChoice();
 }
 
 void UsartPage::showUsartClock(const UsartSettings& settings) {
@@ -512,7 +589,7 @@ void UsartPage::showUsartClock(const UsartSettings& settings) {
     m_clockName->setText(toQString(settings.clockName));
     m_clockOrigin->setText(apb2 ? QStringLiteral("От APB2 Prescaler") : QStringLiteral("От APB1 Prescaler"));
     m_clockOrigin->adjustSize();
-    m_clockText->setText(toQString(settings.clockText));
+    m_clockText->setText(toQString(settings.clockReadout));
     m_enableBitName->setText(usartName() + QStringLiteral("EN[0] = "));
     m_enableBitName->adjustSize();
 }

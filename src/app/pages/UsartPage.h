@@ -30,9 +30,11 @@ public:
     UsartPage(ProjectModel& model, QWidget* parent = nullptr);
     ~UsartPage() override;
 
-    // UsartName and UsartRemap, as the project holds them.
+    // UsartName and the pin group, as the project holds them; usartRemap()
+    // is any remap.
     QString usartName() const;
     bool usartRemap() const;
+    vornesk::usart::UsartRemap usartPins() const;
     // GenUsartCode: the labels and the memo from the project.
     void generate();
 
@@ -57,21 +59,29 @@ private:
     void buildFrame(DiagramCanvas* canvas);
     void buildInterrupts(DiagramCanvas* canvas);
 
-    void onUsartChosen(int index);  // cbbUsartNumbChange
-    void showPinsOfUsart();         // the pin names and the remap group of the chosen USART
-    void onPinsChosen(bool remap);  // rb36Click, rb37Click
+    void onUsartChosen(int index); // cbbUsartNumbChange
+    void showPinsOfUsart();        // the pin names and the remap group of the chosen USART
+    void onPinsChosen(vornesk::usart::UsartRemap remap); // rb36Click, rb37Click, the partial remap
+    // The three pin-group buttons as the project holds the choice.
+    void showPinChoice();
     void showUsartClock(const vornesk::usart::UsartSettings& settings); // ShowUsartClock
     // The parity list and "9 бит" as far as the frame has room, and what it holds.
     void showFrame();
 
     ProjectModel& m_model;
 
-    QComboBox* m_usartNumber = nullptr;    // cbbUsartNumb
-    std::array<QLabel*, 4> m_pinPanels{};  // pnl49 TX, pnl48 RX, pnl52 CTS, pnl51 RTS
-    QRadioButton* m_defaultPins = nullptr; // rb36
-    QFrame* m_remapGroup = nullptr;        // pnl53
-    QRadioButton* m_remapPins = nullptr;   // rb37
+    QComboBox* m_usartNumber = nullptr;     // cbbUsartNumb
+    std::array<QLabel*, 4> m_pinPanels{};   // pnl49 TX, pnl48 RX, pnl52 CTS, pnl51 RTS
+    QRadioButton* m_defaultPins = nullptr;  // rb36
+    QFrame* m_remapGroup = nullptr;         // pnl53
+    QRadioButton* m_remapPins = nullptr;    // rb37: the full remap
+    std::array<QLabel*, 2> m_remapPanels{}; // pnl55 TX, pnl54 RX of the full remap
+    // USART3's partial remap, a second column of pnl53.
+    QRadioButton* m_partialPins = nullptr;    // rbPartialRemap
+    std::array<QLabel*, 2> m_partialPanels{}; // pnlPartialTx, pnlPartialRx
     std::array<QWidget*, 2> m_remapWires{};
+    QCheckBox* m_cts = nullptr;                // chkCts, on the CTS row
+    QCheckBox* m_rts = nullptr;                // chkRts, on the RTS row
     QLabel* m_clockName = nullptr;             // lbl110
     QLabel* m_clockText = nullptr;             // lbl111
     QLabel* m_clockOrigin = nullptr;           // lbl80

@@ -491,6 +491,12 @@ static inline void NVIC_EnableIRQ(IRQn_Type IRQn) {
 #define AFIO_MAPR_USART1_REMAP ((uint32_t)0x00000004)
 #define AFIO_MAPR_USART2_REMAP ((uint32_t)0x00000008)
 #define AFIO_MAPR_USART3_REMAP ((uint32_t)0x00000030)
+#define AFIO_MAPR_USART3_REMAP_0 ((uint32_t)0x00000010)
+#define AFIO_MAPR_USART3_REMAP_1 ((uint32_t)0x00000020)
+/* USART3_REMAP[1:0]: 00 none, 01 partial (TX, RX on PC10, PC11), 11 full (port D) */
+#define AFIO_MAPR_USART3_REMAP_NOREMAP ((uint32_t)0x00000000)
+#define AFIO_MAPR_USART3_REMAP_PARTIALREMAP ((uint32_t)0x00000010)
+#define AFIO_MAPR_USART3_REMAP_FULLREMAP ((uint32_t)0x00000030)
 #define AFIO_MAPR_PD01_REMAP ((uint32_t)0x00008000)
 
 /* GPIO: CRL holds pins 0..7, CRH pins 8..15, four bits each: MODE (low pair), CNF (high pair) */

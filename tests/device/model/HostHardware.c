@@ -166,25 +166,22 @@ static volatile uint32_t* word(uintptr_t addr) {
 }
 static int attached;
 
-static int window_open; /* the whole window, not just the page of the access */
 
 static void open_window(void) {
     mprotect((void*)WINDOW_BASE, WINDOW_SIZE, PROT_READ | PROT_WRITE);
-    window_open = 1;
 }
 
-/* Reads matter only where the hardware reacts to them (GPIO lock key, USART
- * flags and data, RTC synchronisation); the other pages stay readable, so that
- * a time-out loop polling RCC costs nothing, and only their writes trap. */
+/* Reads matter wherever a peripheral reacts to them (GPIO lock key, USART
+ * flags and data, RTC synchronisation) or has its clock switched off (the
+ * read then gives 0). RCC and FLASH are always clocked and react to no read:
+ * their pages stay readable, so that a time-out loop polling RCC costs
+ * nothing, and only their writes trap. */
 static int page_reacts_to_reads(uintptr_t page) {
-    return page == (RTC_BASE & ~0xFFFu) || page == (USART2_BASE & ~0xFFFu) ||
-           page == (USART1_BASE & ~0xFFFu) ||
-           (page >= (GPIOA_BASE & ~0xFFFu) && page <= (GPIOG_BASE & ~0xFFFu));
+    return page != (RCC_BASE & ~0xFFFu) && page != (FLASH_R_BASE & ~0xFFFu);
 }
 
 static void close_window(void) {
     uintptr_t start = WINDOW_BASE, page;
-    window_open = 0;
     for (page = WINDOW_BASE + 0x1000u; page <= WINDOW_BASE + WINDOW_SIZE; page += 0x1000u) {
         if (page == WINDOW_BASE + WINDOW_SIZE || page_reacts_to_reads(page) != page_reacts_to_reads(start)) {
             mprotect((void*)start, page - start, page_reacts_to_reads(start) ? PROT_NONE : PROT_READ);
@@ -433,7 +430,6 @@ static void write_rcc_bdcr(uint32_t old, uint32_t value) {
     }
     if (value & RCC_BDCR_BDRST) {
         RCC->BDCR = RCC_BDCR_BDRST;
-        open_window(); /* the RTC sits on another page */
         reset_rtc();
         return;
     }
@@ -842,9 +838,12 @@ static int usart_index(uintptr_t addr) {
     return base == USART1_BASE ? 0 : base == USART2_BASE ? 1 : base == USART3_BASE ? 2 : -1;
 }
 
-/* The enable bit that clocks the peripheral at addr; writes to a peripheral
- * without its clock are lost. */
-static int clock_enabled(uintptr_t addr, const char** bit) {
+/* The enable bit that clocks the peripheral at addr; a write to a peripheral
+ * without its clock is lost and a read gives 0. The RTC sits behind the
+ * backup interface (BKPEN, RM0008 "Backup domain access"), and a write into
+ * it needs its own clock as well (RTCEN): without it the write never reaches
+ * the RTC clock domain. */
+static int clock_enabled(uintptr_t addr, int write, const char** bit) {
     int port = gpio_port(addr), usart = usart_index(addr);
     static const char* const port_bits[] = {"IOPAEN", "IOPBEN", "IOPCEN", "IOPDEN",
                                             "IOPEEN", "IOPFEN", "IOPGEN"};
@@ -868,9 +867,12 @@ static int clock_enabled(uintptr_t addr, const char** bit) {
         *bit = "DMA1EN";
         return (RCC->AHBENR & RCC_AHBENR_DMA1EN) != 0;
     }
-    if ((addr & ~(uintptr_t)0x3FFu) == BKP_BASE) {
+    if ((addr & ~(uintptr_t)0x3FFu) == BKP_BASE || (addr & ~(uintptr_t)0x3FFu) == RTC_BASE) {
         *bit = "BKPEN";
-        return (RCC->APB1ENR & RCC_APB1ENR_BKPEN) != 0;
+        if (!(RCC->APB1ENR & RCC_APB1ENR_BKPEN))
+            return 0;
+        *bit = "RTCEN";
+        return !write || (addr & ~(uintptr_t)0x3FFu) != RTC_BASE || (RCC->BDCR & RCC_BDCR_RTCEN) != 0;
     }
     if ((addr & ~(uintptr_t)0x3FFu) == PWR_BASE) {
         *bit = "PWREN";
@@ -886,7 +888,7 @@ static void after_write(uintptr_t addr, uint32_t old, uint32_t value) {
         log_line("FAULT", "write to 0x%08lX, which is no modelled register", (unsigned long)addr);
         return;
     }
-    if (!clock_enabled(addr, &bit)) {
+    if (!clock_enabled(addr, 1, &bit)) {
         *word(addr) = old;
         log_line("FAULT", "%s written while %s is off", name, bit);
         return;
@@ -952,6 +954,7 @@ static void after_read(uintptr_t addr) {
 
 static uintptr_t pending_addr, last_addr;
 static int pending_write;
+static int pending_unclocked; /* a read of a peripheral without its clock: it gives 0 */
 static uint32_t pending_old;
 
 static void on_fault(int sig, siginfo_t* info, void* context) {
@@ -964,12 +967,23 @@ static void on_fault(int sig, siginfo_t* info, void* context) {
     }
     pending_addr = last_addr = addr & ~(uintptr_t)3u;
     pending_write = (uc->uc_mcontext.gregs[REG_ERR] & 2) != 0;
-    mprotect((void*)(addr & ~(uintptr_t)0xFFFu), 0x1000, PROT_READ | PROT_WRITE);
+    /* The model reads other peripherals than the one accessed (PWR_CR's DBP
+     * for the RTC): the whole window stays open until the step is done. */
+    open_window();
     if ((pending_addr & ~(uintptr_t)0x3FFu) == RTC_BASE)
         rtc_step(); /* time passes for a write under way in the RTC clock domain */
     pending_old = *word(pending_addr);
-    if (!pending_write)
-        before_read(pending_addr);
+    pending_unclocked = 0;
+    if (!pending_write) {
+        const char *bit = "", *name = reg_name(pending_addr);
+        if (!clock_enabled(pending_addr, 0, &bit)) {
+            if (name)
+                log_line("FAULT", "%s read while %s is off", name, bit);
+            pending_unclocked = 1;
+            *word(pending_addr) = 0;
+        } else
+            before_read(pending_addr);
+    }
     uc->uc_mcontext.gregs[REG_EFL] |= TRAP_FLAG;
 }
 
@@ -980,13 +994,11 @@ static void on_step(int sig, siginfo_t* info, void* context) {
     uc->uc_mcontext.gregs[REG_EFL] &= ~TRAP_FLAG;
     if (pending_write)
         after_write(pending_addr, pending_old, *word(pending_addr));
+    else if (pending_unclocked)
+        *word(pending_addr) = pending_old;
     else
         after_read(pending_addr);
-    if (window_open)
-        close_window();
-    else
-        mprotect((void*)(pending_addr & ~(uintptr_t)0xFFFu), 0x1000,
-                 page_reacts_to_reads(pending_addr & ~(uintptr_t)0xFFFu) ? PROT_NONE : PROT_READ);
+    close_window();
 }
 
 void hw_attach(void) {

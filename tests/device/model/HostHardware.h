@@ -1,8 +1,9 @@
 /* The host side of the register model: memory at the peripheral addresses of
  * vornesk_registers.h, and the little hardware behaviour the generated code waits
  * on or relies on (ready bits, the clock switch, the GPIO lock key, flags that
- * clear by writing, registers that ignore writes while their clock is off, the
- * RTC's synchronisation and write completion, a system reset).
+ * clear by writing, peripherals whose clock is off (a write is lost, a read
+ * gives 0, and either is reported), the RTC's synchronisation and write
+ * completion, a system reset).
  *
  * Every access of the code under test to the peripheral window is trapped while
  * the model is attached: the access runs as one single-stepped instruction and

@@ -753,33 +753,40 @@ bool Pick(QComboBox* list, int index) {
 // A field follows its control: one that already shows the setting keeps its
 // caption as drawn, so the same project always shows the same tree.
 void ClockDiagram::setSettings(const ClockTreeSettings& s) {
-    Pick(hseList, hseList->findText(toQString(s.hseText)));
-    if (Pick(prediv1, s.prediv1Index)) {
-        prediv1Field->setText(toQString(Prediv1FieldText(s.prediv1Index)));
-        hseDivCaption->setText(toQString(HseDividerCaption(s.prediv1Index)));
+    Pick(hseList, hseList->findText(toQString(std::to_string(s.hseMHz) + "MHz")));
+    const int prediv1Index = Prediv1IndexOf(s.prediv1);
+    if (Pick(prediv1, prediv1Index)) {
+        prediv1Field->setText(toQString(Prediv1FieldText(prediv1Index)));
+        hseDivCaption->setText(toQString(HseDividerCaption(prediv1Index)));
     }
     if (Check(s.pllXtpreHalf ? xtpreHalf : xtpreHse))
         xtpreBox->setText(toQString(PllXtpreFieldText(s.pllXtpreHalf)));
     if (Check(s.pllSourceHse ? pllSrcHse : pllSrcHsi))
         pllSrcField->setText(toQString(PllSourceFieldText(s.pllSourceHse)));
-    if (Pick(pllMul, s.pllMulIndex))
-        pllMulField->setText(toQString(PllMulFieldText(s.pllMulIndex)));
+    const int pllMulIndex = PllMulIndexOf(s.pllMul);
+    if (Pick(pllMul, pllMulIndex))
+        pllMulField->setText(toQString(PllMulFieldText(pllMulIndex)));
     if (Check(s.sysClk == SysClkSource::Hsi ? swHsi : s.sysClk == SysClkSource::Hse ? swHse : swPll))
         swField->setText(toQString(SwFieldText(s.sysClk)));
-    if (Pick(ahb, s.ahbIndex))
-        ahbField->setText(toQString(PrescalerFieldText(Prescaler::Ahb, s.ahbIndex)));
-    if (Pick(apb1, s.apb1Index)) {
-        apb1Field->setText(toQString(PrescalerFieldText(Prescaler::Apb1, s.apb1Index)));
-        apb1Timers->setText(toQString(TimerMultiplierText(s.apb1Index)));
+    const int ahbIndex = AhbIndexOf(s.ahbDivider);
+    if (Pick(ahb, ahbIndex))
+        ahbField->setText(toQString(PrescalerFieldText(Prescaler::Ahb, ahbIndex)));
+    const int apb1Index = ApbIndexOf(s.apb1Divider);
+    if (Pick(apb1, apb1Index)) {
+        apb1Field->setText(toQString(PrescalerFieldText(Prescaler::Apb1, apb1Index)));
+        apb1Timers->setText(toQString(TimerMultiplierText(apb1Index)));
     }
-    if (Pick(apb2, s.apb2Index)) {
-        apb2Field->setText(toQString(PrescalerFieldText(Prescaler::Apb2, s.apb2Index)));
-        apb2Timers->setText(toQString(TimerMultiplierText(s.apb2Index)));
+    const int apb2Index = ApbIndexOf(s.apb2Divider);
+    if (Pick(apb2, apb2Index)) {
+        apb2Field->setText(toQString(PrescalerFieldText(Prescaler::Apb2, apb2Index)));
+        apb2Timers->setText(toQString(TimerMultiplierText(apb2Index)));
     }
-    if (Pick(adc, s.adcIndex))
-        adcField->setText(toQString(PrescalerFieldText(Prescaler::Adc, s.adcIndex)));
-    if (Pick(usb, s.usbIndex))
-        usbField->setText(toQString(UsbFieldText(s.usbIndex)));
+    const int adcIndex = AdcIndexOf(s.adcDivider);
+    if (Pick(adc, adcIndex))
+        adcField->setText(toQString(PrescalerFieldText(Prescaler::Adc, adcIndex)));
+    const int usbIndex = UsbIndexOf(s.usbDivideBy1_5);
+    if (Pick(usb, usbIndex))
+        usbField->setText(toQString(UsbFieldText(usbIndex)));
     if (usbUsed) {
         const QSignalBlocker blocker(usbUsed);
         usbUsed->setChecked(s.usbUsed);

@@ -1,6 +1,8 @@
 #include "pages/clock/ClockDiagramDriver.h"
 
 #include "pages/clock/ClockDiagram.h"
+
+#include "clock/ClockFields.h"
 #include "widgets/Widgets.h"
 
 #include <QCheckBox>
@@ -22,20 +24,20 @@ void ClickToState(QAbstractButton* button, bool checked) {
 }
 
 void DriveDiagram(ClockDiagram& d, const ClockTreeSettings& s) {
-    PickAsUser(d.hseList, d.hseList->findText(toQString(s.hseText)));
-    PickAsUser(d.prediv1, s.prediv1Index);
+    PickAsUser(d.hseList, d.hseList->findText(toQString(std::to_string(s.hseMHz) + "MHz")));
+    PickAsUser(d.prediv1, Prediv1IndexOf(s.prediv1));
     ClickToState(s.pllXtpreHalf ? d.xtpreHalf : d.xtpreHse, true);
     ClickToState(s.pllSourceHse ? d.pllSrcHse : d.pllSrcHsi, true);
-    PickAsUser(d.pllMul, s.pllMulIndex);
+    PickAsUser(d.pllMul, PllMulIndexOf(s.pllMul));
     ClickToState(s.sysClk == SysClkSource::Hsi   ? d.swHsi
                  : s.sysClk == SysClkSource::Hse ? d.swHse
                                                  : d.swPll,
                  true);
-    PickAsUser(d.ahb, s.ahbIndex);
-    PickAsUser(d.apb1, s.apb1Index);
-    PickAsUser(d.apb2, s.apb2Index);
-    PickAsUser(d.adc, s.adcIndex);
-    PickAsUser(d.usb, s.usbIndex);
+    PickAsUser(d.ahb, AhbIndexOf(s.ahbDivider));
+    PickAsUser(d.apb1, ApbIndexOf(s.apb1Divider));
+    PickAsUser(d.apb2, ApbIndexOf(s.apb2Divider));
+    PickAsUser(d.adc, AdcIndexOf(s.adcDivider));
+    PickAsUser(d.usb, UsbIndexOf(s.usbDivideBy1_5));
     ClickToState(d.usbUsed, s.usbUsed);
 
     const OscillatorsUsed used = OscillatorsOf(s);

@@ -139,7 +139,7 @@ BaudRateAdviceBox::BaudRateAdviceBox(QWidget* parent) : QGroupBox(QStringLiteral
 void BaudRateAdviceBox::showAdvice(const vornesk::clock::ClockTreeSettings& clock,
                                    const vornesk::usart::UsartSettings& usart,
                                    const vornesk::usart::BaudRate& rate) {
-    showExactRates(vornesk::project::NearestExactRates(usart.clockText, rate.baud), rate.error == 0);
+    showExactRates(vornesk::project::NearestExactRates(usart.clock, rate.baud), rate.error == 0);
     showBetterClocks(clock, usart);
 }
 
@@ -170,7 +170,7 @@ void BaudRateAdviceBox::showBetterClocks(const vornesk::clock::ClockTreeSettings
         m_optionsUsart = usart.usartNumber;
     }
     const auto choices =
-        vornesk::project::BetterBusClocks(m_options, usart.usartNumber, usart.clockText, usart.baudText);
+        vornesk::project::BetterBusClocks(m_options, usart.usartNumber, usart.clock, usart.baudText);
     const std::size_t count = choices ? choices->size() : 0;
     for (std::size_t i = count; i < kRows; ++i)
         m_clockRows[i].hide();
@@ -179,7 +179,7 @@ void BaudRateAdviceBox::showBetterClocks(const vornesk::clock::ClockTreeSettings
         m_betterClocks->setToolTip(QString());
         return;
     }
-    const int ahbNow = vornesk::clock::AhbDivider(clock.ahbIndex);
+    const int ahbNow = clock.ahbDivider;
     const QString clockName = toQString(usart.clockName);
     QStringList all{BetterClocksText(clockName, 0)};
     for (std::size_t i = 0; i < count; ++i) {
