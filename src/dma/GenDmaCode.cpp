@@ -163,7 +163,13 @@ DmaSettings ChannelSetUp(int channel, std::string bufferSize, DmaSettings settin
     return SetUpForRequest(std::move(settings));
 }
 
-Result<DmaCode> GenDmaCode(const DmaSettings& settings) {
+std::string BufferNameOf(const DmaSettings& settings) {
+    if (!IsUsartRequest(settings.request))
+        return {};
+    return IsTransmitRequest(settings.request) ? "BuffTxd" : "BuffRxd";
+}
+
+Result<DmaCode> GenDmaCode(const DmaSettings& settings, bool numberedBuffer) {
     if (settings.channel < 1 || settings.channel > kDmaChannelCount)
         return Result<DmaCode>::failure("Канала " + std::to_string(settings.channel) +
                                         " у DMA1 нет: каналы от 1 до 7.");
@@ -178,7 +184,7 @@ Result<DmaCode> GenDmaCode(const DmaSettings& settings) {
     CodeWriter code;
     code.set("n", std::to_string(settings.channel));
     if (IsUsartRequest(settings.request))
-        GenDmaUsartInit(code, settings, result);
+        GenDmaUsartInit(code, settings, result, numberedBuffer);
     GenStartFunction(code);
     if (settings.anyInterrupt())
         GenInterruptHandler(code);
@@ -206,10 +212,11 @@ std::string BufferElementType(int memorySize) {
 
 } // namespace
 
-void GenDmaUsartInit(CodeWriter& code, const DmaSettings& settings, DmaCode& result) {
+void GenDmaUsartInit(CodeWriter& code, const DmaSettings& settings, DmaCode& result, bool numberedBuffer) {
     const std::string periph = settings.request.substr(0, 6);
     const bool transmit = IsTransmitRequest(settings.request);
-    const std::string buffer = transmit ? "BuffTxd" : "BuffRxd";
+    const std::string buffer =
+        BufferNameOf(settings) + (numberedBuffer ? std::to_string(settings.channel) : "");
 
     const std::string caption = buffer + "[" + settings.bufferSize + "]";
     result.bufferCaption = caption;

@@ -68,11 +68,18 @@ DmaSettings SetUpForRequest(DmaSettings settings);
 // size as typed, the rest reset for the request by SetUpForRequest.
 DmaSettings ChannelSetUp(int channel, std::string bufferSize, DmaSettings settings);
 
-Result<DmaCode> GenDmaCode(const DmaSettings& settings);
+// `numberedBuffer`: the buffer's name ends in the channel's number
+// ("BuffTxd7"), for a project whose earlier channel has the plain name.
+Result<DmaCode> GenDmaCode(const DmaSettings& settings, bool numberedBuffer = false);
+
+// The buffer a channel's code defines, "BuffTxd" or "BuffRxd"; empty for a
+// request that is no USART's (its code defines none).
+std::string BufferNameOf(const DmaSettings& settings);
 
 // The buffer declaration and the <request>_DMA_Init function of a USART
 // request; records the memory panel's caption and the priority list's state.
-void GenDmaUsartInit(text::CodeWriter& code, const DmaSettings& settings, DmaCode& result);
+void GenDmaUsartInit(text::CodeWriter& code, const DmaSettings& settings, DmaCode& result,
+                     bool numberedBuffer = false);
 
 // The body of the initialisation function: clock, addresses, count and the
 // configuration register bit by bit. Returns whether the priority and the

@@ -129,40 +129,23 @@ Lines Pd01RemapLines() {
             Line("  AFIO->MAPR |= AFIO_MAPR_PD01_REMAP;", "//PD0/PD1 - на выводах OSC_IN/OSC_OUT")};
 }
 
-PageCode WrappedPage(std::string_view file, const Lines& memo, const Lines& first) {
-    PageCode page;
-    page.definitions = DefinitionsIn(memo);
-    const auto wrapping = std::find_if(std::begin(kWrappings), std::end(kWrappings),
-                                       [&](const Wrapping& w) { return w.file == file; });
+namespace {
 
-    Lines& out = page.lines;
-    out.push_back("#include \"" + std::string(kHeaderFile) + "\"");
-    for (const AllowedWarning& allowed : kAllowedWarnings)
-        if (allowed.file == file)
-            out.push_back(
-                Line("#pragma GCC diagnostic ignored \"" + std::string(allowed.flag) + "\"", allowed.why));
-    for (const CodeFunction& f : page.definitions.functions)
-        if (IsHandler(f.name))
-            out.push_back(Line("#pragma weak " + f.name, "//Ваш " + f.name + " в своём файле заменит этот"));
-    out.push_back("");
-
-    if (wrapping == std::end(kWrappings)) {
-        out.insert(out.end(), memo.begin(), memo.end());
-        return page;
-    }
-    // The page's statements as the body of a function of a fixed name.
+// The page's statements as the body of the function `function` of the
+// wrapping's kind, its definition added to the page's.
+void AddWrapped(PageCode& page, const Wrapping& wrapping, std::string_view function, const Lines& memo,
+                const Lines& first) {
     const bool tmp = UsesTmp(memo);
-    const bool returnsValue = wrapping->returns != "void";
-    page.definitions.functions.insert(
-        page.definitions.functions.begin(),
-        {std::string(wrapping->returns), std::string(wrapping->function), "void"});
+    const bool returnsValue = wrapping.returns != "void";
+    page.definitions.functions.push_back({std::string(wrapping.returns), std::string(function), "void"});
+    Lines& out = page.lines;
     out.push_back(std::string(text::kBannerRule));
-    out.push_back(text::BannerLine(wrapping->description));
+    out.push_back(text::BannerLine(wrapping.description));
     if (returnsValue)
         out.push_back(
             text::BannerLine("//return:   прочитанное: пин (0 или 1) или весь порт; 0 при проверке пина"));
     out.push_back(std::string(text::kBannerRule));
-    out.push_back(std::string(wrapping->returns) + " " + std::string(wrapping->function) + "(void)");
+    out.push_back(std::string(wrapping.returns) + " " + std::string(function) + "(void)");
     out.push_back("{");
     if (returnsValue)
         out.push_back(Line("  uint32_t tmp = 0;", "//Прочитанное значение"));
@@ -175,6 +158,58 @@ PageCode WrappedPage(std::string_view file, const Lines& memo, const Lines& firs
     else if (tmp)
         out.push_back(Line("  (void)tmp;", "//Прочитанное значение не нужно"));
     out.push_back("}");
+}
+
+// The include, the allowed warnings and the weak handlers a file starts
+// with; a file of a page that is off (no code) has nothing to allow.
+void AddFileStart(PageCode& page, std::string_view file, bool hasCode) {
+    Lines& out = page.lines;
+    out.push_back("#include \"" + std::string(kHeaderFile) + "\"");
+    for (const AllowedWarning& allowed : kAllowedWarnings)
+        if (allowed.file == file && hasCode)
+            out.push_back(
+                Line("#pragma GCC diagnostic ignored \"" + std::string(allowed.flag) + "\"", allowed.why));
+    for (const CodeFunction& f : page.definitions.functions)
+        if (IsHandler(f.name))
+            out.push_back(Line("#pragma weak " + f.name, "//Ваш " + f.name + " в своём файле заменит этот"));
+    out.push_back("");
+}
+
+const Wrapping* WrappingOf(std::string_view file) {
+    const auto wrapping = std::find_if(std::begin(kWrappings), std::end(kWrappings),
+                                       [&](const Wrapping& w) { return w.file == file; });
+    return wrapping == std::end(kWrappings) ? nullptr : wrapping;
+}
+
+} // namespace
+
+PageCode WrappedPage(std::string_view file, const Lines& memo, const Lines& first) {
+    PageCode page;
+    page.definitions = DefinitionsIn(memo);
+    AddFileStart(page, file, !memo.empty());
+    const Wrapping* wrapping = WrappingOf(file);
+    if (!wrapping) {
+        page.lines.insert(page.lines.end(), memo.begin(), memo.end());
+        return page;
+    }
+    PageCode wrapped;
+    AddWrapped(wrapped, *wrapping, wrapping->function, memo, first);
+    page.lines.insert(page.lines.end(), wrapped.lines.begin(), wrapped.lines.end());
+    page.definitions.functions.insert(page.definitions.functions.begin(),
+                                      wrapped.definitions.functions.begin(),
+                                      wrapped.definitions.functions.end());
+    return page;
+}
+
+PageCode WrappedActions(std::string_view file, const std::vector<NamedStatements>& actions) {
+    PageCode page;
+    AddFileStart(page, file, !actions.empty());
+    const Wrapping* wrapping = WrappingOf(file);
+    for (const NamedStatements& action : actions) {
+        if (&action != &actions.front())
+            page.lines.emplace_back();
+        AddWrapped(page, *wrapping, action.function, action.lines, {});
+    }
     return page;
 }
 
@@ -237,7 +272,7 @@ Lines HeaderLines(const firmware::Device& device, text::CmsisHeader header,
 }
 
 Lines InitLines(const std::vector<InitCall>& calls, const std::optional<Console>& console,
-                const AfterCall& after) {
+                const std::vector<AfterCall>& after) {
     text::CodeWriter code;
     text::AddBanner(code, {"//Function: запуск всего, что задано в проекте, в порядке, нужном железу",
                            "//return:   1 - тактирование запущено, как задано; 0 - HSE не запустился"});
@@ -257,8 +292,9 @@ Lines InitLines(const std::vector<InitCall>& calls, const std::optional<Console>
         if (call.function == kRtcInit)
             statement = "  " + std::string(kRtcResult) + " = " + statement.substr(2);
         out.push_back(Line(statement, call.why));
-        if (call.function == after.function)
-            out.insert(out.end(), after.lines.begin(), after.lines.end());
+        for (const AfterCall& each : after)
+            if (call.function == each.function)
+                out.insert(out.end(), each.lines.begin(), each.lines.end());
     }
     out.push_back(Line("  return clockAsSet;", "//Итог запуска тактирования"));
     out.push_back("}");
@@ -323,7 +359,10 @@ std::vector<SourceFile> CodeFilesOf(const Project& project, std::string_view pro
                 continue;
             }
             const bool remapPd01 = page.name == kGpioConfigFile && NeedsPd01Remap(project, device);
-            const PageCode code = WrappedPage(page.name, *page.lines, remapPd01 ? Pd01RemapLines() : Lines{});
+            const std::optional<std::vector<NamedStatements>> actions = ActionsOf(project, page.name);
+            const PageCode code =
+                actions ? WrappedActions(page.name, *actions)
+                        : WrappedPage(page.name, *page.lines, remapPd01 ? Pd01RemapLines() : Lines{});
             files.push_back({page.name, Bytes(projectName, code.lines)});
             section.title += (i == first ? ": " : ", ") + page.name;
             section.definitions.functions.insert(section.definitions.functions.end(),
@@ -336,7 +375,13 @@ std::vector<SourceFile> CodeFilesOf(const Project& project, std::string_view pro
         for (const CodeFunction& f : section.definitions.functions)
             if (const auto call = SetUpCall(f))
                 calls.push_back(*call);
-        sections.push_back(std::move(section));
+        if (subject.key == "gpio")
+            for (const OutputAction& action : project.gpio.outputs)
+                if (action.atStart)
+                    calls.push_back({2, action.name, false, "//Уровни на выходах, после тактирования порта"});
+        // A page that is off has nothing to declare.
+        if (!section.definitions.functions.empty() || !section.definitions.buffers.empty())
+            sections.push_back(std::move(section));
     });
 
     if (refusal) {
@@ -350,9 +395,11 @@ std::vector<SourceFile> CodeFilesOf(const Project& project, std::string_view pro
     const bool hseMayFail = std::any_of(calls.begin(), calls.end(), [](const InitCall& call) {
         return call.function == "InitClk" && call.reportsFailure;
     });
-    AfterCall afterUsartInit;
+    std::vector<AfterCall> afterUsartInit;
     if (hseMayFail)
-        afterUsartInit = {usart::UsartName(project.usart.usart) + "_Init", UsartRateWithoutHse(project)};
+        for (const UsartPageSettings& usart : project.usarts)
+            afterUsartInit.push_back(
+                {usart::UsartName(usart.usart) + "_Init", UsartRateWithoutHse(project, usart)});
     const std::optional<Console> console = chosen("usart") ? ConsoleOf(project) : std::nullopt;
     files.push_back({std::string(kHeaderFile),
                      Bytes(projectName, HeaderLines(device, project.options.header, sections, console))});
@@ -363,7 +410,8 @@ std::vector<SourceFile> CodeFilesOf(const Project& project, std::string_view pro
 std::optional<InitCall> SetUpCall(const CodeFunction& f) {
     // The order the hardware needs. The clock comes first: the baud rates and
     // the flash wait states were worked out for its frequencies. The ports
-    // next, their clock enabled by GpioConfig before GpioOutput writes levels.
+    // next, their clock enabled by GpioConfig before the output actions that
+    // run at start write levels (CodeFilesOf adds those: they are named by the user).
     // The USART before the DMA, whose set-up writes the USART's CR3 and so
     // needs the USART's clock. The RTC last: it has its own clock domain and
     // may wait for the LSE for a long time.
@@ -374,8 +422,6 @@ std::optional<InitCall> SetUpCall(const CodeFunction& f) {
                         "//Тактирование - первым: от него считаны BRR и задержка Flash"};
     if (f.name == kGpioConfigFunction)
         return InitCall{1, f.name, false, "//Порты: тактирование и режимы выводов"};
-    if (f.name == kGpioOutputFunction)
-        return InitCall{2, f.name, false, "//Уровни на выходах, после тактирования порта"};
     if (std::regex_match(f.name, usartInit))
         return InitCall{3, f.name, false, "//USART: тактирование, выводы, скорость"};
     if (std::regex_match(f.name, dmaInit))
@@ -385,31 +431,44 @@ std::optional<InitCall> SetUpCall(const CodeFunction& f) {
     return std::nullopt;
 }
 
-Lines UsartRateWithoutHse(const Project& project) {
-    const Result<usart::UsartCode> planned = UsartCodeOf(project);
-    if (!planned || !project.usart.clockOn)
+Lines UsartRateWithoutHse(const Project& project, const UsartPageSettings& usart) {
+    const Result<usart::UsartCode> planned = UsartCodeOf(project, usart);
+    if (!planned || !usart.clockOn)
         return {};
-    const usart::UsartSettings s = UsartSettingsOf(project);
-    const std::string usart = usart::UsartName(s.usartNumber);
+    const usart::UsartSettings s = UsartSettingsOf(project, usart);
+    const std::string name = usart::UsartName(s.usartNumber);
     const std::string baud = std::to_string(planned->baudRate.baud);
     // Without HSE the chip runs from HSI, exactly 8 MHz.
     const usart::BaudRateResult onHsi =
         usart::ComputeBaudRate(s.clockName, clock::Frequency::MHz(8), s.baudText);
     if (!onHsi)
-        return {"  //HSE не запустился: " + baud + " бод от HSI 8 МГц недостижимы, " + usart +
+        return {"  //HSE не запустился: " + baud + " бод от HSI 8 МГц недостижимы, " + name +
                 " работает на другой скорости"};
     if (onHsi->brr == planned->baudRate.brr)
         return {};
     // Only InitClk can have cleared clockAsSet this early in VorneskInit.
-    return {Line("  if (!clockAsSet) " + usart + "->BRR = " + onHsi->brrText + ";",
+    return {Line("  if (!clockAsSet) " + name + "->BRR = " + onHsi->brrText + ";",
                  "//HSE не запустился: " + baud + " бод от HSI 8 МГц")};
 }
 
 std::optional<Console> ConsoleOf(const Project& project) {
-    const UsartPageSettings& u = project.usart;
-    if (!u.clockOn || !u.moduleOn || !u.transmitterOn || !u.receiverOn || !UsartCodeOf(project))
+    for (const UsartPageSettings& u : project.usarts)
+        if (u.clockOn && u.moduleOn && u.transmitterOn && u.receiverOn && UsartCodeOf(project, u))
+            return Console{usart::UsartName(u.usart), u.rxneInterrupt, u.tcInterrupt};
+    return std::nullopt;
+}
+
+std::optional<std::vector<NamedStatements>> ActionsOf(const Project& project, std::string_view file) {
+    std::vector<NamedStatements> actions;
+    if (file == "gpio_output.c")
+        for (const OutputAction& action : project.gpio.outputs)
+            actions.push_back({action.name, GpioOutputLines(action)});
+    else if (file == "gpio_input.c")
+        for (const InputAction& action : project.gpio.inputs)
+            actions.push_back({action.name, GpioInputLines(action)});
+    else
         return std::nullopt;
-    return Console{usart::UsartName(u.usart), u.rxneInterrupt, u.tcInterrupt};
+    return actions;
 }
 
 } // namespace vornesk::project

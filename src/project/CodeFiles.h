@@ -52,6 +52,19 @@ struct PageCode {
 };
 PageCode WrappedPage(std::string_view file, const Lines& memo, const Lines& first = {});
 
+// The statements of one GPIO action and the function the user named for them.
+struct NamedStatements {
+    std::string function;
+    Lines lines;
+};
+// A file of GPIO actions (gpio_output.c, gpio_input.c): each action's
+// statements wrapped as WrappedPage wraps a page's, in a function of the
+// action's name, in list order. One action named as the firmware named the
+// page's function gives WrappedPage's text.
+PageCode WrappedActions(std::string_view file, const std::vector<NamedStatements>& actions);
+// The actions of `file`, when it is a file of actions.
+std::optional<std::vector<NamedStatements>> ActionsOf(const Project& project, std::string_view file);
+
 // What GpioConfig of a firmware does first where the device needs it (see
 // NeedsPd01Remap): PD0 and PD1 onto the OSC_IN and OSC_OUT pins.
 Lines Pd01RemapLines();
@@ -73,10 +86,10 @@ std::optional<InitCall> SetUpCall(const CodeFunction& f);
 // project sets up: the USART gets the BRR of its rate on 8 MHz, or, where
 // 8 MHz cannot give that rate, a comment that says so. Nothing where the
 // USART's clock is off (the write would be lost) or the BRR is the same.
-Lines UsartRateWithoutHse(const Project& project);
+Lines UsartRateWithoutHse(const Project& project, const UsartPageSettings& usart);
 
-// The USART of the project as the console of a firmware's main.c: one with
-// its clock, module, transmitter and receiver on and a driver.
+// The USART of the project as the console of a firmware's main.c: the first
+// of the list with its clock, module, transmitter and receiver on and a driver.
 struct Console {
     std::string usart; // "USART1"
     bool receiveInterrupt = false;
@@ -97,7 +110,7 @@ struct AfterCall {
     Lines lines;
 };
 Lines InitLines(const std::vector<InitCall>& calls, const std::optional<Console>& console,
-                const AfterCall& after = {});
+                const std::vector<AfterCall>& after = {});
 
 // Whether a page, by its key in the project file, goes in.
 using PageChoice = std::function<bool(std::string_view key)>;

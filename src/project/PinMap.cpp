@@ -166,18 +166,21 @@ Setting SettingOf(const Project& project) {
     // The USART code configures TX and RX whatever the transmitter and
     // receiver boxes say; CTS and RTS where flow control is on. A remapped
     // pin the package lacks (PD5 of a 64-pin chip) is reported below.
-    const usart::UsartPinGroup& pins = usart::UsartPins(project.usart.usart, project.usart.remap);
-    const std::string usart = usart::UsartName(project.usart.usart);
-    c.push_back({Role::Usart, PinPage::Usart, pins.tx.port, pins.tx.number, {}, usart + "_TX"});
-    c.push_back({Role::Usart, PinPage::Usart, pins.rx.port, pins.rx.number, {}, usart + "_RX"});
-    if (project.usart.cts)
-        c.push_back({Role::Usart, PinPage::Usart, pins.cts.port, pins.cts.number, {}, usart + "_CTS"});
-    if (project.usart.rts)
-        c.push_back({Role::Usart, PinPage::Usart, pins.rts.port, pins.rts.number, {}, usart + "_RTS"});
-    if (project.rtc.source == rtc::RtcSource::Lse) {
-        c.push_back({Role::Lse, PinPage::Rtc, 'C', 14, {}, "OSC32_IN (LSE)"});
-        c.push_back({Role::Lse, PinPage::Rtc, 'C', 15, {}, "OSC32_OUT (LSE)"});
+    for (const UsartPageSettings& u : project.usarts) {
+        const usart::UsartPinGroup& pins = usart::UsartPins(u.usart, u.remap);
+        const std::string usart = usart::UsartName(u.usart);
+        c.push_back({Role::Usart, PinPage::Usart, pins.tx.port, pins.tx.number, {}, usart + "_TX"});
+        c.push_back({Role::Usart, PinPage::Usart, pins.rx.port, pins.rx.number, {}, usart + "_RX"});
+        if (u.cts)
+            c.push_back({Role::Usart, PinPage::Usart, pins.cts.port, pins.cts.number, {}, usart + "_CTS"});
+        if (u.rts)
+            c.push_back({Role::Usart, PinPage::Usart, pins.rts.port, pins.rts.number, {}, usart + "_RTS"});
     }
+    for (const RtcPageSettings& r : project.rtcs)
+        if (r.source == rtc::RtcSource::Lse) {
+            c.push_back({Role::Lse, PinPage::Rtc, 'C', 14, {}, "OSC32_IN (LSE)"});
+            c.push_back({Role::Lse, PinPage::Rtc, 'C', 15, {}, "OSC32_OUT (LSE)"});
+        }
     return s;
 }
 
@@ -297,12 +300,10 @@ std::vector<PinConflict> FindConflicts(const Project& project, const Setting& s)
             found.push_back({PositionOf(s, first.port, first.bit), std::move(conflict)});
         }
 
-    // "Вывод данных" on the chosen group's port: BSRR bit by bit, or the whole
-    // ODR. A pull input's ODR bit chooses its pull, so a write that flips it
-    // loses the pull; a write that keeps it is how the pull is held.
-    const GpioPageSettings& gpio = project.gpio;
-    if (gpio.group >= 0 && static_cast<std::size_t>(gpio.group) < gpio.groups.size()) {
-        const char port = gpio.chosen().port;
+    // Each output action on its port: BSRR bit by bit, or the whole ODR. A pull input's ODR bit chooses its
+    // pull, so a write that flips it loses the pull; a write that keeps it is how the pull is held.
+    for (const OutputAction& gpio : project.gpio.outputs) {
+        const char port = gpio.port;
         const std::uint16_t marked = gpio.setPins | gpio.resetPins;
         for (int bit = 0; bit < 16; ++bit) {
             const PinGroup* group = groupAt(port, bit);

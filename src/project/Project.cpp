@@ -71,6 +71,24 @@ ClockPageSettings ClockSettingsSolved(const clock::ClockSolution& solution, cons
     return c;
 }
 
+namespace {
+
+template <class T> const T* Selected(const std::vector<T>& items, int index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= items.size())
+        return nullptr;
+    return &items[static_cast<std::size_t>(index)];
+}
+
+} // namespace
+
+const OutputAction* SelectedOutput(const GpioPageSettings& gpio) {
+    return Selected(gpio.outputs, gpio.output);
+}
+
+const InputAction* SelectedInput(const GpioPageSettings& gpio) {
+    return Selected(gpio.inputs, gpio.input);
+}
+
 std::uint16_t PinsHeldElsewhere(const GpioPageSettings& gpio, char port, int except) {
     std::uint16_t held = 0;
     for (std::size_t i = 0; i < gpio.groups.size(); ++i)
@@ -108,16 +126,15 @@ std::vector<gpio::PinConfigSettings> PinConfigSettingsOf(const GpioPageSettings&
     return groups;
 }
 
-gpio::PortOutputSettings PortOutputSettingsOf(const GpioPageSettings& g) {
-    return {g.setPins, g.resetPins, g.chosen().port, g.bitByBit};
+gpio::PortOutputSettings PortOutputSettingsOf(const OutputAction& a) {
+    return {a.setPins, a.resetPins, a.port, a.bitByBit};
 }
 
-gpio::PortInputSettings PortInputSettingsOf(const GpioPageSettings& g) {
-    return {g.statement, g.inputPin, g.chosen().port};
+gpio::PortInputSettings PortInputSettingsOf(const InputAction& a) {
+    return {a.statement, a.pin, a.port};
 }
 
-usart::UsartSettings UsartSettingsOf(const Project& project) {
-    const UsartPageSettings& u = project.usart;
+usart::UsartSettings UsartSettingsOf(const Project& project, const UsartPageSettings& u) {
     const clock::ClockTree tree = clock::ComputeClockTree(TreeSettingsOf(project.clock));
     const bool apb2 = usart::OnApb2(u.usart);
 
@@ -150,10 +167,6 @@ rtc::RtcSettings RtcSettingsOf(const RtcPageSettings& r, int hseMHz) {
     s.alarmInterrupt = r.alarmInterrupt;
     s.overflowInterrupt = r.overflowInterrupt;
     return s;
-}
-
-rtc::RtcSettings RtcSettingsOf(const Project& project) {
-    return RtcSettingsOf(project.rtc, project.clock.hseMHz);
 }
 
 } // namespace vornesk::project

@@ -2,6 +2,7 @@
 
 #include "clock/ClockSolver.h"
 #include "clock/ClockTree.h"
+#include "dma/DmaRequests.h"
 #include "dma/GenDmaCode.h"
 #include "gpio/PinConfig.h"
 #include "gpio/PortInput.h"
@@ -58,24 +59,54 @@ struct PinGroup {
 // Every port (A..G) holds 16 pins: a board never needs more groups than pins.
 inline constexpr std::size_t kMaxPinGroups = 7 * 16;
 
-struct GpioPageSettings {
-    // Never empty; no pin is in two groups.
-    std::vector<PinGroup> groups{PinGroup{}};
-    // The group the page shows and edits; the output and input statements
-    // act on its port.
-    int group = 0;
-    // "Вывод данных": pins to set and to reset, bit by bit or the whole port.
+// "Вывод данных": a function of its own, independent of the groups, that sets
+// and resets pins of one port.
+struct OutputAction {
+    std::string name = "GpioOutput"; // a C identifier, its function's name
+    char port = 'A';
     std::uint16_t setPins = 0;
     std::uint16_t resetPins = 0;
     bool bitByBit = true;
-    // "Чтение данных".
-    int inputPin = 0;
+    // VorneskInit calls it right after GpioConfig, as a board's start levels.
+    bool atStart = true;
+
+    bool operator==(const OutputAction&) const = default;
+};
+
+// "Чтение данных": a function of its own that reads one pin or a port.
+struct InputAction {
+    std::string name = "GpioInput";
+    char port = 'A';
+    int pin = 0;
     gpio::InputStatement statement = gpio::InputStatement::TestPinHigh;
+
+    bool operator==(const InputAction&) const = default;
+};
+
+// A board never needs more actions than it has pins.
+inline constexpr std::size_t kMaxGpioActions = 7 * 16;
+
+struct GpioPageSettings {
+    // Never empty; no pin is in two groups.
+    std::vector<PinGroup> groups{PinGroup{}};
+    // The group the page shows and edits.
+    int group = 0;
+    // The actions, each a function of the firmware; the selected one is the
+    // one the sub-page shows and edits, -1 only when its list is empty.
+    std::vector<OutputAction> outputs{OutputAction{}};
+    int output = 0;
+    std::vector<InputAction> inputs{InputAction{}};
+    int input = 0;
 
     PinGroup& chosen() { return groups.at(static_cast<std::size_t>(group)); }
     const PinGroup& chosen() const { return groups.at(static_cast<std::size_t>(group)); }
     bool operator==(const GpioPageSettings&) const = default;
 };
+
+// The output and input actions the page shows and edits, or nothing when the
+// list is empty (or the index is out of it).
+const OutputAction* SelectedOutput(const GpioPageSettings& gpio);
+const InputAction* SelectedInput(const GpioPageSettings& gpio);
 
 // The pins of `port` that groups other than the one at `except` hold.
 std::uint16_t PinsHeldElsewhere(const GpioPageSettings& gpio, char port, int except);
@@ -165,12 +196,22 @@ struct ProjectOptions {
     bool operator==(const ProjectOptions&) const = default;
 };
 
+// The DMA1 channels a project may set up, each at most once.
+inline constexpr std::size_t kMaxDmaChannels = dma::kDmaChannelCount;
+// USART1..USART3, each at most once.
+inline constexpr std::size_t kMaxUsarts = usart::kUsartCount;
+// The chip has one RTC.
+inline constexpr std::size_t kMaxRtcs = 1;
+
+// Every peripheral page is a list of instances; an empty list is a page that
+// is off: it writes no code, claims no pin and adds no call to VorneskInit.
 struct Project {
     GpioPageSettings gpio;
     ClockPageSettings clock;
-    UsartPageSettings usart;
-    dma::DmaSettings dma; // the buffer size as typed, like the baud rate
-    RtcPageSettings rtc;
+    std::vector<UsartPageSettings> usarts{UsartPageSettings{}};
+    // Each channel's buffer size as typed, like the baud rate.
+    std::vector<dma::DmaSettings> dmaChannels{dma::DmaSettings{}};
+    std::vector<RtcPageSettings> rtcs{RtcPageSettings{}};
     ProjectOptions options;
     FirmwareSettings firmware;
 
@@ -195,12 +236,12 @@ ClockPageSettings ClockSettingsSolved(const clock::ClockSolution& solution, cons
 gpio::PinConfigSettings PinConfigSettingsOf(const PinGroup& group);
 // Every group, in order: what the port configuration file configures.
 std::vector<gpio::PinConfigSettings> PinConfigSettingsOf(const GpioPageSettings& gpio);
-gpio::PortOutputSettings PortOutputSettingsOf(const GpioPageSettings& gpio);
-gpio::PortInputSettings PortInputSettingsOf(const GpioPageSettings& gpio);
-usart::UsartSettings UsartSettingsOf(const Project& project);
+gpio::PortOutputSettings PortOutputSettingsOf(const OutputAction& action);
+gpio::PortInputSettings PortInputSettingsOf(const InputAction& action);
+// One USART of the project, with its bus clock from the project's clock page.
+usart::UsartSettings UsartSettingsOf(const Project& project, const UsartPageSettings& usart);
 // The RTC page with the crystal its HSE/128 source divides (the clock page's).
 rtc::RtcSettings RtcSettingsOf(const RtcPageSettings& rtc, int hseMHz);
-rtc::RtcSettings RtcSettingsOf(const Project& project);
 
 // The item index of `value` in a divider list, or -1.
 int AhbIndex(int divider);

@@ -1,6 +1,7 @@
 #include "project/ProjectFile.h"
 
 #include "base/SafeFiles.h"
+#include "project/Firmware.h"
 #include "project/ProjectSubjects.h"
 #include "text/MessageText.h"
 
@@ -86,7 +87,9 @@ public:
         m_object[key] = std::move(pins);
     }
 
-    template <class T> void list(const char* key, std::vector<T>& items, std::size_t) {
+    void selected(const char* key, int value, std::size_t) { m_object[key] = value; }
+
+    template <class T> void list(const char* key, std::vector<T>& items, std::size_t, std::size_t) {
         Json list = Json::array();
         for (std::size_t i = 0; i < items.size(); ++i) {
             FieldWriter out(PathOf(m_path, key) + "[" + std::to_string(i) + "]");
@@ -220,11 +223,17 @@ public:
         out = mask;
     }
 
-    template <class T> void list(const char* key, std::vector<T>& out, std::size_t max) {
+    void selected(const char* key, int& out, std::size_t count) {
+        // Nothing to select in an empty list.
+        const long long last = static_cast<long long>(count) - 1;
+        out = static_cast<int>(wholeNumber(key, count == 0 ? -1 : 0, last));
+    }
+
+    template <class T> void list(const char* key, std::vector<T>& out, std::size_t min, std::size_t max) {
         const Json& value = at(key);
-        if (!value.is_array() || value.empty() || value.size() > max)
-            throw Refusal{pathOf(key),
-                          "ожидается список от 1 до " + std::to_string(max) + " объектов [{…}, …]"};
+        if (!value.is_array() || value.size() < min || value.size() > max)
+            throw Refusal{pathOf(key), "ожидается список от " + std::to_string(min) + " до " +
+                                           std::to_string(max) + " объектов [{…}, …]"};
         std::vector<T> items(value.size());
         for (std::size_t i = 0; i < value.size(); ++i) {
             FieldReader element(value[i], pathOf(key) + "[" + std::to_string(i) + "]");
@@ -295,11 +304,18 @@ public:
             limits.names.emplace_back(1, port);
     }
     void pins(const char* key, std::uint16_t) { add(key, FieldLimits::Kind::Pins).range = kPinNumbers; }
-    // The fields of the list's first element stand for those of every one.
-    template <class T> void list(const char* key, std::vector<T>& items, std::size_t) {
-        T first = items.empty() ? T{} : items.front();
+    // With nothing to select the index is -1 alone, which no range here holds.
+    void selected(const char* key, int, std::size_t count) {
+        if (count > 0)
+            add(key, FieldLimits::Kind::Integer).range = {0, count - 1};
+    }
+    // The fields of the list's first element stand for those of every one;
+    // an empty list has none to list.
+    template <class T> void list(const char* key, std::vector<T>& items, std::size_t, std::size_t) {
+        if (items.empty())
+            return;
         LimitLister element(PathOf(m_path, key) + "[0]", m_limits);
-        Fields(element, first);
+        Fields(element, items.front());
     }
     template <class Parse> void typed(const char* key, const std::string&, text::WholeRange range, Parse&&) {
         add(key, FieldLimits::Kind::Integer).range = range;
@@ -398,6 +414,76 @@ void AddFlowControl(Json& document) {
     }
 }
 
+// Version 4 → 5: every peripheral page is a list of instances. A file of one
+// USART, channel or RTC is a project of one.
+void ListInstances(Json& document, const char* key) {
+    const auto section = document.find(key);
+    if (section == document.end() || !section->is_object())
+        return; // the reader of the current version says what is wrong
+    if (section->contains("instances"))
+        throw Refusal{PathOf(key, "instances"), "неизвестный ключ"};
+    Json listed = Json::object();
+    listed["instances"] = Json::array({std::move(*section)});
+    *section = std::move(listed);
+}
+void ListUsarts(Json& document) {
+    ListInstances(document, "usart");
+}
+void ListDmaChannels(Json& document) {
+    ListInstances(document, "dma");
+}
+void ListRtcs(Json& document) {
+    ListInstances(document, "rtc");
+}
+
+// Version 4 → 5: "Вывод данных" and "Чтение данных" are functions of their
+// own, no longer following the chosen group. The file's statements become one
+// output and one input under the names the firmware gave them, on the port
+// the chosen group had, the output still run by VorneskInit.
+void ActionsOfStatements(Json& document) {
+    const auto gpio = document.find("gpio");
+    if (gpio == document.end() || !gpio->is_object())
+        return; // the reader of the current version says what is wrong
+    for (const char* later : {"outputs", "output", "inputs", "input"})
+        if (gpio->contains(later))
+            throw Refusal{PathOf("gpio", later), "неизвестный ключ"};
+    const auto take = [&](const char* key) {
+        const auto found = gpio->find(key);
+        if (found == gpio->end())
+            throw Refusal{PathOf("gpio", key), "ключа нет"};
+        Json value = std::move(*found);
+        gpio->erase(found);
+        return value;
+    };
+    // A chosen group the reader will refuse leaves any port here: its refusal comes first.
+    Json port = "A";
+    const auto groups = gpio->find("groups");
+    const auto group = gpio->find("group");
+    if (groups != gpio->end() && group != gpio->end() && groups->is_array() && group->is_number_integer() &&
+        group->get<long long>() >= 0 &&
+        static_cast<std::uint64_t>(group->get<long long>()) < groups->size()) {
+        const Json& chosen = (*groups)[static_cast<std::size_t>(group->get<long long>())];
+        if (chosen.is_object() && chosen.contains("port"))
+            port = chosen["port"];
+    }
+    Json output = Json::object();
+    output["name"] = std::string(kGpioOutputFunction);
+    output["port"] = port;
+    output["setPins"] = take("setPins");
+    output["resetPins"] = take("resetPins");
+    output["write"] = take("write");
+    output["atStart"] = true;
+    Json input = Json::object();
+    input["name"] = std::string(kGpioInputFunction);
+    input["port"] = port;
+    input["pin"] = take("inputPin");
+    input["read"] = take("read");
+    (*gpio)["outputs"] = Json::array({std::move(output)});
+    (*gpio)["output"] = 0;
+    (*gpio)["inputs"] = Json::array({std::move(input)});
+    (*gpio)["input"] = 0;
+}
+
 // A document of version `from` as one of `from + 1`, where that version
 // changed keys the file already had. A version that only brings a subject
 // needs no step: the subject's `since` gives an older file its defaults.
@@ -406,8 +492,9 @@ struct Migration {
     int from;
     void (*step)(Json& document);
 };
-constexpr Migration kMigrations[] = {
-    {1, DropRtcCrystal}, {3, GroupPins}, {3, AddParity}, {4, AddUsbUsed}, {4, AddFlowControl}};
+constexpr Migration kMigrations[] = {{1, DropRtcCrystal}, {3, GroupPins},       {3, AddParity},
+                                     {4, AddUsbUsed},     {4, AddFlowControl},  {4, ActionsOfStatements},
+                                     {4, ListUsarts},     {4, ListDmaChannels}, {4, ListRtcs}};
 static_assert(std::ranges::is_sorted(kMigrations, {}, &Migration::from),
               "the steps run in the order of versions");
 static_assert(std::ranges::all_of(kMigrations,

@@ -102,7 +102,9 @@ using Why = std::optional<std::string>;
 //   v.pins(key, std::uint16_t&)                      a list of pin numbers, each once
 //   v.typed(key, std::string&, text::WholeRange, parse)  a number the user types
 //   v.text(key, std::string&)
-//   v.list(key, std::vector<T>&, max)                1..max objects, each with Fields(visitor, T&)
+//   v.list(key, std::vector<T>&, min, max)           min..max objects, each with Fields(visitor, T&)
+//   v.selected(key, int&, count)                     an index into a list of `count` read before it:
+//                                                    0..count-1, or -1 when the list is empty
 //   v.rule(key, check)                               check() -> Why, on the fields before it
 // A field's limits may depend on a field before it (the crystals of the
 // device line): a reader has read that one by then.
@@ -131,20 +133,52 @@ inline Why PinInTwoGroups(const std::vector<PinGroup>& groups) {
     return std::nullopt;
 }
 
-template <class V> void Fields(V& v, GpioPageSettings& s) {
-    v.list("groups", s.groups, kMaxPinGroups);
-    v.rule("groups", [&s]() { return PinInTwoGroups(s.groups); });
-    v.integer("group", s.group, {0, s.groups.size() - 1});
+// Why `name` cannot name an action's function, or nothing. The function
+// stands beside every generated function, the CMSIS header and <stdint.h>
+// in one firmware: a C keyword, a name of the implementation or one the
+// generators or the header define would not compile or would take another's
+// place.
+Why ActionNameFault(std::string_view name);
+
+// Why two actions share a name (the outputs' and the inputs' are one
+// firmware's functions), naming both, or nothing.
+Why ActionNameClash(const GpioPageSettings& gpio);
+
+// Why an output would both set and reset a pin, or nothing.
+inline Why SetAndReset(std::uint16_t setPins, std::uint16_t resetPins) {
+    if (setPins & resetPins)
+        return "вывод не может быть и в setPins, и в resetPins";
+    return std::nullopt;
+}
+
+template <class V> void Fields(V& v, OutputAction& s) {
+    v.text("name", s.name);
+    v.rule("name", [&s]() { return ActionNameFault(s.name); });
+    v.port("port", s.port, kFirstPort, kLastPort);
     v.pins("setPins", s.setPins);
     v.pins("resetPins", s.resetPins);
-    v.rule("resetPins", [&s]() -> Why {
-        if (s.setPins & s.resetPins)
-            return "вывод не может быть и в setPins, и в resetPins";
-        return std::nullopt;
-    });
+    v.rule("resetPins", [&s]() { return SetAndReset(s.setPins, s.resetPins); });
     v.named("write", s.bitByBit, kOutputWrites);
-    v.integer("inputPin", s.inputPin, kPinNumbers);
+    v.boolean("atStart", s.atStart);
+}
+
+template <class V> void Fields(V& v, InputAction& s) {
+    v.text("name", s.name);
+    v.rule("name", [&s]() { return ActionNameFault(s.name); });
+    v.port("port", s.port, kFirstPort, kLastPort);
+    v.integer("pin", s.pin, kPinNumbers);
     v.named("read", s.statement, kStatements);
+}
+
+template <class V> void Fields(V& v, GpioPageSettings& s) {
+    v.list("groups", s.groups, 1, kMaxPinGroups);
+    v.rule("groups", [&s]() { return PinInTwoGroups(s.groups); });
+    v.integer("group", s.group, {0, s.groups.size() - 1});
+    v.list("outputs", s.outputs, 0, kMaxGpioActions);
+    v.selected("output", s.output, s.outputs.size());
+    v.list("inputs", s.inputs, 0, kMaxGpioActions);
+    v.selected("input", s.input, s.inputs.size());
+    v.rule("inputs", [&s]() { return ActionNameClash(s); });
 }
 
 template <class V> void Fields(V& v, ClockPageSettings& s) {
@@ -227,6 +261,32 @@ template <class V> void Fields(V& v, RtcPageSettings& s) {
     v.boolean("overflowInterrupt", s.overflowInterrupt);
 }
 
+// Why an instance repeats the `unit` (a USART, a channel) of an earlier one,
+// naming both, or nothing.
+template <class T> Why RepeatedUnit(const std::vector<T>& instances, int T::*unit, std::string_view what) {
+    for (std::size_t i = 0; i < instances.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            if (instances[i].*unit == instances[j].*unit)
+                return std::string(what) + std::to_string(instances[i].*unit) + " есть и в instances[" +
+                       std::to_string(j) + "], и в instances[" + std::to_string(i) + "]";
+    return std::nullopt;
+}
+
+// The peripheral pages as lists of instances; an empty list is a page that is off.
+template <class V> void Fields(V& v, std::vector<UsartPageSettings>& s) {
+    v.list("instances", s, 0, kMaxUsarts);
+    v.rule("instances", [&s]() { return RepeatedUnit(s, &UsartPageSettings::usart, "USART"); });
+}
+
+template <class V> void Fields(V& v, std::vector<dma::DmaSettings>& s) {
+    v.list("instances", s, 0, kMaxDmaChannels);
+    v.rule("instances", [&s]() { return RepeatedUnit(s, &dma::DmaSettings::channel, "канал "); });
+}
+
+template <class V> void Fields(V& v, std::vector<RtcPageSettings>& s) {
+    v.list("instances", s, 0, kMaxRtcs);
+}
+
 template <class V> void Fields(V& v, ProjectOptions& s) {
     v.named("header", s.header, kHeaders);
 }
@@ -278,22 +338,53 @@ template <class Code> Result<Lines> LinesOf(const Result<Code>& code) {
     return code->lines;
 }
 
+// Each instance's text of a file, in list order.
+template <class Instance, class Text>
+std::vector<Result<Lines>> EachInstance(const std::vector<Instance>& instances, Text&& text) {
+    std::vector<Result<Lines>> texts;
+    for (const Instance& instance : instances)
+        texts.push_back(text(instance));
+    return texts;
+}
+
 inline constexpr GeneratedFile kGpioFiles[] = {
     {"gpio_config.c", [](const Project& p) { return Result<Lines>(GpioConfigLines(p)); }},
-    {"gpio_output.c", [](const Project& p) { return Result<Lines>(GpioOutputLines(p)); }},
-    {"gpio_input.c", [](const Project& p) { return Result<Lines>(GpioInputLines(p)); }},
+    {"gpio_output.c",
+     [](const Project& p) {
+         return InstancesText(EachInstance(
+             p.gpio.outputs, [](const OutputAction& a) { return Result<Lines>(GpioOutputLines(a)); }));
+     }},
+    {"gpio_input.c",
+     [](const Project& p) {
+         return InstancesText(EachInstance(
+             p.gpio.inputs, [](const InputAction& a) { return Result<Lines>(GpioInputLines(a)); }));
+     }},
 };
 inline constexpr GeneratedFile kClockFiles[] = {
     {"clock.c", [](const Project& p) { return Result<Lines>(InitClkLines(p)); }},
 };
 inline constexpr GeneratedFile kUsartFiles[] = {
-    {"usart.c", [](const Project& p) { return LinesOf(UsartCodeOf(p)); }},
+    {"usart.c",
+     [](const Project& p) {
+         return InstancesText(
+             EachInstance(p.usarts, [&p](const UsartPageSettings& u) { return LinesOf(UsartCodeOf(p, u)); }));
+     }},
 };
 inline constexpr GeneratedFile kDmaFiles[] = {
-    {"dma.c", [](const Project& p) { return LinesOf(DmaCodeOf(p)); }},
+    {"dma.c",
+     [](const Project& p) {
+         std::vector<Result<Lines>> texts;
+         for (std::size_t i = 0; i < p.dmaChannels.size(); ++i)
+             texts.push_back(LinesOf(DmaCodeOf(p, i)));
+         return InstancesText(texts);
+     }},
 };
 inline constexpr GeneratedFile kRtcFiles[] = {
-    {"rtc.c", [](const Project& p) { return Result<Lines>(RtcLines(p)); }},
+    {"rtc.c",
+     [](const Project& p) {
+         return InstancesText(
+             EachInstance(p.rtcs, [&p](const RtcPageSettings& r) { return Result<Lines>(RtcLines(p, r)); }));
+     }},
 };
 
 template <class Settings> struct Subject {
@@ -307,9 +398,9 @@ template <class Settings> struct Subject {
 inline constexpr std::tuple kSubjects{
     Subject<GpioPageSettings>{"gpio", &Project::gpio, 1, kGpioFiles},
     Subject<ClockPageSettings>{"clock", &Project::clock, 1, kClockFiles},
-    Subject<UsartPageSettings>{"usart", &Project::usart, 1, kUsartFiles},
-    Subject<dma::DmaSettings>{"dma", &Project::dma, 1, kDmaFiles},
-    Subject<RtcPageSettings>{"rtc", &Project::rtc, 1, kRtcFiles},
+    Subject<std::vector<UsartPageSettings>>{"usart", &Project::usarts, 1, kUsartFiles},
+    Subject<std::vector<dma::DmaSettings>>{"dma", &Project::dmaChannels, 1, kDmaFiles},
+    Subject<std::vector<RtcPageSettings>>{"rtc", &Project::rtcs, 1, kRtcFiles},
     Subject<ProjectOptions>{"options", &Project::options, 1, {}},
     Subject<FirmwareSettings>{"firmware", &Project::firmware, 3, {}},
 };

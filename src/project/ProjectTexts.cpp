@@ -5,6 +5,8 @@
 #include "text/CodeWriter.h"
 #include "text/MessageText.h"
 
+#include <algorithm>
+
 namespace vornesk::project {
 
 namespace {
@@ -35,44 +37,70 @@ Lines GpioConfigLines(const Project& project) {
     return gpio::GenPinGroups(PinConfigSettingsOf(project.gpio));
 }
 
-Lines GpioOutputLines(const Project& project) {
-    return gpio::GenPortOutput(PortOutputSettingsOf(project.gpio));
+Lines GpioOutputLines(const OutputAction& action) {
+    return gpio::GenPortOutput(PortOutputSettingsOf(action));
 }
 
-Lines GpioInputLines(const Project& project) {
-    return {gpio::GenPortInput(PortInputSettingsOf(project.gpio))};
+Lines GpioInputLines(const InputAction& action) {
+    return {gpio::GenPortInput(PortInputSettingsOf(action))};
 }
 
-Result<usart::UsartCode> UsartCodeOf(const Project& project) {
-    return usart::GenUsartCode(UsartSettingsOf(project));
+Result<usart::UsartCode> UsartCodeOf(const Project& project, const UsartPageSettings& usart) {
+    return usart::GenUsartCode(UsartSettingsOf(project, usart));
 }
 
-Result<dma::DmaCode> DmaCodeOf(const Project& project) {
-    return dma::GenDmaCode(project.dma);
+Result<dma::DmaCode> DmaCodeOf(const Project& project, std::size_t index) {
+    const std::vector<dma::DmaSettings>& channels = project.dmaChannels;
+    const dma::DmaSettings& channel = channels.at(index);
+    // Two channels of one direction of USART data would both define BuffTxd
+    // (or BuffRxd): the first keeps the name.
+    const bool named = std::any_of(channels.begin(), channels.begin() + static_cast<std::ptrdiff_t>(index),
+                                   [&](const dma::DmaSettings& earlier) {
+                                       return dma::BufferNameOf(earlier) == dma::BufferNameOf(channel);
+                                   });
+    return dma::GenDmaCode(channel, named);
 }
 
-Lines RtcLines(const Project& project) {
-    return rtc::GenRtcCode(RtcSettingsOf(project));
+Lines RtcLines(const Project& project, const RtcPageSettings& rtc) {
+    return rtc::GenRtcCode(RtcSettingsOf(rtc, project.clock.hseMHz));
+}
+
+Result<Lines> InstancesText(const std::vector<Result<Lines>>& instances) {
+    Lines text;
+    for (const Result<Lines>& instance : instances) {
+        if (!instance)
+            return instance;
+        if (&instance != &instances.front())
+            text.emplace_back();
+        text.insert(text.end(), instance->begin(), instance->end());
+    }
+    return text;
 }
 
 ProjectTexts GenerateProject(const Project& project) {
     const text::CmsisHeader header = project.options.header;
-    return ProjectTexts{
-        .initClk = WithHeader(InitClkLines(project), header),
-        .gpioConfig = WithHeader(GpioConfigLines(project), header),
-        .gpioOutput = WithHeader(GpioOutputLines(project), header),
-        .gpioInput = WithHeader(GpioInputLines(project), header),
-        .usart = WithHeader(UsartCodeOf(project), header),
-        .dma = WithHeader(DmaCodeOf(project), header),
-        .rtc = WithHeader(RtcLines(project), header),
-    };
+    ProjectTexts texts;
+    texts.initClk = WithHeader(InitClkLines(project), header);
+    texts.gpioConfig = WithHeader(GpioConfigLines(project), header);
+    for (const OutputAction& action : project.gpio.outputs)
+        texts.gpioOutputs.push_back(WithHeader(GpioOutputLines(action), header));
+    for (const InputAction& action : project.gpio.inputs)
+        texts.gpioInputs.push_back(WithHeader(GpioInputLines(action), header));
+    for (const UsartPageSettings& usart : project.usarts)
+        texts.usarts.push_back(WithHeader(UsartCodeOf(project, usart), header));
+    for (std::size_t i = 0; i < project.dmaChannels.size(); ++i)
+        texts.dmaChannels.push_back(WithHeader(DmaCodeOf(project, i), header));
+    for (const RtcPageSettings& rtc : project.rtcs)
+        texts.rtcs.push_back(WithHeader(RtcLines(project, rtc), header));
+    return texts;
 }
 
 std::vector<ProjectFile> ProjectFiles(const Project& project) {
     std::vector<ProjectFile> files;
     ForEachSubject([&](const auto& subject) {
         for (const GeneratedFile& file : subject.files)
-            files.push_back({std::string(file.name), WithHeader(file.lines(project), project.options.header)});
+            files.push_back(
+                {std::string(file.name), WithHeader(file.lines(project), project.options.header)});
     });
     return files;
 }

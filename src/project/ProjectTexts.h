@@ -12,18 +12,18 @@ namespace vornesk::project {
 using Lines = std::vector<std::string>;
 
 // Every text a project gives, as the pages' memos show it for the same
-// settings. The clock page gives its whole InitClk; the one-line snippets of
-// its controls belong to the window. The port configuration holds every
-// group of pins, where the memo shows the chosen one (the same text when the
-// project has one group).
+// settings, one per instance in the order of its list. The clock page gives
+// its whole InitClk; the one-line snippets of its controls belong to the
+// window. The port configuration holds every group of pins, where the memo
+// shows the chosen one (the same text when the project has one group).
 struct ProjectTexts {
     Lines initClk;
     Lines gpioConfig;
-    Lines gpioOutput;
-    Lines gpioInput;
-    Result<usart::UsartCode> usart;
-    Result<dma::DmaCode> dma;
-    Lines rtc;
+    std::vector<Lines> gpioOutputs;
+    std::vector<Lines> gpioInputs;
+    std::vector<Result<usart::UsartCode>> usarts;
+    std::vector<Result<dma::DmaCode>> dmaChannels;
+    std::vector<Lines> rtcs;
 };
 
 // Every text with the register names of the project's CMSIS header.
@@ -32,11 +32,18 @@ ProjectTexts GenerateProject(const Project& project);
 // Each text on its own, with the classic header's names.
 Lines InitClkLines(const Project& project);
 Lines GpioConfigLines(const Project& project);
-Lines GpioOutputLines(const Project& project);
-Lines GpioInputLines(const Project& project);
-Result<usart::UsartCode> UsartCodeOf(const Project& project);
-Result<dma::DmaCode> DmaCodeOf(const Project& project);
-Lines RtcLines(const Project& project);
+Lines GpioOutputLines(const OutputAction& action);
+Lines GpioInputLines(const InputAction& action);
+Result<usart::UsartCode> UsartCodeOf(const Project& project, const UsartPageSettings& usart);
+// The channel at `index` of the project's list: its buffer is named after
+// the channel where an earlier channel of the list already has the name.
+Result<dma::DmaCode> DmaCodeOf(const Project& project, std::size_t index);
+Lines RtcLines(const Project& project, const RtcPageSettings& rtc);
+
+// A file's text of every instance, one after another in list order, an empty
+// line between two; a refusal of any one is the file's. An empty list gives
+// an empty text.
+Result<Lines> InstancesText(const std::vector<Result<Lines>>& instances);
 
 // One generated file: its fixed name, and its lines or why there are none.
 struct ProjectFile {

@@ -150,7 +150,7 @@ private slots:
         DmaMemo d;
         QVERIFY(anyColoured(d.memo));
         const auto texts = vornesk::project::GenerateProject(d.open.window.project());
-        QVERIFY(texts.dma.ok());
+        QVERIFY(texts.dmaChannels.front().ok());
         QByteArray expected;
         for (const auto& file : vornesk::project::ProjectFiles(d.open.window.project()))
             if (file.name == "dma.c")

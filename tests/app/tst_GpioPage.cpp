@@ -3,6 +3,9 @@
 
 #include "ProjectModel.h"
 #include "gpio/PinConfig.h"
+#include "gpio/PortInput.h"
+#include "gpio/PortOutput.h"
+#include "text/CodeWriter.h"
 
 #include <QClipboard>
 #include <QGroupBox>
@@ -510,8 +513,9 @@ private slots:
 
     void outputBoxesWriteBitByBitOrTheWholePort() {
         PortsPage p;
-        p.click(QStringLiteral("rb3"));
         p.subPage(1);
+        // The output's own port, chosen on its sub-page.
+        p.click(QStringLiteral("rb3"));
         QVERIFY(p.memo().isEmpty());
         p.pick(QStringLiteral("cbb1"), QStringLiteral("SET"));
         p.pick(QStringLiteral("cbb11"), QStringLiteral("RES"));
@@ -534,8 +538,8 @@ private slots:
         p.subPage(1);
         p.pick(QStringLiteral("cbb2"), QStringLiteral("SET"));
         p.pick(QStringLiteral("cbb9"), QStringLiteral("RES"));
-        p.subPage(2);
         p.click(QStringLiteral("rb4"));
+        p.subPage(2);
         p.subPage(0);
         p.subPage(3);
         p.subPage(1);
@@ -545,8 +549,8 @@ private slots:
 
     void inputStatementsFollowPinAndButton() {
         PortsPage p;
-        p.click(QStringLiteral("rb7"));
         p.subPage(2);
+        p.click(QStringLiteral("rb7"));
         p.pick(QStringLiteral("cbb18"), u("Пин 12"));
         QCOMPARE(p.memo(), u("if(GPIOG->IDR & GPIO_IDR_IDR12) {};     //Проверка пина на \"1\""));
         p.click(QStringLiteral("rb21"));
@@ -598,6 +602,43 @@ private slots:
         QVERIFY(p.get(QStringLiteral("rbPinModeOut2"))->isChecked());
         QCOMPARE(p.memo(), pinConfigText(1, 4, 'C', false, 1U << 13));
 
+        const QString trip = ui::checkRoundTrip(p.open.window);
+        QVERIFY2(trip.isEmpty(), qPrintable(trip));
+    }
+
+    // A LED on PC15 and a button on PA1: the output writes port C and the
+    // input reads port A whichever group is chosen, and both reach the file.
+    void outputAndInputKeepTheirOwnPorts() {
+        PortsPage p;
+        p.click(QStringLiteral("rb3"));
+        p.click(pinBox(15));
+        p.click(QStringLiteral("rbPinModeOut2"));
+        p.click(QStringLiteral("btnAddPinGroup"));
+        p.click(QStringLiteral("rb1"));
+        p.click(pinBox(1));
+
+        p.subPage(1);
+        p.click(QStringLiteral("rb3"));
+        p.pick(QStringLiteral("cbb1"), QStringLiteral("SET"));
+        const QString output = QString::fromStdString(
+            vornesk::text::JoinLines(vornesk::gpio::GenPortOutput({0x8000, 0, 'C', true})));
+        QCOMPARE(p.memo() + QLatin1Char('\n'), output);
+        p.subPage(2);
+        // The output's port did not move the input's.
+        QVERIFY(p.get(QStringLiteral("rb1"))->isChecked());
+        p.pick(QStringLiteral("cbb18"), u("Пин 1"));
+        const QString input = QString::fromStdString(
+            vornesk::gpio::GenPortInput({vornesk::gpio::InputStatement::TestPinHigh, 1, 'A'}));
+        QCOMPARE(p.memo(), input);
+        p.subPage(1);
+        QVERIFY(p.get(QStringLiteral("rb3"))->isChecked());
+        QCOMPARE(p.memo() + QLatin1Char('\n'), output);
+
+        const auto& gpio = p.open.window.project().gpio;
+        QCOMPARE(gpio.group, 1);
+        QCOMPARE(gpio.groups[1].port, 'A');
+        QCOMPARE(gpio.outputs.front().port, 'C');
+        QCOMPARE(gpio.inputs.front().port, 'A');
         const QString trip = ui::checkRoundTrip(p.open.window);
         QVERIFY2(trip.isEmpty(), qPrintable(trip));
     }

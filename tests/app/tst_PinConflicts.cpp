@@ -100,7 +100,7 @@ private slots:
         QVERIFY(shownConflicts(w, QStringLiteral("ts6")).isEmpty());
 
         auto project = w.project();
-        project.rtc.source = vornesk::rtc::RtcSource::Lsi;
+        project.rtcs.front().source = vornesk::rtc::RtcSource::Lsi;
         w.setProject(project);
         QVERIFY(shownConflicts(w, QStringLiteral("ts3")).isEmpty());
         QVERIFY(shownConflicts(w, QStringLiteral("TabSheet1")).isEmpty());

@@ -72,11 +72,11 @@ private slots:
         ui::click(ui::find<QAbstractButton>(&open.window, QStringLiteral("rb54")));
 
         const Project& project = open.window.project();
-        QCOMPARE(project.usart.baudRate, std::string("115200"));
-        QVERIFY(project.usart.rxneInterrupt);
+        QCOMPARE(project.usarts.front().baudRate, std::string("115200"));
+        QVERIFY(project.usarts.front().rxneInterrupt);
         QVERIFY(project.clock.deviceIsF103());
         QCOMPARE(project.clock.pllMul, 9);
-        QVERIFY(project.rtc.source == vornesk::rtc::RtcSource::Lsi);
+        QVERIFY(project.rtcs.front().source == vornesk::rtc::RtcSource::Lsi);
         QVERIFY(open.window.isWindowModified());
         QCOMPARE(open.window.windowTitle(), S("STM32 Ворнеск — Без имени[*]"));
 
@@ -176,7 +176,7 @@ private slots:
         // Отмена keeps everything; Не сохранять starts over.
         QCOMPARE(ui::answerMessageBox([&] { newAction->trigger(); }, S("Отмена")),
                  S("Проект изменён. Сохранить изменения?"));
-        QVERIFY(open.window.project().rtc.secondInterrupt);
+        QVERIFY(open.window.project().rtcs.front().secondInterrupt);
         QVERIFY(open.window.isVisible());
         ui::answerMessageBox([&] { open.window.close(); }, S("Отмена"));
         QVERIFY(open.window.isVisible());

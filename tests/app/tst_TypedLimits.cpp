@@ -17,7 +17,7 @@ bool FileAccepts(const Project& project, bool usart) {
     if (!text || !vornesk::project::ProjectFromJson(*text))
         return false;
     const vornesk::project::ProjectTexts texts = vornesk::project::GenerateProject(project);
-    return usart ? texts.usart.ok() : texts.dma.ok();
+    return usart ? texts.usarts.front().ok() : texts.dmaChannels.front().ok();
 }
 
 } // namespace

@@ -470,7 +470,7 @@ private slots:
 
         // Unticked, a box takes its pin and its CR3 line away.
         ui::click(p.button("chkRts"));
-        QVERIFY(!p.model.project().usart.rts);
+        QVERIFY(!p.model.project().usarts.front().rts);
         QVERIFY(!p.memo().contains(QStringLiteral("USART_CR3_RTSE")));
         QVERIFY(!p.memo().contains(QStringLiteral("GPIO_CRH_MODE14")));
         QVERIFY(p.memo().contains(QStringLiteral("USART_CR3_CTSE")));
@@ -503,7 +503,7 @@ private slots:
         ui::pick(parity, 1);
         QCOMPARE(w.model().history()->count(), steps + 1);
         QCOMPARE(undo->text(), S("&Отменить: чётность"));
-        QVERIFY(w.project().usart.parity == vornesk::usart::Parity::Even);
+        QVERIFY(w.project().usarts.front().parity == vornesk::usart::Parity::Even);
         QVERIFY2(memo().contains(S("  USART1->CR1  |=   USART_CR1_PCE;                     "
                                    "//Контроль чётности включён\n")),
                  qPrintable(memo()));
@@ -694,7 +694,7 @@ private slots:
         const int steps = history->count();
 
         QTest::mouseClick(p.button("btnApplyRate2"), Qt::LeftButton);
-        QCOMPARE(p.model.project().usart.baudRate, std::string("45000"));
+        QCOMPARE(p.model.project().usarts.front().baudRate, std::string("45000"));
         QCOMPARE(p.combo("cbb34")->currentText(), QStringLiteral("45000"));
         QCOMPARE(p.text("lbl114"), QStringLiteral("0"));
         QVERIFY(p.memo().contains(S("45000 бод")));

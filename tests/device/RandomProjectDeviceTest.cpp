@@ -92,10 +92,16 @@ public:
         for (std::uint64_t n = below(4); n > 0; --n)
             value = static_cast<std::uint16_t>(value | 1U << below(16));
     }
-    template <class T> void list(const char*, std::vector<T>& items, std::size_t max) {
-        items.assign(1 + below(std::min<std::size_t>(max, 4)), T{});
+    // A list of at least its least and at most three or four: DrawProject
+    // then makes its USARTs, channels and names differ.
+    template <class T> void list(const char*, std::vector<T>& items, std::size_t min, std::size_t max) {
+        const std::size_t most = std::max(min, std::min<std::size_t>(max, 4));
+        items.assign(min + below(most - min + 1), T{});
         for (T& item : items)
             project::Fields(*this, item);
+    }
+    void selected(const char*, int& value, std::size_t count) {
+        value = count == 0 ? -1 : static_cast<int>(below(count));
     }
     // Typed numbers: the usual baud rates most of the time, else any number
     // of the range, evenly over its orders of magnitude.
@@ -152,18 +158,37 @@ Project DrawProject(std::mt19937_64& random, std::size_t index) {
         if (pin.portPin.size() >= 3 && std::none_of(pin.uses.begin(), pin.uses.end(),
                                                     [](const project::PinUse& use) { return !use.page; }))
             portPins[pin.portPin[1]] |= static_cast<std::uint16_t>(1U << std::stoi(pin.portPin.substr(2)));
-    std::uint16_t outputs = 0;
     for (project::PinGroup& group : p.gpio.groups) {
         group.port = ports[random() % ports.size()];
         group.pins &= portPins[group.port];
     }
-    for (const project::PinGroup& group : p.gpio.groups)
-        if (group.port == p.gpio.chosen().port && group.mode != project::PinMode::Input)
-            outputs |= group.pins;
-    p.gpio.setPins &= outputs;
-    p.gpio.resetPins &= static_cast<std::uint16_t>(outputs & ~p.gpio.setPins);
-    // The page works with its channel's first request.
-    p.dma.request = std::string(dma::DmaRequestsOf(p.dma.channel)[0]);
+    // Each action on the port of a group, an output writing its outputs; the
+    // names differ.
+    for (std::size_t i = 0; i < p.gpio.outputs.size(); ++i) {
+        project::OutputAction& action = p.gpio.outputs[i];
+        action.name = "Output" + std::to_string(i);
+        action.port = p.gpio.groups[random() % p.gpio.groups.size()].port;
+        std::uint16_t outputs = 0;
+        for (const project::PinGroup& group : p.gpio.groups)
+            if (group.port == action.port && group.mode != project::PinMode::Input)
+                outputs |= group.pins;
+        action.setPins &= outputs;
+        action.resetPins &= static_cast<std::uint16_t>(outputs & ~action.setPins);
+    }
+    for (std::size_t i = 0; i < p.gpio.inputs.size(); ++i) {
+        p.gpio.inputs[i].name = "Input" + std::to_string(i);
+        p.gpio.inputs[i].port = p.gpio.groups[random() % p.gpio.groups.size()].port;
+    }
+    // Each USART and channel once; a channel works with its first request.
+    std::vector<int> usarts{1, 2, 3}, channels{1, 2, 3, 4, 5, 6, 7};
+    std::shuffle(usarts.begin(), usarts.end(), random);
+    std::shuffle(channels.begin(), channels.end(), random);
+    for (std::size_t i = 0; i < p.usarts.size(); ++i)
+        p.usarts[i].usart = usarts[i];
+    for (std::size_t i = 0; i < p.dmaChannels.size(); ++i) {
+        p.dmaChannels[i].channel = channels[i];
+        p.dmaChannels[i].request = std::string(dma::DmaRequestsOf(channels[i])[0]);
+    }
     return p;
 }
 
@@ -211,6 +236,20 @@ bool HseRuns(const Project& p) {
     return Chosen(p, "clock") && Running(p).hse;
 }
 
+// The USART of the firmware with this number, or none.
+const project::UsartPageSettings* UsartIn(const Project& p, int n) {
+    if (!Chosen(p, "usart"))
+        return nullptr;
+    for (const project::UsartPageSettings& u : p.usarts)
+        if (u.usart == n)
+            return &u;
+    return nullptr;
+}
+
+template <class T, class F> bool AnyOf(const std::vector<T>& list, F&& f) {
+    return std::any_of(list.begin(), list.end(), f);
+}
+
 // "USART2"
 std::string UsartName(int n) {
     return "USART" + std::to_string(n);
@@ -229,16 +268,17 @@ struct Outcome {
 
 // A USART that the firmware starts must get the BRR of its rate at the bus
 // clock the chip runs when VorneskInit returns: the nearest one, pclk / rate.
-std::optional<std::string> BaudRateProblem(const Project& p, const DeviceRun& run) {
+std::optional<std::string> BaudRateProblem(const Project& p, const project::UsartPageSettings& u,
+                                           const DeviceRun& run) {
     if (!Chosen(p, "usart"))
         return std::nullopt;
-    const int n = p.usart.usart;
+    const int n = u.usart;
     const std::string usart = UsartName(n);
     const bool clocked = n == 1 ? (run.reg("RCC.APB2ENR") & (1U << 14)) != 0
                                 : (run.reg("RCC.APB1ENR") & (1U << (16 + n))) != 0;
     if (!clocked || (run.reg(usart + ".CR1") & (1U << 13)) == 0) // USARTnEN, UE
         return std::nullopt;
-    const Result<unsigned long> rate = usart::TypedBaudRate(p.usart.baudRate);
+    const Result<unsigned long> rate = usart::TypedBaudRate(u.baudRate);
     const auto pclk = run.clocks.find(n == 1 ? "PCLK2" : "PCLK1");
     if (!rate || pclk == run.clocks.end())
         return std::nullopt;
@@ -278,19 +318,27 @@ const std::vector<KnownFault>& KnownFaults() {
         // USART's clock is off and the write is lost.
         {"DMA request of a USART the firmware does not configure",
          [](const Project& p) {
-             const int usart = UsartOfRequest(p.dma.request);
-             return Chosen(p, "dma") && usart != 0 &&
-                    !(Chosen(p, "usart") && p.usart.usart == usart && p.usart.clockOn);
+             return Chosen(p, "dma") && AnyOf(p.dmaChannels, [&p](const dma::DmaSettings& d) {
+                        const int usart = UsartOfRequest(d.request);
+                        const project::UsartPageSettings* u = UsartIn(p, usart);
+                        return usart != 0 && !(u && u->clockOn);
+                    });
          },
          [](const Project& p, const std::string& problem) {
-             return problem.starts_with(UsartName(UsartOfRequest(p.dma.request)) + ".CR3 ");
+             return AnyOf(p.dmaChannels, [&](const dma::DmaSettings& d) {
+                 const int usart = UsartOfRequest(d.request);
+                 const project::UsartPageSettings* u = UsartIn(p, usart);
+                 return usart != 0 && !(u && u->clockOn) && problem.starts_with(UsartName(usart) + ".CR3 ");
+             });
          }},
         // Known fault to be closed: an RTC on HSE/128 while nothing starts
         // the HSE (SYSCLK from HSI, or the clock page left out) never runs:
         // RtcInit gives up with 2 (or, as it once did, waits for RSF for ever).
         {"RTC from HSE/128 with no HSE started",
          [](const Project& p) {
-             return Chosen(p, "rtc") && p.rtc.source == rtc::RtcSource::HseDiv128 && !HseRuns(p);
+             return Chosen(p, "rtc") && !HseRuns(p) && AnyOf(p.rtcs, [](const project::RtcPageSettings& r) {
+                        return r.source == rtc::RtcSource::HseDiv128;
+                    });
          },
          [](const Project&, const std::string& problem) {
              return Has(problem, "VorneskInit never returns") || Has(problem, "RtcInit returns 2");
@@ -301,15 +349,14 @@ const std::vector<KnownFault>& KnownFaults() {
         {"BRR for the project's clock without the clock page",
          [](const Project& p) { return Chosen(p, "usart") && !Chosen(p, "clock"); },
          [](const Project& p, const std::string& problem) {
-             return problem.starts_with(UsartName(p.usart.usart) + ".BRR ");
+             return AnyOf(p.usarts, [&](const project::UsartPageSettings& u) {
+                 return problem.starts_with(UsartName(u.usart) + ".BRR ");
+             });
          }},
         // Known fault to be closed: USART3 is accepted on the low-density
         // devices, which have two USARTs.
         {"USART3 on a device with two USARTs",
-         [](const Project& p) {
-             return Chosen(p, "usart") && p.usart.usart == 3 &&
-                    firmware::IsLowDensity(project::ProjectDevice(p));
-         },
+         [](const Project& p) { return UsartIn(p, 3) && firmware::IsLowDensity(project::ProjectDevice(p)); },
          [](const Project&, const std::string& problem) {
              return problem.starts_with("USART3 clocked on ");
          }},
@@ -317,10 +364,16 @@ const std::vector<KnownFault>& KnownFaults() {
         // USARTn_Init switches the USART's clock off before it sets UE, TE,
         // RE and the interrupt enables, so those accesses reach no USART.
         {"USART page with its clock off writes the USART",
-         [](const Project& p) { return Chosen(p, "usart") && !p.usart.clockOn; },
+         [](const Project& p) {
+             return Chosen(p, "usart") &&
+                    AnyOf(p.usarts, [](const project::UsartPageSettings& u) { return !u.clockOn; });
+         },
          [](const Project& p, const std::string& problem) {
-             const std::string usart = UsartName(p.usart.usart);
-             return problem.starts_with(usart + ".") && problem.ends_with(" while " + usart + "EN is off");
+             return AnyOf(p.usarts, [&](const project::UsartPageSettings& u) {
+                 const std::string usart = UsartName(u.usart);
+                 return !u.clockOn && problem.starts_with(usart + ".") &&
+                        problem.ends_with(" while " + usart + "EN is off");
+             });
          }},
     };
     return known;
@@ -351,7 +404,11 @@ std::vector<Coverage> CoverageRows() {
          [](const Project& p) { return p.options.header == text::CmsisHeader::Current; }},
         {"two GPIO groups", [](const Project& p) { return p.gpio.groups.size() > 1; }},
         {"a DMA transfer to a USART",
-         [](const Project& p) { return Chosen(p, "dma") && dma::IsTransmitRequest(p.dma.request); }},
+         [](const Project& p) {
+             return Chosen(p, "dma") && AnyOf(p.dmaChannels, [](const dma::DmaSettings& d) {
+                        return dma::IsTransmitRequest(d.request);
+                    });
+         }},
         {"HSE ticked beside a route that does not need it",
          [](const Project& p) { return Chosen(p, "clock") && p.clock.hseOn && Running(p).hseNeed.empty(); }},
         {"the PLL ticked beside a route that does not need it",
@@ -359,7 +416,14 @@ std::vector<Coverage> CoverageRows() {
         {"USB used on the STM32F103xx",
          [](const Project& p) { return p.clock.deviceIsF103() && p.clock.usbUsed; }},
         {"a USART on its remapped pins",
-         [](const Project& p) { return Chosen(p, "usart") && p.usart.remap != usart::UsartRemap::None; }},
+         [](const Project& p) {
+             return Chosen(p, "usart") && AnyOf(p.usarts, [](const project::UsartPageSettings& u) {
+                        return u.remap != usart::UsartRemap::None;
+                    });
+         }},
+        {"two USARTs", [](const Project& p) { return Chosen(p, "usart") && p.usarts.size() > 1; }},
+        {"two DMA channels", [](const Project& p) { return Chosen(p, "dma") && p.dmaChannels.size() > 1; }},
+        {"two output actions", [](const Project& p) { return p.gpio.outputs.size() > 1; }},
     };
     for (const project::FirmwarePage& page : project::kFirmwarePages) {
         const std::string key = page.key;
@@ -369,16 +433,23 @@ std::vector<Coverage> CoverageRows() {
             {"the " + key + " page left out", [key](const Project& p) { return !Chosen(p, key); }});
     }
     for (int n = 1; n <= usart::kUsartCount; ++n)
-        rows.push_back({UsartName(n) + " in the firmware",
-                        [n](const Project& p) { return Chosen(p, "usart") && p.usart.usart == n; }});
+        rows.push_back(
+            {UsartName(n) + " in the firmware", [n](const Project& p) { return UsartIn(p, n) != nullptr; }});
     for (int channel = 1; channel <= dma::kDmaChannelCount; ++channel)
         rows.push_back(
-            {"DMA1 channel " + std::to_string(channel) + " in the firmware",
-             [channel](const Project& p) { return Chosen(p, "dma") && p.dma.channel == channel; }});
+            {"DMA1 channel " + std::to_string(channel) + " in the firmware", [channel](const Project& p) {
+                 return Chosen(p, "dma") && AnyOf(p.dmaChannels, [channel](const dma::DmaSettings& d) {
+                            return d.channel == channel;
+                        });
+             }});
     for (const auto& source : project::kRtcSources)
-        rows.push_back(
-            {"the RTC from " + std::string(source.name) + " in the firmware",
-             [value = source.value](const Project& p) { return Chosen(p, "rtc") && p.rtc.source == value; }});
+        rows.push_back({"the RTC from " + std::string(source.name) + " in the firmware",
+                        [value = source.value](const Project& p) {
+                            return Chosen(p, "rtc") &&
+                                   AnyOf(p.rtcs, [value](const project::RtcPageSettings& r) {
+                                       return r.source == value;
+                                   });
+                        }});
     return rows;
 }
 
@@ -503,8 +574,9 @@ Outcome BuildAndRun(const Project& p, const std::string& dir) {
     for (const std::string& fault : run.faults)
         outcome.problems.push_back(fault);
     if (run.hungOn.empty())
-        if (const auto brr = BaudRateProblem(p, run))
-            outcome.problems.push_back(*brr);
+        for (const project::UsartPageSettings& u : p.usarts)
+            if (const auto brr = BaudRateProblem(p, u, run))
+                outcome.problems.push_back(*brr);
     // The low-density devices have two USARTs: the model has all three.
     const firmware::Device& device = project::ProjectDevice(p);
     if (firmware::IsLowDensity(device) && (run.reg("RCC.APB1ENR") & (1U << 18)) != 0) // USART3EN

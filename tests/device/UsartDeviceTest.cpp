@@ -347,8 +347,8 @@ TEST(UsartDevice, TheConsoleKeepsItsRateWhenHseDoesNotStart) {
     const auto project = [](bool f103, int usart, const char* baud) {
         project::Project p = testing::F103At72MHz(); // HSE 8 MHz through the PLL, APB1 / 2
         p.firmware.gpio = p.firmware.dma = p.firmware.rtc = false;
-        p.usart.usart = usart;
-        p.usart.baudRate = baud;
+        p.usarts.front().usart = usart;
+        p.usarts.front().baudRate = baud;
         if (!f103) {
             p.clock.device = project::DeviceLine::F100;
             p.clock.pllMul = 3; // 24 MHz
@@ -377,7 +377,7 @@ TEST(UsartDevice, TheConsoleKeepsItsRateWhenHseDoesNotStart) {
         for (const auto& p : projects) {
             if (p.project.clock.deviceIsF103() != f103)
                 continue;
-            const auto driver = project::UsartCodeOf(p.project);
+            const auto driver = project::UsartCodeOf(p.project, p.project.usarts.front());
             ASSERT_TRUE(driver.ok()) << p.name << ": " << driver.error();
             const auto files = project::CodeFiles(p.project, "p.vornesk", false);
             const auto init = std::find_if(files.begin(), files.end(), [](const project::SourceFile& f) {
@@ -395,7 +395,8 @@ TEST(UsartDevice, TheConsoleKeepsItsRateWhenHseDoesNotStart) {
                 table.push_back({std::string(p.name) + (dead ? ", HSE dead" : ", HSE running"), code, names,
                                  dead ? "hw.hse_dead = 1;" : "",
                                  "hw_value(\"VorneskInit\", VorneskInit());\nVorneskConsoleWrite(\"A\");"});
-                runs.push_back({usart::UsartName(p.project.usart.usart), dead, driver->baudRate.baud});
+                runs.push_back(
+                    {usart::UsartName(p.project.usarts.front().usart), dead, driver->baudRate.baud});
             }
         }
         RunEachInEachHeader(

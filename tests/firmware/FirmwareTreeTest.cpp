@@ -93,6 +93,9 @@ const TreeCase kTrees[] = {
      "f100_classic"},
     // The console on USART2, on the smallest RAM QEMU's board runs (the qemu target's test).
     {"f100_usart2", nullptr, "STM32F100C6", "stm32f10x.h", false, "USART2_IRQHandler"},
+    // Two USARTs with interrupts, two channels of transmit buffers, two
+    // outputs and two inputs, and an RTC page with no RTC (its file empty).
+    {"two_of_each", nullptr, "STM32F103C8", "stm32f1xx.h", true, "USART1_IRQHandler"},
 };
 
 void PrintTo(const TreeCase& tree, std::ostream* out) {
@@ -381,6 +384,57 @@ std::vector<std::string> LinesOf(const std::string& text) {
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
     return lines;
+}
+
+// Several instances in one firmware: each defines its own names (the second
+// transmit buffer takes its channel's number), each action is a function of
+// its name, and VorneskInit calls every USART's and channel's set-up, the
+// USARTs first, and the outputs that run at start only.
+TEST(FirmwareTreeInstances, TwoOfEachLinkWithNamesOfTheirOwn) {
+    const std::optional<DeviceToolchain> tools = FindDeviceToolchain();
+    if (!tools)
+        return;
+    const TempDir temp;
+    const TreeImage image = GenerateAndBuild(*tools, kFixtures / "two_of_each.vornesk", temp.path, {});
+    ASSERT_EQ(image.build.exitCode, 0) << Shown(image.build);
+    // The header declares every function once; the link found no name defined twice.
+    const std::string header = ReadText(temp.path / "generated" / "vornesk.h");
+    for (const char* function :
+         {"void USART1_Init(void);", "void USART2_Init(void);", "void USART1_IRQHandler(void);",
+          "void USART2_IRQHandler(void);", "void USART1_TX_DMA_Init(void);", "void USART2_TX_DMA_Init(void);",
+          "void StartDMAChannel4(unsigned int LengthBufer);",
+          "void StartDMAChannel7(unsigned int LengthBufer);", "void DMA1_Channel4_IRQHandler(void);",
+          "unsigned char GetStateDMAChannel7(void);", "void LedOn(void);", "void LedOff(void);",
+          "uint32_t ButtonPressed(void);", "uint32_t ButtonLevel(void);"}) {
+        const std::size_t at = header.find(function);
+        EXPECT_NE(at, std::string::npos) << function << ":\n" << header;
+        EXPECT_EQ(header.find(function, at + 1), std::string::npos) << function << " twice:\n" << header;
+    }
+    for (const char* name : {"USART1_Init", "USART2_Init", "USART1_TX_DMA_Init", "USART2_TX_DMA_Init",
+                             "LedOn", "USART1_IRQHandler", "USART2_IRQHandler", "DMA1_Channel4_IRQHandler"})
+        EXPECT_TRUE(Defines(image.symbols, name)) << name << ":\n" << image.symbols;
+    for (const char* buffer : {"BuffTxd", "BuffTxd7"})
+        EXPECT_TRUE(
+            std::regex_search(image.symbols, std::regex("\\s[BbCc]\\s+" + std::string(buffer) + "\\n")))
+            << buffer << ":\n"
+            << image.symbols;
+
+    const std::string init = ReadText(temp.path / "generated" / "vornesk_init.c");
+    std::vector<std::string> calls;
+    static const std::regex call(R"(^  (?:if \()?([A-Za-z0-9_]+)\(\))");
+    for (const std::string& line : LinesOf(init))
+        if (std::smatch m; std::regex_search(line, m, call))
+            calls.push_back(m[1].str());
+    EXPECT_EQ(calls, (std::vector<std::string>{"InitClk", "GpioConfig", "LedOn", "USART1_Init", "USART2_Init",
+                                               "USART1_TX_DMA_Init", "USART2_TX_DMA_Init"}))
+        << init;
+    // Each USART's rate set again for HSI after its own init, should HSE not start.
+    for (const char* line : {"  USART1_Init();", "  if (!clockAsSet) USART1->BRR = 0x0045;",
+                             "  USART2_Init();", "  if (!clockAsSet) USART2->BRR = 0x0341;"})
+        EXPECT_NE(init.find(line), std::string::npos) << line;
+    EXPECT_LT(init.find("USART1->BRR"), init.find("USART2_Init"));
+    // An RTC page without an RTC: its file holds nothing to call.
+    EXPECT_EQ(init.find("RtcInit"), std::string::npos);
 }
 
 // A stand-in for a flashing or debugging tool: it writes its arguments, one

@@ -8,6 +8,7 @@
 // handler, a page without interrupts without a handler, a USART the page
 // leaves off without a console).
 
+#include "dma/GenDmaCode.h"
 #include "project/CodeFiles.h"
 #include "project/Firmware.h"
 #include "project/Project.h"
@@ -94,23 +95,22 @@ std::vector<CompileCase> Cases() {
     f100.gpio = {{{'B', 0x000F, project::PinMode::Output50MHz, project::InputConfig::Floating,
                    project::OutputConfig::AlternatePushPull, true}},
                  0,
-                 0x0005,
-                 0x000A,
-                 true,
-                 3,
-                 gpio::InputStatement::TestPinLow};
-    f100.usart.usart = 2;
-    f100.usart.baudRate = "115200";
-    f100.usart.rxneInterrupt = true;
-    f100.usart.tcInterrupt = true;
-    f100.dma.channel = 7;
-    f100.dma.request = "USART2_TX";
-    f100.dma.peripheralSize = 1;
-    f100.dma.memorySize = 1;
-    f100.dma.halfTransferInterrupt = true;
-    f100.dma.transferCompleteInterrupt = true;
-    f100.dma.transferErrorInterrupt = true;
-    f100.rtc = {rtc::RtcSource::Lsi, true, true, true};
+                 {{"GpioOutput", 'B', 0x0005, 0x000A, true, true}},
+                 0,
+                 {{"GpioInput", 'B', 3, gpio::InputStatement::TestPinLow}},
+                 0};
+    f100.usarts.front().usart = 2;
+    f100.usarts.front().baudRate = "115200";
+    f100.usarts.front().rxneInterrupt = true;
+    f100.usarts.front().tcInterrupt = true;
+    f100.dmaChannels.front().channel = 7;
+    f100.dmaChannels.front().request = "USART2_TX";
+    f100.dmaChannels.front().peripheralSize = 1;
+    f100.dmaChannels.front().memorySize = 1;
+    f100.dmaChannels.front().halfTransferInterrupt = true;
+    f100.dmaChannels.front().transferCompleteInterrupt = true;
+    f100.dmaChannels.front().transferErrorInterrupt = true;
+    f100.rtcs.front() = {rtc::RtcSource::Lsi, true, true, true};
     cases.push_back({"f100_prediv1_css",
                      f100,
                      {{"clock.c", "RCC_CFGR2_PREDIV1"},
@@ -132,21 +132,20 @@ std::vector<CompileCase> Cases() {
     half.gpio = {{{'C', 0xFF00, project::PinMode::Output2MHz, project::InputConfig::Floating,
                    project::OutputConfig::PushPull, false}},
                  0,
-                 0x1200,
-                 0x0300,
-                 false,
+                 {{"GpioOutput", 'C', 0x1200, 0x0300, false, true}},
                  0,
-                 gpio::InputStatement::ReadPort};
-    half.usart.usart = 3;
-    half.usart.baudRate = "57600";
-    half.usart.rxneInterrupt = true;
-    half.dma.channel = 3;
-    half.dma.request = "USART3_RX";
-    half.dma.peripheralSize = 2;
-    half.dma.memorySize = 2;
-    half.dma.readFromMemory = false;
-    half.dma.circular = true;
-    half.rtc = {rtc::RtcSource::HseDiv128, true, false, false};
+                 {{"GpioInput", 'C', 0, gpio::InputStatement::ReadPort}},
+                 0};
+    half.usarts.front().usart = 3;
+    half.usarts.front().baudRate = "57600";
+    half.usarts.front().rxneInterrupt = true;
+    half.dmaChannels.front().channel = 3;
+    half.dmaChannels.front().request = "USART3_RX";
+    half.dmaChannels.front().peripheralSize = 2;
+    half.dmaChannels.front().memorySize = 2;
+    half.dmaChannels.front().readFromMemory = false;
+    half.dmaChannels.front().circular = true;
+    half.rtcs.front() = {rtc::RtcSource::HseDiv128, true, false, false};
     cases.push_back({"f103_pll_hse_half",
                      half,
                      {{"clock.c", "RCC_CFGR_PLLXTPRE;"},
@@ -167,22 +166,21 @@ std::vector<CompileCase> Cases() {
     hse.gpio = {{{'A', 0x0101, project::PinMode::Input, project::InputConfig::PullUp,
                   project::OutputConfig::PushPull, false}},
                 0,
+                {{"GpioOutput", 'A', 0, 0, true, true}},
                 0,
-                0,
-                true,
-                8,
-                gpio::InputStatement::ReadPin};
-    hse.usart.remap = usart::UsartRemap::Full;
-    hse.usart.wordLength = usart::WordLength::Bits9;
-    hse.usart.stopBits = usart::StopBits::One;
-    hse.usart.tcInterrupt = true;
-    hse.dma.channel = 5;
-    hse.dma.request = "USART1_RX";
-    hse.dma.peripheralSize = 1;
-    hse.dma.memorySize = 0;
-    hse.dma.readFromMemory = false;
-    hse.dma.transferErrorInterrupt = true;
-    hse.rtc = {rtc::RtcSource::Lse, false, true, false};
+                {{"GpioInput", 'A', 8, gpio::InputStatement::ReadPin}},
+                0};
+    hse.usarts.front().remap = usart::UsartRemap::Full;
+    hse.usarts.front().wordLength = usart::WordLength::Bits9;
+    hse.usarts.front().stopBits = usart::StopBits::One;
+    hse.usarts.front().tcInterrupt = true;
+    hse.dmaChannels.front().channel = 5;
+    hse.dmaChannels.front().request = "USART1_RX";
+    hse.dmaChannels.front().peripheralSize = 1;
+    hse.dmaChannels.front().memorySize = 0;
+    hse.dmaChannels.front().readFromMemory = false;
+    hse.dmaChannels.front().transferErrorInterrupt = true;
+    hse.rtcs.front() = {rtc::RtcSource::Lse, false, true, false};
     cases.push_back({"f103_hse_remap",
                      hse,
                      {{"clock.c", "void NMI_Handler"},
@@ -199,12 +197,12 @@ std::vector<CompileCase> Cases() {
     hsi.clock.pllOn = true;
     hsi.gpio.chosen().pins = 0x0003;
     hsi.gpio.chosen().inputConfig = project::InputConfig::Analog;
-    hsi.usart.clockOn = false;
-    hsi.usart.moduleOn = false;
-    hsi.dma.channel = 1;
-    hsi.dma.request = "ADC1";
-    hsi.dma.halfTransferInterrupt = true;
-    hsi.dma.transferCompleteInterrupt = true;
+    hsi.usarts.front().clockOn = false;
+    hsi.usarts.front().moduleOn = false;
+    hsi.dmaChannels.front().channel = 1;
+    hsi.dmaChannels.front().request = "ADC1";
+    hsi.dmaChannels.front().halfTransferInterrupt = true;
+    hsi.dmaChannels.front().transferCompleteInterrupt = true;
     cases.push_back({"f100_pll_hsi",
                      hsi,
                      {{"clock.c", "~RCC_CFGR_PLLSRC;"},
@@ -224,13 +222,12 @@ std::vector<CompileCase> Cases() {
                      {'D', 0x0003, project::PinMode::Input, project::InputConfig::PullUp,
                       project::OutputConfig::PushPull, false}},
                     1,
-                    0x0010,
+                    {{"GpioOutput", 'B', 0x0010, 0, true, true}},
                     0,
-                    true,
-                    4,
-                    gpio::InputStatement::TestPinHigh};
-    f103hsi.dma.channel = 1;
-    f103hsi.dma.request = "ADC1";
+                    {{"GpioInput", 'B', 4, gpio::InputStatement::TestPinHigh}},
+                    0};
+    f103hsi.dmaChannels.front().channel = 1;
+    f103hsi.dmaChannels.front().request = "ADC1";
     cases.push_back({"f103_hsi_adc",
                      f103hsi,
                      {{"clock.c", "RCC_CFGR_SW_HSI;"},
@@ -239,6 +236,29 @@ std::vector<CompileCase> Cases() {
                       {"gpio_config.c", "GPIOB->LCKR|=  GPIO_LCKR_LCK9;"},
                       {"gpio_output.c", "GPIOB->BSRR"}},
                      {{"clock.c", "RCC_CR_CSSON"}, {"dma.c", "IRQHandler"}}});
+
+    // Two of each: USART1 and USART3 with interrupts, the receive buffers of
+    // both on channels 5 and 3, two outputs and two inputs; no RTC.
+    Project several = F103At72MHz();
+    several.usarts.front().rxneInterrupt = true;
+    several.usarts.push_back(several.usarts.front());
+    several.usarts.back().usart = 3;
+    several.usarts.back().tcInterrupt = true;
+    several.dmaChannels = {dma::ChannelSetUp(5, "32", {}), dma::ChannelSetUp(3, "8", {})};
+    several.dmaChannels.back().transferCompleteInterrupt = true;
+    several.gpio.outputs = {{"LedOn", 'B', 0x0001, 0, true, true}, {"AllOff", 'B', 0, 0x0003, false, false}};
+    several.gpio.inputs = {{"ButtonPressed", 'A', 0, gpio::InputStatement::TestPinLow},
+                           {"PortB", 'B', 0, gpio::InputStatement::ReadPort}};
+    several.rtcs.clear();
+    cases.push_back({"two_of_each",
+                     several,
+                     {{"usart.c", "void USART3_IRQHandler(void)"},
+                      {"dma.c", "unsigned char BuffRxd[32];"},
+                      {"dma.c", "unsigned char BuffRxd3[8];"},
+                      {"dma.c", "void DMA1_Channel3_IRQHandler"},
+                      {"gpio_output.c", "void AllOff(void)"},
+                      {"gpio_input.c", "uint32_t PortB(void)"}},
+                     {{"rtc.c", "Rtc"}, {"gpio_output.c", "GpioOutput"}}});
     return cases;
 }
 

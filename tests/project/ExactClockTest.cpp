@@ -52,7 +52,7 @@ Project WithClock(DeviceLine device, int usart, const std::function<void(ClockPa
     Project p;
     p.clock.device = device;
     set(p.clock);
-    p.usart.usart = usart;
+    p.usarts.front().usart = usart;
     return p;
 }
 
@@ -133,7 +133,7 @@ const std::vector<ClockCase>& ClockCases() {
 TEST(ExactClock, UsartGetsTheExactBusClockAndThePageItsReadout) {
     for (const ClockCase& c : ClockCases()) {
         SCOPED_TRACE(c.name);
-        const auto settings = UsartSettingsOf(c.project);
+        const auto settings = UsartSettingsOf(c.project, c.project.usarts.front());
         EXPECT_EQ(settings.clock, c.busClock) << Shown(settings.clock);
         EXPECT_EQ(settings.clockReadout, c.readout);
     }
@@ -145,9 +145,9 @@ TEST(ExactClock, BrrIsTheNearestSixteenthOfTheExactClock) {
              {300ul, 1200ul, 9600ul, 19200ul, 57600ul, 115200ul, 921600ul, 4'500'000ul}) {
             SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(baud) + " baud");
             Project project = c.project;
-            project.usart.baudRate = std::to_string(baud);
+            project.usarts.front().baudRate = std::to_string(baud);
             const std::optional<std::uint64_t> expected = NearestSixteenth(c.busClock, baud);
-            const auto code = UsartCodeOf(project);
+            const auto code = UsartCodeOf(project, project.usarts.front());
             ASSERT_EQ(code.ok(), expected.has_value()) << (code ? code->baudRate.brrText : code.error());
             if (!expected)
                 continue;
@@ -166,8 +166,8 @@ TEST(ExactClock, BrrIsTheNearestSixteenthOfTheExactClock) {
 // gives 300.48 baud.
 TEST(ExactClock, HsiOver512At300BaudIsNotWorkedOutFromItsReadout) {
     Project project = ClockCases().front().project;
-    project.usart.baudRate = "300";
-    const auto code = UsartCodeOf(project);
+    project.usarts.front().baudRate = "300";
+    const auto code = UsartCodeOf(project, project.usarts.front());
     ASSERT_TRUE(code.ok()) << code.error();
     EXPECT_EQ(code->baudRate.brrText, "0x0034");
     EXPECT_EQ(code->baudRate.errorText, "0.16");

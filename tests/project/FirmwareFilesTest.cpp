@@ -78,7 +78,13 @@ TEST(CodeFiles, EachFileHoldsItsMemoAndTheHeaderDeclaresWhatItDefines) {
             const SourceFile& file = FileNamed(files, page.name);
             ASSERT_TRUE(file.bytes.ok());
             EXPECT_TRUE(Contains(*file.bytes, "\n#include \"vornesk.h\"\n"));
-            EXPECT_TRUE(Contains(*file.bytes, vornesk::text::JoinLines(*page.lines)));
+            // A file of actions holds each action's statements in its own function.
+            if (const auto actions = ActionsOf(project, page.name))
+                for (const NamedStatements& action : *actions)
+                    EXPECT_TRUE(Contains(*file.bytes, vornesk::text::JoinLines(action.lines)))
+                        << action.function;
+            else
+                EXPECT_TRUE(Contains(*file.bytes, vornesk::text::JoinLines(*page.lines)));
             for (const CodeFunction& f : DefinitionsIn(*page.lines).functions) {
                 EXPECT_TRUE(Contains(*header.bytes, f.returns + " " + f.name + "(" + f.parameters + ");"))
                     << f.name;
@@ -87,8 +93,12 @@ TEST(CodeFiles, EachFileHoldsItsMemoAndTheHeaderDeclaresWhatItDefines) {
                 }
             }
         }
-        EXPECT_TRUE(Contains(*header.bytes,
-                             "void GpioConfig(void);\nvoid GpioOutput(void);\nuint32_t GpioInput(void);"));
+        std::string gpio = "void GpioConfig(void);\n";
+        for (const OutputAction& output : project.gpio.outputs)
+            gpio += "void " + output.name + "(void);\n";
+        for (const InputAction& input : project.gpio.inputs)
+            gpio += "uint32_t " + input.name + "(void);\n";
+        EXPECT_TRUE(Contains(*header.bytes, gpio)) << gpio;
     }
 }
 
@@ -173,8 +183,8 @@ TEST(CodeFiles, VorneskInitCallsTheChosenPagesInTheOrderTheHardwareNeeds) {
         return calls;
     };
     Project project = vornesk::testing::F103At72MHz();
-    project.dma.channel = 4;
-    project.dma.request = "USART1_TX";
+    project.dmaChannels.front().channel = 4;
+    project.dmaChannels.front().request = "USART1_TX";
     const std::string all = *FileNamed(CodeFiles(project, "p.vornesk"), kInitFile).bytes;
     EXPECT_EQ(callsIn(all), (std::vector<std::string>{"InitClk()", "GpioConfig()", "GpioOutput()",
                                                       "USART1_Init()", "USART1_TX_DMA_Init()", "RtcInit()"}));
@@ -208,15 +218,15 @@ TEST(CodeFiles, VorneskInitCallsTheChosenPagesInTheOrderTheHardwareNeeds) {
 // BRR differs from the driver's; a rate 8 MHz cannot give gets a comment.
 TEST(CodeFiles, VorneskInitSetsTheUsartRateForHsiWhenHseDoesNotStart) {
     const auto withUsart = [](Project p, int usart, const char* baud) {
-        p.usart.usart = usart;
-        p.usart.baudRate = baud;
+        p.usarts.front().usart = usart;
+        p.usarts.front().baudRate = baud;
         return p;
     };
     Project hse8 = withUsart(vornesk::testing::F103At72MHz(), 1, "9600");
     hse8.clock.sysClk = vornesk::clock::SysClkSource::Hse;
     hse8.clock.apb1Divider = 1;
     Project usartClockOff = vornesk::testing::F103At72MHz();
-    usartClockOff.usart.clockOn = false;
+    usartClockOff.usarts.front().clockOn = false;
     Project clockLeftOut = vornesk::testing::F103At72MHz();
     clockLeftOut.firmware.clock = false;
     const struct {
@@ -252,9 +262,51 @@ TEST(CodeFiles, VorneskInitSetsTheUsartRateForHsiWhenHseDoesNotStart) {
     }
 }
 
+// A page whose list is empty is off: its file holds the include alone, the
+// header declares nothing of it and VorneskInit calls nothing of it. An
+// output that does not run at start is only declared.
+TEST(CodeFiles, AnEmptyListWritesNothingAndCallsNothing) {
+    Project project = vornesk::testing::F103At72MHz();
+    project.usarts.clear();
+    project.dmaChannels.clear();
+    project.rtcs.clear();
+    project.gpio.inputs.clear();
+    project.gpio.input = -1;
+    project.gpio.outputs.front().atStart = false;
+    const auto files = CodeFiles(project, "p.vornesk");
+    for (const char* name : {"usart.c", "dma.c", "rtc.c", "gpio_input.c"})
+        EXPECT_EQ(*FileNamed(files, name).bytes,
+                  "//Создано программой Ворнеск из проекта p.vornesk\n#include \"vornesk.h\"\n\n")
+            << name;
+    const std::string header = *FileNamed(files, kHeaderFile).bytes;
+    EXPECT_TRUE(Contains(header, "void GpioOutput(void);")) << header;
+    for (const char* absent : {"USART", "DMA", "Rtc", "GpioInput", "VORNESK_CONSOLE"})
+        EXPECT_FALSE(Contains(header, absent)) << absent << ":\n" << header;
+    const std::string init = *FileNamed(files, kInitFile).bytes;
+    for (const char* absent : {"USART", "DMA", "Rtc", "GpioOutput", "Console"})
+        EXPECT_FALSE(Contains(init, absent)) << absent << ":\n" << init;
+    EXPECT_TRUE(Contains(init, "  GpioConfig();")) << init;
+}
+
+// The console is the first USART of the list that can both send and receive.
+TEST(CodeFiles, TheConsoleIsTheFirstUsartThatSendsAndReceives) {
+    Project project;
+    project.usarts.front().receiverOn = false;
+    project.usarts.push_back(UsartPageSettings{});
+    project.usarts.back().usart = 2;
+    project.usarts.push_back(UsartPageSettings{});
+    project.usarts.back().usart = 3;
+    ASSERT_TRUE(ConsoleOf(project));
+    EXPECT_EQ(ConsoleOf(project)->usart, "USART2");
+    project.usarts.erase(project.usarts.begin() + 1);
+    EXPECT_EQ(ConsoleOf(project)->usart, "USART3");
+    project.usarts.pop_back();
+    EXPECT_FALSE(ConsoleOf(project));
+}
+
 TEST(CodeFiles, APageWithoutCodeTakesTheHeaderAndInitWithIt) {
     Project project;
-    project.usart.baudRate = "4500000"; // far beyond 8 MHz / 16
+    project.usarts.front().baudRate = "4500000"; // far beyond 8 MHz / 16
     const auto files = CodeFiles(project, "p.vornesk");
     for (const std::string_view name : {std::string_view("usart.c"), kHeaderFile, kInitFile}) {
         const SourceFile& file = FileNamed(files, name);

@@ -65,7 +65,7 @@ Project BluePill() {
     p.clock.usbUsed = true;
     p.clock.hseOn = p.clock.pllOn = true;
     p.gpio.groups = {Group('C', 1 << 13, PinMode::Output2MHz)};
-    p.usart.baudRate = "115200";
+    p.usarts.front().baudRate = "115200";
     return p;
 }
 
@@ -91,16 +91,16 @@ std::string Describe(const std::vector<PinConflict>& conflicts) {
 TEST(PinConflicts, EachKindWithItsNotes) {
     Project f100; // STM32F100RB: USART1 on PA9/PA10, RTC from LSE, HSI
     Project lsi = f100;
-    lsi.rtc.source = vornesk::rtc::RtcSource::Lsi;
+    lsi.rtcs.front().source = vornesk::rtc::RtcSource::Lsi;
     Project hseTicked = lsi; // SYSCLK from HSI
     hseTicked.clock.hseOn = true;
     Project remapped = BluePill();
-    remapped.usart.remap = vornesk::usart::UsartRemap::Full;
+    remapped.usarts.front().remap = vornesk::usart::UsartRemap::Full;
     Project usart3OnQfn = BluePill();
     usart3OnQfn.firmware.device = "STM32F103T8";
-    usart3OnQfn.usart.usart = 3;
+    usart3OnQfn.usarts.front().usart = 3;
     usart3OnQfn.gpio.groups = {Group('A', 1 << 0, PinMode::Output2MHz)};
-    usart3OnQfn.rtc.source = vornesk::rtc::RtcSource::Lsi;
+    usart3OnQfn.rtcs.front().source = vornesk::rtc::RtcSource::Lsi;
     Project lseOnQfn = BluePill();
     lseOnQfn.firmware.device = "STM32F103TB";
     lseOnQfn.gpio.groups = {Group('A', 1 << 0, PinMode::Output2MHz)};
@@ -111,21 +111,23 @@ TEST(PinConflicts, EachKindWithItsNotes) {
     Project usbAt72 = BluePill(); // used at a wrong clock: the clock limit says so, the pins stay taken
     usbAt72.clock.usbDivideBy1_5 = false;
     Project usart2Remapped = f100; // port D of the remap is not on the LQFP64
-    usart2Remapped.usart.usart = 2;
-    usart2Remapped.usart.remap = vornesk::usart::UsartRemap::Full;
-    usart2Remapped.usart.cts = usart2Remapped.usart.rts = true;
+    usart2Remapped.usarts.front().usart = 2;
+    usart2Remapped.usarts.front().remap = vornesk::usart::UsartRemap::Full;
+    usart2Remapped.usarts.front().cts = usart2Remapped.usarts.front().rts = true;
     Project usart3Partial = BluePill(); // PC10/PC11 are not on the LQFP48
-    usart3Partial.usart.usart = 3;
-    usart3Partial.usart.remap = vornesk::usart::UsartRemap::Partial;
+    usart3Partial.usarts.front().usart = 3;
+    usart3Partial.usarts.front().remap = vornesk::usart::UsartRemap::Partial;
     Project ctsOnly = f100;
-    ctsOnly.usart.cts = true;
+    ctsOnly.usarts.front().cts = true;
     Project flowOverUsb = BluePill();
-    flowOverUsb.usart.cts = flowOverUsb.usart.rts = true;
+    flowOverUsb.usarts.front().cts = flowOverUsb.usarts.front().rts = true;
 
+    // On the chosen group's port, as a file of version 4 had it.
     const auto written = [](Project p, std::uint16_t set, std::uint16_t reset, bool bitByBit) {
-        p.gpio.setPins = set;
-        p.gpio.resetPins = reset;
-        p.gpio.bitByBit = bitByBit;
+        p.gpio.outputs.front().port = p.gpio.chosen().port;
+        p.gpio.outputs.front().setPins = set;
+        p.gpio.outputs.front().resetPins = reset;
+        p.gpio.outputs.front().bitByBit = bitByBit;
         return p;
     };
 
@@ -285,7 +287,7 @@ TEST(PinConflicts, EachKindWithItsNotes) {
           {ConflictKind::NotAnOutput,
            "PA5",
            {{PinPage::Gpio, "PA5: «Вывод данных» задаёт уровень, а вывод не настроен как выход", kNoPage}}}}},
-        {"the chosen group's port only",
+        {"the output's own port only",
          written(
              WithGroups(f100, {Group('B', 1 << 1, PinMode::Output2MHz), Group('A', 1 << 1, PinMode::Input)}),
              1 << 1, 0, true),
@@ -430,6 +432,39 @@ TEST(PinMap, UsesInTheOrderOfThePages) {
             EXPECT_TRUE(pin.conflict);
         }
     }
+}
+
+// Every USART and the RTC claim their pins, each once; an empty list claims
+// none, and a pin it would have held is a group's alone.
+TEST(PinMap, EachInstanceClaimsItsPinsAndAnEmptyListNone) {
+    const auto usesOf = [](const Project& p, const std::string& portPin) {
+        std::vector<std::string> uses;
+        for (const auto& pin : vornesk::project::MapPins(p).pins)
+            if (pin.portPin == portPin)
+                for (const auto& use : pin.uses)
+                    uses.push_back(use.function);
+        return uses;
+    };
+    Project two = BluePill();
+    two.usarts.push_back(two.usarts.front());
+    two.usarts.back().usart = 3;
+    EXPECT_EQ(usesOf(two, "PA9"), std::vector<std::string>{"USART1_TX"});
+    EXPECT_EQ(usesOf(two, "PB11"), std::vector<std::string>{"USART3_RX"});
+    EXPECT_EQ(usesOf(two, "PC14"), std::vector<std::string>{"OSC32_IN (LSE)"});
+
+    Project none = WithGroups(
+        BluePill(), {Group('A', 1 << 9, PinMode::Output2MHz), Group('C', 1 << 14, PinMode::Output2MHz)});
+    none.usarts.clear();
+    none.rtcs.clear();
+    EXPECT_EQ(usesOf(none, "PA10"), std::vector<std::string>{});
+    EXPECT_EQ(usesOf(none, "PA9"), std::vector<std::string>{"выход 2 МГц, двухтактный"});
+    EXPECT_EQ(Describe(vornesk::project::PinConflicts(none)), "");
+    // The same groups beside the pages' claims: both pins are taken twice.
+    Project both = none;
+    both.usarts = BluePill().usarts;
+    both.rtcs = BluePill().rtcs;
+    EXPECT_EQ(vornesk::project::PinConflicts(both).size(), 2u)
+        << Describe(vornesk::project::PinConflicts(both));
 }
 
 TEST(PinGroupTitle, RunsAndFunctions) {

@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 using namespace vornesk::project;
@@ -64,9 +65,9 @@ TEST(ProjectFile, OneChangedSettingChangesOneLine) {
     const Project base = vornesk::testing::F103At72MHz();
     std::vector<std::function<void(Project&)>> changes{
         [](Project& p) { p.clock.pllMul = 6; },
-        [](Project& p) { p.usart.baudRate = "9600"; },
-        [](Project& p) { p.dma.circular = true; },
-        [](Project& p) { p.rtc.source = vornesk::rtc::RtcSource::Lsi; },
+        [](Project& p) { p.usarts.front().baudRate = "9600"; },
+        [](Project& p) { p.dmaChannels.front().circular = true; },
+        [](Project& p) { p.rtcs.front().source = vornesk::rtc::RtcSource::Lsi; },
         [](Project& p) { p.gpio.chosen().mode = PinMode::Input; },
     };
     const auto lines = [](const std::string& text) {
@@ -100,7 +101,7 @@ TEST(ProjectFile, RefusesAnyFileThatIsNotTheFormatAndSaysWhere) {
         {"empty", "", {"строка 1", "JSON"}},
         // Found by the fuzzer: numbers no double holds once ended the program.
         {"number beyond a double", "1e999", {"JSON", "overflow"}},
-        {"huge number in a page", Replaced(good, "\"inputPin\": 0", "\"inputPin\": 1e400"), {"JSON"}},
+        {"huge number in a page", Replaced(good, "\"pin\": 0", "\"pin\": 1e400"), {"JSON"}},
         {"not JSON", "project = 1", {"строка 1", "JSON"}},
         {"cut short", good.substr(0, good.size() / 2), {"строка", "JSON"}},
         {"a list at the top", "[]", {"объект"}},
@@ -127,7 +128,7 @@ TEST(ProjectFile, RefusesAnyFileThatIsNotTheFormatAndSaysWhere) {
         // Version 2 has no RTC crystal of its own: the key is as unknown as any other.
         {"the RTC crystal of version 1",
          Replaced(good, "\"source\": \"LSE\",", "\"source\": \"LSE\", \"hseMHz\": 8,"),
-         {"rtc.hseMHz: неизвестный ключ"}},
+         {"rtc.instances[0].hseMHz: неизвестный ключ"}},
         {"port H",
          Replaced(good, "\"port\": \"C\"", "\"port\": \"H\""),
          {"gpio.groups[0].port: ожидается порт от \"A\" до \"G\""}},
@@ -155,27 +156,33 @@ TEST(ProjectFile, RefusesAnyFileThatIsNotTheFormatAndSaysWhere) {
         {"HSE the device lacks",
          Replaced(good, "\"hseMHz\": 8,\n    \"prediv1\"", "\"hseMHz\": 24,\n    \"prediv1\""),
          {"clock.hseMHz"}},
-        {"baud rate zero", Replaced(good, "\"baudRate\": 115200", "\"baudRate\": 0"), {"usart.baudRate"}},
+        {"baud rate zero",
+         Replaced(good, "\"baudRate\": 115200", "\"baudRate\": 0"),
+         {"usart.instances[0].baudRate"}},
         {"baud rate fraction",
          Replaced(good, "\"baudRate\": 115200", "\"baudRate\": 9600.5"),
-         {"usart.baudRate"}},
+         {"usart.instances[0].baudRate"}},
         {"partial remap of USART2",
          Replaced(Replaced(good, "\"usart\": 1", "\"usart\": 2"), "\"default\"", "\"partial-remap\""),
-         {"usart.pins", "USART3"}},
+         {"usart.instances[0].pins", "USART3"}},
         {"pin choice no list offers",
          Replaced(good, "\"default\"", "\"full-remap\""),
-         {"usart.pins", "одно из"}},
-        {"request of another channel", Replaced(good, "USART1_TX", "ADC1"), {"dma.request", "ADC1"}},
+         {"usart.instances[0].pins", "одно из"}},
+        {"request of another channel",
+         Replaced(good, "USART1_TX", "ADC1"),
+         {"dma.instances[0].request", "ADC1"}},
         {"buffer too large",
          Replaced(good, "\"bufferSize\": 32", "\"bufferSize\": 70000"),
-         {"dma.bufferSize", "65535"}},
+         {"dma.instances[0].bufferSize", "65535"}},
         {"pin out of range",
          Replaced(good, "\"pins\": [\n          13", "\"pins\": [\n          16"),
          {"gpio.groups[0].pins[0]"}},
         {"pin twice",
          Replaced(good, "\"pins\": [\n          13", "\"pins\": [\n          13, 13"),
          {"gpio.groups[0].pins[1]", "дважды"}},
-        {"pin set and reset", Replaced(good, "\"resetPins\": []", "\"resetPins\": [13]"), {"gpio.resetPins"}},
+        {"pin set and reset",
+         Replaced(good, "\"resetPins\": []", "\"resetPins\": [13]"),
+         {"gpio.outputs[0].resetPins"}},
         {"no group of pins",
          Replaced(good, "\"groups\": [", "\"groups\": [], \"x\": ["),
          {"gpio.groups", "от 1 до 112"}},
@@ -202,16 +209,16 @@ TEST(ProjectFile, RefusesAnyFileThatIsNotTheFormatAndSaysWhere) {
 
 TEST(ProjectFile, TypedTextThatIsNoNumberIsNotWritten) {
     Project project;
-    project.usart.baudRate = "96OO";
+    project.usarts.front().baudRate = "96OO";
     auto text = ProjectToJson(project);
     ASSERT_FALSE(text.ok());
-    EXPECT_NE(text.error().find("usart.baudRate"), std::string::npos) << text.error();
+    EXPECT_NE(text.error().find("usart.instances[0].baudRate"), std::string::npos) << text.error();
 
     project = {};
-    project.dma.bufferSize = "032"; // octal in C: the page itself refuses it
+    project.dmaChannels.front().bufferSize = "032"; // octal in C: the page itself refuses it
     text = ProjectToJson(project);
     ASSERT_FALSE(text.ok());
-    EXPECT_NE(text.error().find("dma.bufferSize"), std::string::npos) << text.error();
+    EXPECT_NE(text.error().find("dma.instances[0].bufferSize"), std::string::npos) << text.error();
 }
 
 TEST(ProjectFile, LoadNamesTheFileAndRefusesHugeFilesUnread) {
@@ -246,7 +253,7 @@ TEST(ProjectFile, SaveReplacesTheFileWholeOrLeavesItAlone) {
 
     // A project that cannot be written leaves the old file as it was.
     Project unwritable = first;
-    unwritable.usart.baudRate = "";
+    unwritable.usarts.front().baudRate = "";
     EXPECT_FALSE(SaveProject(path.string(), unwritable).ok());
     EXPECT_EQ(ReadText(path), saved);
 
@@ -275,18 +282,24 @@ using vornesk::testing::At;
 // another, the other follows, so that only the value tried decides.
 std::string WithField(const std::string& text, const std::string& path, const Json& value) {
     Json document = Json::parse(text);
-    Json& section = document[path.substr(0, path.find('.'))];
+    // The object that holds the field: a page's, or an instance's in its list.
+    Json& section = At(document, path.substr(0, path.rfind('.')));
     At(document, path) = value;
-    if (path == "dma.channel" && value.is_number_integer() && value.get<int>() >= 1 &&
+    if (path == "dma.instances[0].channel" && value.is_number_integer() && value.get<int>() >= 1 &&
         value.get<int>() <= vornesk::dma::kDmaChannelCount)
         section["request"] = std::string(vornesk::dma::DmaRequestsOf(value.get<int>())[0]);
-    if (path == "usart.usart")
+    // Each USART and channel once: the first alone tries its value.
+    for (const char* list : {"usart", "dma"})
+        if (Json& instances = document[list]["instances"];
+            path.starts_with(std::string(list) + ".instances[0].") && instances.size() > 1)
+            instances.erase(instances.begin() + 1, instances.end());
+    if (path == "usart.instances[0].usart")
         section["pins"] = "default";
-    if (path == "usart.pins")
+    if (path == "usart.instances[0].pins")
         section["usart"] = 3; // the USART with every pin group
-    if (path == "usart.wordLength")
+    if (path == "usart.instances[0].wordLength")
         section["parity"] = "none";
-    if (path == "usart.parity")
+    if (path == "usart.instances[0].parity")
         section["wordLength"] = 8;
     if (path == "clock.device")
         section["hseMHz"] = 8; // a crystal of both lines
@@ -414,8 +427,11 @@ TEST(ProjectFile, OlderFilesOpenAsTheirCurrentProjects) {
         {fixtures / "v1" / "f100-hse-remap.vornesk", 1,
          fs::path(VORNESK_SOURCE_DIR) / "fuzz" / "corpus" / "project_loader" / "f100-hse-remap.vornesk",
          false},
+        {fixtures / "v2" / "board.vornesk", 2, fixtures / "board.vornesk", true},
         // One port's pins become the project's one group.
         {fixtures / "v3" / "board.vornesk", 3, fixtures / "board.vornesk", true},
+        // Each page a list of one; the statements one output and one input on the group's port.
+        {fixtures / "v4" / "board.vornesk", 4, fixtures / "board.vornesk", true},
     };
     for (const auto& sample : samples) {
         SCOPED_TRACE(sample.old.string());
@@ -463,15 +479,16 @@ TEST(ProjectFile, Version3PortKeysAreCheckedAsVersion3HadThem) {
 TEST(ProjectFile, ParityIsNoneInOlderFilesAndNamedInVersion4) {
     const fs::path fixtures = fs::path(VORNESK_FIXTURES_DIR) / "project";
     const std::string v3 = ReadText(fixtures / "v3" / "board.vornesk");
+    // The parity keys as the current file holds them.
     const std::string v4 = ReadText(fixtures / "board.vornesk");
     const auto old = ProjectFromJson(v3);
     ASSERT_TRUE(old.ok()) << old.error();
-    EXPECT_EQ(old->usart.parity, vornesk::usart::Parity::None);
+    EXPECT_EQ(old->usarts.front().parity, vornesk::usart::Parity::None);
 
     const std::string odd = Replaced(v4, "\"parity\": \"none\"", "\"parity\": \"odd\"");
     const auto read = ProjectFromJson(odd);
     ASSERT_TRUE(read.ok()) << read.error();
-    EXPECT_EQ(read->usart.parity, vornesk::usart::Parity::Odd);
+    EXPECT_EQ(read->usarts.front().parity, vornesk::usart::Parity::Odd);
     EXPECT_EQ(ProjectToJson(*read).value(), odd);
 
     const struct {
@@ -482,13 +499,14 @@ TEST(ProjectFile, ParityIsNoneInOlderFilesAndNamedInVersion4) {
         {"parity in version 3",
          Replaced(v3, "\"stopBits\": \"2\",", "\"stopBits\": \"2\", \"parity\": \"none\","),
          "usart.parity: неизвестный ключ"},
-        {"no parity in version 4", Replaced(v4, "\"parity\": \"none\",", ""), "usart.parity: ключа нет"},
+        {"no parity in version 4", Replaced(v4, "\"parity\": \"none\",", ""),
+         "usart.instances[0].parity: ключа нет"},
         {"a name no control offers", Replaced(v4, "\"parity\": \"none\"", "\"parity\": \"mark\""),
-         "usart.parity: \"mark\" — не одно из: \"none\", \"even\", \"odd\""},
+         "usart.instances[0].parity: \"mark\" — не одно из: \"none\", \"even\", \"odd\""},
         {"9 data bits with parity",
          Replaced(Replaced(v4, "\"wordLength\": 8", "\"wordLength\": 9"), "\"parity\": \"none\"",
                   "\"parity\": \"even\""),
-         "usart.parity: 9 бит данных и бит чётности не помещаются в кадр USART"},
+         "usart.instances[0].parity: 9 бит данных и бит чётности не помещаются в кадр USART"},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.name);
@@ -547,8 +565,8 @@ TEST(ProjectFile, FlowControlIsOffInOlderFilesAndNamedInVersion5) {
     for (const std::string& older : {v4, ReadText(fixtures / "v3" / "board.vornesk")}) {
         const auto old = ProjectFromJson(older);
         ASSERT_TRUE(old.ok()) << old.error();
-        EXPECT_FALSE(old->usart.cts);
-        EXPECT_FALSE(old->usart.rts);
+        EXPECT_FALSE(old->usarts.front().cts);
+        EXPECT_FALSE(old->usarts.front().rts);
     }
 
     const std::string flow = Replaced(
@@ -557,8 +575,8 @@ TEST(ProjectFile, FlowControlIsOffInOlderFilesAndNamedInVersion5) {
         "\"rts\": false", "\"rts\": true");
     const auto read = ProjectFromJson(flow);
     ASSERT_TRUE(read.ok()) << read.error();
-    EXPECT_TRUE(read->usart.cts && read->usart.rts);
-    EXPECT_EQ(read->usart.remap, vornesk::usart::UsartRemap::Partial);
+    EXPECT_TRUE(read->usarts.front().cts && read->usarts.front().rts);
+    EXPECT_EQ(read->usarts.front().remap, vornesk::usart::UsartRemap::Partial);
     EXPECT_EQ(ProjectToJson(*read).value(), flow);
 
     const struct {
@@ -568,9 +586,9 @@ TEST(ProjectFile, FlowControlIsOffInOlderFilesAndNamedInVersion5) {
     } refused[] = {
         {"cts in version 4", Replaced(v4, "\"pins\": \"default\",", "\"pins\": \"default\", \"cts\": true,"),
          "usart.cts: неизвестный ключ"},
-        {"no rts in version 5", Replaced(v5, "\"rts\": false,", ""), "usart.rts: ключа нет"},
+        {"no rts in version 5", Replaced(v5, "\"rts\": false,", ""), "usart.instances[0].rts: ключа нет"},
         {"partial remap of USART1", Replaced(v5, "\"default\"", "\"partial-remap\""),
-         "usart.pins: частичный ремапинг выводов есть только у USART3"},
+         "usart.instances[0].pins: частичный ремапинг выводов есть только у USART3"},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.name);
@@ -590,7 +608,7 @@ TEST(ProjectFile, Version1RtcCrystalIsCheckedThenDropped) {
     const auto project =
         ProjectFromJson(Replaced(onHse, "\"hseMHz\": 8,\n    \"second", "\"hseMHz\": 16,\n    \"second"));
     ASSERT_TRUE(project.ok()) << project.error();
-    EXPECT_EQ(RtcSettingsOf(*project).clockText, "93750"); // 12 MHz / 128
+    EXPECT_EQ(RtcSettingsOf(project->rtcs.front(), project->clock.hseMHz).clockText, "93750"); // 12 MHz / 128
 
     const struct {
         const char* name;
@@ -612,5 +630,178 @@ TEST(ProjectFile, Version1RtcCrystalIsCheckedThenDropped) {
         const auto read = ProjectFromJson(c.text);
         ASSERT_FALSE(read.ok());
         EXPECT_EQ(read.error(), c.message);
+    }
+}
+
+// The rules of the lists, each as the reader gives it: where and why. Every
+// row starts from the current board (one USART, channel, RTC, output and
+// input) and breaks one rule with a list of its own.
+TEST(ProjectFile, InstanceRulesAreRefusedWithTheirPathAndReason) {
+    const Json board = Json::parse(ReadText(fs::path(VORNESK_FIXTURES_DIR) / "project" / "board.vornesk"));
+    const auto edited = [&](const std::function<void(Json&)>& edit) {
+        Json document = board;
+        edit(document);
+        return document.dump(2) + "\n";
+    };
+    const auto named = [](const char* output, const char* input) {
+        return [output, input](Json& d) {
+            d["gpio"]["outputs"][0]["name"] = output;
+            d["gpio"]["inputs"][0]["name"] = input;
+        };
+    };
+    const auto second = [](const char* section, const char* key, int value) {
+        return [section, key, value](Json& d) {
+            Json& instances = d[section]["instances"];
+            instances.push_back(instances[0]);
+            instances[1][key] = value;
+        };
+    };
+    const struct {
+        const char* name;
+        std::function<void(Json&)> edit;
+        const char* message;
+    } refused[] = {
+        {"USART1 twice", second("usart", "usart", 1),
+         "usart.instances: USART1 есть и в instances[0], и в instances[1]"},
+        {"USART4", second("usart", "usart", 4), "usart.instances[1].usart: допустимо от 1 до 3"},
+        {"four USARTs",
+         [](Json& d) {
+             for (int usart = 2; usart <= 4; ++usart)
+                 d["usart"]["instances"].push_back(d["usart"]["instances"][0]);
+         },
+         "usart.instances: ожидается список от 0 до 3 объектов [{…}, …]"},
+        {"channel 4 twice", second("dma", "channel", 4),
+         "dma.instances: канал 4 есть и в instances[0], и в instances[1]"},
+        {"channel 8", second("dma", "channel", 8), "dma.instances[1].channel: допустимо от 1 до 7"},
+        {"two RTCs", [](Json& d) { d["rtc"]["instances"].push_back(d["rtc"]["instances"][0]); },
+         "rtc.instances: ожидается список от 0 до 1 объектов [{…}, …]"},
+        {"no pin group", [](Json& d) { d["gpio"]["groups"] = Json::array(); },
+         "gpio.groups: ожидается список от 1 до 112 объектов [{…}, …]"},
+        {"output beyond the list", [](Json& d) { d["gpio"]["output"] = 1; },
+         "gpio.output: допустимо от 0 до 0"},
+        {"no output selected", [](Json& d) { d["gpio"]["output"] = -1; }, "gpio.output: допустимо от 0 до 0"},
+        {"an output selected in an empty list", [](Json& d) { d["gpio"]["outputs"] = Json::array(); },
+         "gpio.output: допустимо от -1 до -1"},
+        {"a name with a blank", named("Led On", "GpioInput"),
+         "gpio.outputs[0].name: \"Led On\" — не имя C: латинские буквы, цифры и _, первой не цифра"},
+        {"a name starting with a digit", named("GpioOutput", "1st"),
+         "gpio.inputs[0].name: \"1st\" — не имя C: латинские буквы, цифры и _, первой не цифра"},
+        {"a Cyrillic name", named("Диод", "GpioInput"),
+         "gpio.outputs[0].name: \"Диод\" — не имя C: латинские буквы, цифры и _, первой не цифра"},
+        {"no name", named("", "GpioInput"), "gpio.outputs[0].name: имя функции не задано"},
+        {"a long name", named("A23456789012345678901234567890123", "GpioInput"),
+         "gpio.outputs[0].name: \"A23456789012345678901234567890123\" — длиннее 31 знака"},
+        {"a C keyword", named("GpioOutput", "switch"), "gpio.inputs[0].name: \"switch\" — ключевое слово C"},
+        {"a name of the implementation", named("_Led", "GpioInput"),
+         "gpio.outputs[0].name: \"_Led\" — имя, занятое компилятором и библиотекой C"},
+        {"main", named("main", "GpioInput"),
+         "gpio.outputs[0].name: \"main\" — такое имя определяет сгенерированный код или заголовок CMSIS"},
+        {"the port configuration", named("GpioConfig", "GpioInput"),
+         "gpio.outputs[0].name: \"GpioConfig\" — такое имя определяет сгенерированный код или заголовок "
+         "CMSIS"},
+        {"a USART's init", named("GpioOutput", "USART2_Init"),
+         "gpio.inputs[0].name: \"USART2_Init\" — такое имя определяет сгенерированный код или заголовок "
+         "CMSIS"},
+        {"a DMA start", named("StartDMAChannel7", "GpioInput"),
+         "gpio.outputs[0].name: \"StartDMAChannel7\" — такое имя определяет сгенерированный код или "
+         "заголовок "
+         "CMSIS"},
+        {"a handler", named("EXTI0_IRQHandler", "GpioInput"),
+         "gpio.outputs[0].name: \"EXTI0_IRQHandler\" — такое имя определяет сгенерированный код или "
+         "заголовок "
+         "CMSIS"},
+        {"a CMSIS peripheral", named("GPIOC", "GpioInput"),
+         "gpio.outputs[0].name: \"GPIOC\" — такое имя определяет сгенерированный код или заголовок CMSIS"},
+        {"the console", named("VorneskConsoleWrite", "GpioInput"),
+         "gpio.outputs[0].name: \"VorneskConsoleWrite\" — такое имя определяет сгенерированный код или "
+         "заголовок CMSIS"},
+        {"VorneskInit's own variable", named("clockAsSet", "GpioInput"),
+         "gpio.outputs[0].name: \"clockAsSet\" — такое имя определяет сгенерированный код или заголовок "
+         "CMSIS"},
+        {"an enumeration of the classic header", named("GpioOutput", "SET"),
+         "gpio.inputs[0].name: \"SET\" — такое имя определяет сгенерированный код или заголовок CMSIS"},
+        {"a register macro", named("RCC_CR_HSEON", "GpioInput"),
+         "gpio.outputs[0].name: \"RCC_CR_HSEON\" — такое имя определяет сгенерированный код или заголовок "
+         "CMSIS"},
+        {"an output and an input of one name", named("Led", "Led"),
+         "gpio.inputs: функция \"Led\" есть и в outputs[0], и в inputs[0]"},
+        {"two outputs of one name", [](Json& d) { d["gpio"]["outputs"].push_back(d["gpio"]["outputs"][0]); },
+         "gpio.inputs: функция \"GpioOutput\" есть и в outputs[0], и в outputs[1]"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        const auto read = ProjectFromJson(edited(c.edit));
+        ASSERT_FALSE(read.ok());
+        EXPECT_EQ(read.error(), c.message);
+    }
+
+    // What the rules leave: every page off, two of each where the chip has two.
+    const struct {
+        const char* name;
+        std::function<void(Json&)> edit;
+    } accepted[] = {
+        {"every list empty",
+         [](Json& d) {
+             for (const char* section : {"usart", "dma", "rtc"})
+                 d[section]["instances"] = Json::array();
+             d["gpio"]["outputs"] = d["gpio"]["inputs"] = Json::array();
+             d["gpio"]["output"] = d["gpio"]["input"] = -1;
+         }},
+        {"USART1 and USART3", second("usart", "usart", 3)},
+        {"channels 4 and 7",
+         [&](Json& d) {
+             second("dma", "channel", 7)(d);
+             d["dma"]["instances"][1]["request"] = "USART2_TX";
+         }},
+        {"LedOn and ButtonPressed", named("LedOn", "ButtonPressed")},
+    };
+    for (const auto& c : accepted) {
+        SCOPED_TRACE(c.name);
+        const std::string text = edited(c.edit);
+        const auto read = ProjectFromJson(text);
+        ASSERT_TRUE(read.ok()) << read.error();
+        EXPECT_EQ(ProjectToJson(*read).value(), text);
+    }
+}
+
+// Version 4's statements followed the chosen group: they become actions on
+// that group's port. Its keys are checked as version 4 had them.
+TEST(ProjectFile, Version4StatementsBecomeActionsOnTheChosenGroupsPort) {
+    const std::string v4 = ReadText(fs::path(VORNESK_FIXTURES_DIR) / "project" / "v4" / "board.vornesk");
+    // A second group on port B, chosen: the statements act on port B.
+    Json twoGroups = Json::parse(v4);
+    Json group = twoGroups["gpio"]["groups"][0];
+    group["port"] = "B";
+    twoGroups["gpio"]["groups"].push_back(group);
+    twoGroups["gpio"]["group"] = 1;
+    const auto read = ProjectFromJson(twoGroups.dump(2));
+    ASSERT_TRUE(read.ok()) << read.error();
+    ASSERT_EQ(read->gpio.outputs.size(), 1u);
+    ASSERT_EQ(read->gpio.inputs.size(), 1u);
+    EXPECT_EQ(read->gpio.outputs.front(), (OutputAction{"GpioOutput", 'B', 1U << 13, 0, true, true}));
+    EXPECT_EQ(read->gpio.inputs.front(),
+              (InputAction{"GpioInput", 'B', 0, vornesk::gpio::InputStatement::TestPinHigh}));
+    EXPECT_EQ(read->gpio.output, 0);
+    EXPECT_EQ(read->gpio.input, 0);
+
+    const struct {
+        const char* name;
+        std::string text;
+        const char* message;
+    } refused[] = {
+        {"no input pin", Replaced(v4, "\"inputPin\": 0,", ""), "gpio.inputPin: ключа нет"},
+        {"outputs in version 4", Replaced(v4, "\"group\": 0,", "\"group\": 0, \"outputs\": [],"),
+         "gpio.outputs: неизвестный ключ"},
+        {"instances in version 4", Replaced(v4, "\"usart\": 1,", "\"usart\": 1, \"instances\": [],"),
+         "usart.instances: неизвестный ключ"},
+        {"an input pin beyond the port", Replaced(v4, "\"inputPin\": 0", "\"inputPin\": 16"),
+         "gpio.inputs[0].pin: допустимо от 0 до 15"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.text, v4) << "the fixture changed: nothing was replaced";
+        const auto project = ProjectFromJson(c.text);
+        ASSERT_FALSE(project.ok());
+        EXPECT_EQ(project.error(), c.message);
     }
 }

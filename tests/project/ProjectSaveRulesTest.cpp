@@ -148,8 +148,16 @@ public:
         }
     }
 
+    // Beyond the list, and -1 where it has an element to select.
+    void selected(const char* key, int& value, std::size_t count) {
+        if (!mine(key))
+            return;
+        const long long size = static_cast<long long>(count);
+        takeNumber(value, count == 0 ? std::vector<long long>{-2, 0} : std::vector<long long>{-1, size});
+    }
+
     // The limits visitor lists the fields of a list's first element for every one.
-    template <class T> void list(const char* key, std::vector<T>& items, std::size_t) {
+    template <class T> void list(const char* key, std::vector<T>& items, std::size_t, std::size_t) {
         if (items.empty())
             return;
         Breaker element(m_path + "." + key + "[0]", m_target, m_way);
@@ -212,7 +220,8 @@ public:
     template <class... A> void pins(const char*, A&&...) {}
     template <class... A> void typed(const char*, A&&...) {}
     template <class... A> void text(const char*, A&&...) {}
-    template <class T> void list(const char* key, std::vector<T>& items, std::size_t) {
+    void selected(const char*, int, std::size_t) {}
+    template <class T> void list(const char* key, std::vector<T>& items, std::size_t, std::size_t) {
         T first = items.empty() ? T{} : items.front();
         RuleLister element(m_path + "." + key + "[0]", m_rules);
         Fields(element, first);
@@ -297,42 +306,65 @@ std::vector<Breach> RuleBreaches() {
         [](Project& p) { p.gpio.groups.push_back(p.gpio.groups.front()); },
         [](Json& d) { d["gpio"]["groups"].push_back(d["gpio"]["groups"][0]); });
     add(
-        "PC13 both set and reset", "gpio.resetPins", [](Project& p) { p.gpio.resetPins = p.gpio.setPins; },
-        [](Json& d) { d["gpio"]["resetPins"] = d["gpio"]["setPins"]; });
+        "PC13 both set and reset", "gpio.outputs[0].resetPins",
+        [](Project& p) { p.gpio.outputs.front().resetPins = p.gpio.outputs.front().setPins; },
+        [](Json& d) { d["gpio"]["outputs"][0]["resetPins"] = d["gpio"]["outputs"][0]["setPins"]; });
     add(
-        "USART2 on a partial remap, which USART3 alone has", "usart.pins",
+        "USART2 on a partial remap, which USART3 alone has", "usart.instances[0].pins",
         [](Project& p) {
-            p.usart.usart = 2;
-            p.usart.remap = vornesk::usart::UsartRemap::Partial;
+            p.usarts.front().usart = 2;
+            p.usarts.front().remap = vornesk::usart::UsartRemap::Partial;
         },
         [](Json& d) {
-            d["usart"]["usart"] = 2;
-            d["usart"]["pins"] = "partial-remap";
+            d["usart"]["instances"][0]["usart"] = 2;
+            d["usart"]["instances"][0]["pins"] = "partial-remap";
         });
     add(
-        "9 data bits and a parity bit", "usart.parity",
+        "9 data bits and a parity bit", "usart.instances[0].parity",
         [](Project& p) {
-            p.usart.wordLength = vornesk::usart::WordLength::Bits9;
-            p.usart.parity = vornesk::usart::Parity::Even;
+            p.usarts.front().wordLength = vornesk::usart::WordLength::Bits9;
+            p.usarts.front().parity = vornesk::usart::Parity::Even;
         },
         [](Json& d) {
-            d["usart"]["wordLength"] = 9;
-            d["usart"]["parity"] = "even";
+            d["usart"]["instances"][0]["wordLength"] = 9;
+            d["usart"]["instances"][0]["parity"] = "even";
         });
     int channel = 1;
     while (vornesk::dma::DmaRequestsOf(channel)[1].empty())
         ++channel;
     const std::string second(vornesk::dma::DmaRequestsOf(channel)[1]);
     add(
-        "the channel's second request", "dma.request",
+        "the channel's second request", "dma.instances[0].request",
         [&](Project& p) {
-            p.dma.channel = channel;
-            p.dma.request = second;
+            p.dmaChannels.front().channel = channel;
+            p.dmaChannels.front().request = second;
         },
         [&](Json& d) {
-            d["dma"]["channel"] = channel;
-            d["dma"]["request"] = second;
+            d["dma"]["instances"][0]["channel"] = channel;
+            d["dma"]["instances"][0]["request"] = second;
         });
+    add(
+        "USART1 twice", "usart.instances", [](Project& p) { p.usarts.push_back(p.usarts.front()); },
+        [](Json& d) { d["usart"]["instances"].push_back(d["usart"]["instances"][0]); });
+    add(
+        "channel 4 twice", "dma.instances",
+        [](Project& p) { p.dmaChannels.push_back(p.dmaChannels.front()); },
+        [](Json& d) { d["dma"]["instances"].push_back(d["dma"]["instances"][0]); });
+    add(
+        "a second RTC", "rtc.instances", [](Project& p) { p.rtcs.push_back(p.rtcs.front()); },
+        [](Json& d) { d["rtc"]["instances"].push_back(d["rtc"]["instances"][0]); });
+    add(
+        "an output named as a C keyword", "gpio.outputs[0].name",
+        [](Project& p) { p.gpio.outputs.front().name = "int"; },
+        [](Json& d) { d["gpio"]["outputs"][0]["name"] = "int"; });
+    add(
+        "an input named as a generated function", "gpio.inputs[0].name",
+        [](Project& p) { p.gpio.inputs.front().name = "USART1_Init"; },
+        [](Json& d) { d["gpio"]["inputs"][0]["name"] = "USART1_Init"; });
+    add(
+        "an input named as the output", "gpio.inputs",
+        [](Project& p) { p.gpio.inputs.front().name = p.gpio.outputs.front().name; },
+        [](Json& d) { d["gpio"]["inputs"][0]["name"] = d["gpio"]["outputs"][0]["name"]; });
     add(
         "a crystal of the other line", "clock.hseMHz", [](Project& p) { p.clock.hseMHz = 20; },
         [](Json& d) { d["clock"]["hseMHz"] = 20; });

@@ -45,11 +45,11 @@ CliRun RunCli(const std::vector<std::string>& args) {
 TEST(GenerateProject, DefaultsGiveTheStartTexts) {
     const ProjectTexts texts = GenerateProject(Project{});
     EXPECT_TRUE(MatchesFixture(texts.initClk, "clock/initclk_f100_hsi.txt"));
-    ASSERT_TRUE(texts.usart.ok()) << texts.usart.error();
-    EXPECT_TRUE(MatchesFixture(texts.usart->lines, "usart/defaults_usart1_8mhz.txt"));
-    ASSERT_TRUE(texts.dma.ok()) << texts.dma.error();
-    EXPECT_TRUE(MatchesFixture(texts.dma->lines, "dma/usart1_tx_channel4_start.txt"));
-    EXPECT_TRUE(MatchesFixture(texts.rtc, "rtc/default.txt"));
+    ASSERT_TRUE(texts.usarts.front().ok()) << texts.usarts.front().error();
+    EXPECT_TRUE(MatchesFixture(texts.usarts.front()->lines, "usart/defaults_usart1_8mhz.txt"));
+    ASSERT_TRUE(texts.dmaChannels.front().ok()) << texts.dmaChannels.front().error();
+    EXPECT_TRUE(MatchesFixture(texts.dmaChannels.front()->lines, "dma/usart1_tx_channel4_start.txt"));
+    EXPECT_TRUE(MatchesFixture(texts.rtcs.front(), "rtc/default.txt"));
 }
 
 // The code for the vendor's current header: every text that names a DMA
@@ -57,23 +57,25 @@ TEST(GenerateProject, DefaultsGiveTheStartTexts) {
 TEST(GenerateProject, CurrentHeaderTexts) {
     Project project = vornesk::testing::F103At72MHz();
     project.options.header = vornesk::text::CmsisHeader::Current;
-    project.dma.channel = 6;
-    project.dma.request = "USART2_RX";
-    project.dma.bufferSize = "128";
-    project.dma.readFromMemory = false;
-    project.dma.circular = true;
-    project.dma.priority = 2;
-    project.dma.halfTransferInterrupt = project.dma.transferCompleteInterrupt = true;
-    project.dma.transferErrorInterrupt = true;
+    project.dmaChannels.front().channel = 6;
+    project.dmaChannels.front().request = "USART2_RX";
+    project.dmaChannels.front().bufferSize = "128";
+    project.dmaChannels.front().readFromMemory = false;
+    project.dmaChannels.front().circular = true;
+    project.dmaChannels.front().priority = 2;
+    project.dmaChannels.front().halfTransferInterrupt =
+        project.dmaChannels.front().transferCompleteInterrupt = true;
+    project.dmaChannels.front().transferErrorInterrupt = true;
     const ProjectTexts texts = GenerateProject(project);
     EXPECT_TRUE(MatchesFixture(texts.initClk, "clock/initclk_f103_72mhz_stm32f1xx.txt"));
-    ASSERT_TRUE(texts.dma.ok()) << texts.dma.error();
-    EXPECT_TRUE(MatchesFixture(texts.dma->lines, "dma/usart2_rx_channel6_all_interrupts_stm32f1xx.txt"));
+    ASSERT_TRUE(texts.dmaChannels.front().ok()) << texts.dmaChannels.front().error();
+    EXPECT_TRUE(MatchesFixture(texts.dmaChannels.front()->lines,
+                               "dma/usart2_rx_channel6_all_interrupts_stm32f1xx.txt"));
     // The other texts name nothing the two headers spell differently.
     project.options.header = vornesk::text::CmsisHeader::Classic;
     const ProjectTexts classic = GenerateProject(project);
-    EXPECT_EQ(texts.usart->lines, classic.usart->lines);
-    EXPECT_EQ(texts.rtc, classic.rtc);
+    EXPECT_EQ(texts.usarts.front()->lines, classic.usarts.front()->lines);
+    EXPECT_EQ(texts.rtcs.front(), classic.rtcs.front());
     EXPECT_EQ(texts.gpioConfig, classic.gpioConfig);
 }
 
@@ -86,8 +88,8 @@ TEST(GenerateProject, UsartClockComesFromTheClockTree) {
     } cases[] = {{1, "PCLK2", 72}, {2, "PCLK1", 36}, {3, "PCLK1", 36}};
     for (const auto& c : cases) {
         Project project = base;
-        project.usart.usart = c.usart;
-        const auto settings = UsartSettingsOf(project);
+        project.usarts.front().usart = c.usart;
+        const auto settings = UsartSettingsOf(project, project.usarts.front());
         EXPECT_EQ(settings.clockName, c.clockName) << c.usart;
         EXPECT_EQ(settings.clock, vornesk::clock::Frequency::MHz(c.clockMHz)) << c.usart;
         EXPECT_EQ(settings.clockReadout, std::to_string(c.clockMHz) + "MHz") << c.usart;
@@ -140,9 +142,9 @@ TEST(GenerateProject, RtcTicksOnceASecondFromTheClocksCrystal) {
             Project project;
             project.clock.device = f103 ? DeviceLine::F103 : DeviceLine::F100;
             project.clock.hseMHz = mhz;
-            project.rtc.source = vornesk::rtc::RtcSource::HseDiv128;
+            project.rtcs.front().source = vornesk::rtc::RtcSource::HseDiv128;
             const std::uint32_t reload = static_cast<std::uint32_t>(mhz) * 1'000'000 / 128 - 1;
-            const auto rtc = GenerateProject(project).rtc;
+            const auto rtc = GenerateProject(project).rtcs.front();
             const auto prll = std::find_if(rtc.begin(), rtc.end(), [](const std::string& line) {
                 return line.find("RTC->PRLL") != line.npos;
             });
@@ -164,15 +166,15 @@ TEST(GenerateProject, TwelveMegahertzCrystalThroughThePll) {
     Project project = vornesk::testing::F103At72MHz();
     project.clock.hseMHz = 12;
     project.clock.pllMul = 6;
-    project.rtc = {vornesk::rtc::RtcSource::HseDiv128, true, true, true};
+    project.rtcs.front() = {vornesk::rtc::RtcSource::HseDiv128, true, true, true};
     const ProjectTexts texts = GenerateProject(project);
     EXPECT_TRUE(MatchesFixture(texts.initClk, "clock/initclk_f103_pll_hse_12mhz_72mhz.txt"));
-    EXPECT_TRUE(MatchesFixture(texts.rtc, "rtc/hse12_all_interrupts.txt"));
+    EXPECT_TRUE(MatchesFixture(texts.rtcs.front(), "rtc/hse12_all_interrupts.txt"));
 }
 
 TEST(GenerateProject, PageWithoutCodeSaysWhyInsteadOfAFile) {
     Project project;
-    project.usart.baudRate = "4500000"; // far beyond 8 MHz / 16
+    project.usarts.front().baudRate = "4500000"; // far beyond 8 MHz / 16
     const auto files = ProjectFiles(project);
     const auto usart =
         std::find_if(files.begin(), files.end(), [](const auto& f) { return f.name == "usart.c"; });
@@ -237,7 +239,7 @@ TEST(CommandLine, BadProjectOrArgumentWritesNothingAndExitsWithTwo) {
     const fs::path bad = dir.path / "bad.vornesk";
     std::ofstream(bad) << "{ \"format\": \"vornesk-project\" }";
     Project unreachable;
-    unreachable.usart.baudRate = "4000000";
+    unreachable.usarts.front().baudRate = "4000000";
     const fs::path noCode = dir.path / "nocode.vornesk";
     ASSERT_TRUE(SaveProject(noCode.string(), unreachable).ok());
     const fs::path out = dir.path / "out";

@@ -82,7 +82,7 @@ TEST(SolveCommand, ProjectGetsOnlyItsClockPartChanged) {
     Project before = vornesk::testing::F103At72MHz();
     before.clock.pllMul = 4; // 32 MHz
     before.clock.autoGenerate = true;
-    before.usart.usart = 2;
+    before.usarts.front().usart = 2;
     ASSERT_TRUE(SaveProject(path.string(), before).ok());
 
     // The device line comes from the project.
@@ -93,7 +93,7 @@ TEST(SolveCommand, ProjectGetsOnlyItsClockPartChanged) {
     expected.clock.usbDivideBy1_5 = true; // USB at 48 MHz
     expected.clock.usbUsed = true;        // asked for, so the board uses it
     expected.clock.autoGenerate = true;
-    expected.usart.usart = 2;
+    expected.usarts.front().usart = 2;
     const auto after = LoadProject(path.string());
     ASSERT_TRUE(after.ok()) << after.error();
     EXPECT_EQ(*after, expected);

@@ -20,6 +20,23 @@
 
 namespace dma = vornesk::dma;
 
+namespace {
+
+// The page shows and edits the project's first channel; with none it shows a
+// new one's settings, greyed.
+const dma::DmaSettings& ShownChannel(const vornesk::project::Project& project) {
+    static const dma::DmaSettings kNone;
+    return project.dmaChannels.empty() ? kNone : project.dmaChannels.front();
+}
+
+// Changes the first channel, when there is one.
+void ChangeChannel(vornesk::project::Project& project, const std::function<void(dma::DmaSettings&)>& change) {
+    if (!project.dmaChannels.empty())
+        change(project.dmaChannels.front());
+}
+
+} // namespace
+
 DmaPage::DmaPage(ProjectModel& model, QWidget* parent) : QWidget(parent), m_model(model) {
     setObjectName(QStringLiteral("ts8"));
 
@@ -59,7 +76,7 @@ DmaPage::DmaPage(ProjectModel& model, QWidget* parent) : QWidget(parent), m_mode
 
     connectControls();
     m_model.follow(
-        this, [](const Project& before, const Project& now) { return before.dma != now.dma; },
+        this, [](const Project& before, const Project& now) { return before.dmaChannels != now.dmaChannels; },
         [this] { showProject(); });
     if (m_model.projectSet())
         showProject();
@@ -85,7 +102,8 @@ void DmaPage::connectControls() {
     // rewritten (cbb38Change).
     connect(m_controller->channelList(), &QComboBox::activated, this, [this](int index) {
         m_model.change(this, QStringLiteral("канал DMA"), [channel = index + 1](Project& p) {
-            p.dma = dma::ChannelSetUp(channel, p.dma.bufferSize, p.dma);
+            ChangeChannel(
+                p, [channel](dma::DmaSettings& d) { d = dma::ChannelSetUp(channel, d.bufferSize, d); });
         });
         setUpDmaPage();
     });
@@ -93,7 +111,9 @@ void DmaPage::connectControls() {
     connect(size, &TypedNumberBox::edited, this, [this, size] {
         m_model.type(this, QStringLiteral("размер буфера DMA"),
                      [typed = size->currentText().toStdString()](Project& p) {
-                         p.dma = dma::ChannelSetUp(p.dma.channel, typed, p.dma);
+                         ChangeChannel(p, [&typed](dma::DmaSettings& d) {
+                             d = dma::ChannelSetUp(d.channel, typed, d);
+                         });
                      });
         setUpDmaPage();
     });
@@ -119,7 +139,7 @@ void DmaPage::connectControls() {
     // which destination.
     connect(m_settings->fromMemory(), &QAbstractButton::toggled, this, [this](bool on) {
         editChannel("направление передачи", [on](dma::DmaSettings& d) { d.readFromMemory = on; });
-        showDirection(m_model.project().dma);
+        showDirection(ShownChannel(m_model.project()));
     });
     onBox(m_settings->circular(), "кольцевой режим", &dma::DmaSettings::circular);
     onBox(m_settings->halfTransfer(), "прерывание половины передачи",
@@ -131,12 +151,12 @@ void DmaPage::connectControls() {
 }
 
 void DmaPage::editChannel(const char* what, const std::function<void(dma::DmaSettings&)>& change) {
-    m_model.change(this, QString::fromUtf8(what), [&change](Project& p) { change(p.dma); });
+    m_model.change(this, QString::fromUtf8(what), [&change](Project& p) { ChangeChannel(p, change); });
     genDmaCode();
 }
 
 void DmaPage::fillDmaRequests() {
-    const int channel = m_model.project().dma.channel;
+    const int channel = ShownChannel(m_model.project()).channel;
     const dma::ChannelRequests& requests = dma::DmaRequestsOf(channel);
     for (int slot = 0; slot < DmaControllerBox::kRequestButtons; ++slot) {
         const std::string_view request = requests[static_cast<std::size_t>(slot)];
@@ -157,22 +177,22 @@ void DmaPage::fillDmaRequests() {
 }
 
 QString DmaPage::dmaChannel() const {
-    return QString::number(m_model.project().dma.channel);
+    return QString::number(ShownChannel(m_model.project()).channel);
 }
 
 QString DmaPage::dmaRequest() const {
-    return toQString(m_model.project().dma.request);
+    return toQString(ShownChannel(m_model.project()).request);
 }
 
 void DmaPage::setUpDmaPage() {
     m_setUp = true;
     fillDmaRequests();
-    showChannelSettings(m_model.project().dma);
+    showChannelSettings(ShownChannel(m_model.project()));
     genDmaCode();
 }
 
 void DmaPage::showProject() {
-    const dma::DmaSettings& settings = m_model.project().dma;
+    const dma::DmaSettings& settings = ShownChannel(m_model.project());
     m_controller->channelList()->setCurrentIndex(settings.channel - 1);
     m_controller->bufferSizeBox()->setTypedText(toQString(settings.bufferSize));
     setUpDmaPage();
@@ -206,7 +226,13 @@ void DmaPage::showDirection(const dma::DmaSettings& settings) {
 }
 
 void DmaPage::genDmaCode() {
-    const auto code = dma::GenDmaCode(m_model.project().dma);
+    setEnabled(!m_model.project().dmaChannels.empty());
+    // A page that is off writes nothing.
+    if (m_model.project().dmaChannels.empty()) {
+        m_memo->setCode(QString());
+        return;
+    }
+    const auto code = dma::GenDmaCode(ShownChannel(m_model.project()));
     // The buffer's caption keeps the last usable size, greyed while the typed one is refused.
     if (!code) {
         m_controller->bufferPanel()->setEnabled(false);

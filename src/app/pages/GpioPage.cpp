@@ -121,13 +121,20 @@ GpioPage::GpioPage(ProjectModel& model, QWidget* parent) : QWidget(parent), m_mo
 // sub-page it belongs to writes its statement.
 void GpioPage::connectControls() {
     connect(m_selector, &PortPinSelector::portSelected, this, [this] {
-        // A pin another group holds on the new port leaves this group.
-        edit(QStringLiteral("порт"), [port = m_selector->selectedPort()](GpioPageSettings& g) {
-            g.chosen().port = port;
-            g.chosen().pins &= static_cast<std::uint16_t>(~PinsHeldElsewhere(g, port, g.group));
-        });
+        const char port = m_selector->selectedPort();
+        // The actions have a port of their own: the sub-page in view says whose it is.
+        if (m_subPages->currentIndex() == WriteOutputs)
+            editOutput(QStringLiteral("порт вывода данных"), [port](OutputAction& a) { a.port = port; });
+        else if (m_subPages->currentIndex() == ReadInputs)
+            editInput(QStringLiteral("порт чтения данных"), [port](InputAction& a) { a.port = port; });
+        else
+            // A pin another group holds on the new port leaves this group.
+            edit(QStringLiteral("порт"), [port](GpioPageSettings& g) {
+                g.chosen().port = port;
+                g.chosen().pins &= static_cast<std::uint16_t>(~PinsHeldElsewhere(g, port, g.group));
+            });
         showGroups();
-        m_selector->setSelection(m_model.project().gpio.chosen().port, m_model.project().gpio.chosen().pins);
+        showSelection();
         regenerateSubPage();
     });
     connect(m_selector, &PortPinSelector::pinClicked, this, [this] {
@@ -156,23 +163,23 @@ void GpioPage::connectControls() {
         writePinConfig();
     });
     connect(m_outputTab, &PortOutputTab::boxPicked, this, [this] {
-        edit(QStringLiteral("вывод данных"), [marks = m_outputTab->readMasks()](GpioPageSettings& g) {
-            g.setPins = marks.set;
-            g.resetPins = marks.reset;
+        editOutput(QStringLiteral("вывод данных"), [marks = m_outputTab->readMasks()](OutputAction& a) {
+            a.setPins = marks.set;
+            a.resetPins = marks.reset;
         });
         writePortOutput();
     });
     connect(m_outputTab, &PortOutputTab::mannerClicked, this, [this] {
-        edit(QStringLiteral("способ вывода"),
-             [bitByBit = m_outputTab->bitByBit()](GpioPageSettings& g) { g.bitByBit = bitByBit; });
+        editOutput(QStringLiteral("способ вывода"),
+                   [bitByBit = m_outputTab->bitByBit()](OutputAction& a) { a.bitByBit = bitByBit; });
         writePortOutput();
     });
     const auto readChoice = [this] {
-        edit(QStringLiteral("чтение данных"),
-             [pin = m_inputTab->pin(), statement = m_inputTab->statement()](GpioPageSettings& g) {
-                 g.inputPin = pin;
-                 g.statement = statement;
-             });
+        editInput(QStringLiteral("чтение данных"),
+                  [pin = m_inputTab->pin(), statement = m_inputTab->statement()](InputAction& a) {
+                      a.pin = pin;
+                      a.statement = statement;
+                  });
         writePortInput();
     };
     connect(m_inputTab, &PortInputTab::pinPicked, this, readChoice);
@@ -213,6 +220,37 @@ void GpioPage::editGroup(const QString& what, const std::function<void(PinGroup&
     m_model.change(this, what, [&change](Project& p) { change(p.gpio.chosen()); });
 }
 
+void GpioPage::editOutput(const QString& what, const std::function<void(OutputAction&)>& change) {
+    m_model.change(this, what, [&change](Project& p) {
+        std::vector<OutputAction>& outputs = p.gpio.outputs;
+        if (p.gpio.output >= 0 && static_cast<std::size_t>(p.gpio.output) < outputs.size())
+            change(outputs[static_cast<std::size_t>(p.gpio.output)]);
+    });
+}
+
+void GpioPage::editInput(const QString& what, const std::function<void(InputAction&)>& change) {
+    m_model.change(this, what, [&change](Project& p) {
+        std::vector<InputAction>& inputs = p.gpio.inputs;
+        if (p.gpio.input >= 0 && static_cast<std::size_t>(p.gpio.input) < inputs.size())
+            change(inputs[static_cast<std::size_t>(p.gpio.input)]);
+    });
+}
+
+void GpioPage::showSelection() {
+    const GpioPageSettings& s = m_model.project().gpio;
+    const OutputAction* output = SelectedOutput(s);
+    const InputAction* input = SelectedInput(s);
+    char port = s.chosen().port;
+    if (m_subPages->currentIndex() == WriteOutputs && output)
+        port = output->port;
+    else if (m_subPages->currentIndex() == ReadInputs && input)
+        port = input->port;
+    // The group's ticks stay for the way back where its port is shown.
+    m_selector->setSelection(port, port == s.chosen().port ? s.chosen().pins : std::uint16_t{0});
+    m_outputTab->setEnabled(output != nullptr);
+    m_inputTab->setEnabled(input != nullptr);
+}
+
 void GpioPage::showGroups() {
     const GpioPageSettings& s = m_model.project().gpio;
     QStringList titles;
@@ -237,11 +275,13 @@ void GpioPage::showProject() {
     const GpioPageSettings& s = m_model.project().gpio;
     const PinGroup& group = s.chosen();
     showGroups();
-    m_selector->setSelection(group.port, group.pins);
+    showSelection();
     m_configTab->setChoices(static_cast<int>(group.mode), CnfCodeOf(group.inputConfig),
                             CnfCodeOf(group.outputConfig), group.lock);
-    m_outputTab->setMarks({s.setPins, s.resetPins}, s.bitByBit);
-    m_inputTab->setChoice(s.inputPin, s.statement);
+    const OutputAction output = SelectedOutput(s) ? *SelectedOutput(s) : OutputAction{};
+    const InputAction input = SelectedInput(s) ? *SelectedInput(s) : InputAction{};
+    m_outputTab->setMarks({output.setPins, output.resetPins}, output.bitByBit);
+    m_inputTab->setChoice(input.pin, input.statement);
     regenerateSubPage();
 }
 
@@ -254,11 +294,15 @@ void GpioPage::writePinConfig() {
 }
 
 void GpioPage::writePortOutput() {
-    showCode(vornesk::gpio::GenPortOutput(PortOutputSettingsOf(m_model.project().gpio)));
+    const OutputAction* output = SelectedOutput(m_model.project().gpio);
+    showCode(output ? vornesk::gpio::GenPortOutput(PortOutputSettingsOf(*output))
+                    : std::vector<std::string>{});
 }
 
 void GpioPage::writePortInput() {
-    showCode({vornesk::gpio::GenPortInput(PortInputSettingsOf(m_model.project().gpio))});
+    const InputAction* input = SelectedInput(m_model.project().gpio);
+    showCode(input ? std::vector<std::string>{vornesk::gpio::GenPortInput(PortInputSettingsOf(*input))}
+                   : std::vector<std::string>{});
 }
 
 void GpioPage::onSubPageShown() {
@@ -267,6 +311,7 @@ void GpioPage::onSubPageShown() {
         m_subPages->currentIndex() == ConfigurePins,
         QStringLiteral("Отметки пинов действуют только на вкладке «Конфигурирование выводов»"));
     m_memo->setCode(QString());
+    showSelection();
     regenerateSubPage();
 }
 

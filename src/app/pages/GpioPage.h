@@ -36,11 +36,19 @@ private:
     using Project = vornesk::project::Project;
 
     using PinGroup = vornesk::project::PinGroup;
+    using OutputAction = vornesk::project::OutputAction;
+    using InputAction = vornesk::project::InputAction;
 
     void connectControls();
     void connectGroupList();
     // A change of the chosen group made with a control of this page.
     void editGroup(const QString& what, const std::function<void(PinGroup&)>& change);
+    // A change of the selected output or input action; nothing without one.
+    void editOutput(const QString& what, const std::function<void(OutputAction&)>& change);
+    void editInput(const QString& what, const std::function<void(InputAction&)>& change);
+    // The port and pins of what the sub-page in view edits: the chosen
+    // group's, or the selected action's port.
+    void showSelection();
     // The list of groups, and the pins of the chosen port that others hold.
     void showGroups();
     // A change of the port settings made with a control of this page.

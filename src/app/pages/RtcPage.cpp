@@ -19,6 +19,17 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+namespace {
+
+// The page shows and edits the project's RTC; without one it shows a new
+// one's settings, greyed.
+const vornesk::project::RtcPageSettings& ShownRtc(const vornesk::project::Project& project) {
+    static const vornesk::project::RtcPageSettings kNone;
+    return project.rtcs.empty() ? kNone : project.rtcs.front();
+}
+
+} // namespace
+
 using namespace vornesk::rtc;
 using vornesk::project::RtcPageSettings;
 
@@ -56,7 +67,7 @@ RtcPage::RtcPage(ProjectModel& model, QWidget* parent) : QWidget(parent), m_mode
     m_model.follow(
         this,
         [](const Project& before, const Project& now) {
-            return before.rtc != now.rtc || before.clock.hseMHz != now.clock.hseMHz ||
+            return before.rtcs != now.rtcs || before.clock.hseMHz != now.clock.hseMHz ||
                    before.clock.device != now.clock.device;
         },
         [this] { showProject(); });
@@ -72,8 +83,10 @@ void RtcPage::connectControls() {
         {c.lse, RtcSource::Lse}, {c.lsi, RtcSource::Lsi}, {c.hse, RtcSource::HseDiv128}};
     for (const auto& [button, source] : sources)
         onChecked(button, this, [this, source] {
-            edit(QStringLiteral("источник тактирования RTC"),
-                 [source](Project& p) { p.rtc.source = source; });
+            edit(QStringLiteral("источник тактирования RTC"), [source](Project& p) {
+                if (!p.rtcs.empty())
+                    p.rtcs.front().source = source;
+            });
         });
     const std::pair<QCheckBox*, bool RtcPageSettings::*> interrupts[] = {
         {c.overflowIrq, &RtcPageSettings::overflowInterrupt},
@@ -81,7 +94,10 @@ void RtcPage::connectControls() {
         {c.secondIrq, &RtcPageSettings::secondInterrupt}};
     for (const auto& [box, field] : interrupts)
         connect(box, &QCheckBox::toggled, this, [this, field](bool on) {
-            edit(QStringLiteral("прерывания RTC"), [field, on](Project& p) { p.rtc.*field = on; });
+            edit(QStringLiteral("прерывания RTC"), [field, on](Project& p) {
+                if (!p.rtcs.empty())
+                    p.rtcs.front().*field = on;
+            });
         });
     // The project's one crystal, also set from here.
     connect(c.hseList, &QComboBox::activated, this, [this](int index) {
@@ -119,7 +135,7 @@ void RtcPage::showCrystals() {
 }
 
 void RtcPage::showProject() {
-    const RtcPageSettings& s = m_model.project().rtc;
+    const RtcPageSettings& s = ShownRtc(m_model.project());
     const RtcDiagram::Controls& c = m_diagram->controls();
     QRadioButton* source = s.source == RtcSource::Lse ? c.lse : s.source == RtcSource::Lsi ? c.lsi : c.hse;
     setCheckedQuietly({{source, true},
@@ -145,7 +161,7 @@ void RtcPage::refreshLabels() {
     const RtcDiagram::Controls& c = m_diagram->controls();
     const Project& project = m_model.project();
     const auto hse = static_cast<std::uint32_t>(project.clock.hseMHz) * 1'000'000U;
-    const RtcCaptions captions = RtcLabelCaptions(project.rtc.source, hse);
+    const RtcCaptions captions = RtcLabelCaptions(ShownRtc(project).source, hse);
     c.clockHz->setText(toQString(captions.clockText));
     c.prescaler->setText(toQString(captions.prescaler));
     c.calibrationHz->setText(toQString(captions.calibration));
@@ -161,5 +177,12 @@ void RtcPage::refreshLabels() {
 }
 
 void RtcPage::generate() {
-    m_memo->setLines(GenRtcCode(vornesk::project::RtcSettingsOf(m_model.project())));
+    const Project& project = m_model.project();
+    setEnabled(!project.rtcs.empty());
+    // A page that is off writes nothing.
+    if (project.rtcs.empty()) {
+        m_memo->setCode(QString());
+        return;
+    }
+    m_memo->setLines(GenRtcCode(vornesk::project::RtcSettingsOf(ShownRtc(project), project.clock.hseMHz)));
 }

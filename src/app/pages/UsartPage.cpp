@@ -33,6 +33,13 @@ using vornesk::usart::StopBits;
 using vornesk::usart::UsartSettings;
 using vornesk::usart::WordLength;
 
+// The page shows and edits the project's first USART; with none it shows a
+// new one's settings, greyed.
+const Usart& ShownUsart(const vornesk::project::Project& project) {
+    static const Usart kNone;
+    return project.usarts.empty() ? kNone : project.usarts.front();
+}
+
 // The stop-bit buttons rb40..rb43, left to right.
 constexpr std::array<StopBits, 4> kStops{StopBits::One, StopBits::Half, StopBits::Two, StopBits::OneAndHalf};
 // The items of cbbParity, top to bottom.
@@ -184,7 +191,7 @@ UsartPage::UsartPage(ProjectModel& model, QWidget* parent) : QWidget(parent), m_
     // The driver depends on the clock tree too: while the page is hidden it
     // is written when the page is shown.
     m_model.follow(
-        this, [](const Project& before, const Project& now) { return before.usart != now.usart; },
+        this, [](const Project& before, const Project& now) { return before.usarts != now.usarts; },
         [this] { showProject(); });
     connect(&m_model, &ProjectModel::changed, this, [this](const Project& before) {
         if (isVisible() && before.clock != m_model.project().clock)
@@ -319,7 +326,10 @@ void UsartPage::buildBaudRate(DiagramCanvas* canvas) {
     m_baud->setGeometry(10, 24, 100, m_baud->sizeHint().height());
     connect(m_baud, &TypedNumberBox::edited, this, [this] {
         m_model.type(this, QStringLiteral("скорость обмена"),
-                     [typed = m_baud->currentText().toStdString()](Project& p) { p.usart.baudRate = typed; });
+                     [typed = m_baud->currentText().toStdString()](Project& p) {
+                         if (!p.usarts.empty())
+                             p.usarts.front().baudRate = typed;
+                     });
         generate();
     });
     connect(m_baud, &TypedNumberBox::finished, &m_model, &ProjectModel::finishTyping);
@@ -349,7 +359,7 @@ void UsartPage::buildBaudRate(DiagramCanvas* canvas) {
     connect(m_advice, &BaudRateAdviceBox::busDividersApplied, this, [this](int ahb, int apb) {
         m_model.change(this, QStringLiteral("делители шин"), [ahb, apb](Project& p) {
             p.clock.ahbDivider = ahb;
-            (vornesk::usart::OnApb2(p.usart.usart) ? p.clock.apb2Divider : p.clock.apb1Divider) = apb;
+            (vornesk::usart::OnApb2(ShownUsart(p).usart) ? p.clock.apb2Divider : p.clock.apb1Divider) = apb;
         });
         generate();
     });
@@ -464,12 +474,15 @@ void UsartPage::connectBox(QCheckBox* box, const char* what, bool Usart::*field)
 }
 
 void UsartPage::edit(const QString& what, const std::function<void(Usart&)>& change) {
-    m_model.change(this, what, [&change](Project& p) { change(p.usart); });
+    m_model.change(this, what, [&change](Project& p) {
+        if (!p.usarts.empty())
+            change(p.usarts.front());
+    });
     generate();
 }
 
 void UsartPage::showProject() {
-    const Usart& s = m_model.project().usart;
+    const Usart& s = ShownUsart(m_model.project());
     {
         const QSignalBlocker blockUsart(m_usartNumber);
         m_usartNumber->setCurrentIndex(s.usart - 1);
@@ -504,7 +517,7 @@ void UsartPage::showEvent(QShowEvent* event) {
 }
 
 QString UsartPage::usartName() const {
-    return toQString(vornesk::usart::UsartName(m_model.project().usart.usart));
+    return toQString(vornesk::usart::UsartName(ShownUsart(m_model.project()).usart));
 }
 
 bool UsartPage::usartRemap() const {
@@ -512,7 +525,7 @@ bool UsartPage::usartRemap() const {
 }
 
 vornesk::usart::UsartRemap UsartPage::usartPins() const {
-    return m_model.project().usart.remap;
+    return ShownUsart(m_model.project()).remap;
 }
 
 // Another USART starts on its default pins: a remap names pins of one USART
@@ -534,14 +547,14 @@ void UsartPage::showPinChoice() {
                        {m_partialPins, remap == vornesk::usart::UsartRemap::Partial}});
     // A full remap of USART2 or USART3 moves CTS and RTS off the rows' pins.
     const vornesk::usart::UsartPinGroup& used =
-        vornesk::usart::UsartPins(m_model.project().usart.usart, remap);
+        vornesk::usart::UsartPins(ShownUsart(m_model.project()).usart, remap);
     m_cts->setToolTip(QString::fromUtf8(kCtsHint) + QStringLiteral(". Вывод: ") + toQString(used.cts.name()));
     m_rts->setToolTip(QString::fromUtf8(kRtsHint) + QStringLiteral(". Вывод: ") + toQString(used.rts.name()));
 }
 
 void UsartPage::showPinsOfUsart() {
     using vornesk::usart::UsartRemap;
-    const int usart = m_model.project().usart.usart;
+    const int usart = ShownUsart(m_model.project()).usart;
     const vornesk::usart::UsartPinGroup& pins = vornesk::usart::UsartPins(usart, UsartRemap::None);
     const std::array<vornesk::usart::UsartPin, 4> shown{pins.tx, pins.rx, pins.cts, pins.rts};
     for (std::size_t i = 0; i < m_pinPanels.size(); ++i)
@@ -595,7 +608,7 @@ void UsartPage::showUsartClock(const UsartSettings& settings) {
 }
 
 void UsartPage::showFrame() {
-    const Usart& s = m_model.project().usart;
+    const Usart& s = ShownUsart(m_model.project());
     m_parity->setEnabled(vornesk::usart::FrameHolds(s.wordLength, Parity::Even));
     m_nineBits->setEnabled(vornesk::usart::FrameHolds(WordLength::Bits9, s.parity));
     const char* frame = s.parity != Parity::None            ? kFrameWithParity
@@ -606,9 +619,16 @@ void UsartPage::showFrame() {
 
 void UsartPage::generate() {
     const Project& project = m_model.project();
-    const UsartSettings settings = vornesk::project::UsartSettingsOf(project);
+    const Usart& usart = ShownUsart(project);
+    setEnabled(!project.usarts.empty());
+    const UsartSettings settings = vornesk::project::UsartSettingsOf(project, usart);
     showUsartClock(settings);
     showFrame();
+    // A page that is off writes nothing.
+    if (project.usarts.empty()) {
+        m_memo->setCode(QString());
+        return;
+    }
 
     const auto code = vornesk::usart::GenUsartCode(settings);
     // While the rate is refused the register read-outs keep the last usable
@@ -628,6 +648,6 @@ void UsartPage::generate() {
     m_brr->adjustSize();
     m_error->setText(toQString(code->baudRate.errorText));
     m_advice->showAdvice(vornesk::project::TreeSettingsOf(project.clock), settings, code->baudRate);
-    m_enableBit->setText(project.usart.clockOn ? QStringLiteral("1") : QStringLiteral("0"));
+    m_enableBit->setText(usart.clockOn ? QStringLiteral("1") : QStringLiteral("0"));
     m_memo->setLines(code->lines);
 }
