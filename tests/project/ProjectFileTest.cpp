@@ -517,6 +517,45 @@ TEST(ProjectFile, ParityIsNoneInOlderFilesAndNamedInVersion4) {
     }
 }
 
+// Whether USB is used came with version 5. An older file had no such
+// setting and opens with USB not used, whatever its USB clock (the Blue Pill
+// of version 1 and 3 runs USBCLK at 48 MHz).
+TEST(ProjectFile, UsbIsUnusedInOlderFilesAndNamedInVersion5) {
+    const fs::path fixtures = fs::path(VORNESK_FIXTURES_DIR) / "project";
+    for (const char* older : {"v1/board.vornesk", "v3/board.vornesk", "v4/board.vornesk"}) {
+        SCOPED_TRACE(older);
+        const auto old = ProjectFromJson(ReadText(fixtures / older));
+        ASSERT_TRUE(old.ok()) << old.error();
+        EXPECT_FALSE(old->clock.usbUsed);
+    }
+
+    const std::string v4 = ReadText(fixtures / "v4" / "board.vornesk");
+    const std::string v5 = ReadText(fixtures / "board.vornesk");
+    const std::string used = Replaced(v5, "\"usbUsed\": false", "\"usbUsed\": true");
+    const auto read = ProjectFromJson(used);
+    ASSERT_TRUE(read.ok()) << read.error();
+    EXPECT_TRUE(read->clock.usbUsed);
+    EXPECT_EQ(ProjectToJson(*read).value(), used);
+
+    const struct {
+        const char* name;
+        std::string text;
+        const char* message;
+    } refused[] = {
+        {"usbUsed in version 4",
+         Replaced(v4, "\"usbDivider\": \"1\",", "\"usbDivider\": \"1\", \"usbUsed\": true,"),
+         "clock.usbUsed: неизвестный ключ"},
+        {"no usbUsed in version 5", Replaced(v5, "\"usbUsed\": false,", ""), "clock.usbUsed: ключа нет"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.text != v4 && c.text != v5) << "the fixture changed: nothing was replaced";
+        const auto project = ProjectFromJson(c.text);
+        ASSERT_FALSE(project.ok());
+        EXPECT_EQ(project.error().rfind(c.message, 0), 0u) << project.error();
+    }
+}
+
 // Flow control came with version 5: an older file opens with CTS and RTS off,
 // and may not name them; the remaps of USART2 and USART3 came with it too.
 TEST(ProjectFile, FlowControlIsOffInOlderFilesAndNamedInVersion5) {
