@@ -51,6 +51,18 @@ TEST(ProjectFile, EverySampleReadsBackAsItself) {
     }
 }
 
+// The firmware fixtures written in this version read and write back byte
+// for byte: what the firmware and QEMU tests run is what the window saves.
+TEST(ProjectFile, FirmwareFixturesOfThisVersionReadBackByteForByte) {
+    for (const char* name : {"two_of_each", "three_usarts"}) {
+        SCOPED_TRACE(name);
+        const fs::path path = fs::path(VORNESK_FIXTURES_DIR) / "firmware" / (std::string(name) + ".vornesk");
+        const auto project = LoadProject(path.string());
+        ASSERT_TRUE(project.ok()) << project.error();
+        EXPECT_EQ(ProjectToJson(*project).value(), ReadText(path));
+    }
+}
+
 TEST(ProjectFile, DocumentedExampleIsWhatTheProgramWrites) {
     const std::string example = DocumentedExample();
     const auto project = ProjectFromJson(example);
