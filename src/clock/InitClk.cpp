@@ -55,10 +55,40 @@ std::vector<std::string> GenHseDivider(const ClockModel& model) {
     return out.takeLines();
 }
 
+// A PLL that SYSCLK does not take (it runs for USB, or its box is ticked):
+// set up and started, never switched to.
+void AddIdlePll(CodeWriter& out, const ClockModel& model) {
+    if (model.pllSourceHse) {
+        out.addAll(GenHseDivider(model));
+        out.add("");
+    }
+    out.addAll(GenPllSetup(model));
+    out.add("");
+}
+
+// The end of a function that started HSE and so reports whether it ran.
+void AddStatusEnd(CodeWriter& out, std::string_view comment) {
+    out.add("");
+    out.add("  return 0;                              //" + std::string(comment));
+    out.add("}");
+    out.add("");
+    out.addAll(GenNmiHandler());
+}
+
+// The HSI variants start HSE too where its box is ticked or an idle PLL
+// runs from it: then InitClk returns whether it started.
 void WriteHsiVariant(CodeWriter& out, const ClockModel& model) {
-    AddHeader(out, model, text::BannerLine("//          источник сигнала - внутренний RC генератор"), false);
-    out.add("void InitClk()");
+    const Oscillators run = RunningOscillators(model);
+    AddHeader(out, model, text::BannerLine("//          источник сигнала - внутренний RC генератор"),
+              run.hse);
+    out.add(run.hse ? "unsigned char InitClk()" : "void InitClk()");
     out.add("{");
+    if (run.hse) {
+        out.addAll(GenHseStart());
+        out.add("");
+    }
+    if (run.pll)
+        AddIdlePll(out, model);
     BodyLines bodyLines;
     CodeWriter& body = bodyLines.out;
     body.add("RCC->CR   |=  RCC_CR_HSION;            //Включить генератор HSI");
@@ -68,17 +98,28 @@ void WriteHsiVariant(CodeWriter& out, const ClockModel& model) {
     body.add("RCC->CFGR &= ~RCC_CFGR_SW;             //Очистка битов выбора источника тактового сигнала");
     body.add("RCC->CFGR |=  RCC_CFGR_SW_HSI;         //Выбрать источником тактового сигнала HSI");
     out.addAll(body.takeLines());
-    out.add("}");
+    if (run.hse)
+        AddStatusEnd(out, "Все ok, HSE запущен");
+    else
+        out.add("}");
 }
 
 void WritePllFromHsiVariant(CodeWriter& out, const ClockModel& model) {
+    const Oscillators run = RunningOscillators(model);
     AddHeader(out, model,
               text::BannerLine("//          источник сигнала - внутренний RC генератор через умножитель"),
-              false);
-    out.add("void InitClk()");
+              run.hse);
+    out.add(run.hse ? "unsigned char InitClk()" : "void InitClk()");
     out.add("{");
+    if (run.hse) {
+        out.addAll(GenHseStart());
+        out.add("");
+    }
     out.addAll(GenSwitchToPll(model));
-    out.add("}");
+    if (run.hse)
+        AddStatusEnd(out, "Все ok, HSE запущен");
+    else
+        out.add("}");
 }
 
 // Both HSE variants return a status and share their opening and their end.
@@ -98,6 +139,8 @@ void WriteHseVariant(CodeWriter& out, const ClockModel& model, bool throughPll) 
         out.add("");
         out.addAll(GenSwitchToPll(model));
     } else {
+        if (RunningOscillators(model).pll)
+            AddIdlePll(out, model);
         out.addAll(GenBusPrescalers(model));
         BodyLines bodyLines;
         CodeWriter& body = bodyLines.out;
@@ -141,6 +184,33 @@ constexpr PrescalerSection kPrescalerSections[] = {
 };
 
 } // namespace
+
+Oscillators RunningOscillators(const ClockModel& model) {
+    Oscillators run;
+    const bool pllForSysclk =
+        model.clockMode == ClockMode::PllFromHsi || model.clockMode == ClockMode::PllFromHse;
+    if (pllForSysclk)
+        run.pllNeed = "нужен: PLL тактирует SYSCLK";
+    else if (model.deviceIsF103 && model.usbUsed)
+        run.pllNeed = "нужен: PLL тактирует USB";
+    run.pll = !run.pllNeed.empty() || model.pllOn;
+
+    if (model.clockMode == ClockMode::Hse)
+        run.hseNeed = "нужен: HSE тактирует SYSCLK";
+    else if (run.pll && model.pllSourceHse)
+        run.hseNeed = "нужен: HSE тактирует PLL";
+    run.hse = !run.hseNeed.empty() || model.hseOn;
+
+    if (model.clockMode == ClockMode::Hsi)
+        run.hsiNeed = "нужен: HSI тактирует SYSCLK";
+    else if (run.pll && !model.pllSourceHse)
+        run.hsiNeed = "нужен: HSI/2 тактирует PLL";
+    else
+        run.hsiNeed =
+            "нужен: без HSI флеш-память не стирается и не записывается; после сброса он работает, и "
+            "InitClk его не выключает";
+    return run;
+}
 
 std::vector<std::string> GenInitClk(const ClockModel& model) {
     CodeWriter out;

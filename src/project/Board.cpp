@@ -1,5 +1,6 @@
 #include "project/Board.h"
 
+#include "clock/InitClk.h"
 #include "dma/DmaRequests.h"
 #include "firmware/LinkerScript.h"
 #include "project/Firmware.h"
@@ -21,20 +22,6 @@ bool PdOnOscillatorPins(const firmware::Device& device) {
     return std::any_of(pins.begin(), pins.end(), [](const reference::PinFacts& facts) {
         return facts.port == 'D' && facts.name.starts_with("OSC_");
     });
-}
-
-// InitClk starts the crystal when SYSCLK or the PLL feeding it runs from it.
-bool RouteNeedsHse(const ClockPageSettings& clock) {
-    return clock.sysClk == clock::SysClkSource::Hse ||
-           (clock.sysClk == clock::SysClkSource::Pll && clock.pllFromHse);
-}
-
-// USB takes PA11/PA12 where the PLL runs (InitClk starts it only for
-// SYSCLK) and the clock tree gives the USB prescaler its 48 MHz.
-bool ClocksUsb(const ClockPageSettings& clock) {
-    if (!clock.deviceIsF103() || clock.sysClk != clock::SysClkSource::Pll)
-        return false;
-    return clock::ComputeClockTree(TreeSettingsOf(clock)).usbClk.breach.empty();
 }
 
 std::string Port(char port) {
@@ -73,7 +60,9 @@ std::vector<PinClaim> ClaimsOf(const Project& project, const firmware::Device& d
         c.push_back({PinRole::Hse, PinPage::Clock, onPd ? 'D' : char{0}, 0, "OSC_IN", "OSC_IN (HSE)"});
         c.push_back({PinRole::Hse, PinPage::Clock, onPd ? 'D' : char{0}, 1, "OSC_OUT", "OSC_OUT (HSE)"});
     }
-    if (pages.clock && ClocksUsb(project.clock)) {
+    // USB takes PA11/PA12 where the project uses it, whatever its clock: a
+    // wrong USBCLK is a limit of its own.
+    if (pages.clock && project.clock.deviceIsF103() && project.clock.usbUsed) {
         c.push_back({PinRole::Usb, PinPage::Clock, 'A', 11, {}, "USBDM (USB)"});
         c.push_back({PinRole::Usb, PinPage::Clock, 'A', 12, {}, "USBDP (USB)"});
     }
@@ -168,9 +157,8 @@ std::vector<DmaRequestUse> DmaRequestsOfBoard(const Project& project, const Boar
 
 std::vector<BoardInterrupt> InterruptsOf(const Project& project, const Board& board) {
     std::vector<BoardInterrupt> irqs;
-    // The clock security system of the HSE variants of InitClk.
-    if (board.pages.clock && (board.tree.model.clockMode == clock::ClockMode::Hse ||
-                              board.tree.model.clockMode == clock::ClockMode::PllFromHse))
+    // The clock security system of every InitClk that starts the HSE.
+    if (board.pages.clock && board.oscillators.hse)
         irqs.push_back({"NonMaskableInt_IRQn", -14, "NMI_Handler", PinPage::Clock});
     if (board.pages.dma)
         for (const dma::DmaSettings& d : project.dmaChannels)
@@ -295,11 +283,13 @@ void WarnRtc(const Project& project, const Board& board, std::vector<BoardWarnin
         return;
     for (const RtcPageSettings& r : project.rtcs)
         if (r.source == rtc::RtcSource::HseDiv128)
-            out.push_back({WarningKind::StoppedClock, PinPage::Rtc,
-                           std::string("RTC: источник HSE/128, а HSE не запущен — ") +
-                               (board.pages.clock ? "InitClk его не запускает: ни SYSCLK, ни PLL не берут его"
-                                                  : "страницы Тактирование нет в прошивке") +
-                               "; RtcInit вернёт 2, часы стоят"});
+            out.push_back(
+                {WarningKind::StoppedClock, PinPage::Rtc,
+                 std::string("RTC: источник HSE/128, а HSE не запущен — ") +
+                     (board.pages.clock
+                          ? "InitClk его не запускает: SYSCLK и PLL не от HSE, а «вкл» у HSE не отмечен"
+                          : "страницы Тактирование нет в прошивке") +
+                     "; RtcInit вернёт 2, часы стоят"});
 }
 
 } // namespace
@@ -329,8 +319,10 @@ BoardOscillators RunningOscillatorsOf(const Project& project) {
     const BoardPages pages = PagesOf(project);
     BoardOscillators o;
     if (pages.clock) {
-        o.hse = RouteNeedsHse(project.clock);
-        o.pll = project.clock.sysClk == clock::SysClkSource::Pll;
+        const clock::Oscillators run =
+            clock::RunningOscillators(clock::ComputeClockTree(TreeSettingsOf(project.clock)).model);
+        o.hse = run.hse;
+        o.pll = run.pll;
     }
     if (pages.rtc)
         for (const RtcPageSettings& r : project.rtcs) {

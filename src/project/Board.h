@@ -49,8 +49,9 @@ struct BoardOscillators {
     bool lse = false; // RtcInit starts it for the RTC
     bool lsi = false;
 };
-// Answered in this one place: InitClk starts the HSE and the PLL where the
-// route needs them, and only with the clock page in the firmware.
+// Answered in this one place: InitClk starts the HSE and the PLL as
+// clock::RunningOscillators says (where the route needs them or their "вкл"
+// box is ticked), and only with the clock page in the firmware.
 BoardOscillators RunningOscillatorsOf(const Project& project);
 
 // Every clock as the chip runs it: the clock page's tree when the firmware

@@ -1,5 +1,7 @@
 #include "project/PinMap.h"
 
+#include "clock/ClockTree.h"
+#include "clock/InitClk.h"
 #include "project/Firmware.h"
 #include "reference/PackagePins.h"
 #include "text/Banner.h"

@@ -389,6 +389,18 @@ void AddParity(Json& document) {
     (*usart)["parity"] = "none";
 }
 
+// Version 4 → 5: USB is used or not. A file from before had no such
+// setting and nothing in it used USB: the 48 MHz it was warned about was
+// never needed.
+void AddUsbUsed(Json& document) {
+    const auto clock = document.find("clock");
+    if (clock == document.end() || !clock->is_object())
+        return; // the reader of the current version says what is wrong
+    if (clock->contains("usbUsed"))
+        throw Refusal{PathOf("clock", "usbUsed"), "неизвестный ключ"};
+    (*clock)["usbUsed"] = false;
+}
+
 // Version 4 → 5: the USART page has hardware flow control. A file from
 // before it had none.
 void AddFlowControl(Json& document) {
@@ -480,9 +492,9 @@ struct Migration {
     int from;
     void (*step)(Json& document);
 };
-constexpr Migration kMigrations[] = {
-    {1, DropRtcCrystal},      {3, GroupPins},  {3, AddParity},       {4, AddFlowControl},
-    {4, ActionsOfStatements}, {4, ListUsarts}, {4, ListDmaChannels}, {4, ListRtcs}};
+constexpr Migration kMigrations[] = {{1, DropRtcCrystal}, {3, GroupPins},       {3, AddParity},
+                                     {4, AddUsbUsed},     {4, AddFlowControl},  {4, ActionsOfStatements},
+                                     {4, ListUsarts},     {4, ListDmaChannels}, {4, ListRtcs}};
 static_assert(std::ranges::is_sorted(kMigrations, {}, &Migration::from),
               "the steps run in the order of versions");
 static_assert(std::ranges::all_of(kMigrations,

@@ -13,6 +13,8 @@
 // The seed is printed; VORNESK_RANDOM_SEED=<number> draws another set. A
 // failure names the seed and the case and prints the project file, so that
 // `vornesk generate --firmware` reproduces it.
+#include "clock/ClockTree.h"
+#include "clock/InitClk.h"
 #include "device/DeviceHarness.h"
 #include "firmware/Devices.h"
 #include "project/Board.h"
@@ -183,6 +185,10 @@ Project DrawProject(std::mt19937_64& random, std::size_t index) {
     // not set up (channel 1 serves ADC1, which no page does) are warned of,
     // so the drawing keeps to the channels of the project's USARTs, in the
     // direction of their data, but now and then: those are refused.
+    // A board that moves USART data by DMA sets up its USARTs: most of the
+    // time the USART page goes into a firmware with the DMA page.
+    if (p.firmware.dma && !p.firmware.usart && random() % 4 != 0)
+        p.firmware.usart = true;
     std::vector<int> usarts{1, 2, 3};
     std::shuffle(usarts.begin(), usarts.end(), random);
     for (std::size_t i = 0; i < p.usarts.size(); ++i) {
@@ -254,6 +260,11 @@ std::optional<std::string> StrictRefusal(const Project& p) {
 bool Chosen(const Project& p, std::string_view page) {
     const project::FirmwarePage* found = project::FindFirmwarePage(page);
     return found && p.firmware.*found->chosen;
+}
+
+// What InitClk leaves running: the route's oscillators and the ticked ones.
+clock::Oscillators Running(const Project& p) {
+    return clock::RunningOscillators(clock::ComputeClockTree(project::TreeSettingsOf(p.clock)).model);
 }
 
 // The USART of the firmware with this number, or none.
@@ -362,6 +373,12 @@ std::vector<Coverage> CoverageRows() {
                         return dma::IsTransmitRequest(d.request);
                     });
          }},
+        {"HSE ticked beside a route that does not need it",
+         [](const Project& p) { return Chosen(p, "clock") && p.clock.hseOn && Running(p).hseNeed.empty(); }},
+        {"the PLL ticked beside a route that does not need it",
+         [](const Project& p) { return Chosen(p, "clock") && p.clock.pllOn && Running(p).pllNeed.empty(); }},
+        {"USB used on the STM32F103xx",
+         [](const Project& p) { return p.clock.deviceIsF103() && p.clock.usbUsed; }},
         {"a USART on its remapped pins",
          [](const Project& p) {
              return Chosen(p, "usart") && AnyOf(p.usarts, [](const project::UsartPageSettings& u) {

@@ -92,8 +92,9 @@ TEST(BoardWarnings, EachThatTheFirmwareWouldNotDoAsItsPagesSay) {
         {"the RTC on HSE/128 while SYSCLK runs from HSI",
          With([](Project& p) { p.rtcs.front().source = RtcSource::HseDiv128; }),
          {{WarningKind::StoppedClock, PinPage::Rtc,
-           "RTC: источник HSE/128, а HSE не запущен — InitClk его не запускает: ни SYSCLK, ни PLL не берут "
-           "его; RtcInit вернёт 2, часы стоят"}}},
+           "RTC: источник HSE/128, а HSE не запущен — InitClk его не запускает: SYSCLK и PLL не от HSE, а "
+           "«вкл» "
+           "у HSE не отмечен; RtcInit вернёт 2, часы стоят"}}},
         {"the RTC on HSE/128 with the clock page left out, though its route runs HSE",
          With([](Project& p) {
              p.rtcs.front().source = RtcSource::HseDiv128;
