@@ -159,6 +159,12 @@ TEST(BoardWarnings, EachThatTheFirmwareWouldNotDoAsItsPagesSay) {
              p.clock.sysClk = vornesk::clock::SysClkSource::Hse;
          }),
          {}},
+        {"the RTC on HSE/128 with SYSCLK from HSI and HSE's вкл box ticked",
+         With([](Project& p) {
+             p.rtcs.front().source = RtcSource::HseDiv128;
+             p.clock.hseOn = true;
+         }),
+         {}},
         {"what the DMA page would be warned of, the DMA page left out",
          With([](Project& p) {
              p.dmaChannels = {Channel(1, "ADC1", true), Channel(7, "USART2_TX", false)};
