@@ -38,6 +38,8 @@ const char* PageObjectName(vornesk::project::PinPage page) {
         return "ts6";
     case PinPage::Rtc:
         return "ts3";
+    case PinPage::Dma:
+        return "ts8";
     }
     return "";
 }

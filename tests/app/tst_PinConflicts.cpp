@@ -106,6 +106,40 @@ private slots:
         QVERIFY(shownConflicts(w, QStringLiteral("TabSheet1")).isEmpty());
     }
 
+    // A board warning stands on its page's red line and in the status bar's
+    // count, whose click shows that page; the page's change that mends it
+    // takes it away. Leaving a page out of the firmware warns too.
+    void boardWarningOnItsPageAndInTheStatusBar() {
+        ui::OpenWindow open;
+        MainWindow& w = open.window;
+        auto* count = ui::find<QLabel>(&w, QStringLiteral("lblBoardWarnings"));
+        QVERIFY(!count->isVisible());
+        QVERIFY(shownConflicts(w, QStringLiteral("ts8")).isEmpty());
+
+        auto project = w.project();
+        project.usarts.front().usart = 2; // the channel still serves USART1
+        w.setProject(project);
+        const QString onDma = shownConflicts(w, QStringLiteral("ts8"));
+        QVERIFY2(onDma.contains(u("USART1_TX")) && onDma.contains(u("USART1 нет в списке страницы USART")),
+                 qPrintable(onDma));
+        QVERIFY(shownConflicts(w, QStringLiteral("ts6")).isEmpty());
+        QVERIFY(count->isVisible());
+        QVERIFY(count->text().contains(u("Предупреждения: 1")));
+        ui::showPage(w, QStringLiteral("TabSheet1"));
+        followFirstLink(count);
+        QCOMPARE(currentPage(w), QStringLiteral("ts8"));
+
+        w.model().change(nullptr, QStringLiteral("USART"),
+                         [](vornesk::project::Project& p) { p.usarts.front().usart = 1; });
+        QVERIFY(shownConflicts(w, QStringLiteral("ts8")).isEmpty());
+        QVERIFY(!count->isVisible());
+
+        w.model().change(nullptr, QStringLiteral("прошивка"),
+                         [](vornesk::project::Project& p) { p.firmware.usart = false; });
+        QVERIFY(shownConflicts(w, QStringLiteral("ts8")).contains(u("страницы USART нет в прошивке")));
+        QVERIFY(count->isVisible());
+    }
+
     // "Справка" is the map of the project's device: its package's pins, what
     // the project takes them for, conflicts in red with the reason; the list
     // above chooses the device, one undo step.

@@ -260,6 +260,24 @@ private slots:
         QCOMPARE(p.text("lbl108"), QStringLiteral("0x0AFD"));
     }
 
+    // A firmware without the clock page runs the reset HSI: the page in
+    // view shows that bus clock and its BRR at once, and the clock page's
+    // again when it goes back in.
+    void firmwareWithoutTheClockPageRunsTheResetHsi() {
+        OpenPage p;
+        QCOMPARE(p.text("lbl108"), QStringLiteral("0x1D4C")); // 72 MHz / 9600
+        const auto clockInFirmware = [&p](bool in) {
+            p.model.change(nullptr, QStringLiteral("прошивка"),
+                           [in](vornesk::project::Project& project) { project.firmware.clock = in; });
+        };
+        clockInFirmware(false);
+        QCOMPARE(p.text("lbl111"), QStringLiteral("8MHz"));
+        QCOMPARE(p.text("lbl108"), QStringLiteral("0x0341")); // 8 MHz / 9600
+        QVERIFY(p.memo().contains(QStringLiteral("0x0341")));
+        clockInFirmware(true);
+        QCOMPARE(p.text("lbl108"), QStringLiteral("0x1D4C"));
+    }
+
     void usart2And3UsePclk1AndTheirOwnPinsOnly() {
         OpenPage p;
         ui::click(p.button("rb37"));

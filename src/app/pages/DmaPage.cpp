@@ -1,5 +1,7 @@
 #include "pages/DmaPage.h"
 
+#include "widgets/ConflictLine.h"
+
 #include "ProjectModel.h"
 #include "dma/DmaRequests.h"
 #include "dma/GenDmaCode.h"
@@ -72,6 +74,7 @@ DmaPage::DmaPage(ProjectModel& model, QWidget* parent) : QWidget(parent), m_mode
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(new ConflictLine(m_model, vornesk::project::PinPage::Dma, this));
     layout->addWidget(splitter);
 
     connectControls();

@@ -194,7 +194,9 @@ UsartPage::UsartPage(ProjectModel& model, QWidget* parent) : QWidget(parent), m_
         this, [](const Project& before, const Project& now) { return before.usarts != now.usarts; },
         [this] { showProject(); });
     connect(&m_model, &ProjectModel::changed, this, [this](const Project& before) {
-        if (isVisible() && before.clock != m_model.project().clock)
+        // The firmware's clock page decides the bus clock the USART runs on.
+        const Project& now = m_model.project();
+        if (isVisible() && (before.clock != now.clock || before.firmware.clock != now.firmware.clock))
             generate();
     });
     if (m_model.projectSet())
