@@ -120,6 +120,8 @@ DmaPage::DmaPage(ProjectModel& model, QWidget* parent) : QWidget(parent), m_mode
 
     connectControls();
     connect(m_channels, &InstanceList::picked, this, [this](int index) {
+        // A size being typed is one step of the channel it was typed for.
+        m_model.finishTyping();
         m_selected = index;
         showProject();
     });

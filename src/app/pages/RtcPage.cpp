@@ -40,6 +40,7 @@ RtcPage::RtcPage(ProjectModel& model, QWidget* parent) : QWidget(parent), m_mode
     setObjectName(QStringLiteral("ts3"));
 
     m_used = named(new QCheckBox(QStringLiteral("RTC используется")), "chkRtcUsed");
+    m_used->setChecked(!m_model.project().rtcs.empty());
     m_used->setToolTip(QStringLiteral("Без отметки проект не настраивает RTC: его код не пишется, "
                                       "VorneskInit его не вызывает, выводы кварца LSE свободны"));
     m_diagram = new RtcDiagram;

@@ -184,6 +184,8 @@ UsartPage::UsartPage(ProjectModel& model, QWidget* parent) : QWidget(parent), m_
     layout->addWidget(splitter);
 
     connect(m_usarts, &InstanceList::picked, this, [this](int index) {
+        // A rate being typed is one step of the USART it was typed for.
+        m_model.finishTyping();
         m_selected = index;
         showProject();
     });
@@ -339,10 +341,11 @@ void UsartPage::buildBaudRate(DiagramCanvas* canvas) {
     m_baud->setGeometry(10, 24, 100, m_baud->sizeHint().height());
     connect(m_baud, &TypedNumberBox::edited, this, [this] {
         m_model.type(this, QStringLiteral("скорость обмена"),
-                     [typed = m_baud->currentText().toStdString()](Project& p) {
-                         if (!p.usarts.empty())
-                             p.usarts.front().baudRate = typed;
+                     [typed = m_baud->currentText().toStdString(), selected = m_selected](Project& p) {
+                         if (selected >= 0 && static_cast<std::size_t>(selected) < p.usarts.size())
+                             p.usarts[static_cast<std::size_t>(selected)].baudRate = typed;
                      });
+        showList();
         generate();
     });
     connect(m_baud, &TypedNumberBox::finished, &m_model, &ProjectModel::finishTyping);
@@ -703,6 +706,9 @@ void UsartPage::generate() {
     showFrame();
     // A page that is off writes nothing, and says so.
     if (project.usarts.empty()) {
+        // Nothing of the last USART's rate stays: no advice, no refusal.
+        m_advice->hide();
+        m_baud->showRefusal(QString());
         m_memo->setCode(QString::fromUtf8(kNoUsart));
         return;
     }
