@@ -482,8 +482,7 @@ private slots:
                  (QStringList{QStringLiteral("Канал 4: USART1_TX"), QStringLiteral("Канал 5: USART1_RX")}));
         QCOMPARE(w.channels()->currentRow(), 1);
         QCOMPARE(w.memo(), w.codeOf(1));
-        QCOMPARE(w.offered(4),
-                 std::make_pair(false, QStringLiteral("Канал 4 уже в списке: Канал 4: USART1_TX")));
+        QCOMPARE(w.offered(4), std::make_pair(false, QStringLiteral("Канал 4 уже в списке (USART1_TX)")));
 
         w.chooseChannel(7);
         QCOMPARE(w.titles(),

@@ -175,7 +175,9 @@ void DmaPage::showList() {
         item->setEnabled(holder < 0);
         item->setToolTip(holder < 0
                              ? QString()
-                             : QStringLiteral("Канал %1 уже в списке: %2").arg(i + 1).arg(titles[holder]));
+                             : QStringLiteral("Канал %1 уже в списке (%2)")
+                                   .arg(i + 1)
+                                   .arg(toQString(channels[static_cast<std::size_t>(holder)].request)));
     }
 }
 

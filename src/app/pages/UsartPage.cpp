@@ -587,7 +587,9 @@ void UsartPage::showProject() {
 
 void UsartPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    // The clock page may have changed the bus clock meanwhile.
+    // The clock page may have changed the bus clock meanwhile, and the
+    // export dialog or Справка the device, and with it the USARTs it has.
+    showList();
     generate();
 }
 
