@@ -53,7 +53,7 @@ int NewChannel(const vornesk::project::Project& project) {
             firstFree = channel;
         const std::string_view request = dma::DmaRequestsOf(channel).front();
         for (const vornesk::project::UsartPageSettings& u : project.usarts)
-            if (dma::IsUsartRequest(request) && request.substr(0, 6) == vornesk::usart::UsartName(u.usart))
+            if (dma::IsUsartRequest(request) && request.starts_with(vornesk::usart::UsartName(u.usart) + "_"))
                 return channel;
     }
     return firstFree;
