@@ -268,8 +268,28 @@ inline QString checkRoundTrip(MainWindow& window) {
     fresh.show();
     if (!fresh.openProject(path))
         return QStringLiteral("the saved project could not be opened");
-    if (!(fresh.project() == window.project()))
-        return QStringLiteral("the reopened project differs from the saved one");
+    if (!(fresh.project() == window.project())) {
+        const vornesk::project::Project& a = window.project();
+        const vornesk::project::Project& b = fresh.project();
+        QStringList parts;
+        const std::pair<const char*, bool> same[] = {{"gpio", a.gpio == b.gpio},
+                                                     {"clock", a.clock == b.clock},
+                                                     {"usart", a.usarts == b.usarts},
+                                                     {"dma", a.dmaChannels == b.dmaChannels},
+                                                     {"rtc", a.rtcs == b.rtcs},
+                                                     {"options", a.options == b.options},
+                                                     {"firmware", a.firmware == b.firmware}};
+        for (const auto& [part, equal] : same)
+            if (!equal)
+                parts << QString::fromLatin1(part);
+        const QString saved = QString::fromStdString(vornesk::project::ProjectToJson(a).value());
+        const QString reopened = QString::fromStdString(vornesk::project::ProjectToJson(b).value());
+        return QStringLiteral("the reopened project differs from the saved one in %1: %2")
+            .arg(parts.join(QStringLiteral(", ")),
+                 saved == reopened ? QStringLiteral("both give the same file, so the window holds a value "
+                                                    "the file writes in another form")
+                                   : QStringLiteral("as saved, ") + firstDifference(saved, reopened));
+    }
     if (fresh.isWindowModified())
         return QStringLiteral("a project just opened shows as modified");
     const QMap<QString, QString> after = shownTexts(fresh);
