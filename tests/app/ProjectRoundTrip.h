@@ -20,7 +20,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <sstream>
 
 namespace ui {
@@ -51,29 +53,59 @@ inline QString answerMessageBox(const std::function<void()>& action, const QStri
 }
 
 // The page memos that show code, by objectName, with the page each is on.
+// A page of a list shows the text of the instance picked in it; one with a
+// box says by it whether the project uses its peripheral at all.
 struct MemoOnPage {
     const char* memo;
     const char* page;
-    const char* file; // what `vornesk generate` writes for it
+    const char* file;           // what `vornesk generate` writes for it
+    const char* list = nullptr; // the page's list of instances
+    const char* used = nullptr; // the page's box "… используется"
 };
 inline constexpr MemoOnPage kCodeMemos[] = {{"mmo4", "tsCLK", "clock.c"},
-                                            {"mmo7", "ts6", "usart.c"},
-                                            {"mmo5", "ts8", "dma.c"},
-                                            {"mmo8", "ts3", "rtc.c"}};
+                                            {"mmo7", "ts6", "usart.c", "lstUsarts"},
+                                            {"mmo5", "ts8", "dma.c", "lstDmaChannels"},
+                                            {"mmo8", "ts3", "rtc.c", nullptr, "chkRtcUsed"}};
 // The ports memo shows the text of the sub-page in view.
 inline constexpr const char* kGpioFiles[] = {"gpio_config.c", "gpio_output.c", "gpio_input.c"};
 
+// What the memo of `m` shows for each instance the page has, in the order of
+// its list, each picked as a person would; the one picked before is picked
+// again. A page that is off has none: its memo then says so, which is no
+// code and no refusal.
+inline void eachInstanceMemo(MainWindow& window, const MemoOnPage& m,
+                             const std::function<void(CodeView*)>& read) {
+    showPage(window, QString::fromLatin1(m.page));
+    auto* memo = find<CodeView>(&window, QString::fromLatin1(m.memo));
+    if (m.used && !find<QAbstractButton>(&window, QString::fromLatin1(m.used))->isChecked())
+        return;
+    if (!m.list) {
+        read(memo);
+        return;
+    }
+    auto* list = find<QListWidget>(&window, QString::fromLatin1(m.list));
+    const int picked = list->currentRow();
+    for (int row = 0; row < list->count(); ++row) {
+        pickRow(list, row);
+        read(memo);
+    }
+    if (picked >= 0)
+        pickRow(list, picked);
+}
+
 // Every code text the window shows, the ports page's three sub-pages included,
-// keyed by the file `vornesk generate` writes for it.
-// Each page is opened to be read, as a person would; the page in view at the
-// start is in view again at the end.
+// keyed by the file `vornesk generate` writes for it: a page of a list gives
+// its instances' texts one after another, an empty line between two, as the
+// file holds them. Each page is opened to be read, as a person would; the
+// page in view at the start is in view again at the end.
 inline QMap<QString, QString> shownTexts(MainWindow& window) {
     auto* pages = find<QTabWidget>(&window, QStringLiteral("PageControl1"));
     const QString pageShown = pages->currentWidget()->objectName();
     QMap<QString, QString> texts;
     for (const MemoOnPage& m : kCodeMemos) {
-        showPage(window, QString::fromLatin1(m.page));
-        texts[QString::fromLatin1(m.file)] = memoText(&window, QString::fromLatin1(m.memo));
+        QStringList instances;
+        eachInstanceMemo(window, m, [&instances](CodeView* memo) { instances.append(memo->toPlainText()); });
+        texts[QString::fromLatin1(m.file)] = instances.join(QStringLiteral("\n\n"));
     }
     showPage(window, QStringLiteral("TabSheet1"));
     auto* subPages = find<QTabWidget>(&window, QStringLiteral("pgc1"));
@@ -134,8 +166,7 @@ inline QMap<QString, QString> shownControls(MainWindow& window) {
                 // Nor do the blanks of a register field drawn at start
                 // ("PLLMUL[3:0] = 0000", "PLLMUL[3:0]=0000" once changed).
                 state.replace(QStringLiteral(" = "), QStringLiteral("="));
-            }
-            else if (auto* spin = qobject_cast<QAbstractSpinBox*>(widget))
+            } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(widget))
                 state = spin->text();
             else
                 continue;
@@ -177,14 +208,30 @@ inline Generated generatedTexts(const QString& projectPath, const QString& outpu
     return generated;
 }
 
-// The memos that show why they hold no code, by the file they stand for.
+// Where two texts part: the first line that differs, numbered from 1, as each has it.
+inline QString firstDifference(const QString& shown, const QString& written) {
+    const QStringList a = shown.split(QLatin1Char('\n'));
+    const QStringList b = written.split(QLatin1Char('\n'));
+    qsizetype line = 0;
+    while (line < a.size() && line < b.size() && a[line] == b[line])
+        ++line;
+    return QStringLiteral("line %1 of %2 shown, %3 written: \"%4\" --- \"%5\"")
+        .arg(line + 1)
+        .arg(a.size())
+        .arg(b.size())
+        .arg(a.value(line, QStringLiteral("<none>")), b.value(line, QStringLiteral("<none>")));
+}
+
+// The memos that show why they hold no code, by the file they stand for: of
+// a list, the first instance that refuses, as the file refuses for it.
 inline QMap<QString, QString> shownRefusals(MainWindow& window) {
     QMap<QString, QString> refusals;
     for (const MemoOnPage& m : kCodeMemos) {
-        showPage(window, QString::fromLatin1(m.page));
-        auto* memo = find<CodeView>(&window, QString::fromLatin1(m.memo));
-        if (!memo->holdsCode() && !memo->toPlainText().isEmpty())
-            refusals[QString::fromLatin1(m.file)] = memo->toPlainText();
+        const QString file = QString::fromLatin1(m.file);
+        eachInstanceMemo(window, m, [&refusals, &file](CodeView* memo) {
+            if (!refusals.contains(file) && !memo->holdsCode() && !memo->toPlainText().isEmpty())
+                refusals[file] = memo->toPlainText();
+        });
     }
     return refusals;
 }
@@ -221,8 +268,28 @@ inline QString checkRoundTrip(MainWindow& window) {
     fresh.show();
     if (!fresh.openProject(path))
         return QStringLiteral("the saved project could not be opened");
-    if (!(fresh.project() == window.project()))
-        return QStringLiteral("the reopened project differs from the saved one");
+    if (!(fresh.project() == window.project())) {
+        const vornesk::project::Project& a = window.project();
+        const vornesk::project::Project& b = fresh.project();
+        QStringList parts;
+        const std::pair<const char*, bool> same[] = {{"gpio", a.gpio == b.gpio},
+                                                     {"clock", a.clock == b.clock},
+                                                     {"usart", a.usarts == b.usarts},
+                                                     {"dma", a.dmaChannels == b.dmaChannels},
+                                                     {"rtc", a.rtcs == b.rtcs},
+                                                     {"options", a.options == b.options},
+                                                     {"firmware", a.firmware == b.firmware}};
+        for (const auto& [part, equal] : same)
+            if (!equal)
+                parts << QString::fromLatin1(part);
+        const QString saved = QString::fromStdString(vornesk::project::ProjectToJson(a).value());
+        const QString reopened = QString::fromStdString(vornesk::project::ProjectToJson(b).value());
+        return QStringLiteral("the reopened project differs from the saved one in %1: %2")
+            .arg(parts.join(QStringLiteral(", ")),
+                 saved == reopened ? QStringLiteral("both give the same file, so the window holds a value "
+                                                    "the file writes in another form")
+                                   : QStringLiteral("as saved, ") + firstDifference(saved, reopened));
+    }
     if (fresh.isWindowModified())
         return QStringLiteral("a project just opened shows as modified");
     const QMap<QString, QString> after = shownTexts(fresh);
@@ -249,6 +316,34 @@ inline QString checkRoundTrip(MainWindow& window) {
                 if (!fileLines.contains(line))
                     return QStringLiteral("vornesk generate's %1 lacks the memo's line %2")
                         .arg(it.key(), line);
+            continue;
+        }
+        // A file of instances is their memos' texts in list order, with
+        // nothing but lines of the preprocessor (its include, its pragmas)
+        // and blank lines around them.
+        const bool ofInstances =
+            std::any_of(std::begin(kCodeMemos), std::end(kCodeMemos), [&](const MemoOnPage& m) {
+                return (m.list || m.used) && it.key() == QLatin1String(m.file);
+            });
+        if (ofInstances) {
+            const QString file = generated.texts.value(it.key());
+            const qsizetype at = file.indexOf(it.value());
+            QStringList around;
+            if (at >= 0)
+                around = (file.left(at) + file.mid(at + it.value().size())).split(QLatin1Char('\n'));
+            const bool onlyPreprocessor = std::all_of(around.begin(), around.end(), [](const QString& line) {
+                return line.trimmed().isEmpty() || line.startsWith(QLatin1Char('#'));
+            });
+            if (at < 0 || !onlyPreprocessor) {
+                qsizetype code = 0;
+                for (const QString& line : file.split(QLatin1Char('\n'))) {
+                    if (!line.trimmed().isEmpty() && !line.startsWith(QLatin1Char('#')))
+                        break;
+                    code += line.size() + 1;
+                }
+                return QStringLiteral("vornesk generate's %1 is not the memos' texts: %2")
+                    .arg(it.key(), firstDifference(it.value(), file.mid(code)));
+            }
             continue;
         }
         // Each file holds its page's memo unchanged, inside what makes it compile.
