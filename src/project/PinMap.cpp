@@ -332,6 +332,28 @@ std::vector<PinConflict> FindConflicts(const Project& project, const Setting& s)
         }
     }
 
+    // Each input action's pin on a port whose groups configure other pins, where neither a group nor
+    // another page or the chip's debug port sets it up: what the port's first pin read while the
+    // reading followed the chosen group. A read of the whole port has no pin; a port the groups
+    // leave alone is no board's yet (a new project's input reads PA0 as the window starts).
+    for (const InputAction& input : project.gpio.inputs) {
+        if (input.statement == gpio::InputStatement::ReadPort || input.pin < 0 || input.pin > 15 ||
+            groupAt(input.port, input.pin))
+            continue;
+        const bool portConfigured =
+            std::any_of(project.gpio.groups.begin(), project.gpio.groups.end(),
+                        [&](const PinGroup& group) { return group.port == input.port && group.pins != 0; });
+        const bool claimed = std::any_of(s.claims.begin(), s.claims.end(), [&](const Claim& claim) {
+            return claim.port == input.port && claim.bit == input.pin;
+        });
+        if (!portConfigured || claimed)
+            continue;
+        AddSingle(found, s, ConflictKind::UnconfiguredRead, PinPage::Gpio, input.port, input.pin,
+                  PortPinName(input.port, input.pin) + ": «Чтение данных» " + input.name +
+                      " читает вывод, который не настраивает ни одна группа: после сброса это вход без "
+                      "подтяжки");
+    }
+
     const auto firstPage = [](const PinConflict& conflict) {
         PinPage first = conflict.notes.front().page;
         for (const ConflictNote& note : conflict.notes)
@@ -377,6 +399,8 @@ std::string_view KindKey(ConflictKind kind) {
         return "not-an-output";
     case ConflictKind::PullLost:
         return "pull-lost";
+    case ConflictKind::UnconfiguredRead:
+        return "unconfigured-read";
     }
     return {};
 }

@@ -51,6 +51,9 @@ enum class ConflictKind {
     PullLost,    // a write of "Вывод данных" flips a pull input's ODR bit: the whole port's ODR
                  // clears a pull-up's (or sets a pull-down's), BSRR resets a pull-up (or sets a
                  // pull-down); a write that keeps the pull is no conflict
+    // "Чтение данных" reads a pin of a port the groups configure, but not that pin (nor does another
+    // page): it stays the reset state's floating input
+    UnconfiguredRead,
 };
 
 // A conflict as one page's line tells it.
