@@ -332,26 +332,37 @@ std::vector<PinConflict> FindConflicts(const Project& project, const Setting& s)
         }
     }
 
-    // Each input action's pin on a port whose groups configure other pins, where neither a group nor
-    // another page or the chip's debug port sets it up: what the port's first pin read while the
-    // reading followed the chosen group. A read of the whole port has no pin; a port the groups
-    // leave alone is no board's yet (a new project's input reads PA0 as the window starts).
+    // Each input action's pin that nothing sets up. On a port whose groups configure other pins it is
+    // what the port's first pin read while the reading followed the chosen group: the floating input
+    // of the reset state. On a port no group has and no USART uses, nothing starts the port's clock,
+    // and IDR does not see the pin. A port whose groups hold no pin yet is no board's (a new project's
+    // input reads PA0 as the window starts); a read of the whole port has no pin.
     for (const InputAction& input : project.gpio.inputs) {
         if (input.statement == gpio::InputStatement::ReadPort || input.pin < 0 || input.pin > 15 ||
             groupAt(input.port, input.pin))
             continue;
+        const auto onPort = [&](const PinGroup& group) { return group.port == input.port; };
+        const bool portGrouped = std::any_of(project.gpio.groups.begin(), project.gpio.groups.end(), onPort);
         const bool portConfigured =
             std::any_of(project.gpio.groups.begin(), project.gpio.groups.end(),
-                        [&](const PinGroup& group) { return group.port == input.port && group.pins != 0; });
+                        [&](const PinGroup& group) { return onPort(group) && group.pins != 0; });
         const bool claimed = std::any_of(s.claims.begin(), s.claims.end(), [&](const Claim& claim) {
             return claim.port == input.port && claim.bit == input.pin;
         });
-        if (!portConfigured || claimed)
-            continue;
-        AddSingle(found, s, ConflictKind::UnconfiguredRead, PinPage::Gpio, input.port, input.pin,
-                  PortPinName(input.port, input.pin) + ": «Чтение данных» " + input.name +
-                      " читает вывод, который не настраивает ни одна группа: после сброса это вход без "
-                      "подтяжки");
+        const bool usartClocks = std::any_of(s.claims.begin(), s.claims.end(), [&](const Claim& claim) {
+            return claim.role == Role::Usart && claim.port == input.port;
+        });
+        const std::string reads = PortPinName(input.port, input.pin) + ": «Чтение данных» " + input.name;
+        if (!portGrouped && !usartClocks)
+            AddSingle(
+                found, s, ConflictKind::UnconfiguredRead, PinPage::Gpio, input.port, input.pin,
+                reads + " читает порт " + input.port +
+                    ", которого нет ни в одной группе: его тактирование не включено, и IDR не видит вывод");
+        else if (portConfigured && !claimed)
+            AddSingle(found, s, ConflictKind::UnconfiguredRead, PinPage::Gpio, input.port, input.pin,
+                      reads +
+                          " читает вывод, который не настраивает ни одна группа: после сброса это вход без "
+                          "подтяжки");
     }
 
     const auto firstPage = [](const PinConflict& conflict) {

@@ -104,11 +104,11 @@ TEST(PinConflicts, EachKindWithItsNotes) {
     Project usart3OnQfn = BluePill();
     usart3OnQfn.firmware.device = "STM32F103T8";
     usart3OnQfn.usarts.front().usart = 3;
-    usart3OnQfn.gpio.groups = {Group('A', 1 << 0, PinMode::Output2MHz)};
+    usart3OnQfn = WithGroups(usart3OnQfn, {Group('A', 1 << 0, PinMode::Output2MHz)});
     usart3OnQfn.rtcs.front().source = vornesk::rtc::RtcSource::Lsi;
     Project lseOnQfn = BluePill();
     lseOnQfn.firmware.device = "STM32F103TB";
-    lseOnQfn.gpio.groups = {Group('A', 1 << 0, PinMode::Output2MHz)};
+    lseOnQfn = WithGroups(lseOnQfn, {Group('A', 1 << 0, PinMode::Output2MHz)});
     Project bigPackage = BluePill();
     bigPackage.firmware.device = "STM32F103VB";
     Project pllOffUsb = BluePill(); // HSE straight to SYSCLK: the PLL stays off, USB unclocked
@@ -332,15 +332,26 @@ TEST(PinConflicts, EachKindWithItsNotes) {
              "PC0: «Чтение данных» ButtonPressed читает вывод, который не настраивает ни одна группа: после "
              "сброса это вход без подтяжки",
              kNoPage}}}}},
-        {"reads of a group's pin, USART1_RX, SWDIO, the whole port and a port no group configures",
+        {"reads of a group's pin, USART1_RX, SWDIO, the whole port, and a port USART1 clocks",
          reading(
              WithGroups(f100, {Group('A', 1 << 0, PinMode::Input), Group('C', 1 << 8, PinMode::Output2MHz)}),
              {{"Button", 'A', 0, Read::TestPinHigh},
               {"RxLine", 'A', 10, Read::ReadPin},
               {"Swdio", 'A', 13, Read::ReadPin},
-              {"PortC", 'C', 3, Read::ReadPort},
-              {"Elsewhere", 'B', 5, Read::TestPinHigh}}),
+              {"PortC", 'C', 3, Read::ReadPort}}),
          {}},
+        {"a port no group has nor a USART uses, and a group without pins clocking its port",
+         reading(WithGroups(f100, {Group('C', 1 << 8, PinMode::Output2MHz), Group('D', 0, PinMode::Input)}),
+                 {{"Elsewhere", 'B', 5, Read::TestPinHigh},
+                  {"Pinless", 'D', 2, Read::ReadPin},
+                  {"BesideUsart", 'A', 1, Read::ReadPin}}),
+         {{ConflictKind::UnconfiguredRead,
+           "PB5",
+           {{PinPage::Gpio,
+             "PB5: «Чтение данных» Elsewhere читает порт B, которого нет ни в одной группе: его тактирование "
+             "не "
+             "включено, и IDR не видит вывод",
+             kNoPage}}}}},
         {"in the package's order, the pins it lacks last",
          WithGroups(lsi,
                     {Group('E', 1 << 0, PinMode::Input), Group('A', 1 << 13 | 1 << 9, PinMode::Output2MHz),
