@@ -13,11 +13,19 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // Room for three actions; more scroll.
 constexpr int kVisibleRows = 3;
 constexpr char kPorts[] = "ABCDEFG";
+
+QString nameTip() {
+    return QStringLiteral(
+        "Имя функции в прошивке: латинские буквы, цифры и _, первой не цифра; у каждой функции "
+        "своё");
+}
 
 } // namespace
 
@@ -40,8 +48,7 @@ ActionPanel::ActionPanel(const Names& names, QWidget* parent) : QWidget(parent) 
     m_remove->setToolTip(QStringLiteral("Удалить выбранную функцию %1 из прошивки").arg(names.what));
 
     m_name = named(new QLineEdit(box), names.name);
-    m_name->setToolTip(QStringLiteral("Имя функции в прошивке: латинские буквы, цифры и _, первой не цифра; "
-                                      "у каждой функции своё"));
+    m_name->setToolTip(nameTip());
     m_refusal = named(new QLabel(box), names.refusal);
     // The refusal quotes what was typed or pasted: shown as it is, never as HTML.
     m_refusal->setTextFormat(Qt::PlainText);
@@ -145,10 +152,7 @@ void ActionPanel::showRefusal(const QString& reason) {
     QPalette palette = m_name->palette();
     palette.setColor(QPalette::Text, reason.isEmpty() ? QPalette().color(QPalette::Text) : QColor(Qt::red));
     m_name->setPalette(palette);
-    m_name->setToolTip(reason.isEmpty()
-                           ? QStringLiteral("Имя функции в прошивке: латинские буквы, цифры и _, "
-                                            "первой не цифра; у каждой функции своё")
-                           : reason);
+    m_name->setToolTip(reason.isEmpty() ? nameTip() : reason);
 }
 
 QString ActionPanel::typedName() const {
