@@ -92,6 +92,7 @@ struct Setting {
     // the port page out, which then claims no pin.
     const std::vector<PinGroup>* groups = nullptr;
     const std::vector<OutputAction>* outputs = nullptr;
+    const std::vector<InputAction>* inputs = nullptr;
     // For each port pin the group that configures it, or -1.
     std::array<std::array<short, 16>, kPorts> group{};
 };
@@ -114,8 +115,10 @@ Setting SettingOf(const Project& project) {
     s.indexes = reference::PackagePinIndexes(s.device->package, s.f103);
     static const std::vector<PinGroup> kNoGroups;
     static const std::vector<OutputAction> kNoOutputs;
+    static const std::vector<InputAction> kNoInputs;
     s.groups = project.firmware.gpio ? &project.gpio.groups : &kNoGroups;
     s.outputs = project.firmware.gpio ? &project.gpio.outputs : &kNoOutputs;
+    s.inputs = project.firmware.gpio ? &project.gpio.inputs : &kNoInputs;
     for (auto& port : s.group)
         port.fill(-1);
     for (std::size_t g = 0; g < s.groups->size(); ++g) {
@@ -279,6 +282,39 @@ std::vector<PinConflict> FindConflicts(const Setting& s) {
         }
     }
 
+    // Each input action's pin that nothing sets up. On a port whose groups configure other pins it is
+    // what the port's first pin read while the reading followed the chosen group: the floating input
+    // of the reset state. On a port no group has and no USART uses, nothing starts the port's clock,
+    // and IDR does not see the pin. A port whose groups hold no pin yet is no board's (a new project's
+    // input reads PA0 as the window starts); a read of the whole port has no pin.
+    for (const InputAction& input : *s.inputs) {
+        if (input.statement == gpio::InputStatement::ReadPort || input.pin < 0 || input.pin > 15 ||
+            groupAt(input.port, input.pin))
+            continue;
+        const auto onPort = [&](const PinGroup& group) { return group.port == input.port; };
+        const bool portGrouped = std::any_of(s.groups->begin(), s.groups->end(), onPort);
+        const bool portConfigured =
+            std::any_of(s.groups->begin(), s.groups->end(),
+                        [&](const PinGroup& group) { return onPort(group) && group.pins != 0; });
+        const bool claimed = std::any_of(s.claims.begin(), s.claims.end(), [&](const PinClaim& claim) {
+            return claim.port == input.port && claim.bit == input.pin;
+        });
+        const bool usartClocks = std::any_of(s.claims.begin(), s.claims.end(), [&](const PinClaim& claim) {
+            return claim.role == PinRole::Usart && claim.port == input.port;
+        });
+        const std::string reads = PortPinName(input.port, input.pin) + ": «Чтение данных» " + input.name;
+        if (!portGrouped && !usartClocks)
+            AddSingle(
+                found, s, ConflictKind::UnconfiguredRead, PinPage::Gpio, input.port, input.pin,
+                reads + " читает порт " + input.port +
+                    ", которого нет ни в одной группе: его тактирование не включено, и IDR не видит вывод");
+        else if (portConfigured && !claimed)
+            AddSingle(found, s, ConflictKind::UnconfiguredRead, PinPage::Gpio, input.port, input.pin,
+                      reads +
+                          " читает вывод, который не настраивает ни одна группа: после сброса это вход без "
+                          "подтяжки");
+    }
+
     const auto firstPage = [](const PinConflict& conflict) {
         PinPage first = conflict.notes.front().page;
         for (const ConflictNote& note : conflict.notes)
@@ -326,6 +362,8 @@ std::string_view KindKey(ConflictKind kind) {
         return "not-an-output";
     case ConflictKind::PullLost:
         return "pull-lost";
+    case ConflictKind::UnconfiguredRead:
+        return "unconfigured-read";
     }
     return {};
 }

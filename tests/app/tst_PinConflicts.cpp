@@ -51,8 +51,8 @@ class PinConflictsTest : public QObject {
 
 private slots:
     // PA9 ticked on "Порты" while USART1 sends on it: both pages say so, the
-    // status bar counts it, a click leads to the other page; unticking ends
-    // it, undo brings it back.
+    // status bar counts it (and the read of PA0 the group leaves), a click
+    // leads to the other page; unticking ends it, undo brings it back.
     void conflictFollowsBothPagesAndTheStatusBar() {
         ui::OpenWindow open;
         MainWindow& w = open.window;
@@ -67,8 +67,10 @@ private slots:
         QVERIFY2(onUsart.contains(u("PA9")) && onUsart.contains(u("Порты")), qPrintable(onUsart));
         const QString onPorts = shownConflicts(w, QStringLiteral("TabSheet1"));
         QVERIFY2(onPorts.contains(u("PA9")) && onPorts.contains(u("USART1_TX")), qPrintable(onPorts));
+        // A group on port A leaves PA0, which the new project's input reads, unconfigured.
+        QVERIFY2(onPorts.contains(u("PA0: «Чтение данных» GpioInput")), qPrintable(onPorts));
         QVERIFY(conflictCount(w)->isVisible());
-        QVERIFY(conflictCount(w)->text().contains(u("Конфликты выводов: 1")));
+        QVERIFY(conflictCount(w)->text().contains(u("Конфликты выводов: 2")));
 
         followFirstLink(conflictLine(w, QStringLiteral("ts6")));
         QCOMPARE(currentPage(w), QStringLiteral("TabSheet1"));

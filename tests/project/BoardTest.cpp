@@ -243,6 +243,9 @@ TEST(Board, PagesLeftOutClaimNoPin) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Project p;
+        // The start's input action reads PA0, which these groups leave unconfigured.
+        p.gpio.inputs.clear();
+        p.gpio.input = -1;
         c.set(p);
         EXPECT_EQ(conflicts(p), 1U);
         c.leaveOut(p);
