@@ -401,6 +401,8 @@ bool MainWindow::openProject(const QString& path) {
 }
 
 bool MainWindow::saveProjectAs(const QString& path) {
+    // What is saved is what reopens: a number being typed is settled first.
+    m_model->finishTyping();
     if (const auto saved = vornesk::project::SaveProject(LocalPath(path), project(), kTryLockOnce.lockWait);
         !saved) {
         WarnPlainly(this, QStringLiteral("Проект не сохранён"), toQString(saved.error()));

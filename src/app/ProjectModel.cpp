@@ -65,6 +65,10 @@ void ProjectModel::finishTyping() {
         return;
     Project before = std::move(*m_typedFrom);
     m_typedFrom.reset();
+    // "09600" becomes the 9600 a file holds, and every page shows it so (a
+    // page redrawn here may end its typing again: the step is closed by then).
+    if (Project settled = vornesk::project::Settled(m_project); settled != m_project)
+        apply(nullptr, [&settled](Project& p) { p = std::move(settled); });
     if (m_project != before)
         m_history->push(new ProjectStep(*this, std::move(before), m_project, m_typedWhat));
 }

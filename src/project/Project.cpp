@@ -9,6 +9,13 @@
 
 namespace vornesk::project {
 
+Project Settled(Project project) {
+    for (UsartPageSettings& u : project.usarts)
+        if (const Result<unsigned long> rate = usart::TypedBaudRate(u.baudRate))
+            u.baudRate = std::to_string(*rate);
+    return project;
+}
+
 int AhbIndex(int divider) {
     return clock::AhbIndexOf(divider);
 }

@@ -243,6 +243,11 @@ usart::UsartSettings UsartSettingsOf(const Project& project, const UsartPageSett
 // The RTC page with the crystal its HSE/128 source divides (the clock page's).
 rtc::RtcSettings RtcSettingsOf(const RtcPageSettings& rtc, int hseMHz);
 
+// The project as its file holds it: a typed number that is a value of its
+// setting in the form the file writes it ("09600" as "9600"). What the user is
+// typing stays as typed; the window settles it when the typing ends.
+Project Settled(Project project);
+
 // The item index of `value` in a divider list, or -1.
 int AhbIndex(int divider);
 int ApbIndex(int divider);

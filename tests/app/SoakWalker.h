@@ -7,6 +7,7 @@
 // error message instead of half a function, read-outs that read as numbers, and
 // pages that regenerate on showing still showing their current text.
 
+#include "ProjectModel.h"
 #include "app/WindowTest.h"
 
 #include "base/Result.h"
@@ -364,6 +365,9 @@ private:
         } else {
             return std::nullopt;
         }
+        // Leaving the page ends a number being typed, which settles it
+        // ("09600" becomes 9600): compare the texts of one project.
+        m_window.model().finishTyping();
         const QString before = ui::memoText(&m_window, memoName);
         regenerate();
         const QString after = ui::memoText(&m_window, memoName);

@@ -601,6 +601,26 @@ private slots:
         QVERIFY(p.memo().contains(S("0x1D4C;                            //Cкорость обмена 9600 бод")));
     }
 
+    // A file holds a rate as its number: once the typing ends, "09600" is
+    // the 9600 that saving and reopening give back, in the box and the memo
+    // alike, and the rate typed is one undo step. Saving while still typing
+    // settles it too.
+    void aRateTypedWithLeadingZerosIsSettledWhenTheTypingEnds() {
+        UsartWindow w;
+        auto* baud = ui::find<QComboBox>(&w.window, QStringLiteral("cbb34"));
+        w.typeRate(QStringLiteral("019200"));
+        QCOMPARE(baud->currentText(), QStringLiteral("19200"));
+        QCOMPARE(w.window.project().usarts.front().baudRate, std::string("19200"));
+        QVERIFY(w.memo().contains(S("//          19200 бод; 8 бит данных;")));
+        QCOMPARE(w.undoText(), S("скорость обмена"));
+        w.window.model().history()->undo();
+        QCOMPARE(w.window.project().usarts.front().baudRate, std::string("9600"));
+
+        ui::typeInto(baud, QStringLiteral("0038400"));
+        QCOMPARE(ui::checkRoundTrip(w.window), QString());
+        QCOMPARE(w.window.project().usarts.front().baudRate, std::string("38400"));
+    }
+
     // The read-outs must show their whole text: a right-aligned number cut at
     // its left edge reads as another number ("-0.0002" as "0002").
     void readOutsShowTheirWholeText_data() {
