@@ -161,6 +161,15 @@ std::vector<std::string> GenInitClk(const ClockModel& model) {
     return out.takeLines();
 }
 
+text::DefinedCode GenInitClkCode(const ClockModel& model) {
+    const bool hse = model.clockMode == ClockMode::Hse || model.clockMode == ClockMode::PllFromHse;
+    text::DefinedCode code{GenInitClk(model), {}};
+    code.defines.functions.push_back({hse ? "unsigned char" : "void", "InitClk", "void", false, true});
+    if (hse)
+        code.defines.functions.push_back({"void", "NMI_Handler", "void", true});
+    return code;
+}
+
 std::vector<std::string> GenHseStart() {
     BodyLines outLines;
     CodeWriter& out = outLines.out;

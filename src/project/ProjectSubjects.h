@@ -4,6 +4,7 @@
 #include "clock/ClockFields.h"
 #include "dma/DmaRequests.h"
 #include "firmware/Devices.h"
+#include "project/Firmware.h"
 #include "project/Project.h"
 #include "project/ProjectTexts.h"
 #include "text/MessageText.h"
@@ -324,66 +325,136 @@ template <class V> void Fields(V& v, FirmwareSettings& s) {
 
 // ---------------------------------------------------------------- the table
 
-// One file `vornesk generate` writes, and its text (with the classic
-// header's names: the writer renames them for the project's header).
-struct GeneratedFile {
-    std::string_view name;
-    Result<Lines> (*lines)(const Project& project);
+// Statements of a page that stand outside any function: in their file they
+// are the body of a function of this kind (the file of actions has one per
+// action, named by the user).
+struct Wrapping {
+    std::string_view returns;
+    std::string_view function;
+    std::string_view description;
+};
+inline constexpr Wrapping kGpioConfigWrapping{"void", kGpioConfigFunction,
+                                              "//Function: конфигурирование выводов (страница «Порты»)"};
+inline constexpr Wrapping kGpioOutputWrapping{"void", kGpioOutputFunction,
+                                              "//Function: вывод данных в порт (страница «Порты»)"};
+inline constexpr Wrapping kGpioInputWrapping{"uint32_t", kGpioInputFunction,
+                                             "//Function: чтение данных из порта (страница «Порты»)"};
+
+// A warning that a page's own text causes, allowed in its file alone.
+struct AllowedWarning {
+    std::string_view flag;
+    std::string_view why;
+};
+inline constexpr AllowedWarning kUsartWarnings[] = {
+    {"-Wunused-but-set-variable",
+     "//Обработчик прерывания читает принятый байт в tmp и оставляет его вашему коду"}};
+inline constexpr AllowedWarning kDmaWarnings[] = {
+    {"-Wmisleading-indentation", "//В функции состояния канала return 0; стоит под своим if"}};
+
+// What VorneskInit does with the result of a set-up function.
+enum class InitResult {
+    Ignored,
+    ClearsClockAsSet, // not 0 (where it returns one): HSE did not start
+    Kept,             // in a variable of its own, which vornesk.h declares
 };
 
-template <class Code> Result<Lines> LinesOf(const Result<Code>& code) {
-    if (!code)
-        return Result<Lines>::failure(code.error());
-    return code->lines;
-}
+// Where VorneskInit calls the set-up functions of a file (and a file of
+// actions its actions run at start): its place in the order the hardware
+// needs, the comment of the call, and what becomes of the result.
+struct InitPlace {
+    int order = -1; // -1: the file sets nothing up
+    std::string_view why;
+    InitResult result = InitResult::Ignored;
+};
+
+// One file `vornesk generate` writes, its text (with the classic header's
+// names: the writer renames them for the project's header) and what the text
+// defines, and what a firmware's translation unit adds around it.
+struct GeneratedFile {
+    std::string_view name;
+    Result<text::DefinedCode> (*code)(const Project& project);
+    InitPlace init = {};
+    const Wrapping* wrapping = nullptr;
+    // A file of GPIO actions: each action's statements wrapped on its own.
+    std::vector<NamedStatements> (*actions)(const Project& project) = nullptr;
+    std::span<const AllowedWarning> allowed = {};
+};
 
 // Each instance's text of a file, in list order.
 template <class Instance, class Text>
-std::vector<Result<Lines>> EachInstance(const std::vector<Instance>& instances, Text&& text) {
-    std::vector<Result<Lines>> texts;
+std::vector<Result<text::DefinedCode>> EachInstance(const std::vector<Instance>& instances, Text&& text) {
+    std::vector<Result<text::DefinedCode>> texts;
     for (const Instance& instance : instances)
         texts.push_back(text(instance));
     return texts;
 }
 
+// The statements of actions, one after another, as the file's text.
+inline Result<text::DefinedCode> ActionsCode(const std::vector<NamedStatements>& actions) {
+    std::vector<Result<text::DefinedCode>> texts;
+    for (const NamedStatements& action : actions)
+        texts.push_back(text::DefinedCode{action.lines, {}});
+    return InstancesCode(texts);
+}
+
+// The order the hardware needs. The clock comes first: the baud rates and the
+// flash wait states were worked out for its frequencies. The ports next, their
+// clock enabled by GpioConfig before the output actions that run at start
+// write levels. The USART before the DMA, whose set-up writes the USART's CR3
+// and so needs the USART's clock. The RTC last: it has its own clock domain
+// and may wait for the LSE for a long time.
 inline constexpr GeneratedFile kGpioFiles[] = {
-    {"gpio_config.c", [](const Project& p) { return Result<Lines>(GpioConfigLines(p)); }},
+    {"gpio_config.c",
+     [](const Project& p) { return Result<text::DefinedCode>(GpioConfigCode(p)); },
+     {1, "//Порты: тактирование и режимы выводов"},
+     &kGpioConfigWrapping},
     {"gpio_output.c",
-     [](const Project& p) {
-         return InstancesText(EachInstance(
-             p.gpio.outputs, [](const OutputAction& a) { return Result<Lines>(GpioOutputLines(a)); }));
-     }},
+     [](const Project& p) { return ActionsCode(OutputActions(p)); },
+     {2, "//Уровни на выходах, после тактирования порта"},
+     &kGpioOutputWrapping,
+     OutputActions},
     {"gpio_input.c",
-     [](const Project& p) {
-         return InstancesText(EachInstance(
-             p.gpio.inputs, [](const InputAction& a) { return Result<Lines>(GpioInputLines(a)); }));
-     }},
+     [](const Project& p) { return ActionsCode(InputActions(p)); },
+     {},
+     &kGpioInputWrapping,
+     InputActions},
 };
 inline constexpr GeneratedFile kClockFiles[] = {
-    {"clock.c", [](const Project& p) { return Result<Lines>(InitClkLines(p)); }},
+    {"clock.c",
+     [](const Project& p) { return Result<text::DefinedCode>(InitClkCode(p)); },
+     {0, "//Тактирование - первым: от него считаны BRR и задержка Flash", InitResult::ClearsClockAsSet}},
 };
 inline constexpr GeneratedFile kUsartFiles[] = {
     {"usart.c",
      [](const Project& p) {
-         return InstancesText(
-             EachInstance(p.usarts, [&p](const UsartPageSettings& u) { return LinesOf(UsartCodeOf(p, u)); }));
-     }},
+         return InstancesCode(EachInstance(
+             p.usarts, [&p](const UsartPageSettings& u) { return DefinedCodeOf(UsartCodeOf(p, u)); }));
+     },
+     {3, "//USART: тактирование, выводы, скорость"},
+     nullptr,
+     nullptr,
+     kUsartWarnings},
 };
 inline constexpr GeneratedFile kDmaFiles[] = {
     {"dma.c",
      [](const Project& p) {
-         std::vector<Result<Lines>> texts;
+         std::vector<Result<text::DefinedCode>> texts;
          for (std::size_t i = 0; i < p.dmaChannels.size(); ++i)
-             texts.push_back(LinesOf(DmaCodeOf(p, i)));
-         return InstancesText(texts);
-     }},
+             texts.push_back(DefinedCodeOf(DmaCodeOf(p, i)));
+         return InstancesCode(texts);
+     },
+     {4, "//DMA1: пишет CR3 USART, поэтому после него"},
+     nullptr,
+     nullptr,
+     kDmaWarnings},
 };
 inline constexpr GeneratedFile kRtcFiles[] = {
     {"rtc.c",
      [](const Project& p) {
-         return InstancesText(
-             EachInstance(p.rtcs, [&p](const RtcPageSettings& r) { return Result<Lines>(RtcLines(p, r)); }));
-     }},
+         return InstancesCode(EachInstance(
+             p.rtcs, [&p](const RtcPageSettings& r) { return Result<text::DefinedCode>(RtcCode(p, r)); }));
+     },
+     {5, "//RTC: своя область тактирования", InitResult::Kept}},
 };
 
 template <class Settings> struct Subject {

@@ -323,4 +323,17 @@ std::vector<std::string> GenRtcCode(const RtcSettings& settings) {
     return lines;
 }
 
+text::DefinedCode GenRtcDefinedCode(const RtcSettings& settings) {
+    text::DefinedCode code{GenRtcCode(settings), {}};
+    std::vector<text::CodeFunction>& functions = code.defines.functions;
+    functions.push_back({"uint8_t", "RtcInit", "void", false, true});
+    if (settings.anyInterrupt())
+        functions.push_back({"void", "RTC_IRQHandler", "void", true});
+    for (const RegisterPair& r : kRegisters)
+        functions.push_back({"uint32_t", Join({"RTC_Get", r.suffix}), "void"});
+    for (const RegisterPair& r : kRegisters)
+        functions.push_back({"void", Join({"RTC_Set", r.suffix}), "uint32_t value"});
+    return code;
+}
+
 } // namespace vornesk::rtc

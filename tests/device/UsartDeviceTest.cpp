@@ -3,6 +3,7 @@
 
 #include "project/CodeFiles.h"
 #include "project/ProjectSamples.h"
+#include "support/CodeReader.h"
 #include "text/NumberText.h"
 #include "usart/UsartCode.h"
 

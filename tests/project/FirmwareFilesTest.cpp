@@ -7,6 +7,7 @@
 #include "project/Firmware.h"
 #include "project/PinMap.h"
 #include "project/ProjectSamples.h"
+#include "support/CodeReader.h"
 #include "support/TempFiles.h"
 #include "text/CodeWriter.h"
 
@@ -59,8 +60,31 @@ TEST(CodeFiles, DefinitionsAreReadFromTheGeneratedLines) {
               (std::vector<CodeFunction>{{"unsigned char", "InitClk", "void"},
                                          {"uint8_t", "RtcInit", "void"},
                                          {"void", "StartDMAChannel4", "unsigned int LengthBufer"},
-                                         {"void", "DMA1_Channel4_IRQHandler", "void"}}));
+                                         {"void", "DMA1_Channel4_IRQHandler", "void", true}}));
     EXPECT_EQ(found.buffers, (std::vector<CodeBuffer>{{"unsigned char", "BuffTxd", "32"}}));
+}
+
+// What each generator says its text defines is what the text defines, for
+// every sample project and page: the header, the weak handlers and the
+// wrapping's tmp follow the generators' word, so a word that drifted from the
+// text would declare a function nobody defines or leave one undeclared.
+TEST(CodeFiles, EachGeneratorSaysWhatItsTextDefines) {
+    for (const auto& [name, project] : vornesk::testing::SampleProjects()) {
+        SCOPED_TRACE(name);
+        for (const ProjectFile& page : ProjectFiles(project)) {
+            SCOPED_TRACE(page.name);
+            ASSERT_TRUE(page.lines.ok()) << page.lines.error();
+            const CodeDefinitions read = DefinitionsIn(*page.lines);
+            std::vector<CodeFunction> said = page.defines.functions;
+            for (CodeFunction& f : said)
+                f.setUp = false;
+            EXPECT_EQ(said, read.functions);
+            EXPECT_EQ(page.defines.buffers, read.buffers);
+            if (page.name == "gpio_config.c") {
+                EXPECT_EQ(page.defines.usesTmp, read.usesTmp);
+            }
+        }
+    }
 }
 
 // Every sample project, every page: the memo stands in its file unchanged,
