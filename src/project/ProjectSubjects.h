@@ -107,6 +107,9 @@ using Why = std::optional<std::string>;
 //   v.selected(key, int&, count)                     an index into a list of `count` read before it:
 //                                                    0..count-1, or -1 when the list is empty
 //   v.rule(key, check)                               check() -> Why, on the fields before it
+//   v.since(key, version)                            the field `key` that follows came with
+//                                                    `version`: an older file takes its default
+//                                                    and may not name it
 // A field's limits may depend on a field before it (the crystals of the
 // device line): a reader has read that one by then.
 
@@ -209,11 +212,14 @@ template <class V> void Fields(V& v, UsartPageSettings& s) {
             return "частичный ремапинг выводов есть только у USART3";
         return std::nullopt;
     });
+    v.since("cts", 5);
     v.boolean("cts", s.cts);
+    v.since("rts", 5);
     v.boolean("rts", s.rts);
     v.typed("baudRate", s.baudRate, usart::kBaudRates, usart::TypedBaudRate);
     v.numbered("wordLength", s.wordLength, kWordLengths);
     v.named("stopBits", s.stopBits, kStopBits);
+    v.since("parity", 4);
     v.named("parity", s.parity, kParities);
     v.rule("parity", [&s]() -> Why {
         if (!usart::FrameHolds(s.wordLength, s.parity))

@@ -120,6 +120,7 @@ public:
     // DrawProject sets them.
     void text(const char*, std::string&) {}
     template <class Check> void rule(const char*, Check&&) {}
+    void since(const char*, int) {}
 
 private:
     std::uint64_t below(std::uint64_t n) {
