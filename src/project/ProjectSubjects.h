@@ -297,26 +297,22 @@ template <class V> void Fields(V& v, ProjectOptions& s) {
     v.named("header", s.header, kHeaders);
 }
 
-// The pages a firmware may take: their key in the file (and in --pages),
-// their flag, and their title in vornesk.h.
+// The pages a firmware may take, in the order of the subjects' table (see
+// kSubjects below): their key in the file (and in --pages), their flag, their
+// title in vornesk.h and the version that brought them.
 struct FirmwarePage {
     const char* key;
     bool FirmwareSettings::*chosen;
     std::string_view title;
+    int since;
 };
-inline constexpr FirmwarePage kFirmwarePages[] = {{"gpio", &FirmwareSettings::gpio, "Порты"},
-                                                  {"clock", &FirmwareSettings::clock, "Тактирование"},
-                                                  {"usart", &FirmwareSettings::usart, "USART"},
-                                                  {"dma", &FirmwareSettings::dma, "DMA1"},
-                                                  {"rtc", &FirmwareSettings::rtc, "RTC"}};
+std::span<const FirmwarePage> FirmwarePages();
 
 // The page of this key, or nothing.
-inline const FirmwarePage* FindFirmwarePage(std::string_view key) {
-    for (const FirmwarePage& page : kFirmwarePages)
-        if (page.key == key)
-            return &page;
-    return nullptr;
-}
+const FirmwarePage* FindFirmwarePage(std::string_view key);
+
+// The firmware pages' keys joined by `separator`: "gpio,clock,usart,dma,rtc".
+std::string FirmwarePageKeys(std::string_view separator);
 
 template <class V> void Fields(V& v, FirmwareSettings& s) {
     v.text("device", s.device);
@@ -325,8 +321,10 @@ template <class V> void Fields(V& v, FirmwareSettings& s) {
             return "устройство \"" + text::Shown(s.device) + "\" неизвестно";
         return std::nullopt;
     });
-    for (const FirmwarePage& page : kFirmwarePages)
+    for (const FirmwarePage& page : FirmwarePages()) {
+        v.since(page.key, page.since);
         v.boolean(page.key, s.*page.chosen);
+    }
 }
 
 // ---------------------------------------------------------------- the table
@@ -463,23 +461,55 @@ inline constexpr GeneratedFile kRtcFiles[] = {
      {5, "//RTC: своя область тактирования", InitResult::Kept}},
 };
 
+// A page of the window: its page widget's objectName and the tab's caption.
+// The window takes the page's class from src/app/Pages.cpp by objectName.
+struct WindowPage {
+    std::string_view objectName;
+    std::string_view caption;
+};
+
 template <class Settings> struct Subject {
     std::string_view key;                 // its object in the project file
     Settings Project::*settings;          // its part of the project; Fields(visitor, settings) lists its keys
     int since;                            // the format version that brought it: older files take its defaults
     std::span<const GeneratedFile> files; // in the order they are written
+    // A subject with files is a page of the window and of a firmware: its
+    // page, the flag that takes it into a firmware and its title in vornesk.h.
+    WindowPage page = {};
+    bool FirmwareSettings::*firmware = nullptr;
+    std::string_view title = {};
 };
 
-// In the order of the file; the generated files come in this order too.
+// In the order of the file; the generated files, the window's tabs and the
+// firmware's pages come in this order too.
 inline constexpr std::tuple kSubjects{
-    Subject<GpioPageSettings>{"gpio", &Project::gpio, 1, kGpioFiles},
-    Subject<ClockPageSettings>{"clock", &Project::clock, 1, kClockFiles},
-    Subject<std::vector<UsartPageSettings>>{"usart", &Project::usarts, 1, kUsartFiles},
-    Subject<std::vector<dma::DmaSettings>>{"dma", &Project::dmaChannels, 1, kDmaFiles},
-    Subject<std::vector<RtcPageSettings>>{"rtc", &Project::rtcs, 1, kRtcFiles},
+    Subject<GpioPageSettings>{
+        "gpio", &Project::gpio, 1, kGpioFiles, {"TabSheet1", "Порты"}, &FirmwareSettings::gpio, "Порты"},
+    Subject<ClockPageSettings>{"clock",
+                               &Project::clock,
+                               1,
+                               kClockFiles,
+                               {"tsCLK", "Тактирование"},
+                               &FirmwareSettings::clock,
+                               "Тактирование"},
+    Subject<std::vector<UsartPageSettings>>{
+        "usart", &Project::usarts, 1, kUsartFiles, {"ts6", "USART"}, &FirmwareSettings::usart, "USART"},
+    Subject<std::vector<dma::DmaSettings>>{
+        "dma", &Project::dmaChannels, 1, kDmaFiles, {"ts8", "DMA1"}, &FirmwareSettings::dma, "DMA1"},
+    Subject<std::vector<RtcPageSettings>>{
+        "rtc", &Project::rtcs, 1, kRtcFiles, {"ts3", "RTC"}, &FirmwareSettings::rtc, "RTC"},
     Subject<ProjectOptions>{"options", &Project::options, 1, {}},
     Subject<FirmwareSettings>{"firmware", &Project::firmware, 3, {}},
 };
+
+// The window's page of no subject: the pin map, last.
+inline constexpr WindowPage kReferencePage{"ts7", "Справка"};
+
+// The window's pages in tab order: each subject's, then kReferencePage.
+std::vector<WindowPage> WindowPages();
+
+// The page of the subject of this key, or nothing.
+std::optional<WindowPage> SubjectPage(std::string_view key);
 
 // Calls `f` with each subject of kSubjects, in order.
 template <class F> void ForEachSubject(F&& f) {

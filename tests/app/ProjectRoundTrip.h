@@ -7,6 +7,7 @@
 #include "app/WindowTest.h"
 #include "project/CommandLine.h"
 #include "project/ProjectFile.h"
+#include "project/ProjectSubjects.h"
 #include "project/ProjectTexts.h"
 #include "widgets/CodeView.h"
 
@@ -20,8 +21,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <sstream>
+#include <vector>
 
 namespace ui {
 
@@ -50,39 +53,100 @@ inline QString answerMessageBox(const std::function<void()>& action, const QStri
     return text;
 }
 
-// The page memos that show code, by objectName, with the page each is on.
-struct MemoOnPage {
-    const char* memo;
-    const char* page;
-    const char* file; // what `vornesk generate` writes for it
+// The code memo of every generated file, found through the subjects' table:
+// the page of the file's subject holds one memo, and a subject of several
+// files shows each on a sub-page of its own, the first ones in the order of
+// its files. A
+// subject whose page, memo or sub-pages are missing has no memo here, and
+// the round trip says so.
+struct ShownFile {
+    QString file; // what `vornesk generate` writes for it
+    QString page;
+    int subPage = -1; // the tab of the page's sub-pages; -1: none
 };
-inline constexpr MemoOnPage kCodeMemos[] = {{"mmo4", "tsCLK", "clock.c"},
-                                            {"mmo7", "ts6", "usart.c"},
-                                            {"mmo5", "ts8", "dma.c"},
-                                            {"mmo8", "ts3", "rtc.c"}};
-// The ports memo shows the text of the sub-page in view.
-inline constexpr const char* kGpioFiles[] = {"gpio_config.c", "gpio_output.c", "gpio_input.c"};
+inline std::vector<ShownFile> shownFiles() {
+    std::vector<ShownFile> shown;
+    vornesk::project::ForEachSubject([&shown](const auto& subject) {
+        const QString page = QString::fromUtf8(subject.page.objectName.data(),
+                                               static_cast<qsizetype>(subject.page.objectName.size()));
+        for (std::size_t i = 0; i < subject.files.size(); ++i)
+            shown.push_back({QString::fromUtf8(subject.files[i].name.data(),
+                                               static_cast<qsizetype>(subject.files[i].name.size())),
+                             page, subject.files.size() > 1 ? static_cast<int>(i) : -1});
+    });
+    return shown;
+}
+
+// The one code memo of the page in view, or null.
+inline CodeView* memoOfPage(MainWindow& window) {
+    QWidget* page = find<QTabWidget>(&window, QStringLiteral("PageControl1"))->currentWidget();
+    const QList<CodeView*> memos = page->findChildren<CodeView*>();
+    return memos.size() == 1 ? memos.front() : nullptr;
+}
+
+// The page's sub-pages, the first `count` of them its files' (more may
+// follow: the ports page's registers), or null.
+inline QTabWidget* subPagesOfPage(MainWindow& window, int count) {
+    QWidget* page = find<QTabWidget>(&window, QStringLiteral("PageControl1"))->currentWidget();
+    for (QTabWidget* tabs : page->findChildren<QTabWidget*>())
+        if (tabs->count() >= count)
+            return tabs;
+    return nullptr;
+}
+
+// Shows the memo of `file` and returns it, or null when the window has none.
+inline CodeView* showFileMemo(MainWindow& window, const ShownFile& file, int files) {
+    auto* pages = find<QTabWidget>(&window, QStringLiteral("PageControl1"));
+    bool found = false;
+    for (int i = 0; i < pages->count(); ++i)
+        if (pages->widget(i)->objectName() == file.page) {
+            showPage(window, file.page);
+            found = true;
+        }
+    if (!found || file.page.isEmpty())
+        return nullptr;
+    if (file.subPage >= 0) {
+        QTabWidget* subPages = subPagesOfPage(window, files);
+        if (!subPages)
+            return nullptr;
+        subPages->setCurrentIndex(file.subPage);
+    }
+    return memoOfPage(window);
+}
+
+// How many files the subject of `file` writes.
+inline int filesOfPage(const std::vector<ShownFile>& files, const QString& page) {
+    return static_cast<int>(
+        std::count_if(files.begin(), files.end(), [&](const ShownFile& f) { return f.page == page; }));
+}
+
+// The marker of a file the window shows in no memo.
+inline QString noMemo(const QString& file) {
+    return QStringLiteral("<no memo in the window for %1>").arg(file);
+}
 
 // Every code text the window shows, the ports page's three sub-pages included,
-// keyed by the file `vornesk generate` writes for it.
-// Each page is opened to be read, as a person would; the page in view at the
-// start is in view again at the end.
+// keyed by the file `vornesk generate` writes for it; a file without a memo
+// has noMemo(file). Each page is opened to be read, as a person would; the
+// page and sub-pages in view at the start are in view again at the end.
 inline QMap<QString, QString> shownTexts(MainWindow& window) {
     auto* pages = find<QTabWidget>(&window, QStringLiteral("PageControl1"));
     const QString pageShown = pages->currentWidget()->objectName();
+    const std::vector<ShownFile> files = shownFiles();
     QMap<QString, QString> texts;
-    for (const MemoOnPage& m : kCodeMemos) {
-        showPage(window, QString::fromLatin1(m.page));
-        texts[QString::fromLatin1(m.file)] = memoText(&window, QString::fromLatin1(m.memo));
+    QList<QPair<QTabWidget*, int>> subPagesShown;
+    for (const ShownFile& file : files) {
+        const int count = filesOfPage(files, file.page);
+        if (file.subPage >= 0) {
+            showPage(window, file.page);
+            if (QTabWidget* subPages = subPagesOfPage(window, count); subPages && file.subPage == 0)
+                subPagesShown.append({subPages, subPages->currentIndex()});
+        }
+        CodeView* memo = showFileMemo(window, file, count);
+        texts[file.file] = memo ? memo->toPlainText() : noMemo(file.file);
     }
-    showPage(window, QStringLiteral("TabSheet1"));
-    auto* subPages = find<QTabWidget>(&window, QStringLiteral("pgc1"));
-    const int shown = subPages->currentIndex();
-    for (int index = 0; index < 3; ++index) {
-        subPages->setCurrentIndex(index);
-        texts[QString::fromLatin1(kGpioFiles[index])] = memoText(&window, QStringLiteral("mmo1"));
-    }
-    subPages->setCurrentIndex(shown);
+    for (const auto& [tabs, index] : subPagesShown)
+        tabs->setCurrentIndex(index);
     showPage(window, pageShown);
     return texts;
 }
@@ -134,8 +198,7 @@ inline QMap<QString, QString> shownControls(MainWindow& window) {
                 // Nor do the blanks of a register field drawn at start
                 // ("PLLMUL[3:0] = 0000", "PLLMUL[3:0]=0000" once changed).
                 state.replace(QStringLiteral(" = "), QStringLiteral("="));
-            }
-            else if (auto* spin = qobject_cast<QAbstractSpinBox*>(widget))
+            } else if (auto* spin = qobject_cast<QAbstractSpinBox*>(widget))
                 state = spin->text();
             else
                 continue;
@@ -180,12 +243,19 @@ inline Generated generatedTexts(const QString& projectPath, const QString& outpu
 // The memos that show why they hold no code, by the file they stand for.
 inline QMap<QString, QString> shownRefusals(MainWindow& window) {
     QMap<QString, QString> refusals;
-    for (const MemoOnPage& m : kCodeMemos) {
-        showPage(window, QString::fromLatin1(m.page));
-        auto* memo = find<CodeView>(&window, QString::fromLatin1(m.memo));
-        if (!memo->holdsCode() && !memo->toPlainText().isEmpty())
-            refusals[QString::fromLatin1(m.file)] = memo->toPlainText();
+    auto* pages = find<QTabWidget>(&window, QStringLiteral("PageControl1"));
+    const QString pageShown = pages->currentWidget()->objectName();
+    const std::vector<ShownFile> files = shownFiles();
+    for (const ShownFile& file : files) {
+        // The memo of several files shows one at a time; the window refuses
+        // only page by page.
+        if (file.subPage > 0)
+            continue;
+        CodeView* memo = showFileMemo(window, file, filesOfPage(files, file.page));
+        if (memo && !memo->holdsCode() && !memo->toPlainText().isEmpty())
+            refusals[file.file] = memo->toPlainText();
     }
+    showPage(window, pageShown);
     return refusals;
 }
 

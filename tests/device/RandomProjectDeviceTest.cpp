@@ -413,7 +413,7 @@ std::vector<Coverage> CoverageRows() {
         {"two DMA channels", [](const Project& p) { return Chosen(p, "dma") && p.dmaChannels.size() > 1; }},
         {"two output actions", [](const Project& p) { return p.gpio.outputs.size() > 1; }},
     };
-    for (const project::FirmwarePage& page : project::kFirmwarePages) {
+    for (const project::FirmwarePage& page : project::FirmwarePages()) {
         const std::string key = page.key;
         rows.push_back(
             {"the " + key + " page in the firmware", [key](const Project& p) { return Chosen(p, key); }});
