@@ -11,6 +11,7 @@
 #include "text/NumberText.h"
 #include "usart/BaudRate.h"
 
+#include <algorithm>
 #include <optional>
 #include <span>
 #include <string>
@@ -501,6 +502,19 @@ inline constexpr std::tuple kSubjects{
     Subject<ProjectOptions>{"options", &Project::options, 1, {}},
     Subject<FirmwareSettings>{"firmware", &Project::firmware, 3, {}},
 };
+
+// The version of the last change to the file's keys (a key added to a
+// section, one that means something else): raise it with the change, and
+// give a key it adds its `since`.
+inline constexpr int kKeysVersion = 5;
+
+// The version files are written in: the last change to the keys, or the
+// version that brought the newest subject, whichever is later.
+inline constexpr int kProjectVersion = std::apply(
+    [](const auto&... subject) {
+        return std::max({kKeysVersion, subject.since...});
+    },
+    kSubjects);
 
 // The window's page of no subject: the pin map, last.
 inline constexpr WindowPage kReferencePage{"ts7", "Справка"};

@@ -96,3 +96,43 @@ TEST(Subjects, VorneskInitCallsEverySetUpTheGeneratorsMark) {
         lastPlace = place;
     }
 }
+
+namespace {
+
+// Every key's version, from `since`, over one instance of every list.
+struct KeyVersions {
+    std::vector<int> versions;
+    void since(const char*, int version) { versions.push_back(version); }
+    template <class T> void list(const char*, std::vector<T>&, std::size_t, std::size_t) {
+        T element{};
+        Fields(*this, element);
+    }
+    template <class... A> void boolean(A&&...) {}
+    void integer(const char*, int&, vornesk::text::WholeRange) {}
+    template <class... A> void number(A&&...) {}
+    template <class... A> void numbered(A&&...) {}
+    template <class... A> void named(A&&...) {}
+    template <class... A> void port(A&&...) {}
+    template <class... A> void pins(A&&...) {}
+    template <class Parse> void typed(const char*, std::string&, vornesk::text::WholeRange, Parse&&) {}
+    template <class... A> void text(A&&...) {}
+    template <class... A> void selected(A&&...) {}
+    template <class... A> void rule(A&&...) {}
+};
+
+} // namespace
+
+// A file is written in a version that holds every key and subject it writes:
+// a key or subject of a later version would make the file one that this very
+// program refuses to read back as older.
+TEST(Subjects, NoKeyOrSubjectIsOfALaterVersionThanTheFile) {
+    Project project;
+    ForEachSubject([&](const auto& subject) {
+        SCOPED_TRACE(std::string(subject.key));
+        EXPECT_LE(subject.since, kProjectVersion);
+        KeyVersions keys;
+        Fields(keys, project.*subject.settings);
+        for (const int version : keys.versions)
+            EXPECT_LE(version, kProjectVersion);
+    });
+}
