@@ -34,9 +34,9 @@ void ClockInitPllFromHse(benchmark::State& state) {
     model.clockMode = clock::ClockMode::PllFromHse;
     model.pllSourceHse = true;
     model.pllMul = 9;
-    model.apb1DivText = "2";
-    model.adcDivText = "6";
-    model.hclkMHz = 72;
+    model.apb1Divider = 2;
+    model.adcDivider = 6;
+    model.sysClk = clock::Frequency::MHz(72);
     for (auto _ : state)
         benchmark::DoNotOptimize(clock::GenInitClk(model));
 }
@@ -48,10 +48,10 @@ void ClockTreeAt72MHz(benchmark::State& state) {
     clock::ClockTreeSettings settings;
     settings.deviceIsF103 = true;
     settings.pllSourceHse = true;
-    settings.pllMulIndex = 7;
+    settings.pllMul = 9;
     settings.sysClk = clock::SysClkSource::Pll;
-    settings.apb1Index = 1;
-    settings.adcIndex = 2;
+    settings.apb1Divider = 2;
+    settings.adcDivider = 6;
     for (auto _ : state)
         benchmark::DoNotOptimize(clock::ComputeClockTree(settings));
 }
@@ -62,7 +62,7 @@ void UsartDriver(benchmark::State& state) {
     usart::UsartSettings settings;
     settings.usartNumber = 2;
     settings.clockName = "PCLK1";
-    settings.clockText = "36MHz";
+    settings.clock = clock::Frequency::MHz(36);
     settings.baudText = "115200";
     settings.tcInterrupt = settings.rxneInterrupt = state.range(0) != 0;
     for (auto _ : state)

@@ -24,6 +24,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QSpacerItem>
@@ -87,7 +88,34 @@ bool AskToWrite(QMessageBox& box, const QString& write) {
     return box.clickedButton() == writeButton;
 }
 
+// The title bar and borders a desktop draws around the window, which a
+// window not yet shown cannot ask for; a generous guess keeps the title bar
+// on the screen.
+constexpr QSize kFrameAllowance(32, 72);
+// Beyond this the pages' controls keep their size and the memos only get
+// longer lines than any generated text has.
+constexpr QSize kLargestOpening(1600, 1000);
+
+// A remembered geometry worth keeping: on the free area of a screen, at
+// least partly, and no larger than that area.
+bool FitsAScreen(const QRect& geometry) {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    return std::any_of(screens.begin(), screens.end(), [&geometry](const QScreen* screen) {
+        const QRect available = screen->availableGeometry();
+        return available.intersects(geometry) && geometry.width() <= available.width() &&
+               geometry.height() <= available.height();
+    });
+}
+
 } // namespace
+
+QRect OpeningGeometry(const QRect& available) {
+    const QSize size =
+        (available.size() - kFrameAllowance).boundedTo(kLargestOpening).expandedTo(QSize(1, 1));
+    QRect geometry(QPoint(0, 0), size.boundedTo(available.size()));
+    geometry.moveCenter(available.center());
+    return geometry;
+}
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), m_model(new ProjectModel(this)) {
     setObjectName(QStringLiteral("Form1"));
@@ -585,6 +613,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     if (m_keepsSession) {
         QSettings settings;
         settings.setValue(QStringLiteral("window/geometry"), saveGeometry());
+        // Qt's restoreGeometry moves a place off every screen into a corner
+        // of one; the place as it was tells whether it is worth restoring.
+        settings.setValue(QStringLiteral("window/place"), normalGeometry());
         settings.setValue(QStringLiteral("lastFolder"), m_lastFolder);
         settings.setValue(QStringLiteral("recentProjects"), m_recent);
         saveFirmwareFolders();
@@ -595,7 +626,14 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::restoreSession() {
     m_keepsSession = true;
     QSettings settings;
-    restoreGeometry(settings.value(QStringLiteral("window/geometry")).toByteArray());
+    const QByteArray geometry = settings.value(QStringLiteral("window/geometry")).toByteArray();
+    const QRect place = settings.value(QStringLiteral("window/place")).toRect();
+    if (geometry.isEmpty() || !FitsAScreen(place) || !restoreGeometry(geometry) ||
+        !FitsAScreen(normalGeometry())) {
+        const QScreen* on = screen() ? screen() : QGuiApplication::primaryScreen();
+        if (on)
+            setGeometry(OpeningGeometry(on->availableGeometry()));
+    }
     m_lastFolder = settings.value(QStringLiteral("lastFolder")).toString();
     m_recent = settings.value(QStringLiteral("recentProjects")).toStringList().mid(0, kRecentCount);
     m_firmwareFolders.clear();

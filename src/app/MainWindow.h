@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QList>
 #include <QMainWindow>
+#include <QRect>
 #include <QString>
 
 #include <string>
@@ -18,6 +19,12 @@ class QLabel;
 class QMenu;
 class QTabWidget;
 struct PageKind;
+
+// Where the window opens when it remembers no place of its own, on a screen
+// whose free area (without the desktop's panels) is `available`: as large as
+// that area less room for the window's frame, up to a size past which the
+// pages only gain blank space, and centred in it. Never larger than the area.
+QRect OpeningGeometry(const QRect& available);
 
 // The one window: a tab per page and its menus. The project model holds
 // every setting: a control changes it, every page shows it, opening a project
@@ -58,7 +65,10 @@ public:
     void setHeader(vornesk::text::CmsisHeader header);
 
     // Geometry, the last folder, the recent projects and each project's
-    // firmware folder from the user's settings, kept there from now on. The program calls it; tests need not.
+    // firmware folder from the user's settings, kept there from now on. The
+    // program calls it; tests need not. A window with no remembered geometry,
+    // or one that lies off every screen or is larger than its screen, opens
+    // at OpeningGeometry.
     void restoreSession();
 
 protected:

@@ -23,6 +23,11 @@ struct ClockModel {
     int adcDivider = 2;
     Frequency sysClk = Frequency::MHz(8); // sets the flash wait states
     bool usbDivideBy1_5 = false;          // STM32F103xx: the USB prescaler
+    bool usbUsed = false;                 // STM32F103xx: the firmware uses USB, which runs from the PLL
+    // The "вкл" boxes of HSE and the PLL: an oscillator the route does not
+    // need runs only when its box is ticked (RunningOscillators).
+    bool hseOn = false;
+    bool pllOn = false;
 };
 
 } // namespace vornesk::clock

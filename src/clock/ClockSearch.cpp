@@ -171,6 +171,7 @@ ClockTreeSettings SettingsOf(const ClockGoal& goal, const Route& route, const Bu
     s.apb2Divider = ApbDivider(buses.apb2);
     s.adcDivider = AdcDivider(buses.adc);
     s.usbDivideBy1_5 = usbIndex == 1;
+    s.usbUsed = goal.usb48;
     return s;
 }
 

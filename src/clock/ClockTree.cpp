@@ -1,6 +1,7 @@
 #include "clock/ClockTree.h"
 
 #include "clock/ClockLimits.h"
+#include "clock/InitClk.h"
 #include "text/NumberText.h"
 
 #include <cstdint>
@@ -63,6 +64,14 @@ ClockTree ComputeClockTree(const ClockTreeSettings& s) {
     model.deviceIsF103 = f103;
 
     model.pllSourceHse = s.pllSourceHse;
+    model.usbUsed = f103 && s.usbUsed;
+    model.hseOn = s.hseOn;
+    model.pllOn = s.pllOn;
+    // The route first: which oscillators run follows from it.
+    model.clockMode = s.sysClk == SysClkSource::Hsi   ? ClockMode::Hsi
+                      : s.sysClk == SysClkSource::Hse ? ClockMode::Hse
+                      : s.pllSourceHse                ? ClockMode::PllFromHse
+                                                      : ClockMode::PllFromHsi;
     model.ahbDivider = s.ahbDivider;
 
     const std::string hseText = std::to_string(s.hseMHz) + "MHz";
@@ -79,9 +88,8 @@ ClockTree ComputeClockTree(const ClockTreeSettings& s) {
     }
     const Frequency hseDivided = clocks.hse / AtLeastOne(model.hseDivider);
 
-    // The PLL's limits count where it drives SYSCLK; otherwise InitClk
-    // leaves it off.
-    const bool pllUsed = s.sysClk == SysClkSource::Pll;
+    // The PLL's limits count where it runs: for SYSCLK, for USB or ticked.
+    const bool pllUsed = RunningOscillators(model).pll;
     const std::string pllInput = s.pllSourceHse ? tree.hseDivided : std::string(kHsiHalf);
     clocks.pllInput = s.pllSourceHse ? hseDivided : kHsiClock / 2;
     tree.pllInput = Limited(f103, ClockSignal::PllInput, clocks.pllInput, pllInput, pllUsed);
@@ -95,17 +103,14 @@ ClockTree ComputeClockTree(const ClockTreeSettings& s) {
     case SysClkSource::Hsi:
         source = kHsi;
         clocks.sysClk = kHsiClock;
-        model.clockMode = ClockMode::Hsi;
         break;
     case SysClkSource::Hse:
         source = tree.hseAtSwitch;
         clocks.sysClk = clocks.hse;
-        model.clockMode = ClockMode::Hse;
         break;
     case SysClkSource::Pll:
         source = tree.pllClk.text;
         clocks.sysClk = clocks.pllClk;
-        model.clockMode = s.pllSourceHse ? ClockMode::PllFromHse : ClockMode::PllFromHsi;
         break;
     }
     model.sysClk = clocks.sysClk;
@@ -146,7 +151,7 @@ ClockTree ComputeClockTree(const ClockTreeSettings& s) {
             usbShown /= 1.5L;
             clocks.usbClk = clocks.pllClk * 2 / 3;
         }
-        tree.usbClk = Limited(f103, ClockSignal::UsbClk, clocks.usbClk, FormatMHz(usbShown));
+        tree.usbClk = Limited(f103, ClockSignal::UsbClk, clocks.usbClk, FormatMHz(usbShown), model.usbUsed);
     }
     return tree;
 }

@@ -25,6 +25,9 @@ struct ClockTreeSettings {
     int apb2Divider = 1;
     int adcDivider = 2;          // 2, 4, 6, 8
     bool usbDivideBy1_5 = false; // STM32F103xx: USB from PLLCLK / 1.5
+    bool usbUsed = false;        // STM32F103xx: USBCLK's limit counts only then
+    bool hseOn = false;          // the "вкл" boxes: an oscillator the route does not need
+    bool pllOn = false;          // runs only when ticked
 
     friend bool operator==(const ClockTreeSettings&, const ClockTreeSettings&) = default;
 };
@@ -64,7 +67,7 @@ struct ClockTree {
     std::string hseAtSwitch;   // HSE into the system clock switch
     std::string hseIntoPrediv; // STM32F100xx: HSE on the wire into PREDIV1
     std::string hseDivided;    // after PREDIV1 (F100) or PLLXTPRE (F103)
-    Readout pllInput;          // red only while the PLL drives SYSCLK
+    Readout pllInput;          // red only while the PLL runs
     Readout pllClk;
     Readout sysClk;
     Readout hclk;
@@ -72,7 +75,7 @@ struct ClockTree {
     Readout pclk1;
     Readout pclk2;
     Readout adcClk;
-    Readout usbClk; // STM32F103xx only
+    Readout usbClk; // STM32F103xx only; red only while USB is used
     TreeClocks clocks;
     ClockModel model;
 };

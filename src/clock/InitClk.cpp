@@ -55,10 +55,52 @@ std::vector<std::string> GenHseDivider(const ClockModel& model) {
     return out.takeLines();
 }
 
-void WriteHsiVariant(CodeWriter& out, const ClockModel& model) {
-    AddHeader(out, model, text::BannerLine("//          источник сигнала - внутренний RC генератор"), false);
-    out.add("void InitClk()");
+// A PLL that SYSCLK does not take (it runs for USB, or its box is ticked):
+// set up and started, never switched to.
+void AddIdlePll(CodeWriter& out, const ClockModel& model) {
+    if (model.pllSourceHse) {
+        out.addAll(GenHseDivider(model));
+        out.add("");
+    }
+    out.addAll(GenPllSetup(model));
+    out.add("");
+}
+
+// InitClk's signature: a function that starts HSE reports whether it ran.
+void AddInitClk(CodeWriter& out, bool startsHse, text::CodeDefinitions& defines) {
+    out.add(startsHse ? "unsigned char InitClk()" : "void InitClk()");
+    defines.functions.push_back({startsHse ? "unsigned char" : "void", "InitClk", "void", false, true});
+}
+
+// The clock security handler, which comes with every start of HSE.
+void AddNmiHandler(CodeWriter& out, text::CodeDefinitions& defines) {
+    out.addAll(GenNmiHandler());
+    defines.functions.push_back({"void", "NMI_Handler", "void", true});
+}
+
+// The end of a function that started HSE and so reports whether it ran.
+void AddStatusEnd(CodeWriter& out, std::string_view comment, text::CodeDefinitions& defines) {
+    out.add("");
+    out.add("  return 0;                              //" + std::string(comment));
+    out.add("}");
+    out.add("");
+    AddNmiHandler(out, defines);
+}
+
+// The HSI variants start HSE too where its box is ticked or an idle PLL
+// runs from it: then InitClk returns whether it started.
+void WriteHsiVariant(CodeWriter& out, const ClockModel& model, text::CodeDefinitions& defines) {
+    const Oscillators run = RunningOscillators(model);
+    AddHeader(out, model, text::BannerLine("//          источник сигнала - внутренний RC генератор"),
+              run.hse);
+    AddInitClk(out, run.hse, defines);
     out.add("{");
+    if (run.hse) {
+        out.addAll(GenHseStart());
+        out.add("");
+    }
+    if (run.pll)
+        AddIdlePll(out, model);
     BodyLines bodyLines;
     CodeWriter& body = bodyLines.out;
     body.add("RCC->CR   |=  RCC_CR_HSION;            //Включить генератор HSI");
@@ -68,28 +110,40 @@ void WriteHsiVariant(CodeWriter& out, const ClockModel& model) {
     body.add("RCC->CFGR &= ~RCC_CFGR_SW;             //Очистка битов выбора источника тактового сигнала");
     body.add("RCC->CFGR |=  RCC_CFGR_SW_HSI;         //Выбрать источником тактового сигнала HSI");
     out.addAll(body.takeLines());
-    out.add("}");
+    if (run.hse)
+        AddStatusEnd(out, "Все ok, HSE запущен", defines);
+    else
+        out.add("}");
 }
 
-void WritePllFromHsiVariant(CodeWriter& out, const ClockModel& model) {
+void WritePllFromHsiVariant(CodeWriter& out, const ClockModel& model, text::CodeDefinitions& defines) {
+    const Oscillators run = RunningOscillators(model);
     AddHeader(out, model,
               text::BannerLine("//          источник сигнала - внутренний RC генератор через умножитель"),
-              false);
-    out.add("void InitClk()");
+              run.hse);
+    AddInitClk(out, run.hse, defines);
     out.add("{");
+    if (run.hse) {
+        out.addAll(GenHseStart());
+        out.add("");
+    }
     out.addAll(GenSwitchToPll(model));
-    out.add("}");
+    if (run.hse)
+        AddStatusEnd(out, "Все ok, HSE запущен", defines);
+    else
+        out.add("}");
 }
 
 // Both HSE variants return a status and share their opening and their end.
-void WriteHseVariant(CodeWriter& out, const ClockModel& model, bool throughPll) {
+void WriteHseVariant(CodeWriter& out, const ClockModel& model, bool throughPll,
+                     text::CodeDefinitions& defines) {
     // Not a banner line: the blanks before "//" are fixed, so a two-digit
     // crystal moves the closing "//" one column right, through the PLL or not.
     const std::string sourceLine = "//          источник сигнала - HSE генератор с кварцем " +
                                    std::to_string(model.hseMHz) + "MHz" +
                                    (throughPll ? " через PLL           //" : "                     //");
     AddHeader(out, model, sourceLine, true);
-    out.add("unsigned char InitClk()");
+    AddInitClk(out, true, defines);
     out.add("{");
     out.addAll(GenHseStart());
     out.add("");
@@ -98,6 +152,8 @@ void WriteHseVariant(CodeWriter& out, const ClockModel& model, bool throughPll) 
         out.add("");
         out.addAll(GenSwitchToPll(model));
     } else {
+        if (RunningOscillators(model).pll)
+            AddIdlePll(out, model);
         out.addAll(GenBusPrescalers(model));
         BodyLines bodyLines;
         CodeWriter& body = bodyLines.out;
@@ -110,7 +166,7 @@ void WriteHseVariant(CodeWriter& out, const ClockModel& model, bool throughPll) 
     out.add("  return 0;                              //Все ok, работаем от HSE");
     out.add("}");
     out.add("");
-    out.addAll(GenNmiHandler());
+    AddNmiHandler(out, defines);
 }
 
 // One bus divider section: the field is cleared, then set to the divider.
@@ -142,32 +198,55 @@ constexpr PrescalerSection kPrescalerSections[] = {
 
 } // namespace
 
+Oscillators RunningOscillators(const ClockModel& model) {
+    Oscillators run;
+    const bool pllForSysclk =
+        model.clockMode == ClockMode::PllFromHsi || model.clockMode == ClockMode::PllFromHse;
+    if (pllForSysclk)
+        run.pllNeed = "нужен: PLL тактирует SYSCLK";
+    else if (model.deviceIsF103 && model.usbUsed)
+        run.pllNeed = "нужен: PLL тактирует USB";
+    run.pll = !run.pllNeed.empty() || model.pllOn;
+
+    if (model.clockMode == ClockMode::Hse)
+        run.hseNeed = "нужен: HSE тактирует SYSCLK";
+    else if (run.pll && model.pllSourceHse)
+        run.hseNeed = "нужен: HSE тактирует PLL";
+    run.hse = !run.hseNeed.empty() || model.hseOn;
+
+    if (model.clockMode == ClockMode::Hsi)
+        run.hsiNeed = "нужен: HSI тактирует SYSCLK";
+    else if (run.pll && !model.pllSourceHse)
+        run.hsiNeed = "нужен: HSI/2 тактирует PLL";
+    else
+        run.hsiNeed =
+            "нужен: без HSI флеш-память не стирается и не записывается; после сброса он работает, и "
+            "InitClk его не выключает";
+    return run;
+}
+
 std::vector<std::string> GenInitClk(const ClockModel& model) {
-    CodeWriter out;
-    switch (model.clockMode) {
-    case ClockMode::Hsi:
-        WriteHsiVariant(out, model);
-        break;
-    case ClockMode::Hse:
-        WriteHseVariant(out, model, false);
-        break;
-    case ClockMode::PllFromHsi:
-        WritePllFromHsiVariant(out, model);
-        break;
-    case ClockMode::PllFromHse:
-        WriteHseVariant(out, model, true);
-        break;
-    }
-    return out.takeLines();
+    return GenInitClkCode(model).lines;
 }
 
 text::DefinedCode GenInitClkCode(const ClockModel& model) {
-    const bool hse = model.clockMode == ClockMode::Hse || model.clockMode == ClockMode::PllFromHse;
-    text::DefinedCode code{GenInitClk(model), {}};
-    code.defines.functions.push_back({hse ? "unsigned char" : "void", "InitClk", "void", false, true});
-    if (hse)
-        code.defines.functions.push_back({"void", "NMI_Handler", "void", true});
-    return code;
+    CodeWriter out;
+    text::CodeDefinitions defines;
+    switch (model.clockMode) {
+    case ClockMode::Hsi:
+        WriteHsiVariant(out, model, defines);
+        break;
+    case ClockMode::Hse:
+        WriteHseVariant(out, model, false, defines);
+        break;
+    case ClockMode::PllFromHsi:
+        WritePllFromHsiVariant(out, model, defines);
+        break;
+    case ClockMode::PllFromHse:
+        WriteHseVariant(out, model, true, defines);
+        break;
+    }
+    return {out.takeLines(), std::move(defines)};
 }
 
 std::vector<std::string> GenHseStart() {

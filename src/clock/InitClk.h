@@ -8,6 +8,20 @@
 
 namespace vornesk::clock {
 
+// Which oscillators InitClk leaves running, and why the route needs each one
+// it needs (the tool tip of its "вкл" box, which shows it ticked and fixed).
+// An oscillator the route does not need runs only when its box is ticked.
+// HSI always runs: reset starts it, and InitClk never stops it, since the
+// flash is erased and written only while HSI runs.
+struct Oscillators {
+    bool hse = false;
+    bool pll = false;
+    std::string hsiNeed; // never empty
+    std::string hseNeed; // empty: the box is free
+    std::string pllNeed;
+};
+Oscillators RunningOscillators(const ClockModel& model);
+
 // The complete InitClk function (and NMI_Handler where HSE is used) for the
 // clock tree described by the model.
 std::vector<std::string> GenInitClk(const ClockModel& model);

@@ -137,7 +137,7 @@ PageCode WrappedActions(const GeneratedFile& file, const std::vector<NamedStatem
 
 Lines HeaderLines(const firmware::Device& device, text::CmsisHeader header,
                   const std::vector<HeaderSection>& sections, const std::vector<InitCall>& calls,
-                  const std::optional<Console>& console) {
+                  const std::optional<Console>& console, const std::vector<std::string>& writers) {
     const bool classic = header == text::CmsisHeader::Classic;
     const std::string macro(classic ? device.classicMacro : device.currentMacro);
     const std::string deviceText = std::string(device.name) + ": " + std::to_string(device.flashKiB) +
@@ -188,13 +188,45 @@ Lines HeaderLines(const firmware::Device& device, text::CmsisHeader header,
         out.push_back(Line("int VorneskConsoleRead(void);", "//Принятый байт или -1"));
         out.push_back(Line("void VorneskConsoleEcho(void);", "//Принятый байт - обратно"));
     }
+    if (!writers.empty()) {
+        out.push_back("");
+        out.push_back("//Передача строк для src/main.c на USART, кроме консоли");
+        for (const std::string& usart : writers)
+            out.push_back(
+                Line("void " + WriterName(usart) + "(const char* text);", "//Передать строку на " + usart));
+    }
     out.push_back("");
     out.push_back("#endif");
     return out;
 }
 
+namespace {
+
+// `out` and after it a writer of strings on each USART of `writers` (WritersOf).
+Lines WithWriters(Lines out, const std::vector<std::string>& writers) {
+    for (const std::string& u : writers) {
+        const Lines writer{
+            "",
+            "//Передача строки на " + u + " для src/main.c",
+            "void " + WriterName(u) + "(const char* text)",
+            "{",
+            Line("  while (*text != 0)", "//До конца строки"),
+            "  {",
+            Line("    while ((" + u + "->SR & USART_SR_TXE) == 0) {}",
+                 "//Ждать, пока освободится передатчик"),
+            Line("    " + u + "->DR = (unsigned char)*text++;", "//Передать очередной байт"),
+            "  }",
+            "}",
+        };
+        out.insert(out.end(), writer.begin(), writer.end());
+    }
+    return out;
+}
+
+} // namespace
+
 Lines InitLines(const std::vector<InitCall>& calls, const std::optional<Console>& console,
-                const std::vector<AfterCall>& after) {
+                const std::vector<AfterCall>& after, const std::vector<std::string>& writers) {
     text::CodeWriter code;
     text::AddBanner(code, {"//Function: запуск всего, что задано в проекте, в порядке, нужном железу",
                            "//return:   1 - тактирование запущено, как задано; 0 - HSE не запустился"});
@@ -220,7 +252,7 @@ Lines InitLines(const std::vector<InitCall>& calls, const std::optional<Console>
     out.push_back(Line("  return clockAsSet;", "//Итог запуска тактирования"));
     out.push_back("}");
     if (!console)
-        return out;
+        return WithWriters(std::move(out), writers);
 
     const std::string& u = console->usart;
     const Lines consoleLines{
@@ -255,7 +287,7 @@ Lines InitLines(const std::vector<InitCall>& calls, const std::optional<Console>
     if (console->transmitInterrupt)
         out.push_back(Line("  " + u + "->SR = ~USART_SR_TC;", "//Сбросить TC: его прерывание включено"));
     out.push_back("}");
-    return out;
+    return WithWriters(std::move(out), writers);
 }
 
 std::vector<SourceFile> CodeFilesOf(const Project& project, std::string_view projectName,
@@ -324,9 +356,13 @@ std::vector<SourceFile> CodeFilesOf(const Project& project, std::string_view pro
             afterUsartInit.push_back(
                 {usart::UsartName(usart.usart) + "_Init", UsartRateWithoutHse(project, usart)});
     const std::optional<Console> console = chosen("usart") ? ConsoleOf(project) : std::nullopt;
-    files.push_back({std::string(kHeaderFile), Bytes(projectName, HeaderLines(device, project.options.header,
-                                                                              sections, calls, console))});
-    files.push_back({std::string(kInitFile), Bytes(projectName, InitLines(calls, console, afterUsartInit))});
+    const std::vector<std::string> writers =
+        chosen("usart") ? WritersOf(project) : std::vector<std::string>{};
+    files.push_back(
+        {std::string(kHeaderFile),
+         Bytes(projectName, HeaderLines(device, project.options.header, sections, calls, console, writers))});
+    files.push_back(
+        {std::string(kInitFile), Bytes(projectName, InitLines(calls, console, afterUsartInit, writers))});
     return files;
 }
 
@@ -365,6 +401,22 @@ std::optional<Console> ConsoleOf(const Project& project) {
         if (u.clockOn && u.moduleOn && u.transmitterOn && u.receiverOn && UsartCodeOf(project, u))
             return Console{usart::UsartName(u.usart), u.rxneInterrupt, u.tcInterrupt};
     return std::nullopt;
+}
+
+std::vector<std::string> WritersOf(const Project& project) {
+    const std::optional<Console> console = ConsoleOf(project);
+    std::vector<std::string> writers;
+    for (const UsartPageSettings& u : project.usarts) {
+        const std::string name = usart::UsartName(u.usart);
+        if (u.clockOn && u.moduleOn && u.transmitterOn && (!console || console->usart != name) &&
+            UsartCodeOf(project, u))
+            writers.push_back(name);
+    }
+    return writers;
+}
+
+std::string WriterName(std::string_view usart) {
+    return "VorneskUsart" + std::string(usart.substr(5)) + "Write";
 }
 
 std::optional<std::vector<NamedStatements>> ActionsOf(const Project& project, std::string_view file) {

@@ -73,6 +73,15 @@ struct Console {
 };
 std::optional<Console> ConsoleOf(const Project& project);
 
+// The USARTs of the project besides the console that can send (clock, module
+// and transmitter on, and a driver), in list order: "USART2". Each gets a
+// writer of strings, VorneskUsartNWrite, by which the default main.c greets on
+// it; a project whose one USART is its console has none, and its texts stay
+// as they were.
+std::vector<std::string> WritersOf(const Project& project);
+// The name of a USART's writer: "VorneskUsart2Write".
+std::string WriterName(std::string_view usart);
+
 // One group of the header: a page's title and files, and what they define.
 struct HeaderSection {
     std::string title;
@@ -80,14 +89,14 @@ struct HeaderSection {
 };
 Lines HeaderLines(const firmware::Device& device, text::CmsisHeader header,
                   const std::vector<HeaderSection>& sections, const std::vector<InitCall>& calls,
-                  const std::optional<Console>& console);
+                  const std::optional<Console>& console, const std::vector<std::string>& writers = {});
 // Lines VorneskInit runs right after the call of `function`.
 struct AfterCall {
     std::string function;
     Lines lines;
 };
 Lines InitLines(const std::vector<InitCall>& calls, const std::optional<Console>& console,
-                const std::vector<AfterCall>& after = {});
+                const std::vector<AfterCall>& after = {}, const std::vector<std::string>& writers = {});
 
 // Whether a page, by its key in the project file, goes in.
 using PageChoice = std::function<bool(std::string_view key)>;

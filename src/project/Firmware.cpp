@@ -5,6 +5,7 @@
 #include "firmware/Startup.h"
 #include "project/CodeFiles.h"
 #include "project/ProjectSubjects.h"
+#include "text/Banner.h"
 #include "text/MessageText.h"
 
 #include <algorithm>
@@ -505,6 +506,23 @@ int main(void)
 }
 )";
 
+// The default main.c: kMain, and before its main loop a greeting on every
+// USART besides the console that can send (WritersOf), each naming its USART,
+// so that three terminals on three links tell which is which. With one USART
+// it is kMain as it was.
+std::string DefaultMain(const std::vector<std::string>& writers) {
+    constexpr std::size_t kGreetingColumn = 67; // where the console's greeting has its comment
+    std::string text(kMain);
+    std::string greetings;
+    for (const std::string& usart : writers)
+        greetings +=
+            text::Commented("  " + WriterName(usart) + "(\"Ворнеск: привет с " + usart + "!\\r\\n\");",
+                            "//Приветствие на " + usart, kGreetingColumn, 1) +
+            "\n";
+    text.insert(text.find("  for (;;)"), greetings);
+    return text;
+}
+
 // A folder of the tree that is a symbolic link would take the files out of `dir`.
 std::optional<std::string> LinkedFolder(const fs::path& dir) {
     for (const char* folder : {"generated", "generated/cmsis", "src", "cmake"}) {
@@ -630,8 +648,8 @@ Result<std::vector<files::FileToWrite>> FirmwareFiles(const Project& project, st
         CFirstLine(projectName) + firmware::StartupSource(device, HandlersDefined(code)));
     add(generated / (std::string(device.name) + ".ld"),
         BlockFirstLine(projectName) + firmware::LinkerScript(device));
-    const std::optional<Console> console =
-        ChosenForFirmware(project.firmware, "usart") ? ConsoleOf(project) : std::nullopt;
+    const bool usarts = ChosenForFirmware(project.firmware, "usart");
+    const std::optional<Console> console = usarts ? ConsoleOf(project) : std::nullopt;
     add(generated / "vornesk.cmake",
         CmakeList(projectName, device, project.options.header, code) + ToolTargets(device, console));
     const text::CmsisHeader header = project.options.header;
@@ -664,7 +682,7 @@ Result<std::vector<files::FileToWrite>> FirmwareFiles(const Project& project, st
     }
     add(root / "CMakeLists.txt", std::string(kUserCmakeLists), true);
     add(root / "cmake" / "arm-none-eabi.cmake", std::string(kToolchain), true);
-    add(root / "src" / "main.c", std::string(kMain), true);
+    add(root / "src" / "main.c", DefaultMain(usarts ? WritersOf(project) : std::vector<std::string>{}), true);
     out.insert(out.end(), stale.begin(), stale.end());
     return out;
 }

@@ -1,5 +1,7 @@
 #include "project/PinMap.h"
 
+#include "clock/ClockTree.h"
+#include "clock/InitClk.h"
 #include "project/Firmware.h"
 #include "reference/PackagePins.h"
 #include "text/Banner.h"
@@ -114,18 +116,15 @@ bool PdOnOscillatorPins(const firmware::Device& device) {
     return std::any_of(pins.begin(), pins.end(), OnOscillatorPin);
 }
 
-// InitClk starts the crystal when SYSCLK or the PLL feeding it runs from it.
+// InitClk starts the crystal where the route needs it or its box is ticked.
 bool RunsHse(const ClockPageSettings& clock) {
-    return clock.sysClk == clock::SysClkSource::Hse ||
-           (clock.sysClk == clock::SysClkSource::Pll && clock.pllFromHse);
+    return clock::RunningOscillators(clock::ComputeClockTree(TreeSettingsOf(clock)).model).hse;
 }
 
-// USB takes PA11/PA12 where the PLL runs (InitClk starts it only for
-// SYSCLK) and the clock tree gives the USB prescaler its 48 MHz.
-bool ClocksUsb(const ClockPageSettings& clock) {
-    if (!clock.deviceIsF103() || clock.sysClk != clock::SysClkSource::Pll)
-        return false;
-    return clock::ComputeClockTree(TreeSettingsOf(clock)).usbClk.breach.empty();
+// USB takes PA11/PA12 where the project says it is used, whatever its
+// clock: a wrong USBCLK is a limit of its own.
+bool UsesUsb(const ClockPageSettings& clock) {
+    return clock.deviceIsF103() && clock.usbUsed;
 }
 
 Setting SettingOf(const Project& project) {
@@ -160,7 +159,7 @@ Setting SettingOf(const Project& project) {
         c.push_back({Role::Hse, PinPage::Clock, onPd ? 'D' : char{0}, 0, "OSC_IN", "OSC_IN (HSE)"});
         c.push_back({Role::Hse, PinPage::Clock, onPd ? 'D' : char{0}, 1, "OSC_OUT", "OSC_OUT (HSE)"});
     }
-    if (ClocksUsb(project.clock)) {
+    if (UsesUsb(project.clock)) {
         c.push_back({Role::Usb, PinPage::Clock, 'A', 11, {}, "USBDM (USB)"});
         c.push_back({Role::Usb, PinPage::Clock, 'A', 12, {}, "USBDP (USB)"});
     }

@@ -1,6 +1,8 @@
 #include "project/Project.h"
 
 #include "clock/ClockFields.h"
+#include "clock/ClockTree.h"
+#include "clock/InitClk.h"
 
 #include <string>
 
@@ -32,6 +34,9 @@ clock::ClockTreeSettings TreeSettingsOf(const ClockPageSettings& c) {
     tree.apb2Divider = c.apb2Divider;
     tree.adcDivider = c.adcDivider;
     tree.usbDivideBy1_5 = c.usbDivideBy1_5;
+    tree.usbUsed = c.usbUsed;
+    tree.hseOn = c.hseOn;
+    tree.pllOn = c.pllOn;
     return tree;
 }
 
@@ -48,15 +53,21 @@ ClockPageSettings ClockSettingsFrom(const clock::ClockTreeSettings& tree, ClockP
     c.apb2Divider = tree.apb2Divider;
     c.adcDivider = tree.adcDivider;
     c.usbDivideBy1_5 = tree.usbDivideBy1_5;
+    c.usbUsed = tree.usbUsed;
     return c;
 }
 
 ClockPageSettings ClockSettingsSolved(const clock::ClockSolution& solution, const ClockPageSettings& base) {
     ClockPageSettings c = ClockSettingsFrom(solution.settings, base);
-    const clock::OscillatorsUsed used = clock::OscillatorsOf(solution.settings);
-    c.hsiOn = used.hsi;
-    c.hseOn = used.hse;
-    c.pllOn = used.pll;
+    // A goal without USB says nothing about whether the board uses it.
+    c.usbUsed = base.usbUsed || solution.settings.usbUsed;
+    // A box the solved route needs is fixed on whatever it holds; the route
+    // needs no other oscillator, so a free box is cleared.
+    c.hseOn = c.pllOn = false;
+    const clock::Oscillators needs =
+        clock::RunningOscillators(clock::ComputeClockTree(TreeSettingsOf(c)).model);
+    c.hseOn = !needs.hseNeed.empty() && base.hseOn;
+    c.pllOn = !needs.pllNeed.empty() && base.pllOn;
     return c;
 }
 

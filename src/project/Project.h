@@ -131,6 +131,9 @@ struct ClockPageSettings {
     int apb2Divider = 1;
     int adcDivider = 2;          // 2, 4, 6, 8
     bool usbDivideBy1_5 = false; // STM32F103xx
+    // STM32F103xx: whether the firmware uses the USB controller. Only then
+    // must USBCLK be 48 MHz and are PA11/PA12 taken by it.
+    bool usbUsed = false;
     bool hsiOn = false;
     bool hseOn = false;
     bool pllOn = false;
@@ -221,9 +224,11 @@ clock::ClockTreeSettings TreeSettingsOf(const ClockPageSettings& clock);
 // "Автогенерация" are not part of it and stay as `base` has them).
 ClockPageSettings ClockSettingsFrom(const clock::ClockTreeSettings& tree, ClockPageSettings base);
 
-// The clock page's settings with a clock solver's solution: its device line,
-// its diagram, and the "вкл" boxes ticked for just the oscillators it runs.
-// "Автогенерация" stays as `base` has it.
+// The clock page's settings with a clock solver's solution: its device line
+// and its diagram. A "вкл" box the solved route needs is fixed on and keeps
+// what `base` holds; the route needs no other oscillator, so every other box
+// is cleared. "Автогенерация" stays as `base` has it; USB stays used where
+// `base` uses it.
 ClockPageSettings ClockSettingsSolved(const clock::ClockSolution& solution, const ClockPageSettings& base);
 
 // The generators' own settings, with whatever one page takes from another

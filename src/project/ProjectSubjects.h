@@ -199,6 +199,8 @@ template <class V> void Fields(V& v, ClockPageSettings& s) {
     v.number("apb2Divider", s.apb2Divider, clock::ApbDividers());
     v.number("adcDivider", s.adcDivider, clock::AdcDividers());
     v.named("usbDivider", s.usbDivideBy1_5, kUsbDividers);
+    v.since("usbUsed", 5);
+    v.boolean("usbUsed", s.usbUsed);
     v.boolean("hsiOn", s.hsiOn);
     v.boolean("hseOn", s.hseOn);
     v.boolean("pllOn", s.pllOn);

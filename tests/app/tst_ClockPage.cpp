@@ -3,6 +3,7 @@
 #include "clock/InitClk.h"
 #include "pages/ClockPage.h"
 #include "pages/clock/ClockDiagram.h"
+#include "project/PinMap.h"
 #include "project/ProjectLimits.h"
 
 #include <QAction>
@@ -182,8 +183,8 @@ private slots:
         };
         for (const auto& c : f103Captions) {
             QCOMPARE(text(w, c.name), QString::fromUtf8(c.caption));
-            // USB takes the 8 MHz PLL output, not the 48 MHz it needs.
-            QVERIFY2(isRed(w, c.name) == (QByteArray(c.name) == "lbl99"), c.name);
+            // USB takes the 8 MHz PLL output, but nothing uses USB yet.
+            QVERIFY2(!isRed(w, c.name), c.name);
         }
 
         const struct {
@@ -215,13 +216,17 @@ private slots:
             QVERIFY2(!box->isEditable(), l.name); // the HSE lists too: typed text has no meaning
         }
 
+        // SYSCLK from HSI: its box is ticked and fixed, the others free and clear.
         for (const char* name : {"chk17", "chk18", "chk20", "chk22"}) {
             QCOMPARE(button(w, name)->text(), QStringLiteral("вкл"));
-            QVERIFY(!button(w, name)->isChecked());
+            const bool hsi = QByteArray(name) == "chk18" || QByteArray(name) == "chk20";
+            QCOMPARE(button(w, name)->isChecked(), hsi);
+            QCOMPARE(button(w, name)->isEnabled(), !hsi);
         }
         for (const char* name : {"chk19", "chk21"}) {
             QCOMPARE(button(w, name)->text(), QStringLiteral("вкл умножитель"));
             QVERIFY(!button(w, name)->isChecked());
+            QVERIFY(button(w, name)->isEnabled());
         }
         for (const char* name : {"rb24", "rb26", "rb29", "rb31", "rb34"})
             QVERIFY2(button(w, name)->isChecked(), name);
@@ -331,7 +336,7 @@ private slots:
         QTest::newRow("PLLSRC radio") << u"rb25"_qs << QString() << true;
         QTest::newRow("SW radio") << u"rb28"_qs << QString() << true;
         QTest::newRow("PLL box") << u"chk19"_qs << QString() << true;
-        QTest::newRow("HSE box") << u"chk17"_qs << QString() << false;
+        QTest::newRow("HSE box") << u"chk17"_qs << QString() << true; // a free HSE, ticked, starts
         QTest::newRow("HSI box") << u"chk18"_qs << QString() << false;
         QTest::newRow("tool button") << u"btn3"_qs << QString() << true;
     }
@@ -465,8 +470,24 @@ private slots:
         QCOMPARE(text(w, "lblPCLK1"), u"72MHz"_qs);
         QVERIFY(isRed(w, "lblPCLK1"));
         QCOMPARE(text(w, "lbl99"), u"72MHz"_qs);
+        QVERIFY(!isRed(w, "lbl99")); // USB not used: its clock is no fault
+        QVERIFY(isRed(w, "lbl82"));  // 36 MHz
+        // Used, USB needs its 48 MHz and takes PA11/PA12; the read-out stays
+        // and turns red, the list under the tree names it.
+        click(w, "cbUsb");
+        QVERIFY(open.window.project().clock.usbUsed);
         QVERIFY(isRed(w, "lbl99"));
-        QVERIFY(isRed(w, "lbl82")); // 36 MHz
+        QVERIFY(label(w, "limitBreaches")->text().contains(u"USBCLK: не ровно 48 МГц"_qs));
+        const auto usbPins = vornesk::project::MapPins(open.window.project());
+        const auto claimed = [&usbPins](int number) {
+            for (const auto& pin : usbPins.pins)
+                if (pin.name == "PA" + std::to_string(number))
+                    for (const auto& use : pin.uses)
+                        if (use.function.find("USB") != std::string::npos)
+                            return true;
+            return false;
+        };
+        QVERIFY(claimed(11) && claimed(12));
 
         pick(w, "cbb31", "делить на 2");
         QCOMPARE(text(w, "lblPCLK1"), u"36MHz"_qs);
@@ -476,6 +497,7 @@ private slots:
         pick(w, "cbb29", "Делить на 1.5");
         QCOMPARE(text(w, "lbl99"), u"48MHz"_qs);
         QVERIFY(!isRed(w, "lbl99"));
+        QVERIFY(!label(w, "limitBreaches")->text().contains(u"USBCLK"_qs));
         QCOMPARE(text(w, "lbl90"), u"USBPRE[0]=0"_qs);
         QCOMPARE(memo(w), u"RCC->CFGR &= ~RCC_CFGR_USBPRE; //Предделитель для USB равен 1.5"_qs);
 
@@ -528,10 +550,16 @@ private slots:
         click(w, "chk23");
         QCOMPARE(memo(w), snippet); // ticking the box alone writes nothing
 
-        // The HSE and HSI boxes neither recompute nor write.
-        click(w, "chk17");
+        // The fixed HSI box takes no click; the free HSE box, ticked, adds
+        // the start of HSE to the function, cleared takes it out again.
         click(w, "chk18");
         QCOMPARE(memo(w), snippet);
+        click(w, "chk17");
+        QCOMPARE(memo(w), generated(w));
+        QVERIFY(memo(w).contains(u"RCC_CR_HSEON"_qs));
+        click(w, "chk17");
+        QVERIFY(!memo(w).contains(u"RCC_CR_HSEON"_qs));
+        QCOMPARE(memo(w), generated(w));
 
         pick(w, "cbb26", "Делить на 512");
         QCOMPARE(text(w, "lbl23"), u"HPRE[3:0]=1111"_qs);
@@ -558,6 +586,92 @@ private slots:
         QCOMPARE(page(w)->clockModel().pllMul, 9);
         QCOMPARE(memo(w), generated(w));
         QCOMPARE(page(w)->clockModel().clockMode, vornesk::clock::ClockMode::PllFromHse);
+    }
+
+    // The "вкл" boxes never say other than the code: what the route needs is
+    // ticked and fixed, with the reason in the tool tip, and the rest is
+    // started exactly where ticked. Each step: the boxes, the memo's InitClk
+    // (written by the tool button) and the read-outs agree.
+    void enableBoxesAgreeWithInitClk() {
+        ui::OpenWindow open;
+        const QWidget* w = &open.window;
+        const auto initClk = [w] {
+            QTest::mouseClick(ui::find<QToolButton>(w, u"btn3"_qs), Qt::LeftButton);
+            return memo(w);
+        };
+        const auto fixedBecause = [w](const char* name, const QString& why) {
+            QVERIFY2(button(w, name)->isChecked() && !button(w, name)->isEnabled(), name);
+            QVERIFY2(button(w, name)->toolTip().contains(why), qPrintable(button(w, name)->toolTip()));
+        };
+
+        // 24 MHz from the PLL, from the 8 MHz crystal.
+        click(w, "rb25");
+        pick(w, "cbb19", "умножить на 3");
+        click(w, "rb27");
+        QCOMPARE(text(w, "lbl41"), u"24MHz"_qs);
+        fixedBecause("chk19", u"нужен: PLL тактирует SYSCLK"_qs);
+        fixedBecause("chk17", u"нужен: HSE тактирует PLL"_qs);
+        fixedBecause("chk18", u"нужен: без HSI флеш-память не стирается"_qs);
+        // Unticking HSE is refused: the box takes no click, the project keeps its setting.
+        const vornesk::project::ClockPageSettings before = open.window.project().clock;
+        click(w, "chk17");
+        QCOMPARE(open.window.project().clock, before);
+        fixedBecause("chk17", u"нужен: HSE тактирует PLL"_qs);
+        QString code = initClk();
+        QCOMPARE(code, generated(w));
+        QVERIFY(code.contains(u"RCC_CR_HSEON"_qs) && code.contains(u"RCC_CFGR_SW_PLL"_qs));
+        QCOMPARE(text(w, "lbl41"), u"24MHz"_qs);
+
+        // SYSCLK from HSI: HSE and the PLL are free, unticked, and not started.
+        click(w, "rb26");
+        QCOMPARE(text(w, "lbl41"), u"8MHz"_qs);
+        for (const char* name : {"chk17", "chk19"}) {
+            QVERIFY2(!button(w, name)->isChecked() && button(w, name)->isEnabled(), name);
+            QVERIFY(button(w, name)->toolTip().contains(u"не нужен"_qs));
+        }
+        code = initClk();
+        QCOMPARE(code, generated(w));
+        QVERIFY(!code.contains(u"RCC_CR_HSEON"_qs) && !code.contains(u"RCC_CR_PLLON"_qs));
+        QVERIFY(code.contains(u"void InitClk()"_qs));
+
+        // The PLL ticked runs beside HSI from the crystal, which it needs.
+        click(w, "chk19");
+        QVERIFY(open.window.project().clock.pllOn);
+        fixedBecause("chk17", u"нужен: HSE тактирует PLL"_qs);
+        code = initClk();
+        QCOMPARE(code, generated(w));
+        QVERIFY(code.contains(u"unsigned char InitClk()"_qs));
+        QVERIFY(code.contains(u"RCC_CR_HSEON"_qs) && code.contains(u"RCC_CR_PLLON"_qs));
+        QVERIFY(code.contains(u"RCC_CFGR_SW_HSI"_qs) && !code.contains(u"RCC_CFGR_SW_PLL"_qs));
+        QCOMPARE(text(w, "lbl41"), u"8MHz"_qs);
+        QCOMPARE(text(w, "lbl13"), u"24MHz"_qs);
+
+        // The PLL from HSI/2 instead: HSE free again, and ticked, started.
+        click(w, "rb24");
+        QVERIFY(!button(w, "chk17")->isChecked() && button(w, "chk17")->isEnabled());
+        QVERIFY(!initClk().contains(u"RCC_CR_HSEON"_qs));
+        click(w, "chk17");
+        code = initClk();
+        QCOMPARE(code, generated(w));
+        QVERIFY(code.contains(u"RCC_CR_HSEON"_qs) && code.contains(u"RCC_CR_PLLON"_qs));
+        QVERIFY(code.contains(u"NMI_Handler"_qs));
+    }
+
+    // A file that holds a box the route needs unticked: shown ticked and
+    // fixed, and InitClk starts the oscillator, as it always did.
+    void aNeededBoxUntickedInTheFileShowsTicked() {
+        ui::OpenWindow open;
+        vornesk::project::Project project;
+        project.clock.pllFromHse = true;
+        project.clock.pllMul = 3;
+        project.clock.sysClk = vornesk::clock::SysClkSource::Pll;
+        open.window.setProject(project);
+        const QWidget* w = &open.window;
+        QVERIFY(button(w, "chk17")->isChecked() && !button(w, "chk17")->isEnabled());
+        QVERIFY(button(w, "chk19")->isChecked() && !button(w, "chk19")->isEnabled());
+        QTest::mouseClick(ui::find<QToolButton>(w, u"btn3"_qs), Qt::LeftButton);
+        QVERIFY(memo(w).contains(u"RCC_CR_HSEON"_qs));
+        QCOMPARE(text(w, "lbl41"), u"24MHz"_qs);
     }
 
     void toolButtonWritesTheFunction() {
@@ -624,10 +738,10 @@ private slots:
         QCOMPARE(memo(w), u" RCC->CR &= ~RCC_CR_HSEON;  // Выключить генератор HSE"_qs);
         click(w, "chk22");
         QCOMPARE(memo(w), u" RCC->CR |= RCC_CR_HSEON;   // Включить генератор HSE"_qs);
+        // HSI drives SYSCLK: its box is fixed and takes no click.
         click(w, "chk20");
-        QCOMPARE(memo(w), u" RCC->CR |= RCC_CR_HSION;   // Включить генератор HSI"_qs);
-        click(w, "chk20");
-        QCOMPARE(memo(w), u" RCC->CR &= ~RCC_CR_HSION;  // Выключить генератор HSI"_qs);
+        QCOMPARE(memo(w), u" RCC->CR |= RCC_CR_HSEON;   // Включить генератор HSE"_qs);
+        QVERIFY(ui::find<QAbstractButton>(w, u"chk20"_qs)->isChecked());
     }
 
     // Each diagram's SW field follows its own switch: the STM32F103xx tree

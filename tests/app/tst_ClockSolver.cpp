@@ -101,6 +101,8 @@ void setByHand(MainWindow& window, const ClockTreeSettings& s) {
     pickByHand(w, n.apb2, vornesk::clock::ApbIndexOf(s.apb2Divider));
     pickByHand(w, n.adc, vornesk::clock::AdcIndexOf(s.adcDivider));
     pickByHand(w, n.usb, vornesk::clock::UsbIndexOf(s.usbDivideBy1_5));
+    if (s.deviceIsF103)
+        clickByHand(w, "cbUsb", s.usbUsed);
     const auto used = vornesk::clock::OscillatorsOf(s);
     clickByHand(w, n.hsiOn, used.hsi);
     clickByHand(w, n.hseOn, used.hse);
@@ -301,7 +303,10 @@ private slots:
         QVERIFY(in<QLabel>(w, "lbl44")->palette().color(QPalette::WindowText) == QColor(Qt::red)); // HCLK 64
 
         ui::pick(in<QComboBox>(w, "cbb25"), 1);
-        // The STM32F103xx tree at its start: USB gets the 8 MHz PLL, not 48.
+        // The STM32F103xx tree at its start: USB gets the 8 MHz PLL, not 48,
+        // which counts only once USB is used.
+        QCOMPARE(in<QLabel>(w, "lbl99")->toolTip(), tip(true, ClockSignal::UsbClk, false, 8));
+        ui::click(in<QCheckBox>(w, "cbUsb"));
         QCOMPARE(in<QLabel>(w, "lbl99")->toolTip(), tip(true, ClockSignal::UsbClk, true, 8));
         ui::click(in<QRadioButton>(w, "rb30"));
         ui::pick(in<QComboBox>(w, "cbb27"), QStringLiteral("умножить на 9"));

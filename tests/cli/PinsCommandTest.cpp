@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <map>
 
 using vornesk::project::Project;
 using vornesk::testing::ProcessRun;
@@ -77,6 +78,30 @@ TEST(PinsCommand, ConflictsInJson) {
                   R"({"page": "usart", "text": "PA9: также вывод на странице Порты", "goTo": "gpio"})"));
     EXPECT_EQ(conflicts[1]["kind"], "debug-pin");
     EXPECT_TRUE(conflicts[1]["notes"][0]["goTo"].is_null());
+}
+
+// Three USARTs on an STM32F100RB: each claims its own two pins, and nothing
+// is in conflict.
+TEST(PinsCommand, ThreeUsartsWithoutConflict) {
+    const ProcessRun run =
+        RunProcess({VORNESK_PROGRAM, "pins",
+                    std::string(VORNESK_FIXTURES_DIR) + "/firmware/three_usarts.vornesk", "--json"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const nlohmann::json map = nlohmann::json::parse(run.out);
+    EXPECT_EQ(map["device"], "STM32F100RB");
+    EXPECT_EQ(map["conflicts"], nlohmann::json::array());
+    std::map<std::string, std::string> usartPins;
+    for (const nlohmann::json& pin : map["pins"])
+        for (const nlohmann::json& use : pin["uses"])
+            if (use["page"] == "usart")
+                usartPins[pin["name"].get<std::string>()] = use["function"].get<std::string>();
+    EXPECT_EQ(usartPins, (std::map<std::string, std::string>{{"PA9", "USART1_TX"},
+                                                             {"PA10", "USART1_RX"},
+                                                             {"PA2", "USART2_TX"},
+                                                             {"PA3", "USART2_RX"},
+                                                             {"PB10", "USART3_TX"},
+                                                             {"PB11", "USART3_RX"}}));
 }
 
 TEST(PinsCommand, ArgumentMistakesExitWith2) {

@@ -63,7 +63,9 @@ TEST(ClockTree, DefaultStateOfBothDiagrams) {
     }
     EXPECT_EQ(ComputeClockTree(F100()).hseIntoPrediv, "8MHz");
     EXPECT_EQ(ComputeClockTree(F103()).usbClk.text, "8MHz");
-    EXPECT_TRUE(ComputeClockTree(F103()).usbClk.overLimit);
+    // Nothing uses USB in a new project: its 8 MHz breaks no limit.
+    EXPECT_FALSE(ComputeClockTree(F103()).usbClk.overLimit);
+    EXPECT_TRUE(ComputeClockTree(F103()).usbClk.breach.empty());
 }
 
 TEST(ClockTree, SysclkLimitIsThatOfSysclkItselfNotOfHclk) {
@@ -163,6 +165,7 @@ TEST(ClockTree, F103BusAdcAndUsbLimits) {
         s.apb2Divider = c.apb2;
         s.adcDivider = c.adc;
         s.usbDivideBy1_5 = c.usbBy1_5;
+        s.usbUsed = true;
         const ClockTree t = ComputeClockTree(s);
         EXPECT_EQ(t.pclk1.text, c.pclk1) << c.name;
         EXPECT_EQ(t.pclk2.text, c.pclk2) << c.name;
@@ -234,7 +237,9 @@ TEST(ClockTree, HclkAndTipsFollowTheirColour) {
     EXPECT_FALSE(t.hclk.overLimit);
     EXPECT_EQ(t.hclk.tip, "HCLK: до 24 МГц на STM32F100xx. Наибольшая частота шины AHB: ядра, памяти и DMA.");
 
-    const ClockTree usb = ComputeClockTree(F103());
+    ClockTreeSettings usbUsed = F103();
+    usbUsed.usbUsed = true;
+    const ClockTree usb = ComputeClockTree(usbUsed);
     EXPECT_EQ(usb.usbClk.tip, LimitTip(true, ClockSignal::UsbClk, true, 8));
 }
 

@@ -18,7 +18,6 @@
 namespace vornesk::device {
 namespace {
 
-using clock::ClockMode;
 using clock::ClockTreeSettings;
 using clock::SysClkSource;
 
@@ -37,6 +36,9 @@ struct ListPicks {
     int apb2Index = 0;
     int adcIndex = 0;
     int usbIndex = 0;
+    bool usbUsed = false;
+    bool hseOn = false; // the "вкл" boxes
+    bool pllOn = false;
 };
 
 // The values the picked items stand for.
@@ -52,7 +54,10 @@ ClockTreeSettings SettingsOf(const ListPicks& p) {
             .apb1Divider = clock::ApbDivider(p.apb1Index),
             .apb2Divider = clock::ApbDivider(p.apb2Index),
             .adcDivider = clock::AdcDivider(p.adcIndex),
-            .usbDivideBy1_5 = p.usbIndex == 1};
+            .usbDivideBy1_5 = p.usbIndex == 1,
+            .usbUsed = p.usbUsed,
+            .hseOn = p.hseOn,
+            .pllOn = p.pllOn};
 }
 
 ListPicks PicksOf(const ClockTreeSettings& s) {
@@ -67,7 +72,10 @@ ListPicks PicksOf(const ClockTreeSettings& s) {
             .apb1Index = clock::ApbIndexOf(s.apb1Divider),
             .apb2Index = clock::ApbIndexOf(s.apb2Divider),
             .adcIndex = clock::AdcIndexOf(s.adcDivider),
-            .usbIndex = clock::UsbIndexOf(s.usbDivideBy1_5)};
+            .usbIndex = clock::UsbIndexOf(s.usbDivideBy1_5),
+            .usbUsed = s.usbUsed,
+            .hseOn = s.hseOn,
+            .pllOn = s.pllOn};
 }
 
 struct ClockCase {
@@ -111,8 +119,28 @@ const ClockCase kNamedCases[] = {
     {"F100 PLL from an HSE that never starts",
      {.hseText = "8MHz", .pllSourceHse = true, .pllMulIndex = 1, .sysClk = SysClkSource::Pll},
      true},
+    // Oscillators SYSCLK does not take: started where their box is ticked.
+    {"F100 HSI, HSE ticked: started beside it", {.hseText = "8MHz", .hseOn = true}},
+    {"F100 HSI, a ticked HSE that never starts", {.hseText = "8MHz", .hseOn = true}, true},
+    {"F100 HSI, PLL ticked: HSI/2 x6 idle", {.pllMulIndex = 4, .pllOn = true}},
+    {"F100 HSI, PLL ticked from HSE 8MHz / 2 x3: HSE started for it",
+     {.hseText = "8MHz", .prediv1Index = 1, .pllSourceHse = true, .pllMulIndex = 1, .pllOn = true}},
+    {"F100 HSE 8MHz, PLL ticked from it x2",
+     {.hseText = "8MHz", .pllSourceHse = true, .pllMulIndex = 0, .sysClk = SysClkSource::Hse, .pllOn = true}},
+    {"F100 PLL from HSI/2 x6, HSE ticked",
+     {.hseText = "8MHz", .pllMulIndex = 4, .sysClk = SysClkSource::Pll, .hseOn = true}},
     // STM32F103xx
     {"F103 defaults: HSI", {.deviceIsF103 = true}},
+    {"F103 HSE 8MHz, USB used: the PLL x9 from HSE runs for USB at 48 MHz",
+     {.deviceIsF103 = true,
+      .hseText = "8MHz",
+      .pllSourceHse = true,
+      .pllMulIndex = 7,
+      .sysClk = SysClkSource::Hse,
+      .usbIndex = 1,
+      .usbUsed = true}},
+    {"F103 HSI, PLL ticked from HSI/2 x12, USB undivided at 48 MHz",
+     {.deviceIsF103 = true, .pllMulIndex = 10, .usbIndex = 0, .pllOn = true}},
     {"F103 HSE 8MHz x9, APB1 / 2, ADC / 6",
      {.deviceIsF103 = true,
       .hseText = "8MHz",
@@ -201,8 +229,9 @@ unsigned PpreField(int divider) {
     return divider == 1 ? 0 : 3 + static_cast<unsigned>(std::log2(divider));
 }
 
-bool UsesHse(ClockMode mode) {
-    return mode == ClockMode::Hse || mode == ClockMode::PllFromHse;
+// InitClk starts HSE, so reports whether it ran, and NMI_Handler is there.
+bool StartsHse(const clock::ClockModel& model) {
+    return clock::RunningOscillators(model).hse;
 }
 
 std::vector<DeviceCase> CasesFor(const std::vector<ClockCase>& table) {
@@ -214,8 +243,8 @@ std::vector<DeviceCase> CasesFor(const std::vector<ClockCase>& table) {
             "hw.hse_hz = " + std::to_string(static_cast<unsigned long>(hseMHz * 1000000)) + "ul;";
         if (c.hseDead)
             setup += "\nhw.hse_dead = 1;";
-        std::string run = UsesHse(tree.model.clockMode) ? "hw_value(\"InitClk\", InitClk());" : "InitClk();";
-        if (UsesHse(tree.model.clockMode)) {
+        std::string run = StartsHse(tree.model) ? "hw_value(\"InitClk\", InitClk());" : "InitClk();";
+        if (StartsHse(tree.model)) {
             // a clock security interrupt: the handler must clear its flag
             run += "\nhw_detach();\nRCC->CIR |= RCC_CIR_CSSF;\nhw_attach();\nNMI_Handler();";
         }
@@ -260,11 +289,12 @@ std::vector<std::string> FinalLimitFaults(bool f103, const DeviceRun& run) {
 void CheckClockRun(const ClockCase& c, const DeviceRun& run) {
     const auto& s = c.settings;
     const auto tree = clock::ComputeClockTree(SettingsOf(s));
-    const auto mode = tree.model.clockMode;
+    // What the "вкл" boxes and the route say runs, SYSCLK's source or not.
+    const clock::Oscillators running = clock::RunningOscillators(tree.model);
     const std::uint32_t cr = run.reg("RCC.CR"), cfgr = run.reg("RCC.CFGR");
     EXPECT_EQ(run.hungOn, "");
     EXPECT_EQ(run.faults, FinalLimitFaults(s.deviceIsF103, run));
-    if (UsesHse(mode)) {
+    if (running.hse) {
         EXPECT_EQ(run.value("InitClk"), c.hseDead ? 1u : 0u);
         EXPECT_EQ(run.reg("RCC.CIR") & 0x80u, 0u) << "NMI_Handler clears CSSF";
     }
@@ -280,7 +310,7 @@ void CheckClockRun(const ClockCase& c, const DeviceRun& run) {
     EXPECT_EQ((cfgr >> 8) & 7u, PpreField(clock::ApbDivider(s.apb1Index))) << "PPRE1";
     EXPECT_EQ((cfgr >> 11) & 7u, PpreField(clock::ApbDivider(s.apb2Index))) << "PPRE2";
     EXPECT_EQ((cfgr >> 14) & 3u, static_cast<unsigned>(s.adcIndex)) << "ADCPRE";
-    const bool pll = s.sysClk == SysClkSource::Pll;
+    const bool pll = running.pll;
     EXPECT_EQ((cfgr >> 16) & 1u, pll && s.pllSourceHse ? 1u : 0u) << "PLLSRC";
     EXPECT_EQ((cfgr >> 17) & 1u, pll && s.deviceIsF103 && s.pllXtpreHalf ? 1u : 0u) << "PLLXTPRE";
     EXPECT_EQ((cfgr >> 18) & 0xFu, pll ? static_cast<unsigned>(s.pllMulIndex) : 0u) << "PLLMUL";
@@ -290,7 +320,7 @@ void CheckClockRun(const ClockCase& c, const DeviceRun& run) {
             << "PREDIV1";
     }
     EXPECT_EQ((cr >> 24) & 3u, pll ? 3u : 0u) << "PLLON and PLLRDY";
-    EXPECT_EQ((cr >> 16) & 0xBu, UsesHse(mode) ? 0xBu : 0u) << "HSEON, HSERDY, CSSON";
+    EXPECT_EQ((cr >> 16) & 0xBu, running.hse ? 0xBu : 0u) << "HSEON, HSERDY, CSSON";
     EXPECT_EQ(cr & 3u, 3u) << "HSION, HSIRDY";
 
     // Flash: SYSCLK above 24 MHz needs the prefetch buffer and wait states.

@@ -13,6 +13,8 @@
 // The seed is printed; VORNESK_RANDOM_SEED=<number> draws another set. A
 // failure names the seed and the case and prints the project file, so that
 // `vornesk generate --firmware` reproduces it.
+#include "clock/ClockTree.h"
+#include "clock/InitClk.h"
 #include "device/DeviceHarness.h"
 #include "firmware/Devices.h"
 #include "project/Firmware.h"
@@ -224,10 +226,15 @@ bool Chosen(const Project& p, std::string_view page) {
     return found && p.firmware.*found->chosen;
 }
 
-// Whether the firmware starts the HSE: InitClk does for a route through it.
+// What InitClk leaves running: the route's oscillators and the ticked ones.
+clock::Oscillators Running(const Project& p) {
+    return clock::RunningOscillators(clock::ComputeClockTree(project::TreeSettingsOf(p.clock)).model);
+}
+
+// Whether the firmware starts the HSE: InitClk does for a route through it,
+// or where its box is ticked.
 bool HseRuns(const Project& p) {
-    return Chosen(p, "clock") && (p.clock.sysClk == clock::SysClkSource::Hse ||
-                                  (p.clock.sysClk == clock::SysClkSource::Pll && p.clock.pllFromHse));
+    return Chosen(p, "clock") && Running(p).hse;
 }
 
 // The USART of the firmware with this number, or none.
@@ -403,6 +410,12 @@ std::vector<Coverage> CoverageRows() {
                         return dma::IsTransmitRequest(d.request);
                     });
          }},
+        {"HSE ticked beside a route that does not need it",
+         [](const Project& p) { return Chosen(p, "clock") && p.clock.hseOn && Running(p).hseNeed.empty(); }},
+        {"the PLL ticked beside a route that does not need it",
+         [](const Project& p) { return Chosen(p, "clock") && p.clock.pllOn && Running(p).pllNeed.empty(); }},
+        {"USB used on the STM32F103xx",
+         [](const Project& p) { return p.clock.deviceIsF103() && p.clock.usbUsed; }},
         {"a USART on its remapped pins",
          [](const Project& p) {
              return Chosen(p, "usart") && AnyOf(p.usarts, [](const project::UsartPageSettings& u) {

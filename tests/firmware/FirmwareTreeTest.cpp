@@ -21,6 +21,7 @@
 #include <map>
 #include <optional>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -96,6 +97,9 @@ const TreeCase kTrees[] = {
     // Two USARTs with interrupts, two channels of transmit buffers, two
     // outputs and two inputs, and an RTC page with no RTC (its file empty).
     {"two_of_each", nullptr, "STM32F103C8", "stm32f1xx.h", true, "USART1_IRQHandler"},
+    // Three serial links on QEMU's board: the console on USART1, USART2 and a
+    // transmit-only USART3 greeted by the default main.c, each with a channel.
+    {"three_usarts", nullptr, "STM32F100RB", "stm32f10x.h", false, "USART1_IRQHandler"},
 };
 
 void PrintTo(const TreeCase& tree, std::ostream* out) {
@@ -386,6 +390,16 @@ std::vector<std::string> LinesOf(const std::string& text) {
     return lines;
 }
 
+// The functions VorneskInit calls, in order.
+std::vector<std::string> CallsOf(const std::string& init) {
+    std::vector<std::string> calls;
+    static const std::regex call(R"(^  (?:if \()?([A-Za-z0-9_]+)\(\))");
+    for (const std::string& line : LinesOf(init))
+        if (std::smatch m; std::regex_search(line, m, call))
+            calls.push_back(m[1].str());
+    return calls;
+}
+
 // Several instances in one firmware: each defines its own names (the second
 // transmit buffer takes its channel's number), each action is a function of
 // its name, and VorneskInit calls every USART's and channel's set-up, the
@@ -420,13 +434,9 @@ TEST(FirmwareTreeInstances, TwoOfEachLinkWithNamesOfTheirOwn) {
             << image.symbols;
 
     const std::string init = ReadText(temp.path / "generated" / "vornesk_init.c");
-    std::vector<std::string> calls;
-    static const std::regex call(R"(^  (?:if \()?([A-Za-z0-9_]+)\(\))");
-    for (const std::string& line : LinesOf(init))
-        if (std::smatch m; std::regex_search(line, m, call))
-            calls.push_back(m[1].str());
-    EXPECT_EQ(calls, (std::vector<std::string>{"InitClk", "GpioConfig", "LedOn", "USART1_Init", "USART2_Init",
-                                               "USART1_TX_DMA_Init", "USART2_TX_DMA_Init"}))
+    EXPECT_EQ(CallsOf(init),
+              (std::vector<std::string>{"InitClk", "GpioConfig", "LedOn", "USART1_Init", "USART2_Init",
+                                        "USART1_TX_DMA_Init", "USART2_TX_DMA_Init"}))
         << init;
     // Each USART's rate set again for HSI after its own init, should HSE not start.
     for (const char* line : {"  USART1_Init();", "  if (!clockAsSet) USART1->BRR = 0x0045;",
@@ -435,6 +445,39 @@ TEST(FirmwareTreeInstances, TwoOfEachLinkWithNamesOfTheirOwn) {
     EXPECT_LT(init.find("USART1->BRR"), init.find("USART2_Init"));
     // An RTC page without an RTC: its file holds nothing to call.
     EXPECT_EQ(init.find("RtcInit"), std::string::npos);
+}
+
+// Three USARTs and two channels: generated under --strict (no limit broken,
+// no pin in conflict), the files the list names, and VorneskInit setting up
+// every USART before the channels whose set-up writes their CR3. The build
+// and the greeting on each link are FirmwareTreeBuild's and QEMU's.
+TEST(FirmwareTreeInstances, ThreeUsartsTreeListsItsFilesAndSetsUpTheUsartsFirst) {
+    const TempDir temp;
+    const fs::path dir = temp.path / "fw";
+    const ProcessRun generate = Vornesk(
+        {"generate", (kFixtures / "three_usarts.vornesk").string(), "--firmware", dir.string(), "--strict"});
+    ASSERT_EQ(generate.exitCode, 0) << Shown(generate);
+    EXPECT_EQ(generate.err, "");
+
+    const std::vector<std::string> list = LinesOf(ReadText(dir / "generated" / "vornesk-files.txt"));
+    ASSERT_GE(list.size(), 2u);
+    const std::set<std::string> listed(list.begin() + 2, list.end());
+    // The pages of its firmware section (no RTC: no rtc.c; no input action:
+    // gpio_input.c with its include alone), the header, the init, the startup,
+    // the linker script, the CMake list and the register header.
+    EXPECT_EQ(listed, (std::set<std::string>{"gpio_config.c", "gpio_output.c", "gpio_input.c", "clock.c",
+                                             "usart.c", "dma.c", "vornesk.h", "vornesk_init.c",
+                                             "startup_stm32f10x.c", "STM32F100RB.ld", "vornesk.cmake",
+                                             "cmsis/stm32f10x.h", "cmsis/vornesk_registers.h"}));
+    std::set<std::string> written;
+    for (const auto& [name, bytes] : FilesUnder(dir / "generated"))
+        written.insert(name);
+    written.erase("vornesk-files.txt");
+    EXPECT_EQ(written, listed) << "the list and the folder differ";
+
+    EXPECT_EQ(CallsOf(ReadText(dir / "generated" / "vornesk_init.c")),
+              (std::vector<std::string>{"InitClk", "GpioConfig", "LedsOn", "USART1_Init", "USART2_Init",
+                                        "USART3_Init", "USART2_TX_DMA_Init", "USART3_TX_DMA_Init"}));
 }
 
 // A stand-in for a flashing or debugging tool: it writes its arguments, one

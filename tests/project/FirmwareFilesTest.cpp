@@ -6,8 +6,10 @@
 #include "project/CodeFiles.h"
 #include "project/Firmware.h"
 #include "project/PinMap.h"
+#include "project/ProjectFile.h"
 #include "project/ProjectSamples.h"
 #include "support/CodeReader.h"
+#include "support/Golden.h"
 #include "support/TempFiles.h"
 #include "text/CodeWriter.h"
 
@@ -85,6 +87,27 @@ TEST(CodeFiles, EachGeneratorSaysWhatItsTextDefines) {
             }
         }
     }
+    // InitClk of every route with every "вкл" box: where it starts HSE it
+    // returns whether HSE ran and brings the clock security handler.
+    using vornesk::clock::SysClkSource;
+    for (const bool f103 : {false, true})
+        for (const SysClkSource source : {SysClkSource::Hsi, SysClkSource::Hse, SysClkSource::Pll})
+            for (const bool pllFromHse : {false, true})
+                for (const int boxes : {0, 1, 2, 3}) {
+                    Project project;
+                    project.clock.device = f103 ? DeviceLine::F103 : DeviceLine::F100;
+                    project.clock.sysClk = source;
+                    project.clock.pllFromHse = pllFromHse;
+                    project.clock.hseOn = (boxes & 1) != 0;
+                    project.clock.pllOn = (boxes & 2) != 0;
+                    SCOPED_TRACE(std::to_string(f103) + " " + std::to_string(static_cast<int>(source)) + " " +
+                                 std::to_string(pllFromHse) + " " + std::to_string(boxes));
+                    const vornesk::text::DefinedCode code = InitClkCode(project);
+                    std::vector<CodeFunction> said = code.defines.functions;
+                    for (CodeFunction& f : said)
+                        f.setUp = false;
+                    EXPECT_EQ(said, DefinitionsIn(code.lines).functions);
+                }
 }
 
 // Every sample project, every page: the memo stands in its file unchanged,
@@ -326,6 +349,101 @@ TEST(CodeFiles, TheConsoleIsTheFirstUsartThatSendsAndReceives) {
     EXPECT_EQ(ConsoleOf(project)->usart, "USART3");
     project.usarts.pop_back();
     EXPECT_FALSE(ConsoleOf(project));
+}
+
+// Every other USART that can send gets a writer of its own in vornesk.h and
+// vornesk_init.c, by which the default main.c greets on it; the console
+// keeps its functions, and a project of one console USART has no writer.
+TEST(CodeFiles, EveryUsartBesidesTheConsoleThatSendsGetsAWriter) {
+    struct Usart {
+        int number;
+        bool transmitter = true, receiver = true, clock = true, module = true;
+    };
+    const struct {
+        const char* name;
+        std::vector<Usart> usarts;
+        const char* console; // nullptr: none
+        std::vector<std::string> writers;
+    } cases[] = {
+        {"one console", {{1}}, "USART1", {}},
+        {"one that only sends", {{1, true, false}}, nullptr, {"USART1"}},
+        {"one that only receives", {{1, false, true}}, nullptr, {}},
+        {"three, the last sending only", {{1}, {2}, {3, true, false}}, "USART1", {"USART2", "USART3"}},
+        {"the console second, in list order", {{3}, {1, true, false}, {2}}, "USART3", {"USART1", "USART2"}},
+        {"transmitter or clock off", {{1}, {2, false, true}, {3, true, true, false}}, "USART1", {}},
+        {"module off", {{1}, {3, true, true, true, false}}, "USART1", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Project project;
+        project.usarts.clear();
+        for (const Usart& u : c.usarts) {
+            project.usarts.push_back(UsartPageSettings{});
+            project.usarts.back().usart = u.number;
+            project.usarts.back().transmitterOn = u.transmitter;
+            project.usarts.back().receiverOn = u.receiver;
+            project.usarts.back().clockOn = u.clock;
+            project.usarts.back().moduleOn = u.module;
+        }
+        const std::optional<Console> console = ConsoleOf(project);
+        EXPECT_EQ(console ? console->usart : "", c.console ? c.console : "");
+        EXPECT_EQ(WritersOf(project), c.writers);
+
+        const auto files = CodeFiles(project, "p.vornesk");
+        const std::string header = *FileNamed(files, kHeaderFile).bytes;
+        const std::string init = *FileNamed(files, kInitFile).bytes;
+        for (const std::string& usart : c.writers) {
+            const std::string writer = "void " + WriterName(usart) + "(const char* text)";
+            EXPECT_TRUE(Contains(header, writer + ";")) << header;
+            EXPECT_TRUE(Contains(init, writer + "\n{")) << init;
+            EXPECT_TRUE(Contains(init, "    while ((" + usart + "->SR & USART_SR_TXE) == 0) {}")) << init;
+            EXPECT_TRUE(Contains(init, "    " + usart + "->DR = (unsigned char)*text++;")) << init;
+        }
+        EXPECT_EQ(Contains(header + init, "VorneskUsart"), !c.writers.empty()) << header << init;
+    }
+}
+
+// The default src/main.c: a project of one USART gets the text it always
+// had; each USART besides the console that can send is greeted by name
+// before the main loop.
+TEST(FirmwareFiles, TheDefaultMainGreetsOnEveryUsartThatSends) {
+    const struct {
+        const char* project; // tests/fixtures/firmware/NAME.vornesk
+        const char* main;    // the fixture it must equal
+    } cases[] = {
+        {"f100_classic", "firmware/default_main.c"},
+        {"f100_usart2", "firmware/default_main.c"},
+        {"bluepill", "firmware/default_main.c"},
+        {"three_usarts", "firmware/three_usarts_default_main.c"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.project);
+        const TempDir dir;
+        const auto project =
+            LoadProject(std::string(VORNESK_FIXTURES_DIR) + "/firmware/" + c.project + ".vornesk");
+        ASSERT_TRUE(project.ok()) << project.error();
+        const auto files = FirmwareFiles(*project, "p.vornesk", dir.path.string());
+        ASSERT_TRUE(files.ok()) << files.error();
+        const auto main =
+            std::find_if(files->begin(), files->end(), [&](const vornesk::files::FileToWrite& f) {
+                return fs::path(f.path) == dir.path / "src" / "main.c";
+            });
+        ASSERT_NE(main, files->end());
+        EXPECT_TRUE(vornesk::testing::MatchesFixture(main->bytes, c.main));
+    }
+    // Without the USART page the firmware has no writer to call.
+    const auto loaded = LoadProject(std::string(VORNESK_FIXTURES_DIR) + "/firmware/three_usarts.vornesk");
+    ASSERT_TRUE(loaded.ok()) << loaded.error();
+    Project three = *loaded;
+    three.firmware.usart = false;
+    const TempDir dir;
+    const auto files = FirmwareFiles(three, "p.vornesk", dir.path.string());
+    ASSERT_TRUE(files.ok()) << files.error();
+    for (const vornesk::files::FileToWrite& file : *files) {
+        if (fs::path(file.path).filename() == "main.c") {
+            EXPECT_TRUE(vornesk::testing::MatchesFixture(file.bytes, "firmware/default_main.c"));
+        }
+    }
 }
 
 TEST(CodeFiles, APageWithoutCodeTakesTheHeaderAndInitWithIt) {

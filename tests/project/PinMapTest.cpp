@@ -62,6 +62,7 @@ Project BluePill() {
     p.clock.sysClk = vornesk::clock::SysClkSource::Pll;
     p.clock.apb1Divider = 2;
     p.clock.usbDivideBy1_5 = true;
+    p.clock.usbUsed = true;
     p.clock.hseOn = p.clock.pllOn = true;
     p.gpio.groups = {Group('C', 1 << 13, PinMode::Output2MHz)};
     p.usarts.front().baudRate = "115200";
@@ -91,6 +92,8 @@ TEST(PinConflicts, EachKindWithItsNotes) {
     Project f100; // STM32F100RB: USART1 on PA9/PA10, RTC from LSE, HSI
     Project lsi = f100;
     lsi.rtcs.front().source = vornesk::rtc::RtcSource::Lsi;
+    Project hseTicked = lsi; // SYSCLK from HSI
+    hseTicked.clock.hseOn = true;
     Project remapped = BluePill();
     remapped.usarts.front().remap = vornesk::usart::UsartRemap::Full;
     Project usart3OnQfn = BluePill();
@@ -103,9 +106,9 @@ TEST(PinConflicts, EachKindWithItsNotes) {
     lseOnQfn.gpio.groups = {Group('A', 1 << 0, PinMode::Output2MHz)};
     Project bigPackage = BluePill();
     bigPackage.firmware.device = "STM32F103VB";
-    Project pllOffUsb = BluePill(); // HSE straight to SYSCLK: the PLL stays off, USB unclocked
-    pllOffUsb.clock.sysClk = vornesk::clock::SysClkSource::Hse;
-    Project usbAt72 = BluePill();
+    Project usbUnused = BluePill(); // USBCLK at its 48 MHz, but nothing uses USB
+    usbUnused.clock.usbUsed = false;
+    Project usbAt72 = BluePill(); // used at a wrong clock: the clock limit says so, the pins stay taken
     usbAt72.clock.usbDivideBy1_5 = false;
     Project usart2Remapped = f100; // port D of the remap is not on the LQFP64
     usart2Remapped.usarts.front().usart = 2;
@@ -165,6 +168,12 @@ TEST(PinConflicts, EachKindWithItsNotes) {
            {{PinPage::Gpio, "PD1: также OSC_OUT (HSE) на странице Тактирование", PinPage::Clock},
             {PinPage::Clock, "PD1: также вывод на странице Порты", PinPage::Gpio}}}}},
         {"PD0 with HSI: free", WithGroups(lsi, {Group('D', 1 << 0, PinMode::Output2MHz)}), {}},
+        {"PD0 with HSI and the HSE box ticked: the crystal runs beside it",
+         WithGroups(hseTicked, {Group('D', 1 << 0, PinMode::Output2MHz)}),
+         {{ConflictKind::SharedPin,
+           "PD0",
+           {{PinPage::Gpio, "PD0: также OSC_IN (HSE) на странице Тактирование", PinPage::Clock},
+            {PinPage::Clock, "PD0: также вывод на странице Порты", PinPage::Gpio}}}}},
         {"PD0 of an LQFP100 is no crystal pin",
          WithGroups(bigPackage, {Group('D', 3, PinMode::Output2MHz)}),
          {}},
@@ -177,10 +186,13 @@ TEST(PinConflicts, EachKindWithItsNotes) {
         {"inputs on USB's pins only listen",
          WithGroups(BluePill(), {Group('A', 3 << 11, PinMode::Input, InputConfig::PullUp)}),
          {}},
-        {"no USB where the PLL is off",
-         WithGroups(pllOffUsb, {Group('A', 3 << 11, PinMode::Output2MHz)}),
-         {}},
-        {"no USB at 72 MHz", WithGroups(usbAt72, {Group('A', 3 << 11, PinMode::Output2MHz)}), {}},
+        {"USB not used takes no pin", WithGroups(usbUnused, {Group('A', 3 << 11, PinMode::Output2MHz)}), {}},
+        {"USB used at 72 MHz still takes PA12",
+         WithGroups(usbAt72, {Group('A', 1 << 12, PinMode::Output50MHz)}),
+         {{ConflictKind::SharedPin,
+           "PA12",
+           {{PinPage::Gpio, "PA12: также USBDP (USB) на странице Тактирование", PinPage::Clock},
+            {PinPage::Clock, "PA12: также вывод на странице Порты", PinPage::Gpio}}}}},
         {"port E on an LQFP48",
          WithGroups(BluePill(), {Group('E', 1 << 3, PinMode::Input)}),
          {{ConflictKind::MissingPin,

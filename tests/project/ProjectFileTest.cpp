@@ -51,6 +51,18 @@ TEST(ProjectFile, EverySampleReadsBackAsItself) {
     }
 }
 
+// The firmware fixtures written in this version read and write back byte
+// for byte: what the firmware and QEMU tests run is what the window saves.
+TEST(ProjectFile, FirmwareFixturesOfThisVersionReadBackByteForByte) {
+    for (const char* name : {"two_of_each", "three_usarts"}) {
+        SCOPED_TRACE(name);
+        const fs::path path = fs::path(VORNESK_FIXTURES_DIR) / "firmware" / (std::string(name) + ".vornesk");
+        const auto project = LoadProject(path.string());
+        ASSERT_TRUE(project.ok()) << project.error();
+        EXPECT_EQ(ProjectToJson(*project).value(), ReadText(path));
+    }
+}
+
 TEST(ProjectFile, DocumentedExampleIsWhatTheProgramWrites) {
     const std::string example = DocumentedExample();
     const auto project = ProjectFromJson(example);
@@ -511,6 +523,45 @@ TEST(ProjectFile, ParityIsNoneInOlderFilesAndNamedInVersion4) {
     for (const auto& c : refused) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(c.text != v3 && c.text != v4) << "the fixture changed: nothing was replaced";
+        const auto project = ProjectFromJson(c.text);
+        ASSERT_FALSE(project.ok());
+        EXPECT_EQ(project.error().rfind(c.message, 0), 0u) << project.error();
+    }
+}
+
+// Whether USB is used came with version 5. An older file had no such
+// setting and opens with USB not used, whatever its USB clock (the Blue Pill
+// of version 1 and 3 runs USBCLK at 48 MHz).
+TEST(ProjectFile, UsbIsUnusedInOlderFilesAndNamedInVersion5) {
+    const fs::path fixtures = fs::path(VORNESK_FIXTURES_DIR) / "project";
+    for (const char* older : {"v1/board.vornesk", "v3/board.vornesk", "v4/board.vornesk"}) {
+        SCOPED_TRACE(older);
+        const auto old = ProjectFromJson(ReadText(fixtures / older));
+        ASSERT_TRUE(old.ok()) << old.error();
+        EXPECT_FALSE(old->clock.usbUsed);
+    }
+
+    const std::string v4 = ReadText(fixtures / "v4" / "board.vornesk");
+    const std::string v5 = ReadText(fixtures / "board.vornesk");
+    const std::string used = Replaced(v5, "\"usbUsed\": false", "\"usbUsed\": true");
+    const auto read = ProjectFromJson(used);
+    ASSERT_TRUE(read.ok()) << read.error();
+    EXPECT_TRUE(read->clock.usbUsed);
+    EXPECT_EQ(ProjectToJson(*read).value(), used);
+
+    const struct {
+        const char* name;
+        std::string text;
+        const char* message;
+    } refused[] = {
+        {"usbUsed in version 4",
+         Replaced(v4, "\"usbDivider\": \"1\",", "\"usbDivider\": \"1\", \"usbUsed\": true,"),
+         "clock.usbUsed: неизвестный ключ"},
+        {"no usbUsed in version 5", Replaced(v5, "\"usbUsed\": false,", ""), "clock.usbUsed: ключа нет"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.text != v4 && c.text != v5) << "the fixture changed: nothing was replaced";
         const auto project = ProjectFromJson(c.text);
         ASSERT_FALSE(project.ok());
         EXPECT_EQ(project.error().rfind(c.message, 0), 0u) << project.error();

@@ -81,32 +81,50 @@ const std::vector<BreachCase>& Cases() {
          {"ADCCLK: ниже 0,6 МГц"}},
         {"STM32F100xx, a crystal no list offers", F100([](auto& c) { c.hseMHz = 2; }), {"HSE: ниже 4 МГц"}},
 
-        {"STM32F103xx as the line starts: USB from the idle PLL",
-         F103([](auto&) {}),
+        {"STM32F103xx as the line starts: USB at 8 MHz, but not used", F103([](auto&) {}), {}},
+        {"STM32F103xx at 64 MHz from HSI/2, USB at 64 MHz, not used",
+         F103([](auto& c) {
+             Pll(c, 0, 16);
+             c.apb1Divider = 2;
+             c.adcDivider = 6;
+         }),
+         {}},
+        {"STM32F103xx at 64 MHz from HSI/2 with USB used",
+         F103([](auto& c) {
+             Pll(c, 0, 16);
+             c.apb1Divider = 2;
+             c.adcDivider = 6;
+             c.usbUsed = true;
+         }),
          {"USBCLK: не ровно 48 МГц"}},
+        {"STM32F103xx at 72 MHz, USB used at its 48 MHz",
+         F103([](auto& c) {
+             F103At72(c);
+             c.usbUsed = true;
+         }),
+         {}},
         {"STM32F103xx at 72 MHz with APB1 undivided",
          F103([](auto& c) {
              F103At72(c);
              c.apb1Divider = 1;
          }),
          {"PCLK1: выше 36 МГц"}},
-        {"STM32F103xx, PLL x9 from a 16 MHz crystal",
+        {"STM32F103xx, PLL x9 from a 16 MHz crystal, USB used",
          F103([](auto& c) {
              F103At72(c);
              c.hseMHz = 16;
+             c.usbUsed = true;
          }),
          {"PLLCLK: выше 72 МГц", "SYSCLK: выше 72 МГц", "HCLK: выше 72 МГц", "PCLK1: выше 36 МГц",
           "PCLK2: выше 72 МГц", "ADCCLK: выше 14 МГц", "USBCLK: не ровно 48 МГц"}},
-        {"STM32F103xx, PLL x2 from HSI/2",
-         F103([](auto& c) { Pll(c, 0, 2); }),
-         {"PLLCLK: ниже 16 МГц", "USBCLK: не ровно 48 МГц"}},
+        {"STM32F103xx, PLL x2 from HSI/2", F103([](auto& c) { Pll(c, 0, 2); }), {"PLLCLK: ниже 16 МГц"}},
         {"STM32F103xx, a 30 MHz crystal no list offers, into the PLL",
          F103([](auto& c) {
              F103At72(c);
              c.hseMHz = 30;
              c.pllMul = 2;
          }),
-         {"HSE: выше 16 МГц", "Вход PLL: выше 25 МГц", "USBCLK: не ровно 48 МГц"}},
+         {"HSE: выше 16 МГц", "Вход PLL: выше 25 МГц"}},
     };
     return cases;
 }

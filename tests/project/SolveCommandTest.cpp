@@ -91,6 +91,7 @@ TEST(SolveCommand, ProjectGetsOnlyItsClockPartChanged) {
     EXPECT_TRUE(Has(run.out, "записан вариант 1: " + path.string())) << run.out;
     Project expected = vornesk::testing::F103At72MHz();
     expected.clock.usbDivideBy1_5 = true; // USB at 48 MHz
+    expected.clock.usbUsed = true;        // asked for, so the board uses it
     expected.clock.autoGenerate = true;
     expected.usarts.front().usart = 2;
     const auto after = LoadProject(path.string());
@@ -101,8 +102,9 @@ TEST(SolveCommand, ProjectGetsOnlyItsClockPartChanged) {
     const fs::path fresh = dir.path / "new.vornesk";
     run = Solve({"--device", "f100", "--hsi", "--sysclk", "8", "--project", fresh.string()});
     ASSERT_EQ(run.exitCode, kExitOk) << run.err;
-    Project defaults;
-    defaults.clock.hsiOn = true;
+    // HSI 8 MHz is the default clock: the HSI box, which the route needs,
+    // keeps what the file held, and no other box is ticked.
+    const Project defaults;
     const auto written = LoadProject(fresh.string());
     ASSERT_TRUE(written.ok()) << written.error();
     EXPECT_EQ(*written, defaults);
@@ -157,9 +159,9 @@ TEST(SolveCommand, HelpShowsIt) {
 
 // Every answer the solver calls exact is one `generate --strict` takes: the
 // limits are judged on the same exact clocks (an STM32F100xx PLL at 16 MHz is
-// not below 16 MHz, 72 MHz is not above 72). On the STM32F103xx the USB clock
-// is judged whether or not USB is used, so its goals here leave the PLL at 48
-// or 72 MHz, where USB gets its 48 MHz.
+// not below 16 MHz, 72 MHz is not above 72). A goal without USB says nothing
+// about a USB clock, so 64 MHz from HSI/2 (USBCLK 64 MHz) is as clean as
+// 72 MHz with USB at its 48.
 TEST(SolveCommand, EveryExactAnswerPassesStrict) {
     const std::vector<std::vector<std::string>> goals = {
         {"--device", "f100", "--hsi", "--sysclk", "8"},
@@ -171,6 +173,9 @@ TEST(SolveCommand, EveryExactAnswerPassesStrict) {
         {"--device", "f100", "--hse", "4", "--sysclk", "22"},
         {"--device", "f100", "--hse", "8", "--sysclk", "8", "--pclk1", "1", "--adc-max", "1"},
         {"--device", "f103", "--hse", "8", "--sysclk", "72", "--usb"},
+        {"--device", "f103", "--hse", "8", "--sysclk", "72"},
+        {"--device", "f103", "--hsi", "--sysclk", "64"},
+        {"--device", "f103", "--hse", "8", "--sysclk", "56", "--pclk1", "28"},
         {"--device", "f103", "--hse", "12", "--sysclk", "72", "--pclk1", "36", "--pclk2", "72"},
         {"--device", "f103", "--hse", "16", "--sysclk", "72", "--adc-max", "12"},
         {"--device", "f103", "--hsi", "--sysclk", "48", "--usb"},
@@ -220,5 +225,6 @@ TEST(SolveCommand, EveryExactAnswerPassesStrict) {
         const auto generated = RunCommandLine(
             {"generate", path.string(), "-o", (dir.path / "out").string(), "--strict"}, out, err);
         EXPECT_EQ(generated.value_or(-1), kExitOk) << err.str();
+        EXPECT_EQ(err.str(), "");
     }
 }

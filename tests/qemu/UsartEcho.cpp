@@ -3,8 +3,9 @@
 // waiting while the driver is still busy sending the last one. Every burst
 // must come back whole and in order.
 //
-//   qemu_usart_echo --qemu PROGRAM --firmware ELF [--greeting TEXT] [--rounds N]
-//                   [--burst B] [--round-timeout-ms T] [--limit-s S] [--expect-loss]
+//   qemu_usart_echo --qemu PROGRAM --firmware ELF [--greeting TEXT] [--greeting2 TEXT]
+//                   [--greeting3 TEXT] [--rounds N] [--burst B] [--round-timeout-ms T]
+//                   [--limit-s S] [--expect-loss]
 //   qemu_usart_echo [--greeting TEXT] [--rounds N] ... --terminal COMMAND [ARG...]
 //
 // --terminal: COMMAND (`cmake --build DIR --target qemu`, say) runs on a
@@ -19,6 +20,9 @@
 // start at once, since a firmware that has greeted has its receiver on. QEMU
 // then waits for the runner on the socket before it starts the firmware, so
 // that no byte of the greeting goes out before anyone listens.
+// --greeting2, --greeting3: USART2 and USART3 go on sockets of their own too,
+// and each must say its TEXT as USART1 says its own (after it, in the order
+// the firmware greets), and nothing more while the rounds run on USART1.
 // --limit-s bounds the whole run (50 s unless given); the rounds stop up to
 // 5 s before it, and past it QEMU is killed whatever it is doing.
 // --expect-loss turns the verdict round: the run passes once a byte is lost
@@ -64,7 +68,7 @@ volatile sig_atomic_t g_killGroup = 0;
 // The work directory's paths as plain buffers, so that the signal handler can
 // remove them too.
 char g_workDir[128];
-char g_socketPath[160];
+char g_socketPaths[3][160]; // USART1, USART2, USART3
 char g_logPath[160];
 
 void KillQemu() {
@@ -79,7 +83,9 @@ void KillQemu() {
 void RemoveWorkDir() {
     if (g_workDir[0] == '\0')
         return;
-    unlink(g_socketPath);
+    for (char* socket : g_socketPaths)
+        if (socket[0] != '\0')
+            unlink(socket);
     unlink(g_logPath);
     rmdir(g_workDir);
     g_workDir[0] = '\0';
@@ -102,7 +108,8 @@ void OnSignal(int sig) {
 struct Options {
     std::string qemu;
     std::string firmware;
-    std::string greeting; // empty: the firmware is silent until it hears a byte
+    std::string greeting;     // empty: the firmware is silent until it hears a byte
+    std::string greetings[2]; // USART2's and USART3's; empty: that USART is not listened to
     int rounds = 3000;
     int burst = 8;
     int roundTimeoutMs = 1000;
@@ -114,7 +121,7 @@ struct Options {
 // The temporary directory with QEMU's socket and log; removed on the way out.
 struct WorkDir {
     std::string path;
-    std::string socket() const { return path + "/usart1"; }
+    std::string socket(int usart = 1) const { return path + "/usart" + std::to_string(usart); }
     std::string log() const { return path + "/qemu.log"; }
     ~WorkDir() { RemoveWorkDir(); }
 };
@@ -195,6 +202,10 @@ bool ParseOptions(int argc, char** argv, Options& o) {
             o.firmware = argv[++i];
         else if (arg == "--greeting" && hasValue && Unescape(argv[i + 1], o.greeting))
             ++i;
+        else if (arg == "--greeting2" && hasValue && Unescape(argv[i + 1], o.greetings[0]))
+            ++i;
+        else if (arg == "--greeting3" && hasValue && Unescape(argv[i + 1], o.greetings[1]))
+            ++i;
         else if (arg == "--rounds" && hasValue && ParseInt(argv[i + 1], 1, o.rounds))
             ++i;
         else if (arg == "--burst" && hasValue && ParseInt(argv[i + 1], 1, o.burst))
@@ -208,7 +219,10 @@ bool ParseOptions(int argc, char** argv, Options& o) {
     }
     // On a terminal the greeting is how the runner knows the firmware runs.
     if (!o.terminal.empty())
-        return !o.greeting.empty();
+        return !o.greeting.empty() && o.greetings[0].empty() && o.greetings[1].empty();
+    // The others are listened to only once USART1 has greeted.
+    if (o.greeting.empty() && (!o.greetings[0].empty() || !o.greetings[1].empty()))
+        return false;
     return !o.qemu.empty() && !o.firmware.empty();
 }
 
@@ -218,11 +232,24 @@ pid_t StartQemu(const Options& o, const WorkDir& dir) {
     // runner then. An echo that only answers can start at once.
     const std::string chardev =
         "socket,id=usart1,path=" + dir.socket() + ",server=on,wait=" + (o.greeting.empty() ? "off" : "on");
-    // The first -serial is the board's USART1; USART2 and USART3 stay unconnected.
+    // The board gives its -serial options to USART1, USART2 and USART3 in
+    // order: one not listened to before one that is gets null, and the rest
+    // stay unconnected.
     // -monitor none keeps QEMU off the terminal it was started from.
     std::vector<std::string> args = {o.qemu,     "-M",    "stm32vldiscovery", "-nographic",
                                      "-monitor", "none",  "-kernel",          o.firmware,
                                      "-chardev", chardev, "-serial",          "chardev:usart1"};
+    for (int usart = 2; usart <= 3; ++usart) {
+        if (o.greetings[usart - 2].empty()) {
+            if (usart == 2 && !o.greetings[1].empty())
+                args.insert(args.end(), {"-serial", "null"});
+            continue;
+        }
+        const std::string id = "usart" + std::to_string(usart);
+        args.insert(args.end(),
+                    {"-chardev", "socket,id=" + id + ",path=" + dir.socket(usart) + ",server=on,wait=on",
+                     "-serial", "chardev:" + id});
+    }
     const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid != 0)
@@ -287,11 +314,11 @@ std::string QemuGone(const Options& o, const WorkDir& dir) {
     return log.empty() ? why : why + "; its output:\n" + log;
 }
 
-int Connect(const Options& o, const WorkDir& dir, std::string& error) {
+int Connect(const Options& o, const WorkDir& dir, std::string& error, int usart = 1) {
     const auto deadline = Clock::now() + std::chrono::seconds(10);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, dir.socket().c_str(), sizeof address.sun_path - 1);
+    std::strncpy(address.sun_path, dir.socket(usart).c_str(), sizeof address.sun_path - 1);
     while (Clock::now() < deadline) {
         error = QemuGone(o, dir);
         if (!error.empty())
@@ -306,7 +333,7 @@ int Connect(const Options& o, const WorkDir& dir, std::string& error) {
         close(fd);
         usleep(10000);
     }
-    error = "QEMU's USART1 socket did not open within 10 s";
+    error = "QEMU's USART" + std::to_string(usart) + " socket did not open within 10 s";
     return -1;
 }
 
@@ -394,7 +421,8 @@ std::string Shown(const std::vector<std::uint8_t>& bytes) {
 // sent twice or bytes of another kind are caught here. A wrong byte ends the
 // wait at once (what follows it within 0.3 s is shown too); a short greeting
 // is waited for up to 10 s.
-bool WaitForGreeting(int fd, const std::string& greeting, std::string& error) {
+bool WaitForGreeting(int fd, const std::string& greeting, std::string& error,
+                     const std::string& usart = "USART1") {
     const std::vector<std::uint8_t> want(greeting.begin(), greeting.end());
     const auto deadline = Clock::now() + std::chrono::seconds(10);
     std::vector<std::uint8_t> got;
@@ -402,21 +430,21 @@ bool WaitForGreeting(int fd, const std::string& greeting, std::string& error) {
     while (got.size() < want.size() && asFarAsItGoes() && Clock::now() < deadline) {
         if (!ReadUntil(fd, got, want.size(),
                        std::min(deadline, Clock::now() + std::chrono::milliseconds(100)))) {
-            error = "QEMU closed USART1's socket during the greeting; it had sent " + Shown(got);
+            error = "QEMU closed " + usart + "'s socket during the greeting; it had sent " + Shown(got);
             return false;
         }
     }
     if (got == want &&
         !ReadUntil(fd, got, want.size() + 256, Clock::now() + std::chrono::milliseconds(300))) {
-        error = "QEMU closed USART1's socket after the greeting";
+        error = "QEMU closed " + usart + "'s socket after the greeting";
         return false;
     }
     if (got == want)
         return true;
     // What else came, to show the wrong greeting whole.
     ReadUntil(fd, got, got.size() + 256, Clock::now() + std::chrono::milliseconds(300));
-    error =
-        "the greeting is not the one expected\n  expected: " + Shown(want) + "\n  received: " + Shown(got);
+    error = "the greeting on " + usart + " is not the one expected\n  expected: " + Shown(want) +
+            "\n  received: " + Shown(got);
     return false;
 }
 
@@ -494,7 +522,8 @@ int Run(const Options& o) {
             return 1;
         }
         dir.path = pattern;
-        std::snprintf(g_socketPath, sizeof g_socketPath, "%s", dir.socket().c_str());
+        for (int usart = 1; usart <= 3; ++usart)
+            std::snprintf(g_socketPaths[usart - 1], sizeof g_socketPaths[0], "%s", dir.socket(usart).c_str());
         std::snprintf(g_logPath, sizeof g_logPath, "%s", dir.log().c_str());
         std::snprintf(g_workDir, sizeof g_workDir, "%s", dir.path.c_str());
     }
@@ -516,9 +545,21 @@ int Run(const Options& o) {
 
     std::string error;
     const int fd = onTerminal ? master : Connect(o, dir, error);
-    const bool started = fd >= 0 && (onTerminal           ? WaitForGreetingOnTerminal(fd, o.greeting, error)
-                                     : o.greeting.empty() ? WaitForEcho(fd, error)
-                                                          : WaitForGreeting(fd, o.greeting, error));
+    // QEMU opens the next socket once the one before it is taken, and starts
+    // the firmware once all are.
+    int others[2] = {-1, -1};
+    bool connected = fd >= 0;
+    for (int k = 0; k < 2 && connected; ++k)
+        if (!o.greetings[k].empty()) {
+            others[k] = Connect(o, dir, error, k + 2);
+            connected = others[k] >= 0;
+        }
+    bool started = connected && (onTerminal           ? WaitForGreetingOnTerminal(fd, o.greeting, error)
+                                 : o.greeting.empty() ? WaitForEcho(fd, error)
+                                                      : WaitForGreeting(fd, o.greeting, error));
+    for (int k = 0; k < 2 && started; ++k)
+        if (others[k] >= 0)
+            started = WaitForGreeting(others[k], o.greetings[k], error, "USART" + std::to_string(k + 2));
     if (!started) {
         // A closed socket usually means QEMU is on its way out; its own words
         // (a firmware it cannot load, an unknown option) say more than ours.
@@ -528,14 +569,18 @@ int Run(const Options& o) {
             gone = QemuGone(o, dir);
         }
         std::fprintf(stderr, "qemu_usart_echo: %s\n", (gone.empty() ? error : gone).c_str());
-        if (fd >= 0)
-            close(fd);
+        for (const int open : {fd, others[0], others[1]})
+            if (open >= 0)
+                close(open);
         KillQemu();
         return 1;
     }
     const auto ready = Clock::now();
     if (!o.greeting.empty())
         std::printf("greeting: %zu bytes as expected\n", o.greeting.size());
+    for (int k = 0; k < 2; ++k)
+        if (others[k] >= 0)
+            std::printf("greeting on USART%d: %zu bytes as expected\n", k + 2, o.greetings[k].size());
 
     // The rounds stop short of the hard limit so that a slow run still says
     // how far it got and what it lost (each lost byte costs a round time-out).
@@ -589,6 +634,17 @@ int Run(const Options& o) {
                 usleep(20000);
         }
     }
+    // The echo is the console's alone: the other links stay silent after their greetings.
+    std::string chatter;
+    for (int k = 0; k < 2; ++k) {
+        if (others[k] < 0)
+            continue;
+        std::vector<std::uint8_t> more;
+        ReadUntil(others[k], more, 256, Clock::now() + std::chrono::milliseconds(100));
+        if (!more.empty())
+            chatter += "USART" + std::to_string(k + 2) + " sent " + Shown(more) + " after its greeting; ";
+        close(others[k]);
+    }
     close(fd);
     const std::string gone = onTerminal ? std::string() : QemuGone(o, dir);
     KillQemu();
@@ -609,6 +665,10 @@ int Run(const Options& o) {
         return 0;
     }
     bool passed = true;
+    if (!chatter.empty()) {
+        std::fprintf(stderr, "qemu_usart_echo: %s\n", chatter.c_str());
+        passed = false;
+    }
     if (onTerminal && !interrupted) {
         std::fprintf(stderr, "qemu_usart_echo: Ctrl+C on the terminal did not end %s within 5 s\n",
                      o.terminal.front().c_str());
@@ -644,8 +704,9 @@ int main(int argc, char** argv) {
     if (!ParseOptions(argc, argv, o)) {
         std::fprintf(
             stderr,
-            "usage: qemu_usart_echo --qemu PROGRAM --firmware ELF [--greeting TEXT] [--rounds N]\n"
-            "                       [--burst B] [--round-timeout-ms T] [--limit-s S] [--expect-loss]\n"
+            "usage: qemu_usart_echo --qemu PROGRAM --firmware ELF [--greeting TEXT] [--greeting2 TEXT]\n"
+            "                       [--greeting3 TEXT] [--rounds N] [--burst B] [--round-timeout-ms T]\n"
+            "                       [--limit-s S] [--expect-loss]\n"
             "       qemu_usart_echo --greeting TEXT [--rounds N] ... --terminal COMMAND [ARG...]\n");
         return 2;
     }

@@ -163,8 +163,8 @@ void ClockPage::showClockQuietly() {
     const Clock& c = clock();
     ClockDiagram* d = chosen();
     d->setSettings(vornesk::project::TreeSettingsOf(c));
-    setCheckedQuietly(
-        {{d->hsiOn, c.hsiOn}, {d->hseOn, c.hseOn}, {d->pllOn, c.pllOn}, {m_autoGenerate, c.autoGenerate}});
+    // The "вкл" boxes follow the tree: setClk shows them with it.
+    setCheckedQuietly({{m_autoGenerate, c.autoGenerate}});
 }
 
 bool ClockPage::deviceIsF103() const {
@@ -259,6 +259,7 @@ void ClockPage::connectDiagram(ClockDiagram* d) {
     // diagram's box says.
     connect(d->hseOn, &QCheckBox::toggled, this, [this](bool on) {
         edit(QStringLiteral("генератор HSE"), [on](Clock& c) { c.hseOn = on; });
+        setClk();
         showClockSnippet(EnableSnippet(Oscillator::Hse, on));
     });
     connect(d->hsiOn, &QCheckBox::toggled, this, [this](bool on) {
@@ -281,6 +282,11 @@ void ClockPage::connectDiagram(ClockDiagram* d) {
     connect(d->adc, &QComboBox::activated, this, &ClockPage::adcChanged);
     if (d->usb)
         connect(d->usb, &QComboBox::activated, this, [this, d] { usbChanged(d); });
+    if (d->usbUsed)
+        connect(d->usbUsed, &QCheckBox::toggled, this, [this](bool used) {
+            edit(QStringLiteral("USB используется"), [used](Clock& c) { c.usbUsed = used; });
+            setClk();
+        });
     if (d->xtpreHse) {
         onSelect(d->xtpreHse, [this, d] { pllXtpreChosen(d, false); });
         onSelect(d->xtpreHalf, [this, d] { pllXtpreChosen(d, true); });

@@ -1,6 +1,7 @@
 #include "pages/clock/ClockDiagram.h"
 
 #include "clock/ClockFields.h"
+#include "clock/InitClk.h"
 #include "widgets/CodeView.h"
 #include "widgets/WideListComboBox.h"
 #include "widgets/Widgets.h"
@@ -228,6 +229,10 @@ ClockDiagram::ClockDiagram(bool deviceIsF103, QWidget* parent) : DiagramCanvas(p
     if (m_f103)
         buildUsb();
     showLimitRanges();
+    // As a new project starts: SYSCLK from HSI.
+    ClockModel start;
+    start.deviceIsF103 = m_f103;
+    showOscillators(start);
     scaleToText();
 }
 
@@ -364,7 +369,8 @@ void ClockDiagram::buildSources(const Names& n) {
     title->setWordWrap(true);
     caption(hsi, QRect(3, 30, inner, kCaptionHeight), QStringLiteral("8MHz   HSI RC"));
     hsiOn = check(hsi, QRect(3, 48, 56, kCheckHeight), n.hsiOn, QStringLiteral("вкл"));
-    hsiOn->setToolTip(QStringLiteral("Включает внутренний RC-генератор HSI на 8 МГц. Бит RCC_CR.HSION."));
+    m_hsiTip = QStringLiteral("Включает внутренний RC-генератор HSI на 8 МГц. Бит RCC_CR.HSION.");
+    hsiOn->setToolTip(m_hsiTip);
 
     const int hsiRight = kSourceX + kSourceWidth;
     wire({{hsiRight, kHsiY}, {kJunctionX + 6, kHsiY}});
@@ -389,8 +395,8 @@ void ClockDiagram::buildSources(const Names& n) {
                                        "В регистры не пишется: по ней считаются частоты дерева.")
                             .arg(m_f103 ? 16 : 24));
     hseOn = check(hse, QRect(3, 86, 56, kCheckHeight), n.hseOn, QStringLiteral("вкл"));
-    hseOn->setToolTip(
-        QStringLiteral("Включает генератор HSE с внешним кварцевым резонатором. Бит RCC_CR.HSEON."));
+    m_hseTip = QStringLiteral("Включает генератор HSE с внешним кварцевым резонатором. Бит RCC_CR.HSEON.");
+    hseOn->setToolTip(m_hseTip);
 
     // The HSE wire along the bottom into the switch's lower input.
     const int bottom = designSize().height() - 6;
@@ -493,7 +499,8 @@ void ClockDiagram::buildPll(const Names& n) {
     QFrame* pll = block(QRect(kPllSrcX, kPllTop, kPllWidth, 64));
     pllOn = check(pll, QRect(3, 2, kPllWidth - 6, kCheckHeight), n.pllOn, QStringLiteral("вкл умножитель"));
     pllMul = list(pll, QRect(3, 22, kPllWidth - 6, kListHeight), n.pllMul, PllMulItems(), 0);
-    pllOn->setToolTip(QStringLiteral("Включает PLL. Бит RCC_CR.PLLON."));
+    m_pllTip = QStringLiteral("Включает PLL. Бит RCC_CR.PLLON.");
+    pllOn->setToolTip(m_pllTip);
     pllMul->setToolTip(QStringLiteral("Множитель частоты PLL, от 2 до 16. Биты RCC_CFGR.PLLMUL[3:0]."));
     pllMulField = field(pll, QRect(2, 46, kPllWidth - 4, kCaptionHeight), n.pllMulField,
                         QStringLiteral("PLLMUL[3:0] = 0000"));
@@ -711,6 +718,15 @@ void ClockDiagram::buildUsb() {
     caption(this, QRect(endX + 6, outY - kReadoutHeight - kCaptionHeight - 3, 56, kCaptionHeight),
             QStringLiteral("USBCLK"));
     m_readouts.usbClk = readout({endX + 6, outY - kReadoutHeight - 2}, "lbl99", QStringLiteral(" 8MHz"));
+    // Left of where USBCLK leaves: what the clock is for.
+    usbUsed = check(this, QRect(endX - 164, outY - kCheckHeight / 2, 160, kCheckHeight), "cbUsb",
+                    QStringLiteral("USB используется"));
+    usbUsed->setToolTip(QStringLiteral(
+        "Отмечено: прошивка работает с контроллером USB (его тактирование "
+        "включает бит RCC_APB1ENR.USBEN в её собственном коде USB). Тогда "
+        "USBCLK должна быть ровно 48 МГц, InitClk запускает для неё PLL, а выводы "
+        "PA11 (USBDM) и PA12 (USBDP) заняты USB. Не отмечено: предел USBCLK не проверяется, выводы "
+        "свободны."));
 }
 
 namespace {
@@ -771,6 +787,10 @@ void ClockDiagram::setSettings(const ClockTreeSettings& s) {
     const int usbIndex = UsbIndexOf(s.usbDivideBy1_5);
     if (Pick(usb, usbIndex))
         usbField->setText(toQString(UsbFieldText(usbIndex)));
+    if (usbUsed) {
+        const QSignalBlocker blocker(usbUsed);
+        usbUsed->setChecked(s.usbUsed);
+    }
 }
 
 namespace {
@@ -816,4 +836,25 @@ void ClockDiagram::showTree(const ClockTree& tree) {
     ShowReadout(m_readouts.adcClk, tree.adcClk);
     if (m_readouts.usbClk)
         ShowReadout(m_readouts.usbClk, tree.usbClk);
+    showOscillators(tree.model);
+}
+
+namespace {
+// A box the route needs is ticked and fixed, its tool tip says why; a free
+// one shows its own setting and what InitClk does with it.
+void ShowBox(QCheckBox* box, const QString& tip, const std::string& need, bool ticked) {
+    const QSignalBlocker blocker(box);
+    box->setChecked(!need.empty() || ticked);
+    box->setEnabled(need.empty());
+    box->setToolTip(need.empty() ? tip + QStringLiteral("\nВыбранному пути не нужен: отмечен — InitClk его "
+                                                        "запускает, снят — нет.")
+                                 : tip + QStringLiteral("\n") + toQString(need) + QStringLiteral("."));
+}
+} // namespace
+
+void ClockDiagram::showOscillators(const ClockModel& model) {
+    const Oscillators run = RunningOscillators(model);
+    ShowBox(hsiOn, m_hsiTip, run.hsiNeed, true);
+    ShowBox(hseOn, m_hseTip, run.hseNeed, model.hseOn);
+    ShowBox(pllOn, m_pllTip, run.pllNeed, model.pllOn);
 }

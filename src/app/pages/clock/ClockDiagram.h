@@ -33,7 +33,7 @@ public:
     // field of each control it changes.
     void setSettings(const vornesk::clock::ClockTreeSettings& settings);
     // Writes every read-out (the fixed HSI one aside), its limit colour and
-    // its tool tip.
+    // its tool tip, and the "вкл" boxes as the tree's InitClk runs them.
     void showTree(const vornesk::clock::ClockTree& tree);
     // The tool tips of the read-outs that have a limit, before the first
     // recomputation: each one's allowed range.
@@ -73,6 +73,7 @@ public:
     QLabel* adcField = nullptr;
     QComboBox* usb = nullptr;
     QLabel* usbField = nullptr;
+    QCheckBox* usbUsed = nullptr;
 
     QLabel* pclk1 = nullptr;
     QLabel* pclk2 = nullptr;
@@ -121,7 +122,11 @@ private:
     int switchLowerY() const;
     int ahbTop() const;
 
+    // What InitClk starts: a box the route needs ticked and fixed.
+    void showOscillators(const vornesk::clock::ClockModel& model);
+
     bool m_f103;
     Readouts m_readouts;
+    QString m_hsiTip, m_hseTip, m_pllTip; // each box's own tip, before what the route says
     QFont m_readoutFont;
 };

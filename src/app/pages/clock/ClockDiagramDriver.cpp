@@ -38,6 +38,7 @@ void DriveDiagram(ClockDiagram& d, const ClockTreeSettings& s) {
     PickAsUser(d.apb2, ApbIndexOf(s.apb2Divider));
     PickAsUser(d.adc, AdcIndexOf(s.adcDivider));
     PickAsUser(d.usb, UsbIndexOf(s.usbDivideBy1_5));
+    ClickToState(d.usbUsed, s.usbUsed);
 
     const OscillatorsUsed used = OscillatorsOf(s);
     ClickToState(d.hsiOn, used.hsi);
