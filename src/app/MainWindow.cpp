@@ -307,6 +307,15 @@ void MainWindow::buildSettingsMenu() {
     m_conflictStatus->setToolTip(QStringLiteral("Показать карту выводов на странице «Справка»"));
     connect(m_conflictStatus, &QLabel::linkActivated, this, [this] { ShowPage(this, kPinMapPage); });
     statusBar()->addPermanentWidget(m_conflictStatus);
+    // A click on the warnings' count shows the page of the first.
+    m_warningStatus = named(new QLabel(this), "lblBoardWarnings");
+    m_warningStatus->setTextFormat(Qt::RichText);
+    m_warningStatus->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    connect(m_warningStatus, &QLabel::linkActivated, this, [this] {
+        if (!m_model->boardWarnings().empty())
+            ShowPage(this, m_model->boardWarnings().front().page);
+    });
+    statusBar()->addPermanentWidget(m_warningStatus);
     showPinConflicts();
     m_headerStatus = named(new QLabel(this), "lblHeader");
     statusBar()->addPermanentWidget(m_headerStatus);
@@ -353,6 +362,11 @@ void MainWindow::showPinConflicts() {
     m_conflictStatus->setVisible(count > 0);
     m_conflictStatus->setText(
         RedLink(QStringLiteral("pins"), QStringLiteral("Конфликты выводов: %1").arg(count)));
+    const auto warnings = static_cast<int>(m_model->boardWarnings().size());
+    m_warningStatus->setVisible(warnings > 0);
+    m_warningStatus->setText(
+        RedLink(QStringLiteral("warnings"), QStringLiteral("Предупреждения: %1").arg(warnings)));
+    m_warningStatus->setToolTip(warnings > 0 ? toQString(m_model->boardWarnings().front().text) : QString());
 }
 
 void MainWindow::setProject(const Project& project) {
@@ -572,6 +586,8 @@ bool MainWindow::confirmLimits() {
         lines.append(QStringLiteral("• ") + toQString(breach));
     for (const vornesk::project::PinConflict& conflict : m_model->pinConflicts())
         lines.append(QStringLiteral("• ") + toQString(conflict.text));
+    for (const vornesk::project::BoardWarning& warning : m_model->boardWarnings())
+        lines.append(QStringLiteral("• ") + toQString(warning.text));
     if (lines.isEmpty())
         return true;
     QMessageBox box(

@@ -126,6 +126,7 @@ private:
     QActionGroup* m_headers = nullptr;
     QLabel* m_headerStatus = nullptr;
     QLabel* m_conflictStatus = nullptr; // how many pin conflicts the project has
+    QLabel* m_warningStatus = nullptr;  // and how many warnings of its board
     QAction* m_copyCode = nullptr;
     QAction* m_saveCode = nullptr;
     QAction* m_undo = nullptr;

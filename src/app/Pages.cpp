@@ -62,6 +62,9 @@ const char* PageObjectName(vornesk::project::PinPage page) {
     case PinPage::Rtc:
         key = "rtc";
         break;
+    case PinPage::Dma:
+        key = "dma";
+        break;
     }
     const auto found = vornesk::project::SubjectPage(key);
     return found ? found->objectName.data() : "";

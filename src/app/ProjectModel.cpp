@@ -75,12 +75,19 @@ const std::vector<vornesk::project::PinConflict>& ProjectModel::pinConflicts() c
     return *m_pinConflicts;
 }
 
+const std::vector<vornesk::project::BoardWarning>& ProjectModel::boardWarnings() const {
+    if (!m_boardWarnings)
+        m_boardWarnings = vornesk::project::BoardWarnings(m_project);
+    return *m_boardWarnings;
+}
+
 void ProjectModel::reset(const Project& project) {
     m_typedFrom.reset();
     m_history->clear();
     m_projectSet = true;
     m_project = project;
     m_pinConflicts.reset();
+    m_boardWarnings.reset();
     emit replaced();
 }
 
@@ -88,6 +95,7 @@ void ProjectModel::restore(const Project& project) {
     const Project before = m_project;
     m_project = project;
     m_pinConflicts.reset();
+    m_boardWarnings.reset();
     emit changed(before, nullptr);
 }
 
@@ -96,6 +104,7 @@ void ProjectModel::apply(QObject* from, const Edit& edit) {
     edit(m_project);
     if (m_project != before) {
         m_pinConflicts.reset();
+        m_boardWarnings.reset();
         emit changed(before, from);
     }
 }

@@ -28,6 +28,8 @@ public:
     const Project& project() const { return m_project; }
     // The pin conflicts of the project, worked out once per change.
     const std::vector<vornesk::project::PinConflict>& pinConflicts() const;
+    // What the firmware would not do as its pages say (Board.h), likewise.
+    const std::vector<vornesk::project::BoardWarning>& boardWarnings() const;
 
     // A change the user made with a control of `from` (a page): `edit` is
     // applied to the project; when it changes anything, it is one undo step
@@ -71,6 +73,7 @@ private:
 
     Project m_project;
     mutable std::optional<std::vector<vornesk::project::PinConflict>> m_pinConflicts;
+    mutable std::optional<std::vector<vornesk::project::BoardWarning>> m_boardWarnings;
     QUndoStack* m_history = nullptr;
     bool m_projectSet = false;
     // A number being typed: the project before its first key, and its name.

@@ -91,8 +91,9 @@ constexpr const char* kGenerateOptionsHelp =
     "  -o, --output ПАПКА  куда писать (по умолчанию текущая папка; создаётся, если её нет)\n"
     "  --check         ничего не писать: код 1, если хоть один файл изменился бы\n"
     "                  или был бы удалён (каждый такой назван)\n"
-    "  --strict        частота вне пределов линейки или конфликт выводов — ошибка (код 3),\n"
-    "                  а не предупреждение: ничего не пишется и не сравнивается\n"
+    "  --strict        частота вне пределов линейки, конфликт выводов или предупреждение\n"
+    "                  о прошивке — ошибка (код 3), а не предупреждение: ничего не пишется\n"
+    "                  и не сравнивается\n"
     "                  (также с --check)\n"
     "  --header stm32f10x|stm32f1xx\n"
     "                  имена регистров для этого заголовка CMSIS (по умолчанию — из проекта):\n"
@@ -123,14 +124,20 @@ constexpr const char* kGenerateOptionsHelp =
     "                  только то, что называют, остальное — из проекта\n"
     "\n"
     "Частоты, которые выходят за пределы линейки (на схеме окна они красные: SYSCLK, шины,\n"
-    "АЦП, PLL, USB), и конфликты выводов (те же, что показывает vornesk pins) generate называет\n"
-    "в stderr, по одному в строке «предупреждение: …», и всё равно пишет код.\n"
+    "АЦП, PLL, USB), конфликты выводов (те же, что показывает vornesk pins) и то, чего прошивка\n"
+    "не сделает (запрос DMA к USART, которого она не настраивает; RTC от HSE/128 без HSE;\n"
+    "USART3 у микросхемы с двумя USART; буферы DMA и стек больше ОЗУ; направление DMA против\n"
+    "запроса; USART, выключенный до записи CR1), generate называет в stderr, по одному в строке\n"
+    "«предупреждение: …», и всё равно пишет код. Судит он о той прошивке, которую задают\n"
+    "страницы прошивки проекта (или --pages): и без --firmware каждый файл написан для неё —\n"
+    "без страницы тактирования, например, BRR посчитан от HSI 8 МГц после сброса.\n"
     "\n"
     "Коды завершения: 0 — готово (или всё совпадает), 1 — --check нашёл отличия,\n"
     "2 — плохой проект, аргумент или ошибка записи (сообщение в stderr; ничего не записано),\n"
-    "3 — с --strict: частота вне пределов линейки или конфликт выводов (какие — в stderr;\n"
-    "ничего не записано). Стандартный вывод, в который ответ не записался (нет места, закрыт),\n"
-    "у каждой команды — код 2 с причиной в stderr; файлы generate тогда уже записаны.\n"
+    "3 — с --strict: частота вне пределов линейки, конфликт выводов или предупреждение\n"
+    "о прошивке (какие — в stderr; ничего не записано). Стандартный вывод, в который ответ\n"
+    "не записался (нет места, закрыт), у каждой команды — код 2 с причиной в stderr; файлы\n"
+    "generate тогда уже записаны.\n"
     "\n"
     "Что не принимается. Файл проекта читается, только если это обычный файл не больше 1 МиБ\n"
     "(FIFO, устройство или папку программа не читает) со строгим JSON: вложенность не глубже\n"
@@ -374,6 +381,18 @@ int Generate(const GenerateOptions& options, std::ostream& out, std::ostream& er
     if (options.header)
         project.value().options.header = *options.header;
 
+    // The firmware's device and pages decide what the chip runs, and so what
+    // is warned of: they are set before anything is judged.
+    if (!options.firmwareDir.empty()) {
+        if (options.device)
+            project.value().firmware.device = *options.device;
+        if (options.pages) {
+            const std::string device = project->firmware.device;
+            project.value().firmware = *options.pages;
+            project.value().firmware.device = device;
+        }
+    }
+
     // A clock outside its limit still has code (the window writes it too,
     // under red read-outs); only --strict refuses it.
     const std::vector<std::string> breaches = ClockLimitBreaches(*project);
@@ -384,11 +403,17 @@ int Generate(const GenerateOptions& options, std::ostream& out, std::ostream& er
     const std::vector<PinConflict> conflicts = PinConflicts(*project);
     for (const PinConflict& conflict : conflicts)
         err << "vornesk generate: " << (options.strict ? "" : "предупреждение: ") << conflict.text << "\n";
+    // And what the chip would do with pages that count on one another.
+    const std::vector<BoardWarning> warnings = BoardWarnings(*project);
+    for (const BoardWarning& warning : warnings)
+        err << "vornesk generate: " << (options.strict ? "" : "предупреждение: ") << warning.text << "\n";
     if (options.strict && !breaches.empty())
         err << "vornesk generate: --strict: тактирование вне пределов линейки, файлы не тронуты\n";
     if (options.strict && !conflicts.empty())
         err << "vornesk generate: --strict: конфликты выводов, файлы не тронуты\n";
-    if (options.strict && (!breaches.empty() || !conflicts.empty()))
+    if (options.strict && !warnings.empty())
+        err << "vornesk generate: --strict: прошивка не сделает того, что задано, файлы не тронуты\n";
+    if (options.strict && (!breaches.empty() || !conflicts.empty() || !warnings.empty()))
         return kExitOutsideLimits;
     const std::string projectName = fs::path(options.project).filename().string();
 
@@ -396,13 +421,6 @@ int Generate(const GenerateOptions& options, std::ostream& out, std::ostream& er
     // no code leaves every file as it was.
     std::vector<files::FileToWrite> files;
     if (!options.firmwareDir.empty()) {
-        if (options.device)
-            project.value().firmware.device = *options.device;
-        if (options.pages) {
-            const std::string device = project->firmware.device;
-            project.value().firmware = *options.pages;
-            project.value().firmware.device = device;
-        }
         // Whose tree it is is asked below, once the project itself is known
         // to be no file of it: that refusal says more.
         Result<std::vector<files::FileToWrite>> firmware =

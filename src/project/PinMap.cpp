@@ -76,19 +76,6 @@ bool OnPowerSwitch(char port, int bit) {
     return port == 'C' && bit >= 13;
 }
 
-// Whom a pin other than a GPIO group's serves.
-enum class Role { Boot1, Swd, Jtag, Hse, Usb, Usart, Lse };
-
-struct Claim {
-    Role role;
-    std::optional<PinPage> page; // nothing: the chip
-    char port = 0;               // 0: the pin has no GPIO (OSC_IN of the large packages)
-    int bit = 0;
-    std::string_view packagePin; // by name where it has no GPIO: "OSC_IN"
-    std::string function;
-};
-
-// Everything the map and the conflicts are worked out from, cheap to make.
 struct Setting {
     const firmware::Device* device = nullptr;
     bool f103 = false;
@@ -100,7 +87,12 @@ struct Setting {
             return -1;
         return (*indexes)[static_cast<std::size_t>(port - 'A')][static_cast<std::size_t>(bit)];
     }
-    std::vector<Claim> claims;
+    std::vector<PinClaim> claims;
+    // The groups and output actions of the firmware: none where it leaves
+    // the port page out, which then claims no pin.
+    const std::vector<PinGroup>* groups = nullptr;
+    const std::vector<OutputAction>* outputs = nullptr;
+    const std::vector<InputAction>* inputs = nullptr;
     // For each port pin the group that configures it, or -1.
     std::array<std::array<short, 16>, kPorts> group{};
 };
@@ -116,26 +108,21 @@ bool PdOnOscillatorPins(const firmware::Device& device) {
     return std::any_of(pins.begin(), pins.end(), OnOscillatorPin);
 }
 
-// InitClk starts the crystal where the route needs it or its box is ticked.
-bool RunsHse(const ClockPageSettings& clock) {
-    return clock::RunningOscillators(clock::ComputeClockTree(TreeSettingsOf(clock)).model).hse;
-}
-
-// USB takes PA11/PA12 where the project says it is used, whatever its
-// clock: a wrong USBCLK is a limit of its own.
-bool UsesUsb(const ClockPageSettings& clock) {
-    return clock.deviceIsF103() && clock.usbUsed;
-}
-
 Setting SettingOf(const Project& project) {
     Setting s;
     s.device = &ProjectDevice(project);
     s.f103 = s.device->line == firmware::Line::F103;
     s.indexes = reference::PackagePinIndexes(s.device->package, s.f103);
+    static const std::vector<PinGroup> kNoGroups;
+    static const std::vector<OutputAction> kNoOutputs;
+    static const std::vector<InputAction> kNoInputs;
+    s.groups = project.firmware.gpio ? &project.gpio.groups : &kNoGroups;
+    s.outputs = project.firmware.gpio ? &project.gpio.outputs : &kNoOutputs;
+    s.inputs = project.firmware.gpio ? &project.gpio.inputs : &kNoInputs;
     for (auto& port : s.group)
         port.fill(-1);
-    for (std::size_t g = 0; g < project.gpio.groups.size(); ++g) {
-        const PinGroup& group = project.gpio.groups[g];
+    for (std::size_t g = 0; g < s.groups->size(); ++g) {
+        const PinGroup& group = (*s.groups)[g];
         if (group.port < 'A' || group.port >= 'A' + kPorts)
             continue;
         for (int bit = 0; bit < 16; ++bit)
@@ -144,43 +131,7 @@ Setting SettingOf(const Project& project) {
                     static_cast<short>(g);
     }
 
-    std::vector<Claim>& c = s.claims;
-    c.reserve(12);
-    // The chip's own: BOOT1 is read at reset only; SWJ stays as reset sets
-    // it, JTAG and SWD both, since no page switches it.
-    c.push_back({Role::Boot1, std::nullopt, 'B', 2, {}, "BOOT1"});
-    c.push_back({Role::Swd, std::nullopt, 'A', 13, {}, "SWDIO"});
-    c.push_back({Role::Swd, std::nullopt, 'A', 14, {}, "SWCLK"});
-    c.push_back({Role::Jtag, std::nullopt, 'A', 15, {}, "JTDI"});
-    c.push_back({Role::Jtag, std::nullopt, 'B', 3, {}, "JTDO"});
-    c.push_back({Role::Jtag, std::nullopt, 'B', 4, {}, "NJTRST"});
-    if (RunsHse(project.clock)) {
-        const bool onPd = PdOnOscillatorPins(*s.device);
-        c.push_back({Role::Hse, PinPage::Clock, onPd ? 'D' : char{0}, 0, "OSC_IN", "OSC_IN (HSE)"});
-        c.push_back({Role::Hse, PinPage::Clock, onPd ? 'D' : char{0}, 1, "OSC_OUT", "OSC_OUT (HSE)"});
-    }
-    if (UsesUsb(project.clock)) {
-        c.push_back({Role::Usb, PinPage::Clock, 'A', 11, {}, "USBDM (USB)"});
-        c.push_back({Role::Usb, PinPage::Clock, 'A', 12, {}, "USBDP (USB)"});
-    }
-    // The USART code configures TX and RX whatever the transmitter and
-    // receiver boxes say; CTS and RTS where flow control is on. A remapped
-    // pin the package lacks (PD5 of a 64-pin chip) is reported below.
-    for (const UsartPageSettings& u : project.usarts) {
-        const usart::UsartPinGroup& pins = usart::UsartPins(u.usart, u.remap);
-        const std::string usart = usart::UsartName(u.usart);
-        c.push_back({Role::Usart, PinPage::Usart, pins.tx.port, pins.tx.number, {}, usart + "_TX"});
-        c.push_back({Role::Usart, PinPage::Usart, pins.rx.port, pins.rx.number, {}, usart + "_RX"});
-        if (u.cts)
-            c.push_back({Role::Usart, PinPage::Usart, pins.cts.port, pins.cts.number, {}, usart + "_CTS"});
-        if (u.rts)
-            c.push_back({Role::Usart, PinPage::Usart, pins.rts.port, pins.rts.number, {}, usart + "_RTS"});
-    }
-    for (const RtcPageSettings& r : project.rtcs)
-        if (r.source == rtc::RtcSource::Lse) {
-            c.push_back({Role::Lse, PinPage::Rtc, 'C', 14, {}, "OSC32_IN (LSE)"});
-            c.push_back({Role::Lse, PinPage::Rtc, 'C', 15, {}, "OSC32_OUT (LSE)"});
-        }
+    s.claims = PinClaimsOf(project);
     return s;
 }
 
@@ -209,18 +160,18 @@ void AddSingle(std::vector<Found>& found, const Setting& s, ConflictKind kind, P
     found.push_back({PositionOf(s, port, bit), std::move(conflict)});
 }
 
-std::vector<PinConflict> FindConflicts(const Project& project, const Setting& s) {
+std::vector<PinConflict> FindConflicts(const Setting& s) {
     std::vector<Found> found;
     const firmware::Device& device = *s.device;
     const auto groupAt = [&](char port, int bit) -> const PinGroup* {
         if (port < 'A' || port >= 'A' + kPorts)
             return nullptr;
         const short g = s.group[static_cast<std::size_t>(port - 'A')][static_cast<std::size_t>(bit)];
-        return g < 0 ? nullptr : &project.gpio.groups[static_cast<std::size_t>(g)];
+        return g < 0 ? nullptr : &(*s.groups)[static_cast<std::size_t>(g)];
     };
 
     // Pins the groups take.
-    for (const PinGroup& group : project.gpio.groups) {
+    for (const PinGroup& group : *s.groups) {
         if (group.port < 'A' || group.port >= 'A' + kPorts)
             continue;
         for (int bit = 0; bit < 16; ++bit) {
@@ -239,7 +190,7 @@ std::vector<PinConflict> FindConflicts(const Project& project, const Setting& s)
     }
 
     // Pins the other pages and the chip take.
-    for (const Claim& claim : s.claims) {
+    for (const PinClaim& claim : s.claims) {
         if (claim.port == 0)
             continue;
         // USART3 on a package without PB10, LSE on one without PC14.
@@ -251,20 +202,20 @@ std::vector<PinConflict> FindConflicts(const Project& project, const Setting& s)
             continue;
         const std::string pin = PortPinName(claim.port, claim.bit);
         switch (claim.role) {
-        case Role::Boot1:
+        case PinRole::Boot1:
             continue; // read at reset only: the pin is free afterwards
-        case Role::Swd:
+        case PinRole::Swd:
             AddSingle(found, s, ConflictKind::DebugPin, PinPage::Gpio, claim.port, claim.bit,
                       pin + ": вывод отладчика " + claim.function +
                           " — порт им не управляет, пока включена отладка, а без неё отладчик не "
                           "подключится");
             continue;
-        case Role::Jtag:
+        case PinRole::Jtag:
             AddSingle(found, s, ConflictKind::DebugPin, PinPage::Gpio, claim.port, claim.bit,
                       pin + ": вывод JTAG " + claim.function +
                           " — порт им не управляет: JTAG остаётся включённым");
             continue;
-        case Role::Usb:
+        case PinRole::Usb:
             if (!IsOutput(group->mode))
                 continue; // an input only listens to the bus
             break;
@@ -284,8 +235,8 @@ std::vector<PinConflict> FindConflicts(const Project& project, const Setting& s)
     // Two pages on one pin: USB's PA11/PA12 are USART1's CTS and RTS.
     for (std::size_t i = 0; i < s.claims.size(); ++i)
         for (std::size_t j = 0; j < i; ++j) {
-            const Claim& first = s.claims[j];
-            const Claim& second = s.claims[i];
+            const PinClaim& first = s.claims[j];
+            const PinClaim& second = s.claims[i];
             if (!first.page || !second.page || *first.page == *second.page || first.port == 0 ||
                 first.port != second.port || first.bit != second.bit)
                 continue;
@@ -302,7 +253,7 @@ std::vector<PinConflict> FindConflicts(const Project& project, const Setting& s)
 
     // Each output action on its port: BSRR bit by bit, or the whole ODR. A pull input's ODR bit chooses its
     // pull, so a write that flips it loses the pull; a write that keeps it is how the pull is held.
-    for (const OutputAction& gpio : project.gpio.outputs) {
+    for (const OutputAction& gpio : *s.outputs) {
         const char port = gpio.port;
         const std::uint16_t marked = gpio.setPins | gpio.resetPins;
         for (int bit = 0; bit < 16; ++bit) {
@@ -329,6 +280,39 @@ std::vector<PinConflict> FindConflicts(const Project& project, const Setting& s)
                       PortPinName(port, bit) + ": «Вывод данных» задаёт уровень, а вывод " +
                           (group ? "— " + GroupFunction(*group) : std::string("не настроен как выход")));
         }
+    }
+
+    // Each input action's pin that nothing sets up. On a port whose groups configure other pins it is
+    // what the port's first pin read while the reading followed the chosen group: the floating input
+    // of the reset state. On a port no group has and no USART uses, nothing starts the port's clock,
+    // and IDR does not see the pin. A port whose groups hold no pin yet is no board's (a new project's
+    // input reads PA0 as the window starts); a read of the whole port has no pin.
+    for (const InputAction& input : *s.inputs) {
+        if (input.statement == gpio::InputStatement::ReadPort || input.pin < 0 || input.pin > 15 ||
+            groupAt(input.port, input.pin))
+            continue;
+        const auto onPort = [&](const PinGroup& group) { return group.port == input.port; };
+        const bool portGrouped = std::any_of(s.groups->begin(), s.groups->end(), onPort);
+        const bool portConfigured =
+            std::any_of(s.groups->begin(), s.groups->end(),
+                        [&](const PinGroup& group) { return onPort(group) && group.pins != 0; });
+        const bool claimed = std::any_of(s.claims.begin(), s.claims.end(), [&](const PinClaim& claim) {
+            return claim.port == input.port && claim.bit == input.pin;
+        });
+        const bool usartClocks = std::any_of(s.claims.begin(), s.claims.end(), [&](const PinClaim& claim) {
+            return claim.role == PinRole::Usart && claim.port == input.port;
+        });
+        const std::string reads = PortPinName(input.port, input.pin) + ": «Чтение данных» " + input.name;
+        if (!portGrouped && !usartClocks)
+            AddSingle(
+                found, s, ConflictKind::UnconfiguredRead, PinPage::Gpio, input.port, input.pin,
+                reads + " читает порт " + input.port +
+                    ", которого нет ни в одной группе: его тактирование не включено, и IDR не видит вывод");
+        else if (portConfigured && !claimed)
+            AddSingle(found, s, ConflictKind::UnconfiguredRead, PinPage::Gpio, input.port, input.pin,
+                      reads +
+                          " читает вывод, который не настраивает ни одна группа: после сброса это вход без "
+                          "подтяжки");
     }
 
     const auto firstPage = [](const PinConflict& conflict) {
@@ -358,6 +342,8 @@ std::string_view PageKey(PinPage page) {
         return "usart";
     case PinPage::Rtc:
         return "rtc";
+    case PinPage::Dma:
+        return "dma";
     }
     return {};
 }
@@ -376,6 +362,8 @@ std::string_view KindKey(ConflictKind kind) {
         return "not-an-output";
     case ConflictKind::PullLost:
         return "pull-lost";
+    case ConflictKind::UnconfiguredRead:
+        return "unconfigured-read";
     }
     return {};
 }
@@ -387,25 +375,11 @@ std::string UseText(const PinUse& use) {
 
 } // namespace
 
-std::string_view PinPageTitle(PinPage page) {
-    switch (page) {
-    case PinPage::Gpio:
-        return "Порты";
-    case PinPage::Clock:
-        return "Тактирование";
-    case PinPage::Usart:
-        return "USART";
-    case PinPage::Rtc:
-        return "RTC";
-    }
-    return {};
-}
-
 PinMap MapPins(const Project& project) {
     const Setting s = SettingOf(project);
     PinMap map;
     map.device = s.device;
-    map.conflicts = FindConflicts(project, s);
+    map.conflicts = FindConflicts(s);
     for (const PinFacts& facts : reference::PackagePins(s.device->package, s.f103)) {
         PackagePin pin;
         pin.number = facts.number;
@@ -418,14 +392,14 @@ PinMap MapPins(const Project& project) {
         pin.remap = facts.remap;
         // The chip's claims come first in the list, then the pages' in
         // their order; a group's use goes before the other pages'.
-        for (const Claim& claim : s.claims)
+        for (const PinClaim& claim : s.claims)
             if (!claim.page && claim.port == facts.port && claim.bit == facts.bit && facts.isPortPin())
                 pin.uses.push_back({std::nullopt, claim.function});
         if (facts.isPortPin()) {
             const short g =
                 s.group[static_cast<std::size_t>(facts.port - 'A')][static_cast<std::size_t>(facts.bit)];
             if (g >= 0) {
-                const PinGroup& group = project.gpio.groups[static_cast<std::size_t>(g)];
+                const PinGroup& group = (*s.groups)[static_cast<std::size_t>(g)];
                 std::string function = GroupFunction(group);
                 if (OnPowerSwitch(facts.port, facts.bit) && IsOutput(group.mode))
                     function += "; только к минусу, не больше 3 мА";
@@ -437,7 +411,7 @@ PinMap MapPins(const Project& project) {
             }
         }
         for (const PinPage page : {PinPage::Clock, PinPage::Usart, PinPage::Rtc})
-            for (const Claim& claim : s.claims) {
+            for (const PinClaim& claim : s.claims) {
                 if (claim.page != page)
                     continue;
                 const bool here =
@@ -455,7 +429,7 @@ PinMap MapPins(const Project& project) {
 }
 
 std::vector<PinConflict> PinConflicts(const Project& project) {
-    return FindConflicts(project, SettingOf(project));
+    return FindConflicts(SettingOf(project));
 }
 
 std::vector<ConflictNote> NotesOf(const std::vector<PinConflict>& conflicts, PinPage page) {
@@ -468,7 +442,7 @@ std::vector<ConflictNote> NotesOf(const std::vector<PinConflict>& conflicts, Pin
 }
 
 bool NeedsPd01Remap(const Project& project, const firmware::Device& device) {
-    if (RunsHse(project.clock))
+    if (RunningOscillatorsOf(project).hse)
         return false;
     return PdOnOscillatorPins(device) &&
            std::any_of(project.gpio.groups.begin(), project.gpio.groups.end(),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "firmware/Devices.h"
+#include "project/Board.h"
 #include "project/Project.h"
 
 #include <optional>
@@ -12,24 +13,18 @@
 // settings of the project want one pin or a pin cannot do what it is set to.
 namespace vornesk::project {
 
-// The pages whose settings take pins.
-enum class PinPage { Gpio, Clock, Usart, Rtc };
-
-// The page's caption in the window: "Порты", "Тактирование", "USART", "RTC".
-std::string_view PinPageTitle(PinPage page);
-
 // Who takes a pin and for what.
 struct PinUse {
     std::optional<PinPage> page; // nothing: the chip itself (the debug port, BOOT1)
-    std::string function;        // "выход 2 МГц, двухтактный", "USART1_TX", "OSC_IN (HSE)", "SWDIO"
+    std::string function; // "выход 2 МГц, двухтактный", "USART1_TX", "OSC_IN (HSE)", "SWDIO"
 };
 
 // One pin of the package, with the datasheet's columns and its users.
 struct PackagePin {
-    int number = 0;           // its number on the package; 0 where the program lists a package's
-                              // port pins without its numbering
-    std::string name;         // "PA9", "PC13-TAMPER-RTC", "OSC_IN", "VDD_1", "NRST"
-    std::string portPin;      // the GPIO behind it: "PC13"; "PD0" for OSC_IN; empty for power and control
+    int number = 0;      // its number on the package; 0 where the program lists a package's
+                         // port pins without its numbering
+    std::string name;    // "PA9", "PC13-TAMPER-RTC", "OSC_IN", "VDD_1", "NRST"
+    std::string portPin; // the GPIO behind it: "PC13"; "PD0" for OSC_IN; empty for power and control
     bool fiveVoltTolerant = false;
     std::string mainFunction; // after reset
     std::string alternate;    // the alternate functions without remapping
@@ -51,6 +46,10 @@ enum class ConflictKind {
     PullLost,    // a write of "Вывод данных" flips a pull input's ODR bit: the whole port's ODR
                  // clears a pull-up's (or sets a pull-down's), BSRR resets a pull-up (or sets a
                  // pull-down); a write that keeps the pull is no conflict
+    // "Чтение данных" reads a pin of a port the groups configure, but not that pin (nor does another
+    // page): it stays the reset state's floating input; or a pin of a port that no group has and no
+    // USART uses: nothing starts the port's clock
+    UnconfiguredRead,
 };
 
 // A conflict as one page's line tells it.
@@ -64,8 +63,8 @@ struct ConflictNote {
 
 struct PinConflict {
     ConflictKind kind;
-    std::string pin;                // "PA9"
-    std::string text;               // the whole conflict in one line, for the command line and tool tips
+    std::string pin;                 // "PA9"
+    std::string text;                // the whole conflict in one line, for the command line and tool tips
     std::vector<ConflictNote> notes; // one for each page that takes part
 };
 

@@ -3,6 +3,7 @@
 #include "clock/ClockFields.h"
 #include "clock/ClockTree.h"
 #include "clock/InitClk.h"
+#include "project/Board.h"
 
 #include <string>
 
@@ -135,7 +136,9 @@ gpio::PortInputSettings PortInputSettingsOf(const InputAction& a) {
 }
 
 usart::UsartSettings UsartSettingsOf(const Project& project, const UsartPageSettings& u) {
-    const clock::ClockTree tree = clock::ComputeClockTree(TreeSettingsOf(project.clock));
+    // The bus clock the chip runs: without the clock page in the firmware,
+    // the reset HSI's 8 MHz.
+    const clock::ClockTree tree = BoardClockTree(project);
     const bool apb2 = usart::OnApb2(u.usart);
 
     usart::UsartSettings s;

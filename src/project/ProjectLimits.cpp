@@ -2,13 +2,18 @@
 
 #include "clock/ClockLimits.h"
 #include "clock/ClockTree.h"
+#include "project/Board.h"
 
 #include <cstdint>
 
 namespace vornesk::project {
 
 std::vector<std::string> ClockLimitBreaches(const Project& project) {
-    return ClockLimitBreaches(project.clock, clock::ComputeClockTree(TreeSettingsOf(project.clock)));
+    // Without the clock page the chip keeps the reset clocks, all within
+    // every limit, whatever the page's diagram would set.
+    if (!PagesOf(project).clock)
+        return {};
+    return ClockLimitBreaches(project.clock, BoardClockTree(project));
 }
 
 std::vector<std::string> ClockLimitBreaches(const ClockPageSettings& settings, const clock::ClockTree& tree) {

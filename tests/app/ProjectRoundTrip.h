@@ -23,8 +23,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <sstream>
-#include <vector>
 
 namespace ui {
 
@@ -53,100 +53,111 @@ inline QString answerMessageBox(const std::function<void()>& action, const QStri
     return text;
 }
 
-// The code memo of every generated file, found through the subjects' table:
-// the page of the file's subject holds one memo, and a subject of several
-// files shows each on a sub-page of its own, the first ones in the order of
-// its files. A
-// subject whose page, memo or sub-pages are missing has no memo here, and
-// the round trip says so.
-struct ShownFile {
-    QString file; // what `vornesk generate` writes for it
-    QString page;
-    int subPage = -1; // the tab of the page's sub-pages; -1: none
+// The page memos that show code, by objectName, with the file each shows;
+// the page each is on is its subject's, in the subjects' table. A page of a
+// list shows the text of the instance picked in it; one with a box says by it
+// whether the project uses its peripheral at all.
+struct MemoOnPage {
+    const char* memo;
+    const char* file;           // what `vornesk generate` writes for it
+    const char* list = nullptr; // the page's list of instances
+    const char* used = nullptr; // the page's box "… используется"
 };
-inline std::vector<ShownFile> shownFiles() {
-    std::vector<ShownFile> shown;
-    vornesk::project::ForEachSubject([&shown](const auto& subject) {
-        const QString page = QString::fromUtf8(subject.page.objectName.data(),
-                                               static_cast<qsizetype>(subject.page.objectName.size()));
-        for (std::size_t i = 0; i < subject.files.size(); ++i)
-            shown.push_back({QString::fromUtf8(subject.files[i].name.data(),
-                                               static_cast<qsizetype>(subject.files[i].name.size())),
-                             page, subject.files.size() > 1 ? static_cast<int>(i) : -1});
+inline constexpr MemoOnPage kCodeMemos[] = {{"mmo4", "clock.c"},
+                                            {"mmo7", "usart.c", "lstUsarts"},
+                                            {"mmo5", "dma.c", "lstDmaChannels"},
+                                            {"mmo8", "rtc.c", nullptr, "chkRtcUsed"}};
+// The ports memo shows the text of the sub-page in view, one per file of the
+// ports' subject, in the order of its files.
+inline constexpr const char* kGpioMemo = "mmo1";
+inline constexpr const char* kGpioSubPages = "pgc1";
+
+// The page of the subject that writes `file`, by objectName; empty for a file
+// of no page.
+inline QString pageOf(std::string_view file) {
+    QString page;
+    vornesk::project::ForEachSubject([&](const auto& subject) {
+        for (const vornesk::project::GeneratedFile& each : subject.files)
+            if (each.name == file)
+                page = QString::fromUtf8(subject.page.objectName.data(),
+                                         static_cast<qsizetype>(subject.page.objectName.size()));
     });
-    return shown;
+    return page;
 }
 
-// The one code memo of the page in view, or null.
-inline CodeView* memoOfPage(MainWindow& window) {
-    QWidget* page = find<QTabWidget>(&window, QStringLiteral("PageControl1"))->currentWidget();
-    const QList<CodeView*> memos = page->findChildren<CodeView*>();
-    return memos.size() == 1 ? memos.front() : nullptr;
+// The files of the ports' subject, in order: those its sub-pages show.
+inline QStringList gpioFiles() {
+    QStringList files;
+    vornesk::project::ForEachSubject([&](const auto& subject) {
+        if (subject.key == std::string_view("gpio"))
+            for (const vornesk::project::GeneratedFile& file : subject.files)
+                files.append(QString::fromUtf8(file.name.data(), static_cast<qsizetype>(file.name.size())));
+    });
+    return files;
 }
 
-// The page's sub-pages, the first `count` of them its files' (more may
-// follow: the ports page's registers), or null.
-inline QTabWidget* subPagesOfPage(MainWindow& window, int count) {
-    QWidget* page = find<QTabWidget>(&window, QStringLiteral("PageControl1"))->currentWidget();
-    for (QTabWidget* tabs : page->findChildren<QTabWidget*>())
-        if (tabs->count() >= count)
-            return tabs;
-    return nullptr;
-}
-
-// Shows the memo of `file` and returns it, or null when the window has none.
-inline CodeView* showFileMemo(MainWindow& window, const ShownFile& file, int files) {
-    auto* pages = find<QTabWidget>(&window, QStringLiteral("PageControl1"));
-    bool found = false;
-    for (int i = 0; i < pages->count(); ++i)
-        if (pages->widget(i)->objectName() == file.page) {
-            showPage(window, file.page);
-            found = true;
-        }
-    if (!found || file.page.isEmpty())
-        return nullptr;
-    if (file.subPage >= 0) {
-        QTabWidget* subPages = subPagesOfPage(window, files);
-        if (!subPages)
-            return nullptr;
-        subPages->setCurrentIndex(file.subPage);
+// The generated files the round trip finds no memo for: a subject of the
+// table whose file has no row here would go unchecked.
+inline QStringList filesWithoutMemo() {
+    QStringList missing;
+    const QStringList gpio = gpioFiles();
+    for (const std::string_view name : vornesk::project::GeneratedFileNames()) {
+        const QString file = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+        const bool memo = std::any_of(std::begin(kCodeMemos), std::end(kCodeMemos),
+                                      [&](const MemoOnPage& m) { return file == QLatin1String(m.file); });
+        if (!memo && !gpio.contains(file))
+            missing.append(file);
     }
-    return memoOfPage(window);
+    return missing;
 }
 
-// How many files the subject of `file` writes.
-inline int filesOfPage(const std::vector<ShownFile>& files, const QString& page) {
-    return static_cast<int>(
-        std::count_if(files.begin(), files.end(), [&](const ShownFile& f) { return f.page == page; }));
-}
-
-// The marker of a file the window shows in no memo.
-inline QString noMemo(const QString& file) {
-    return QStringLiteral("<no memo in the window for %1>").arg(file);
+// What the memo of `m` shows for each instance the page has, in the order of
+// its list, each picked as a person would; the one picked before is picked
+// again. A page that is off has none: its memo then says so, which is no
+// code and no refusal.
+inline void eachInstanceMemo(MainWindow& window, const MemoOnPage& m,
+                             const std::function<void(CodeView*)>& read) {
+    showPage(window, pageOf(m.file));
+    auto* memo = find<CodeView>(&window, QString::fromLatin1(m.memo));
+    if (m.used && !find<QAbstractButton>(&window, QString::fromLatin1(m.used))->isChecked())
+        return;
+    if (!m.list) {
+        read(memo);
+        return;
+    }
+    auto* list = find<QListWidget>(&window, QString::fromLatin1(m.list));
+    const int picked = list->currentRow();
+    for (int row = 0; row < list->count(); ++row) {
+        pickRow(list, row);
+        read(memo);
+    }
+    if (picked >= 0)
+        pickRow(list, picked);
 }
 
 // Every code text the window shows, the ports page's three sub-pages included,
-// keyed by the file `vornesk generate` writes for it; a file without a memo
-// has noMemo(file). Each page is opened to be read, as a person would; the
-// page and sub-pages in view at the start are in view again at the end.
+// keyed by the file `vornesk generate` writes for it: a page of a list gives
+// its instances' texts one after another, an empty line between two, as the
+// file holds them. Each page is opened to be read, as a person would; the
+// page in view at the start is in view again at the end.
 inline QMap<QString, QString> shownTexts(MainWindow& window) {
     auto* pages = find<QTabWidget>(&window, QStringLiteral("PageControl1"));
     const QString pageShown = pages->currentWidget()->objectName();
-    const std::vector<ShownFile> files = shownFiles();
     QMap<QString, QString> texts;
-    QList<QPair<QTabWidget*, int>> subPagesShown;
-    for (const ShownFile& file : files) {
-        const int count = filesOfPage(files, file.page);
-        if (file.subPage >= 0) {
-            showPage(window, file.page);
-            if (QTabWidget* subPages = subPagesOfPage(window, count); subPages && file.subPage == 0)
-                subPagesShown.append({subPages, subPages->currentIndex()});
-        }
-        CodeView* memo = showFileMemo(window, file, count);
-        texts[file.file] = memo ? memo->toPlainText() : noMemo(file.file);
+    for (const MemoOnPage& m : kCodeMemos) {
+        QStringList instances;
+        eachInstanceMemo(window, m, [&instances](CodeView* memo) { instances.append(memo->toPlainText()); });
+        texts[QString::fromLatin1(m.file)] = instances.join(QStringLiteral("\n\n"));
     }
-    for (const auto& [tabs, index] : subPagesShown)
-        tabs->setCurrentIndex(index);
+    const QStringList gpio = gpioFiles();
+    showPage(window, pageOf(gpio.front().toStdString()));
+    auto* subPages = find<QTabWidget>(&window, QString::fromLatin1(kGpioSubPages));
+    const int shown = subPages->currentIndex();
+    for (int index = 0; index < gpio.size(); ++index) {
+        subPages->setCurrentIndex(index);
+        texts[gpio[index]] = memoText(&window, QString::fromLatin1(kGpioMemo));
+    }
+    subPages->setCurrentIndex(shown);
     showPage(window, pageShown);
     return texts;
 }
@@ -240,22 +251,31 @@ inline Generated generatedTexts(const QString& projectPath, const QString& outpu
     return generated;
 }
 
-// The memos that show why they hold no code, by the file they stand for.
+// Where two texts part: the first line that differs, numbered from 1, as each has it.
+inline QString firstDifference(const QString& shown, const QString& written) {
+    const QStringList a = shown.split(QLatin1Char('\n'));
+    const QStringList b = written.split(QLatin1Char('\n'));
+    qsizetype line = 0;
+    while (line < a.size() && line < b.size() && a[line] == b[line])
+        ++line;
+    return QStringLiteral("line %1 of %2 shown, %3 written: \"%4\" --- \"%5\"")
+        .arg(line + 1)
+        .arg(a.size())
+        .arg(b.size())
+        .arg(a.value(line, QStringLiteral("<none>")), b.value(line, QStringLiteral("<none>")));
+}
+
+// The memos that show why they hold no code, by the file they stand for: of
+// a list, the first instance that refuses, as the file refuses for it.
 inline QMap<QString, QString> shownRefusals(MainWindow& window) {
     QMap<QString, QString> refusals;
-    auto* pages = find<QTabWidget>(&window, QStringLiteral("PageControl1"));
-    const QString pageShown = pages->currentWidget()->objectName();
-    const std::vector<ShownFile> files = shownFiles();
-    for (const ShownFile& file : files) {
-        // The memo of several files shows one at a time; the window refuses
-        // only page by page.
-        if (file.subPage > 0)
-            continue;
-        CodeView* memo = showFileMemo(window, file, filesOfPage(files, file.page));
-        if (memo && !memo->holdsCode() && !memo->toPlainText().isEmpty())
-            refusals[file.file] = memo->toPlainText();
+    for (const MemoOnPage& m : kCodeMemos) {
+        const QString file = QString::fromLatin1(m.file);
+        eachInstanceMemo(window, m, [&refusals, &file](CodeView* memo) {
+            if (!refusals.contains(file) && !memo->holdsCode() && !memo->toPlainText().isEmpty())
+                refusals[file] = memo->toPlainText();
+        });
     }
-    showPage(window, pageShown);
     return refusals;
 }
 
@@ -265,6 +285,8 @@ inline QMap<QString, QString> shownRefusals(MainWindow& window) {
 // refreshed on a page switch is no part of the project), and the command
 // line's files for the same file hold the same texts. Empty when all hold.
 inline QString checkRoundTrip(MainWindow& window) {
+    if (const QStringList missing = filesWithoutMemo(); !missing.isEmpty())
+        return QStringLiteral("no memo of the window is held to %1").arg(missing.join(QStringLiteral(", ")));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("round trip.vornesk"));
     // A value the file cannot hold is one a memo refuses already.
@@ -291,8 +313,28 @@ inline QString checkRoundTrip(MainWindow& window) {
     fresh.show();
     if (!fresh.openProject(path))
         return QStringLiteral("the saved project could not be opened");
-    if (!(fresh.project() == window.project()))
-        return QStringLiteral("the reopened project differs from the saved one");
+    if (!(fresh.project() == window.project())) {
+        const vornesk::project::Project& a = window.project();
+        const vornesk::project::Project& b = fresh.project();
+        QStringList parts;
+        const std::pair<const char*, bool> same[] = {{"gpio", a.gpio == b.gpio},
+                                                     {"clock", a.clock == b.clock},
+                                                     {"usart", a.usarts == b.usarts},
+                                                     {"dma", a.dmaChannels == b.dmaChannels},
+                                                     {"rtc", a.rtcs == b.rtcs},
+                                                     {"options", a.options == b.options},
+                                                     {"firmware", a.firmware == b.firmware}};
+        for (const auto& [part, equal] : same)
+            if (!equal)
+                parts << QString::fromLatin1(part);
+        const QString saved = QString::fromStdString(vornesk::project::ProjectToJson(a).value());
+        const QString reopened = QString::fromStdString(vornesk::project::ProjectToJson(b).value());
+        return QStringLiteral("the reopened project differs from the saved one in %1: %2")
+            .arg(parts.join(QStringLiteral(", ")),
+                 saved == reopened ? QStringLiteral("both give the same file, so the window holds a value "
+                                                    "the file writes in another form")
+                                   : QStringLiteral("as saved, ") + firstDifference(saved, reopened));
+    }
     if (fresh.isWindowModified())
         return QStringLiteral("a project just opened shows as modified");
     const QMap<QString, QString> after = shownTexts(fresh);
@@ -319,6 +361,34 @@ inline QString checkRoundTrip(MainWindow& window) {
                 if (!fileLines.contains(line))
                     return QStringLiteral("vornesk generate's %1 lacks the memo's line %2")
                         .arg(it.key(), line);
+            continue;
+        }
+        // A file of instances is their memos' texts in list order, with
+        // nothing but lines of the preprocessor (its include, its pragmas)
+        // and blank lines around them.
+        const bool ofInstances =
+            std::any_of(std::begin(kCodeMemos), std::end(kCodeMemos), [&](const MemoOnPage& m) {
+                return (m.list || m.used) && it.key() == QLatin1String(m.file);
+            });
+        if (ofInstances) {
+            const QString file = generated.texts.value(it.key());
+            const qsizetype at = file.indexOf(it.value());
+            QStringList around;
+            if (at >= 0)
+                around = (file.left(at) + file.mid(at + it.value().size())).split(QLatin1Char('\n'));
+            const bool onlyPreprocessor = std::all_of(around.begin(), around.end(), [](const QString& line) {
+                return line.trimmed().isEmpty() || line.startsWith(QLatin1Char('#'));
+            });
+            if (at < 0 || !onlyPreprocessor) {
+                qsizetype code = 0;
+                for (const QString& line : file.split(QLatin1Char('\n'))) {
+                    if (!line.trimmed().isEmpty() && !line.startsWith(QLatin1Char('#')))
+                        break;
+                    code += line.size() + 1;
+                }
+                return QStringLiteral("vornesk generate's %1 is not the memos' texts: %2")
+                    .arg(it.key(), firstDifference(it.value(), file.mid(code)));
+            }
             continue;
         }
         // Each file holds its page's memo unchanged, inside what makes it compile.

@@ -10,8 +10,10 @@
 #include "app/WindowTest.h"
 
 #include "base/Result.h"
+#include "project/ProjectTexts.h"
 #include "text/MessageText.h"
 #include "text/NumberText.h"
+#include "widgets/CodeView.h"
 
 #include <QAbstractSpinBox>
 #include <QLabel>
@@ -151,7 +153,7 @@ private:
                 ui::showTab(sub, index);
             }
         } else if (kind < 18) {
-            // The port page's groups of pins: pick one.
+            // A page's instances (groups of pins, USARTs, channels): pick one.
             if (QListWidget* list = any(reachable<QListWidget>()); list && list->count() > 0) {
                 const int row = below(list->count());
                 note(QStringLiteral("pick row %1 of %2").arg(row).arg(list->objectName()));
@@ -162,6 +164,9 @@ private:
             for (QAbstractButton* b : reachable<QAbstractButton>())
                 if (qobject_cast<QRadioButton*>(b) || qobject_cast<QCheckBox*>(b) ||
                     b->objectName().endsWith(QLatin1String("PinGroup")) ||
+                    (b->objectName().startsWith(QLatin1String("lst")) &&
+                     (b->objectName().endsWith(QLatin1String("Add")) ||
+                      b->objectName().endsWith(QLatin1String("Remove")))) ||
                     b->objectName().startsWith(QLatin1String("btnApply")))
                     buttons.append(b);
             if (QAbstractButton* button = any(buttons)) {
@@ -170,8 +175,14 @@ private:
             }
         } else if (kind < 85) {
             if (QComboBox* combo = any(reachable<QComboBox>())) {
-                if (combo->count() > 0) {
-                    const int index = below(combo->count());
+                // A greyed item (a USART or channel another entry holds) cannot be clicked.
+                QList<int> offered;
+                for (int i = 0; i < combo->count(); ++i)
+                    if (combo->model()->flags(combo->model()->index(i, combo->modelColumn())) &
+                        Qt::ItemIsEnabled)
+                        offered.append(i);
+                if (!offered.isEmpty()) {
+                    const int index = offered[below(static_cast<int>(offered.size()))];
                     note(QStringLiteral("pick %1 of %2").arg(index).arg(combo->objectName()));
                     ui::pick(combo, index);
                 }
@@ -235,6 +246,8 @@ private:
         }
         if (auto failure = checkReadouts())
             return failure;
+        if (auto failure = checkPickedInstance())
+            return failure;
         return checkRegeneratesToTheSameText();
     }
 
@@ -263,6 +276,58 @@ private:
             if (!vornesk::text::ParseDecimal(error->text().toStdString()))
                 return fail(QStringLiteral("baud error label shows '%1'").arg(error->text()));
         }
+        return std::nullopt;
+    }
+
+    // A page of a list shows the picked instance's text, byte for byte what
+    // the project gives for it (a second buffer named after its channel, the
+    // refusal of its own rate), and with none picked no code at all.
+    std::optional<Failure> checkPickedInstance() const {
+        const QString name = pages()->currentWidget()->objectName();
+        const bool usart = name == QStringLiteral("ts6");
+        if (!usart && name != QStringLiteral("ts8"))
+            return std::nullopt;
+        const auto* list = ui::find<QListWidget>(&m_window, usart ? QStringLiteral("lstUsarts")
+                                                                  : QStringLiteral("lstDmaChannels"));
+        const auto* memo =
+            ui::find<CodeView>(&m_window, usart ? QStringLiteral("mmo7") : QStringLiteral("mmo5"));
+        const vornesk::project::ProjectTexts texts = vornesk::project::GenerateProject(m_window.project());
+        const std::size_t count = usart ? texts.usarts.size() : texts.dmaChannels.size();
+        if (static_cast<std::size_t>(list->count()) != count)
+            return fail(QStringLiteral("%1 lists %2 entries, the project has %3")
+                            .arg(list->objectName())
+                            .arg(list->count())
+                            .arg(count));
+        const int row = list->currentRow();
+        if (row < 0) {
+            if (count != 0 || memo->holdsCode())
+                return fail(QStringLiteral("%1 shows code with no entry of %2 picked")
+                                .arg(memo->objectName(), list->objectName()));
+            return std::nullopt;
+        }
+        const auto at = static_cast<std::size_t>(row);
+        const vornesk::Result<std::vector<std::string>> code =
+            usart ? (texts.usarts[at]
+                         ? vornesk::Result<std::vector<std::string>>(texts.usarts[at]->lines)
+                         : vornesk::Result<std::vector<std::string>>::failure(texts.usarts[at].error()))
+                  : (texts.dmaChannels[at]
+                         ? vornesk::Result<std::vector<std::string>>(texts.dmaChannels[at]->lines)
+                         : vornesk::Result<std::vector<std::string>>::failure(texts.dmaChannels[at].error()));
+        QString expected;
+        if (code) {
+            QStringList lines;
+            for (const std::string& line : *code)
+                lines.append(QString::fromStdString(line));
+            expected = lines.join(u'\n');
+        } else {
+            expected = QString::fromStdString(code.error());
+        }
+        if (memo->toPlainText() != expected)
+            return fail(
+                QStringLiteral("%1 does not show entry %2 of %3:\n--- shown\n%4\n--- the project's\n%5")
+                    .arg(memo->objectName())
+                    .arg(row)
+                    .arg(list->objectName(), memo->toPlainText(), expected));
         return std::nullopt;
     }
 

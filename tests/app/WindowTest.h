@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QStyle>
@@ -82,6 +83,17 @@ inline void pick(QComboBox* combo, int index) {
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(item).center());
     if (combo->currentIndex() != index || view->isVisible())
         qFatal("could not pick item %d of %s", index, qPrintable(combo->objectName()));
+}
+
+// Picks a row of a list as a person does: a click on it.
+inline void pickRow(QListWidget* list, int row) {
+    QListWidgetItem* item = list->item(row);
+    if (!item || !list->isVisible() || !list->isEnabled())
+        qFatal("row %d of %s cannot be picked", row, qPrintable(list->objectName()));
+    list->scrollToItem(item);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+    if (list->currentRow() != row)
+        qFatal("could not pick row %d of %s", row, qPrintable(list->objectName()));
 }
 
 inline void pick(QComboBox* combo, const QString& text) {

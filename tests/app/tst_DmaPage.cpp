@@ -1,14 +1,18 @@
 #include "ProjectModel.h"
+#include "app/ProjectRoundTrip.h"
 #include "app/WindowTest.h"
 
 #include "dma/GenDmaCode.h"
 #include "pages/DmaPage.h"
+#include "project/ProjectTexts.h"
 
 #include <QAction>
 #include <QGroupBox>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStandardItemModel>
+#include <QUndoStack>
 
 namespace {
 
@@ -46,6 +50,31 @@ struct DmaWindow : ui::OpenWindow {
     QLabel* sizeError() { return get<QLabel>("lblDmaBufferSizeError"); }
 
     void chooseChannel(int channel) { ui::pick(list("cbb35"), channel - 1); }
+
+    QListWidget* channels() { return get<QListWidget>("lstDmaChannels"); }
+    void add() { ui::click(get<QAbstractButton>("lstDmaChannelsAdd")); }
+    void remove() { ui::click(get<QAbstractButton>("lstDmaChannelsRemove")); }
+    QStringList titles() {
+        QStringList texts;
+        for (int i = 0; i < channels()->count(); ++i)
+            texts << channels()->item(i)->text();
+        return texts;
+    }
+    // What the memo must show for the channel at `index` of the project.
+    QString codeOf(std::size_t index) {
+        const auto code = vornesk::project::GenerateProject(window.project()).dmaChannels.at(index);
+        QStringList lines;
+        for (const auto& line : code->lines)
+            lines << QString::fromStdString(line);
+        return lines.join(QLatin1Char('\n'));
+    }
+    // Whether the channel list lets channel n be picked, and why not.
+    std::pair<bool, QString> offered(int channel) {
+        const QStandardItem* item =
+            qobject_cast<QStandardItemModel*>(list("cbb35")->model())->item(channel - 1);
+        return {item->isEnabled(), item->toolTip()};
+    }
+    QString undoText() { return window.model().history()->undoText(); }
 };
 
 } // namespace
@@ -438,6 +467,81 @@ private slots:
         vornesk::dma::DmaSettings expected;
         expected.bufferSize = "48";
         QCOMPARE(w.memo(), codeFor(expected));
+    }
+
+    // Two channels built by clicking: the one added serves the project's
+    // USART, each shows its own text (the second transmit buffer named after
+    // its channel, as the file has it), a channel in the list cannot be
+    // picked twice, and the file holds both.
+    void twoChannelsBuiltByClicking() {
+        DmaWindow w;
+        QCOMPARE(w.titles(), QStringList{QStringLiteral("Канал 4: USART1_TX")});
+        w.add();
+        QCOMPARE(w.undoText(), QStringLiteral("добавить канал DMA"));
+        QCOMPARE(w.titles(),
+                 (QStringList{QStringLiteral("Канал 4: USART1_TX"), QStringLiteral("Канал 5: USART1_RX")}));
+        QCOMPARE(w.channels()->currentRow(), 1);
+        QCOMPARE(w.memo(), w.codeOf(1));
+        QCOMPARE(w.offered(4), std::make_pair(false, QStringLiteral("Канал 4 уже в списке (USART1_TX)")));
+
+        w.chooseChannel(7);
+        QCOMPARE(w.titles(),
+                 (QStringList{QStringLiteral("Канал 4: USART1_TX"), QStringLiteral("Канал 7: USART2_TX")}));
+        QCOMPARE(w.memo(), w.codeOf(1));
+        QVERIFY2(w.memo().contains(QStringLiteral("BuffTxd7[32]")), qPrintable(w.memo()));
+        QCOMPARE(w.label("pnl67"), QStringLiteral("BuffTxd7[32]"));
+        ui::click(w.check("chk34"));
+
+        const int steps = w.window.model().history()->count();
+        ui::pickRow(w.channels(), 0);
+        QCOMPARE(w.window.model().history()->count(), steps);
+        QCOMPARE(w.memo(), w.codeOf(0));
+        QCOMPARE(w.list("cbb35")->currentText(), QStringLiteral("Канал 4"));
+        QVERIFY(!w.check("chk34")->isChecked());
+        QVERIFY(w.offered(5).first);
+        QCOMPARE(w.offered(7).first, false);
+
+        const QString trip = ui::checkRoundTrip(w.window);
+        QVERIFY2(trip.isEmpty(), qPrintable(trip));
+    }
+
+    // Removing a channel, undoing it (the channel comes back and is shown),
+    // the page with none, and a full list.
+    void removeUndoEmptyAndFull() {
+        DmaWindow w;
+        w.add();
+        ui::pickRow(w.channels(), 0);
+        w.remove();
+        QCOMPARE(w.undoText(), QStringLiteral("удалить канал DMA"));
+        QCOMPARE(w.titles(), QStringList{QStringLiteral("Канал 5: USART1_RX")});
+        QCOMPARE(w.memo(), w.codeOf(0));
+        w.window.model().history()->undo();
+        QCOMPARE(w.titles(),
+                 (QStringList{QStringLiteral("Канал 4: USART1_TX"), QStringLiteral("Канал 5: USART1_RX")}));
+        QCOMPARE(w.channels()->currentRow(), 0);
+        QCOMPARE(w.memo(), w.codeOf(0));
+
+        w.remove();
+        w.remove();
+        QVERIFY(w.window.project().dmaChannels.empty());
+        QCOMPARE(w.memo(), QStringLiteral("DMA1 не используется: добавьте канал в список"));
+        QVERIFY(!w.get<QWidget>("scrollDma")->isEnabled());
+        QVERIFY(!w.get<QAbstractButton>("lstDmaChannelsRemove")->isEnabled());
+        const QString trip = ui::checkRoundTrip(w.window);
+        QVERIFY2(trip.isEmpty(), qPrintable(trip));
+
+        // The USART's two channels first, then the rest in order; seven is all.
+        while (w.get<QAbstractButton>("lstDmaChannelsAdd")->isEnabled())
+            w.add();
+        QCOMPARE(w.titles(),
+                 (QStringList{QStringLiteral("Канал 4: USART1_TX"), QStringLiteral("Канал 5: USART1_RX"),
+                              QStringLiteral("Канал 1: ADC1"), QStringLiteral("Канал 2: USART3_TX"),
+                              QStringLiteral("Канал 3: USART3_RX"), QStringLiteral("Канал 6: USART2_RX"),
+                              QStringLiteral("Канал 7: USART2_TX")}));
+        // The one shown may stay itself; every other is taken.
+        for (int channel = 1; channel <= 6; ++channel)
+            QVERIFY(!w.offered(channel).first);
+        QVERIFY(w.offered(7).first);
     }
 };
 

@@ -5,15 +5,23 @@
 #include "gpio/PinConfig.h"
 #include "gpio/PortInput.h"
 #include "gpio/PortOutput.h"
+#include "project/CommandLine.h"
+#include "support/Process.h"
 #include "text/CodeWriter.h"
 
 #include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QUndoStack>
+
+#include <sstream>
 
 namespace {
 
@@ -34,6 +42,49 @@ QString pinConfigText(int mode, int cnf, char port, bool lock, std::uint16_t mas
     return joined(vornesk::gpio::GenPinConfig({mode, cnf, port, lock, mask}));
 }
 
+QString portOutputText(std::uint16_t set, std::uint16_t reset, char port, bool bitByBit) {
+    return joined(vornesk::gpio::GenPortOutput({set, reset, port, bitByBit}));
+}
+
+QString portInputText(vornesk::gpio::InputStatement statement, int pin, char port) {
+    return QString::fromStdString(vornesk::gpio::GenPortInput({statement, pin, port}));
+}
+
+// The firmware of the project file: `vornesk generate --firmware`, then the
+// tree's own CMake build with the device compiler. Empty when it links; else
+// what went wrong.
+QString firmwareBuildFault(const QString& projectPath, const QString& treeDir) {
+    std::ostringstream out, err;
+    const std::optional<int> generated = vornesk::project::RunCommandLine(
+        {"generate", projectPath.toStdString(), "--firmware", treeDir.toStdString()}, out, err);
+    if (generated != vornesk::project::kExitOk)
+        return QStringLiteral("generate exits with %1: %2")
+            .arg(generated.value_or(-1))
+            .arg(QString::fromStdString(err.str()));
+    if (!QFileInfo(QStringLiteral(VORNESK_ARM_CC)).isExecutable())
+        return QStringLiteral("the device compiler is missing (" VORNESK_ARM_CC
+                              "): install gcc-arm-none-eabi and libnewlib-arm-none-eabi and configure again");
+    const vornesk::testing::RunIn inTree{.workDir = treeDir.toStdString(),
+                                         .pathFirst =
+                                             QFileInfo(QStringLiteral(VORNESK_ARM_CC)).path().toStdString()};
+    for (const std::vector<std::string>& step :
+         {std::vector<std::string>{VORNESK_CMAKE, "-B", "build", "--toolchain", "cmake/arm-none-eabi.cmake",
+                                   "-DCMAKE_C_FLAGS=-Werror"},
+          std::vector<std::string>{VORNESK_CMAKE, "--build", "build"}}) {
+        const vornesk::testing::ProcessRun run = vornesk::testing::RunProcess(step, 300, inTree);
+        if (run.exitCode != 0)
+            return QString::fromStdString(step[1] + " failed:\n" + run.out + run.err);
+    }
+    if (!QFileInfo(QDir(treeDir).filePath(QStringLiteral("build/firmware.elf"))).isFile())
+        return QStringLiteral("no firmware.elf");
+    return {};
+}
+
+QString fileText(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
 // The main window with the "Порты" page shown, as a person finds it after
 // clicking its tab.
 struct PortsPage {
@@ -46,6 +97,15 @@ struct PortsPage {
     }
 
     template <class T = QAbstractButton> T* get(const QString& name) const { return ui::find<T>(page, name); }
+    // Types a whole name into a name field, as a person replaces one, and ends with Enter.
+    void typeName(const QString& field, const QString& name) const {
+        auto* edit = get<QLineEdit>(field);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, name);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
     void click(const QString& name) const { ui::click(get(name)); }
     void subPage(int index) const { ui::showTab(get<QTabWidget>(QStringLiteral("pgc1")), index); }
     void pick(const QString& combo, const QString& item) const { ui::pick(get<QComboBox>(combo), item); }
@@ -707,6 +767,229 @@ private slots:
         history->undo(); // the new group
         QCOMPARE(list->count(), 1);
         QCOMPARE(p.open.window.project().gpio.groups.size(), std::size_t{1});
+    }
+
+    // The board of LEDs on PC8/PC9 and a button on PA0, clicked together as a
+    // new user would: two groups, the output LedOn on the LEDs' port and the
+    // input ButtonPressed on the button's, each with its own port whichever
+    // group is chosen. Every step undoes alone; no pin is in conflict; the
+    // file reopens as it was saved; its firmware links with both functions.
+    void ledsAndAButtonBesideTheirGroups() {
+        using vornesk::gpio::InputStatement;
+        PortsPage p;
+        const auto& project = [&p]() -> const vornesk::project::Project& { return p.open.window.project(); };
+        std::vector<vornesk::project::GpioPageSettings> steps{project().gpio};
+        const auto step = [&] {
+            QVERIFY(!(project().gpio == steps.back()));
+            steps.push_back(project().gpio);
+        };
+
+        p.click(QStringLiteral("rb3"));
+        step();
+        p.click(pinBox(8));
+        step();
+        p.click(pinBox(9));
+        step();
+        p.click(QStringLiteral("rbPinModeOut2"));
+        step();
+        QCOMPARE(p.memo(), pinConfigText(1, 4, 'C', false, 0x0300));
+        p.click(QStringLiteral("btnAddPinGroup"));
+        step();
+        p.click(QStringLiteral("rb1"));
+        step();
+        p.click(pinBox(0));
+        step();
+        QCOMPARE(p.memo(), pinConfigText(0, 1, 'A', false, 0x0001));
+
+        // The output: its own port, not the chosen group's (port A).
+        p.subPage(1);
+        QVERIFY(p.get<QListWidget>(QStringLiteral("lstOutputs"))->count() == 1);
+        p.typeName(QStringLiteral("edtOutputName"), QStringLiteral("LedOn"));
+        step();
+        p.pick(QStringLiteral("cbbOutputPort"), u("Порт C"));
+        step();
+        QVERIFY(p.get(QStringLiteral("rb3"))->isChecked()); // the port buttons show whose port it is
+        p.pick(QStringLiteral("cbb8"), QStringLiteral("SET"));
+        step();
+        p.pick(QStringLiteral("cbb7"), QStringLiteral("SET"));
+        step();
+        QCOMPARE(p.memo(), portOutputText(0x0300, 0, 'C', true));
+        QVERIFY(p.get<QCheckBox>(QStringLiteral("chkOutputAtStart"))->isChecked());
+        QCOMPARE(p.get<QListWidget>(QStringLiteral("lstOutputs"))->item(0)->text(),
+                 u("LedOn (порт C, при запуске)"));
+
+        p.subPage(2);
+        p.typeName(QStringLiteral("edtInputName"), QStringLiteral("ButtonPressed"));
+        step();
+        QCOMPARE(p.get<QComboBox>(QStringLiteral("cbbInputPort"))->currentText(), u("Порт A"));
+        p.pick(QStringLiteral("cbb18"), u("Пин 0"));
+        QCOMPARE(p.memo(), portInputText(InputStatement::TestPinHigh, 0, 'A'));
+        QCOMPARE(p.get<QListWidget>(QStringLiteral("lstInputs"))->item(0)->text(), u("ButtonPressed (PA0)"));
+
+        // Picking the LEDs' group leaves both actions on their ports.
+        p.subPage(0);
+        p.get<QListWidget>(QStringLiteral("lstPinGroups"))->setCurrentRow(0);
+        step();
+        QCOMPARE(p.memo(), pinConfigText(1, 4, 'C', false, 0x0300));
+        p.subPage(2);
+        QCOMPARE(p.memo(), portInputText(InputStatement::TestPinHigh, 0, 'A'));
+        p.subPage(1);
+        QCOMPARE(p.memo(), portOutputText(0x0300, 0, 'C', true));
+
+        const auto& gpio = project().gpio;
+        QCOMPARE(gpio.outputs.size(), std::size_t{1});
+        QCOMPARE(QString::fromStdString(gpio.outputs[0].name), QStringLiteral("LedOn"));
+        QCOMPARE(gpio.outputs[0].port, 'C');
+        QCOMPARE(QString::fromStdString(gpio.inputs[0].name), QStringLiteral("ButtonPressed"));
+        QCOMPARE(gpio.inputs[0].port, 'A');
+
+        // Each step undoes alone, back to the new project, and redoes.
+        QUndoStack* history = p.open.window.model().history();
+        for (std::size_t i = steps.size() - 1; i > 0; --i) {
+            history->undo();
+            QVERIFY2(project().gpio == steps[i - 1], qPrintable(QStringLiteral("undo of step %1").arg(i)));
+        }
+        QVERIFY(!history->canUndo());
+        QCOMPARE(p.get<QLineEdit>(QStringLiteral("edtOutputName"))->text(), QStringLiteral("GpioOutput"));
+        for (std::size_t i = 1; i < steps.size(); ++i) {
+            history->redo();
+            QVERIFY2(project().gpio == steps[i], qPrintable(QStringLiteral("redo of step %1").arg(i)));
+        }
+        QCOMPARE(p.get<QLineEdit>(QStringLiteral("edtInputName"))->text(), QStringLiteral("ButtonPressed"));
+
+        QVERIFY(p.open.window.model().pinConflicts().empty());
+        const QString trip = ui::checkRoundTrip(p.open.window);
+        QVERIFY2(trip.isEmpty(), qPrintable(trip));
+
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("board.vornesk"));
+        QVERIFY(p.open.window.saveProjectAs(file));
+        const QString tree = dir.filePath(QStringLiteral("firmware"));
+        const QString fault = firmwareBuildFault(file, tree);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        const QString output = fileText(tree + QStringLiteral("/generated/gpio_output.c"));
+        const QString input = fileText(tree + QStringLiteral("/generated/gpio_input.c"));
+        QVERIFY2(
+            output.contains(QStringLiteral("void LedOn(void)\n{\n") + portOutputText(0x0300, 0, 'C', true)),
+            qPrintable(output));
+        QVERIFY2(input.contains(QStringLiteral("uint32_t ButtonPressed(void)\n{\n")) &&
+                     input.contains(portInputText(InputStatement::TestPinHigh, 0, 'A')),
+                 qPrintable(input));
+        QVERIFY2(
+            fileText(tree + QStringLiteral("/generated/vornesk_init.c")).contains(QStringLiteral("LedOn();")),
+            "VorneskInit does not set the LEDs at start");
+    }
+
+    // Outputs and inputs come and go beside the groups: a new one gets a free
+    // name on the chosen group's port and is what the sub-page shows; picking
+    // another shows its text; with none left the sub-page has nothing to edit
+    // and writes nothing; each of these is one step of the history.
+    void actionsAreAddedPickedAndRemoved() {
+        PortsPage p;
+        auto* outputs = p.get<QListWidget>(QStringLiteral("lstOutputs"));
+        auto* inputs = p.get<QListWidget>(QStringLiteral("lstInputs"));
+        QUndoStack* history = p.open.window.model().history();
+        p.click(QStringLiteral("rb3"));
+        p.click(pinBox(13));
+        p.subPage(1);
+        p.pick(QStringLiteral("cbb3"), QStringLiteral("RES")); // pin 13 of port A: the output's own port
+        QCOMPARE(p.memo(), portOutputText(0, 1U << 13, 'A', true));
+
+        p.click(QStringLiteral("btnAddOutput"));
+        QCOMPARE(outputs->count(), 2);
+        QCOMPARE(outputs->currentRow(), 1);
+        QCOMPARE(p.get<QLineEdit>(QStringLiteral("edtOutputName"))->text(), QStringLiteral("GpioOutput2"));
+        QCOMPARE(p.get<QComboBox>(QStringLiteral("cbbOutputPort"))->currentText(), u("Порт C"));
+        QVERIFY(!p.get<QCheckBox>(QStringLiteral("chkOutputAtStart"))->isChecked());
+        QVERIFY(p.memo().isEmpty());
+        p.pick(QStringLiteral("cbb3"), QStringLiteral("SET"));
+        QCOMPARE(p.memo(), portOutputText(1U << 13, 0, 'C', true));
+        const auto two = p.open.window.project().gpio;
+
+        outputs->setCurrentRow(0);
+        QCOMPARE(p.memo(), portOutputText(0, 1U << 13, 'A', true));
+        QCOMPARE(p.get<QComboBox>(QStringLiteral("cbbOutputPort"))->currentText(), u("Порт A"));
+        p.click(QStringLiteral("btnRemoveOutput"));
+        p.click(QStringLiteral("btnRemoveOutput"));
+        QCOMPARE(outputs->count(), 0);
+        QVERIFY(p.open.window.project().gpio.outputs.empty());
+        QCOMPARE(p.open.window.project().gpio.output, -1);
+        QVERIFY(p.memo().isEmpty());
+        for (const char* off :
+             {"btnRemoveOutput", "edtOutputName", "cbbOutputPort", "chkOutputAtStart", "cbb1"})
+            QVERIFY2(!p.get<QWidget>(QString::fromLatin1(off))->isEnabled(), off);
+        QVERIFY(p.get(QStringLiteral("btnAddOutput"))->isEnabled());
+        QVERIFY(p.get<QLineEdit>(QStringLiteral("edtOutputName"))->text().isEmpty());
+        history->undo();
+        history->undo();
+        history->undo(); // the pick of the first
+        QVERIFY(p.open.window.project().gpio == two);
+        QCOMPARE(outputs->count(), 2);
+        QCOMPARE(p.memo(), portOutputText(1U << 13, 0, 'C', true));
+
+        // An input added beside the groups reads the chosen group's first pin.
+        p.subPage(2);
+        p.click(QStringLiteral("btnAddInput"));
+        QCOMPARE(inputs->count(), 2);
+        QCOMPARE(p.get<QLineEdit>(QStringLiteral("edtInputName"))->text(), QStringLiteral("GpioInput2"));
+        QCOMPARE(p.memo(), portInputText(vornesk::gpio::InputStatement::TestPinHigh, 13, 'C'));
+        inputs->setCurrentRow(0);
+        QCOMPARE(p.memo(), portInputText(vornesk::gpio::InputStatement::TestPinHigh, 0, 'A'));
+        const QString trip = ui::checkRoundTrip(p.open.window);
+        QVERIFY2(trip.isEmpty(), qPrintable(trip));
+    }
+
+    // A name the firmware cannot take is shown in red with the reason and
+    // never reaches the project; the next good one is taken again.
+    void aRefusedNameIsShownAndNeverStored_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("not a C name")
+            << QStringLiteral("edtOutputName") << QStringLiteral("Led-On") << u("не имя C");
+        QTest::newRow("a digit first")
+            << QStringLiteral("edtInputName") << QStringLiteral("1Button") << u("не имя C");
+        QTest::newRow("a keyword") << QStringLiteral("edtOutputName") << QStringLiteral("int")
+                                   << u("ключевое слово");
+        QTest::newRow("the generated code's")
+            << QStringLiteral("edtInputName") << QStringLiteral("USART1_Init") << u("сгенерированный код");
+        QTest::newRow("the input's name on the output")
+            << QStringLiteral("edtOutputName") << QStringLiteral("GpioInput") << u("функции чтения 1");
+        QTest::newRow("the output's name on the input")
+            << QStringLiteral("edtInputName") << QStringLiteral("GpioOutput") << u("функции вывода 1");
+        QTest::newRow("none") << QStringLiteral("edtOutputName") << QString() << u("не задано");
+    }
+
+    void aRefusedNameIsShownAndNeverStored() {
+        QFETCH(QString, field);
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        PortsPage p;
+        const bool output = field == QStringLiteral("edtOutputName");
+        p.subPage(output ? 1 : 2);
+        const auto stored = [&] {
+            const auto& gpio = p.open.window.project().gpio;
+            return QString::fromStdString(output ? gpio.outputs[0].name : gpio.inputs[0].name);
+        };
+        auto* refusal = p.get<QLabel>(output ? QStringLiteral("lblOutputNameRefused")
+                                             : QStringLiteral("lblInputNameRefused"));
+        auto* edit = p.get<QLineEdit>(field);
+        QVERIFY(!refusal->isVisible());
+
+        p.typeName(field, name);
+        QCOMPARE(edit->text(), name);
+        QVERIFY(stored() != name);
+        QVERIFY(refusal->isVisible());
+        QVERIFY2(refusal->text().contains(reason), qPrintable(refusal->text()));
+        QCOMPARE(edit->palette().color(QPalette::Text), QColor(Qt::red));
+        QVERIFY(p.open.window.project().gpio.outputs.size() == 1 &&
+                p.open.window.project().gpio.inputs.size() == 1);
+        QVERIFY(vornesk::project::ProjectToJson(p.open.window.project()).ok());
+
+        p.typeName(field, QStringLiteral("Button_2"));
+        QCOMPARE(stored(), QStringLiteral("Button_2"));
+        QVERIFY(!refusal->isVisible());
+        QVERIFY(edit->palette().color(QPalette::Text) != QColor(Qt::red));
     }
 
     // Every control of the page says what it sets in its tool tip.

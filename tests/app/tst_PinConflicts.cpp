@@ -51,8 +51,8 @@ class PinConflictsTest : public QObject {
 
 private slots:
     // PA9 ticked on "Порты" while USART1 sends on it: both pages say so, the
-    // status bar counts it, a click leads to the other page; unticking ends
-    // it, undo brings it back.
+    // status bar counts it (and the read of PA0 the group leaves), a click
+    // leads to the other page; unticking ends it, undo brings it back.
     void conflictFollowsBothPagesAndTheStatusBar() {
         ui::OpenWindow open;
         MainWindow& w = open.window;
@@ -67,8 +67,10 @@ private slots:
         QVERIFY2(onUsart.contains(u("PA9")) && onUsart.contains(u("Порты")), qPrintable(onUsart));
         const QString onPorts = shownConflicts(w, QStringLiteral("TabSheet1"));
         QVERIFY2(onPorts.contains(u("PA9")) && onPorts.contains(u("USART1_TX")), qPrintable(onPorts));
+        // A group on port A leaves PA0, which the new project's input reads, unconfigured.
+        QVERIFY2(onPorts.contains(u("PA0: «Чтение данных» GpioInput")), qPrintable(onPorts));
         QVERIFY(conflictCount(w)->isVisible());
-        QVERIFY(conflictCount(w)->text().contains(u("Конфликты выводов: 1")));
+        QVERIFY(conflictCount(w)->text().contains(u("Конфликты выводов: 2")));
 
         followFirstLink(conflictLine(w, QStringLiteral("ts6")));
         QCOMPARE(currentPage(w), QStringLiteral("TabSheet1"));
@@ -104,6 +106,40 @@ private slots:
         w.setProject(project);
         QVERIFY(shownConflicts(w, QStringLiteral("ts3")).isEmpty());
         QVERIFY(shownConflicts(w, QStringLiteral("TabSheet1")).isEmpty());
+    }
+
+    // A board warning stands on its page's red line and in the status bar's
+    // count, whose click shows that page; the page's change that mends it
+    // takes it away. Leaving a page out of the firmware warns too.
+    void boardWarningOnItsPageAndInTheStatusBar() {
+        ui::OpenWindow open;
+        MainWindow& w = open.window;
+        auto* count = ui::find<QLabel>(&w, QStringLiteral("lblBoardWarnings"));
+        QVERIFY(!count->isVisible());
+        QVERIFY(shownConflicts(w, QStringLiteral("ts8")).isEmpty());
+
+        auto project = w.project();
+        project.usarts.front().usart = 2; // the channel still serves USART1
+        w.setProject(project);
+        const QString onDma = shownConflicts(w, QStringLiteral("ts8"));
+        QVERIFY2(onDma.contains(u("USART1_TX")) && onDma.contains(u("USART1 нет в списке страницы USART")),
+                 qPrintable(onDma));
+        QVERIFY(shownConflicts(w, QStringLiteral("ts6")).isEmpty());
+        QVERIFY(count->isVisible());
+        QVERIFY(count->text().contains(u("Предупреждения: 1")));
+        ui::showPage(w, QStringLiteral("TabSheet1"));
+        followFirstLink(count);
+        QCOMPARE(currentPage(w), QStringLiteral("ts8"));
+
+        w.model().change(nullptr, QStringLiteral("USART"),
+                         [](vornesk::project::Project& p) { p.usarts.front().usart = 1; });
+        QVERIFY(shownConflicts(w, QStringLiteral("ts8")).isEmpty());
+        QVERIFY(!count->isVisible());
+
+        w.model().change(nullptr, QStringLiteral("прошивка"),
+                         [](vornesk::project::Project& p) { p.firmware.usart = false; });
+        QVERIFY(shownConflicts(w, QStringLiteral("ts8")).contains(u("страницы USART нет в прошивке")));
+        QVERIFY(count->isVisible());
     }
 
     // "Справка" is the map of the project's device: its package's pins, what

@@ -1,9 +1,12 @@
+#include "ProjectModel.h"
+#include "app/ProjectRoundTrip.h"
 #include "app/WindowTest.h"
 
 #include "widgets/DiagramCanvas.h"
 
 #include <QLabel>
 #include <QSpinBox>
+#include <QUndoStack>
 
 namespace {
 
@@ -350,6 +353,42 @@ private slots:
         for (const char* hidden : {"rb56", "rb57", "rb58", "lbl133"})
             QVERIFY2(ui::find<QWidget>(&open.window, QString::fromLatin1(hidden))->isHidden(), hidden);
         QCOMPARE(memo(&open.window), ui::fixtureAsMemo(QStringLiteral("rtc/default.txt")));
+    }
+
+    // The one RTC is used or not by its box: unticked, the project has none,
+    // the drawing is greyed and the memo says why it is empty; ticked again, it starts as a new project's;
+    // each is a step, and undo brings back the RTC as it was.
+    void usedBoxSwitchesTheRtcOnAndOff() {
+        ui::OpenWindow open;
+        MainWindow& w = open.window;
+        ui::showPage(w, kPage);
+        ui::click(radio(&w, "rb55")); // HSE/128
+        const QString hseCode = memo(&w);
+        QCheckBox* used = check(&w, "chkRtcUsed");
+        QVERIFY(used->isChecked() && used->isEnabled());
+
+        ui::click(used);
+        QVERIFY(w.project().rtcs.empty());
+        QCOMPARE(w.model().history()->undoText(), QString::fromUtf8("RTC используется"));
+        QCOMPARE(memo(&w), QString::fromUtf8("RTC не используется: отметьте «RTC используется»"));
+        QVERIFY(!ui::find<QWidget>(&w, QStringLiteral("rtcScrollBox"))->isEnabled());
+        QVERIFY(used->isEnabled());
+
+        ui::click(used);
+        QCOMPARE(w.project().rtcs, std::vector<vornesk::project::RtcPageSettings>(1));
+        QVERIFY(radio(&w, "rb53")->isChecked());
+        QVERIFY(ui::find<QWidget>(&w, QStringLiteral("rtcScrollBox"))->isEnabled());
+
+        w.model().history()->undo();
+        w.model().history()->undo();
+        QVERIFY(used->isChecked());
+        QVERIFY(radio(&w, "rb55")->isChecked());
+        QCOMPARE(memo(&w), hseCode);
+
+        // Saved and reopened off (the round trip starts a new history).
+        ui::click(used);
+        const QString trip = ui::checkRoundTrip(w);
+        QVERIFY2(trip.isEmpty(), qPrintable(trip));
     }
 };
 

@@ -59,9 +59,19 @@ private slots:
             {"ts6", "скорость обмена", [](MainWindow& w) { Type(w, "cbb34", "115200"); }},
             {"ts6", "прерывание от RXNE", [](MainWindow& w) { Click(w, "chk26"); }},
             {"ts6", "чётность", [](MainWindow& w) { Pick(w, "cbbParity", 2); }},
+            {"ts6", "добавить USART", [](MainWindow& w) { Click(w, "lstUsartsAdd"); }},
+            // Picking an entry of a list is no step: the removal is the only one.
+            {"ts6", "удалить USART",
+             [](MainWindow& w) {
+                 ui::pickRow(ui::find<QListWidget>(&w, QStringLiteral("lstUsarts")), 0);
+                 Click(w, "lstUsartsRemove");
+             }},
             {"ts8", "размер буфера DMA", [](MainWindow& w) { Type(w, "cbb39", "128"); }},
             {"ts8", "кольцевой режим", [](MainWindow& w) { Click(w, "chk32"); }},
+            {"ts8", "добавить канал DMA", [](MainWindow& w) { Click(w, "lstDmaChannelsAdd"); }},
+            {"ts8", "удалить канал DMA", [](MainWindow& w) { Click(w, "lstDmaChannelsRemove"); }},
             {"ts3", "источник тактирования RTC", [](MainWindow& w) { Click(w, "rb54"); }},
+            {"ts3", "RTC используется", [](MainWindow& w) { Click(w, "chkRtcUsed"); }},
             {"TabSheet1", "порт", [](MainWindow& w) { Click(w, "rb3"); }},
             {"tsCLK", "линейка микроконтроллеров", [](MainWindow& w) { Pick(w, "cbb25", 1); }},
         };

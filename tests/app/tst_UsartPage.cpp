@@ -1,12 +1,17 @@
 #include "ProjectModel.h"
+#include "app/ProjectRoundTrip.h"
 #include "app/WindowTest.h"
 
 #include "pages/UsartPage.h"
+#include "project/ProjectTexts.h"
 
 #include <QAction>
 #include <QGroupBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
+#include <QStandardItemModel>
+#include <QTemporaryDir>
 #include <QUndoStack>
 
 namespace {
@@ -66,6 +71,44 @@ struct OpenPage {
 QString S(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
+
+// The USART page of an open window and its list of USARTs.
+struct UsartWindow : ui::OpenWindow {
+    UsartWindow() { ui::showPage(window, QStringLiteral("ts6")); }
+    QListWidget* list() const { return ui::find<QListWidget>(&window, QStringLiteral("lstUsarts")); }
+    QAbstractButton* button(const char* name) const {
+        return ui::find<QAbstractButton>(&window, QString::fromLatin1(name));
+    }
+    void add() { ui::click(button("lstUsartsAdd")); }
+    void remove() { ui::click(button("lstUsartsRemove")); }
+    QStringList titles() const {
+        QStringList texts;
+        for (int i = 0; i < list()->count(); ++i)
+            texts << list()->item(i)->text();
+        return texts;
+    }
+    QString memo() const { return ui::memoText(&window, QStringLiteral("mmo7")); }
+    // What the memo must show for the USART at `index` of the project.
+    QString codeOf(std::size_t index) const {
+        const auto code = vornesk::project::GenerateProject(window.project()).usarts.at(index);
+        QStringList lines;
+        for (const std::string& line : code->lines)
+            lines << QString::fromStdString(line);
+        return lines.join(QLatin1Char('\n'));
+    }
+    // Whether the USART number list lets USARTn be picked, and why not.
+    std::pair<bool, QString> offered(int usart) const {
+        auto* numbers = ui::find<QComboBox>(&window, QStringLiteral("cbbUsartNumb"));
+        const QStandardItem* item = qobject_cast<QStandardItemModel*>(numbers->model())->item(usart - 1);
+        return {item->isEnabled(), item->toolTip()};
+    }
+    void typeRate(const QString& rate) {
+        auto* baud = ui::find<QComboBox>(&window, QStringLiteral("cbb34"));
+        ui::typeInto(baud, rate);
+        QTest::keyClick(baud->lineEdit(), Qt::Key_Return);
+    }
+    QString undoText() const { return window.model().history()->undoText(); }
+};
 
 } // namespace
 
@@ -258,6 +301,24 @@ private slots:
         // The page in view follows the clock at once.
         QCOMPARE(p.text("lbl111"), QStringLiteral("27MHz"));
         QCOMPARE(p.text("lbl108"), QStringLiteral("0x0AFD"));
+    }
+
+    // A firmware without the clock page runs the reset HSI: the page in
+    // view shows that bus clock and its BRR at once, and the clock page's
+    // again when it goes back in.
+    void firmwareWithoutTheClockPageRunsTheResetHsi() {
+        OpenPage p;
+        QCOMPARE(p.text("lbl108"), QStringLiteral("0x1D4C")); // 72 MHz / 9600
+        const auto clockInFirmware = [&p](bool in) {
+            p.model.change(nullptr, QStringLiteral("прошивка"),
+                           [in](vornesk::project::Project& project) { project.firmware.clock = in; });
+        };
+        clockInFirmware(false);
+        QCOMPARE(p.text("lbl111"), QStringLiteral("8MHz"));
+        QCOMPARE(p.text("lbl108"), QStringLiteral("0x0341")); // 8 MHz / 9600
+        QVERIFY(p.memo().contains(QStringLiteral("0x0341")));
+        clockInFirmware(true);
+        QCOMPARE(p.text("lbl108"), QStringLiteral("0x1D4C"));
     }
 
     void usart2And3UsePclk1AndTheirOwnPinsOnly() {
@@ -786,6 +847,141 @@ private slots:
         ui::find<QAction>(&w, QStringLiteral("actUndo"))->trigger();
         QCOMPARE(ui::find<QComboBox>(&w, QStringLiteral("cbb26"))->currentText(), S("Делить на 2"));
         QCOMPARE(label("lbl48"), QStringLiteral("4MHz"));
+    }
+
+    // Two USARTs built by clicking: each shows its own settings and text,
+    // neither can become the other, the file holds both, and picking one is
+    // no change of the project.
+    void twoUsartsBuiltByClicking() {
+        UsartWindow w;
+        QCOMPARE(w.titles(), QStringList{S("USART1, 9600 бод")});
+        w.add();
+        QCOMPARE(w.undoText(), S("добавить USART"));
+        QCOMPARE(w.titles(), (QStringList{S("USART1, 9600 бод"), S("USART2, 9600 бод")}));
+        QCOMPARE(w.list()->currentRow(), 1);
+        QCOMPARE(ui::find<QComboBox>(&w.window, QStringLiteral("cbbUsartNumb"))->currentText(),
+                 QStringLiteral("USART2"));
+        w.typeRate(QStringLiteral("115200"));
+        ui::click(w.button("chk25"));
+        QCOMPARE(w.titles(), (QStringList{S("USART1, 9600 бод"), S("USART2, 115200 бод")}));
+        QCOMPARE(w.memo(), w.codeOf(1));
+        QVERIFY(w.memo().contains(QStringLiteral("void USART2_Init(void)")));
+        QCOMPARE(w.offered(1), std::make_pair(false, S("USART1 уже есть в списке")));
+        QCOMPARE(w.offered(3), std::make_pair(true, QString()));
+
+        const int steps = w.window.model().history()->count();
+        ui::pickRow(w.list(), 0);
+        QCOMPARE(w.window.model().history()->count(), steps);
+        QCOMPARE(w.memo(), w.codeOf(0));
+        QCOMPARE(ui::find<QComboBox>(&w.window, QStringLiteral("cbb34"))->currentText(),
+                 QStringLiteral("9600"));
+        QVERIFY(!w.button("chk25")->isChecked());
+        QCOMPARE(w.offered(2), std::make_pair(false, S("USART2 уже есть в списке")));
+        QVERIFY(w.offered(1).first);
+
+        QCOMPARE(w.window.project().usarts.size(), std::size_t(2));
+        QCOMPARE(w.window.project().usarts[1].baudRate, std::string("115200"));
+        const QString trip = ui::checkRoundTrip(w.window);
+        QVERIFY2(trip.isEmpty(), qPrintable(trip));
+    }
+
+    // Removing the USART shown leaves the next one shown; undo brings the
+    // removed one back and shows it; undoing to the saved state clears the
+    // mark. With no USART left the page is off.
+    void removeUndoAndTheEmptyPage() {
+        UsartWindow w;
+        w.add();
+        w.typeRate(QStringLiteral("57600"));
+        QTemporaryDir dir;
+        QVERIFY(w.window.saveProjectAs(dir.filePath(QStringLiteral("two.vornesk"))));
+        ui::pickRow(w.list(), 0);
+        QVERIFY(!w.window.isWindowModified());
+        w.remove();
+        QCOMPARE(w.undoText(), S("удалить USART"));
+        QVERIFY(w.window.isWindowModified());
+        QCOMPARE(w.titles(), QStringList{S("USART2, 57600 бод")});
+        QCOMPARE(w.list()->currentRow(), 0);
+        QCOMPARE(w.memo(), w.codeOf(0));
+        QVERIFY(w.offered(1).first);
+
+        ui::showPage(w.window, QStringLiteral("ts7"));
+        w.window.model().history()->undo();
+        ui::showPage(w.window, QStringLiteral("ts6"));
+        QCOMPARE(w.titles(), (QStringList{S("USART1, 9600 бод"), S("USART2, 57600 бод")}));
+        QCOMPARE(w.list()->currentRow(), 0);
+        QCOMPARE(w.memo(), w.codeOf(0));
+        QVERIFY(!w.window.isWindowModified());
+
+        // Undo of a change to the second USART shows the second one.
+        ui::pickRow(w.list(), 0);
+        w.window.model().history()->undo(); // the rate of USART2
+        QCOMPARE(w.list()->currentRow(), 1);
+        QCOMPARE(ui::find<QComboBox>(&w.window, QStringLiteral("cbb34"))->currentText(),
+                 QStringLiteral("9600"));
+
+        w.remove();
+        w.remove();
+        QCOMPARE(w.list()->count(), 0);
+        QVERIFY(w.window.project().usarts.empty());
+        QCOMPARE(w.memo(), S("USART не используется: добавьте USART в список"));
+        QVERIFY(!ui::find<QWidget>(&w.window, QStringLiteral("scrollUsart"))->isEnabled());
+        QVERIFY(!w.button("lstUsartsRemove")->isEnabled());
+        QVERIFY(w.button("lstUsartsAdd")->isEnabled());
+        const QString trip = ui::checkRoundTrip(w.window);
+        QVERIFY2(trip.isEmpty(), qPrintable(trip));
+
+        w.add();
+        QCOMPARE(w.titles(), QStringList{S("USART1, 9600 бод")});
+        QVERIFY(ui::find<QWidget>(&w.window, QStringLiteral("scrollUsart"))->isEnabled());
+        QCOMPARE(w.memo(), w.codeOf(0));
+    }
+
+    // "Добавить" gives the device's first USART not yet listed, and stops
+    // where the device has no more: a low-density chip has no USART3.
+    void addingStopsAtTheDevicesUsarts_data() {
+        QTest::addColumn<QString>("device");
+        QTest::addColumn<QStringList>("titles");
+        QTest::newRow("STM32F103C8") << QStringLiteral("STM32F103C8")
+                                     << QStringList{S("USART1, 9600 бод"), S("USART2, 9600 бод"),
+                                                    S("USART3, 9600 бод")};
+        QTest::newRow("STM32F103C6") << QStringLiteral("STM32F103C6")
+                                     << QStringList{S("USART1, 9600 бод"), S("USART2, 9600 бод")};
+    }
+    void addingStopsAtTheDevicesUsarts() {
+        QFETCH(QString, device);
+        QFETCH(QStringList, titles);
+        UsartWindow w;
+        vornesk::project::Project project;
+        project.clock.device = vornesk::project::DeviceLine::F103;
+        project.firmware.device = device.toStdString();
+        w.window.setProject(project);
+        while (w.button("lstUsartsAdd")->isEnabled())
+            w.add();
+        QCOMPARE(w.titles(), titles);
+        // USART1 removed, the one added again is USART1, at the end.
+        ui::pickRow(w.list(), 0);
+        w.remove();
+        w.add();
+        QCOMPARE(w.titles().last(), S("USART1, 9600 бод"));
+        if (titles.size() == 2)
+            QCOMPARE(w.offered(3), std::make_pair(false, S("У STM32F103C6 нет USART3")));
+    }
+
+    // The second USART's pins in conflict are told on the page's line, and
+    // go with it.
+    void secondUsartsConflictsShowOnThePageLine() {
+        UsartWindow w;
+        w.add(); // USART2: TX on PA2
+        ui::showPage(w.window, QStringLiteral("TabSheet1"));
+        ui::click(ui::find<QAbstractButton>(ui::find<QWidget>(&w.window, QStringLiteral("TabSheet1")),
+                                            ui::pinBox(2)));
+        ui::showPage(w.window, QStringLiteral("ts6"));
+        auto* line = ui::find<QLabel>(ui::find<QWidget>(&w.window, QStringLiteral("ts6")),
+                                      QStringLiteral("pinConflicts"));
+        QVERIFY(line->isVisible());
+        QVERIFY2(line->toolTip().contains(QStringLiteral("PA2")), qPrintable(line->toolTip()));
+        w.remove();
+        QVERIFY(!line->isVisible());
     }
 };
 

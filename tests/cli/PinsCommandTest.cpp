@@ -33,6 +33,7 @@ const std::string kBluePill = std::string(VORNESK_FIXTURES_DIR) + "/firmware/blu
 Project Conflicting() {
     Project p;
     p.gpio.groups = {{.port = 'A', .pins = 1 << 9 | 1 << 13, .mode = vornesk::project::PinMode::Output2MHz}};
+    p.gpio.inputs.front().pin = 13; // not PA0, which no group configures
     return p;
 }
 

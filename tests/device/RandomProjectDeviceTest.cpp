@@ -17,6 +17,7 @@
 #include "clock/InitClk.h"
 #include "device/DeviceHarness.h"
 #include "firmware/Devices.h"
+#include "project/Board.h"
 #include "project/Firmware.h"
 #include "project/PinMap.h"
 #include "project/ProjectFile.h"
@@ -181,28 +182,64 @@ Project DrawProject(std::mt19937_64& random, std::size_t index) {
         p.gpio.inputs[i].port = p.gpio.groups[random() % p.gpio.groups.size()].port;
     }
     // Each USART and channel once; a channel works with its first request.
-    std::vector<int> usarts{1, 2, 3}, channels{1, 2, 3, 4, 5, 6, 7};
+    // A USART with its clock off and a channel whose USART the firmware does
+    // not set up (channel 1 serves ADC1, which no page does) are warned of,
+    // so the drawing keeps to the channels of the project's USARTs, in the
+    // direction of their data, but now and then: those are refused.
+    // A board that moves USART data by DMA sets up its USARTs: most of the
+    // time the USART page goes into a firmware with the DMA page.
+    if (p.firmware.dma && !p.firmware.usart && random() % 4 != 0)
+        p.firmware.usart = true;
+    std::vector<int> usarts{1, 2, 3};
     std::shuffle(usarts.begin(), usarts.end(), random);
-    std::shuffle(channels.begin(), channels.end(), random);
-    for (std::size_t i = 0; i < p.usarts.size(); ++i)
+    for (std::size_t i = 0; i < p.usarts.size(); ++i) {
         p.usarts[i].usart = usarts[i];
+        p.usarts[i].clockOn = p.usarts[i].clockOn || random() % 8 != 0;
+    }
+    // A board that clocks its RTC from HSE/128 starts the HSE, most of the
+    // time: without it the RTC is warned of and the project refused.
+    const bool rtcOnHse = std::any_of(p.rtcs.begin(), p.rtcs.end(), [](const project::RtcPageSettings& r) {
+        return r.source == rtc::RtcSource::HseDiv128;
+    });
+    if (rtcOnHse && random() % 4 != 0 && !project::RunningOscillatorsOf(p).hse) {
+        p.firmware.clock = true;
+        p.clock.sysClk = clock::SysClkSource::Hse;
+    }
+    std::vector<int> channels;
+    const bool anyChannel = random() % 8 == 0;
+    for (int channel = 1; channel <= dma::kDmaChannelCount; ++channel) {
+        const std::string_view request = dma::DmaRequestsOf(channel)[0];
+        if (anyChannel ||
+            (dma::IsUsartRequest(request) &&
+             std::any_of(p.usarts.begin(), p.usarts.end(),
+                         [&](const project::UsartPageSettings& u) { return u.usart == request[5] - '0'; })))
+            channels.push_back(channel);
+    }
+    std::shuffle(channels.begin(), channels.end(), random);
+    if (p.dmaChannels.size() > channels.size())
+        p.dmaChannels.resize(channels.size());
     for (std::size_t i = 0; i < p.dmaChannels.size(); ++i) {
-        p.dmaChannels[i].channel = channels[i];
-        p.dmaChannels[i].request = std::string(dma::DmaRequestsOf(channels[i])[0]);
+        dma::DmaSettings& d = p.dmaChannels[i];
+        d.channel = channels[i];
+        d.request = std::string(dma::DmaRequestsOf(channels[i])[0]);
+        if (random() % 8 != 0)
+            d.readFromMemory = dma::IsTransmitRequest(d.request);
     }
     return p;
 }
 
 // Why `vornesk generate --firmware --strict` would refuse the project, or
 // nothing: its file must read back as the same project, the device be one of
-// its line, no clock break a limit, no pin be claimed twice, every page of
-// the firmware have code.
+// its line, no clock break a limit, no pin be claimed twice, the board have
+// no warning, every page of the firmware have code.
 std::optional<std::string> StrictRefusal(const Project& p) {
     // The cheap checks that refuse the most come first.
     if (const auto breaches = project::ClockLimitBreaches(p); !breaches.empty())
         return breaches.front();
     if (const auto conflicts = project::PinConflicts(p); !conflicts.empty())
         return conflicts.front().text;
+    if (const auto warnings = project::BoardWarnings(p); !warnings.empty())
+        return warnings.front().text;
     const Result<std::string> json = project::ProjectToJson(p);
     if (!json)
         return json.error();
@@ -231,12 +268,6 @@ clock::Oscillators Running(const Project& p) {
     return clock::RunningOscillators(clock::ComputeClockTree(project::TreeSettingsOf(p.clock)).model);
 }
 
-// Whether the firmware starts the HSE: InitClk does for a route through it,
-// or where its box is ticked.
-bool HseRuns(const Project& p) {
-    return Chosen(p, "clock") && Running(p).hse;
-}
-
 // The USART of the firmware with this number, or none.
 const project::UsartPageSettings* UsartIn(const Project& p, int n) {
     if (!Chosen(p, "usart"))
@@ -254,11 +285,6 @@ template <class T, class F> bool AnyOf(const std::vector<T>& list, F&& f) {
 // "USART2"
 std::string UsartName(int n) {
     return "USART" + std::to_string(n);
-}
-
-// The USART (1..3) a DMA request serves, 0 for another peripheral's.
-int UsartOfRequest(std::string_view request) {
-    return dma::IsUsartRequest(request) ? request[5] - '0' : 0;
 }
 
 // What went wrong in one project's run, one line each.
@@ -307,76 +333,14 @@ struct KnownFault {
     std::function<bool(const Project&, const std::string& problem)> causes;
 };
 
-bool Has(const std::string& text, std::string_view piece) {
-    return text.find(piece) != std::string::npos;
-}
-
 const std::vector<KnownFault>& KnownFaults() {
-    static const std::vector<KnownFault> known = {
-        // Known fault to be closed: the DMA page sets DMAT/DMAR in the CR3 of
-        // its request's USART whether or not the firmware configures that
-        // USART; without the USART page (or with another USART on it) the
-        // USART's clock is off and the write is lost.
-        {"DMA request of a USART the firmware does not configure",
-         [](const Project& p) {
-             return Chosen(p, "dma") && AnyOf(p.dmaChannels, [&p](const dma::DmaSettings& d) {
-                        const int usart = UsartOfRequest(d.request);
-                        const project::UsartPageSettings* u = UsartIn(p, usart);
-                        return usart != 0 && !(u && u->clockOn);
-                    });
-         },
-         [](const Project& p, const std::string& problem) {
-             return AnyOf(p.dmaChannels, [&](const dma::DmaSettings& d) {
-                 const int usart = UsartOfRequest(d.request);
-                 const project::UsartPageSettings* u = UsartIn(p, usart);
-                 return usart != 0 && !(u && u->clockOn) && problem.starts_with(UsartName(usart) + ".CR3 ");
-             });
-         }},
-        // Known fault to be closed: an RTC on HSE/128 while nothing starts
-        // the HSE (SYSCLK from HSI, or the clock page left out) never runs:
-        // RtcInit gives up with 2 (or, as it once did, waits for RSF for ever).
-        {"RTC from HSE/128 with no HSE started",
-         [](const Project& p) {
-             return Chosen(p, "rtc") && !HseRuns(p) && AnyOf(p.rtcs, [](const project::RtcPageSettings& r) {
-                        return r.source == rtc::RtcSource::HseDiv128;
-                    });
-         },
-         [](const Project&, const std::string& problem) {
-             return Has(problem, "VorneskInit never returns") || Has(problem, "RtcInit returns 2");
-         }},
-        // Known fault to be closed: without the clock page the chip runs at
-        // the reset HSI 8 MHz, while the USART's BRR is worked out for the
-        // project's clock tree.
-        {"BRR for the project's clock without the clock page",
-         [](const Project& p) { return Chosen(p, "usart") && !Chosen(p, "clock"); },
-         [](const Project& p, const std::string& problem) {
-             return AnyOf(p.usarts, [&](const project::UsartPageSettings& u) {
-                 return problem.starts_with(UsartName(u.usart) + ".BRR ");
-             });
-         }},
-        // Known fault to be closed: USART3 is accepted on the low-density
-        // devices, which have two USARTs.
-        {"USART3 on a device with two USARTs",
-         [](const Project& p) { return UsartIn(p, 3) && firmware::IsLowDensity(project::ProjectDevice(p)); },
-         [](const Project&, const std::string& problem) {
-             return problem.starts_with("USART3 clocked on ");
-         }},
-        // Known, and left as the settings ask: with "Тактирование USART" off,
-        // USARTn_Init switches the USART's clock off before it sets UE, TE,
-        // RE and the interrupt enables, so those accesses reach no USART.
-        {"USART page with its clock off writes the USART",
-         [](const Project& p) {
-             return Chosen(p, "usart") &&
-                    AnyOf(p.usarts, [](const project::UsartPageSettings& u) { return !u.clockOn; });
-         },
-         [](const Project& p, const std::string& problem) {
-             return AnyOf(p.usarts, [&](const project::UsartPageSettings& u) {
-                 const std::string usart = UsartName(u.usart);
-                 return !u.clockOn && problem.starts_with(usart + ".") &&
-                        problem.ends_with(" while " + usart + "EN is off");
-             });
-         }},
-    };
+    // None is known now. The faults held back here until they were mended
+    // (a DMA request of a USART the firmware does not configure, the RTC on
+    // HSE/128 with no HSE started, BRR for the project's clock without the
+    // clock page, USART3 on a device with two USARTs, a USART page with its
+    // clock off writing the USART) are warnings of the board now, and a
+    // project with a warning is refused by the strict generation.
+    static const std::vector<KnownFault> known;
     return known;
 }
 
@@ -436,7 +400,9 @@ std::vector<Coverage> CoverageRows() {
     for (int n = 1; n <= usart::kUsartCount; ++n)
         rows.push_back(
             {UsartName(n) + " in the firmware", [n](const Project& p) { return UsartIn(p, n) != nullptr; }});
-    for (int channel = 1; channel <= dma::kDmaChannelCount; ++channel)
+    // Channel 1 serves ADC1 and timers, which no page sets up: a firmware
+    // with it is warned of and never valid.
+    for (int channel = 2; channel <= dma::kDmaChannelCount; ++channel)
         rows.push_back(
             {"DMA1 channel " + std::to_string(channel) + " in the firmware", [channel](const Project& p) {
                  return Chosen(p, "dma") && AnyOf(p.dmaChannels, [channel](const dma::DmaSettings& d) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -65,13 +66,20 @@ Project BluePill() {
     p.clock.usbUsed = true;
     p.clock.hseOn = p.clock.pllOn = true;
     p.gpio.groups = {Group('C', 1 << 13, PinMode::Output2MHz)};
+    // As the fixture: the input on the LED's pin.
+    p.gpio.inputs.front().port = 'C';
+    p.gpio.inputs.front().pin = 13;
+    p.gpio.inputs.front().statement = vornesk::gpio::InputStatement::TestPinLow;
     p.usarts.front().baudRate = "115200";
     return p;
 }
 
+// The groups alone: no input action reads a pin they leave (the reads have rows of their own).
 Project WithGroups(Project p, std::vector<PinGroup> groups) {
     p.gpio.groups = std::move(groups);
     p.gpio.group = 0;
+    p.gpio.inputs.clear();
+    p.gpio.input = -1;
     return p;
 }
 
@@ -99,11 +107,11 @@ TEST(PinConflicts, EachKindWithItsNotes) {
     Project usart3OnQfn = BluePill();
     usart3OnQfn.firmware.device = "STM32F103T8";
     usart3OnQfn.usarts.front().usart = 3;
-    usart3OnQfn.gpio.groups = {Group('A', 1 << 0, PinMode::Output2MHz)};
+    usart3OnQfn = WithGroups(usart3OnQfn, {Group('A', 1 << 0, PinMode::Output2MHz)});
     usart3OnQfn.rtcs.front().source = vornesk::rtc::RtcSource::Lsi;
     Project lseOnQfn = BluePill();
     lseOnQfn.firmware.device = "STM32F103TB";
-    lseOnQfn.gpio.groups = {Group('A', 1 << 0, PinMode::Output2MHz)};
+    lseOnQfn = WithGroups(lseOnQfn, {Group('A', 1 << 0, PinMode::Output2MHz)});
     Project bigPackage = BluePill();
     bigPackage.firmware.device = "STM32F103VB";
     Project usbUnused = BluePill(); // USBCLK at its 48 MHz, but nothing uses USB
@@ -130,6 +138,13 @@ TEST(PinConflicts, EachKindWithItsNotes) {
         p.gpio.outputs.front().bitByBit = bitByBit;
         return p;
     };
+
+    const auto reading = [](Project p, std::vector<vornesk::project::InputAction> inputs) {
+        p.gpio.inputs = std::move(inputs);
+        p.gpio.input = 0;
+        return p;
+    };
+    using Read = vornesk::gpio::InputStatement;
 
     const struct {
         const char* name;
@@ -319,6 +334,36 @@ TEST(PinConflicts, EachKindWithItsNotes) {
            "PA4",
            {{PinPage::Gpio, "PA4: «Вывод данных» установит бит — подтяжка к минусу станет подтяжкой к плюсу",
              kNoPage}}}}},
+        {"LEDs on PC8/PC9, the button on PA0 read on the LEDs' port",
+         reading(WithGroups(f100, {Group('C', 3 << 8, PinMode::Output2MHz),
+                                   Group('A', 1 << 0, PinMode::Input, InputConfig::PullUp)}),
+                 {{"ButtonPressed", 'C', 0, Read::TestPinLow}}),
+         {{ConflictKind::UnconfiguredRead,
+           "PC0",
+           {{PinPage::Gpio,
+             "PC0: «Чтение данных» ButtonPressed читает вывод, который не настраивает ни одна группа: после "
+             "сброса это вход без подтяжки",
+             kNoPage}}}}},
+        {"reads of a group's pin, USART1_RX, SWDIO, the whole port, and a port USART1 clocks",
+         reading(
+             WithGroups(f100, {Group('A', 1 << 0, PinMode::Input), Group('C', 1 << 8, PinMode::Output2MHz)}),
+             {{"Button", 'A', 0, Read::TestPinHigh},
+              {"RxLine", 'A', 10, Read::ReadPin},
+              {"Swdio", 'A', 13, Read::ReadPin},
+              {"PortC", 'C', 3, Read::ReadPort}}),
+         {}},
+        {"a port no group has nor a USART uses, and a group without pins clocking its port",
+         reading(WithGroups(f100, {Group('C', 1 << 8, PinMode::Output2MHz), Group('D', 0, PinMode::Input)}),
+                 {{"Elsewhere", 'B', 5, Read::TestPinHigh},
+                  {"Pinless", 'D', 2, Read::ReadPin},
+                  {"BesideUsart", 'A', 1, Read::ReadPin}}),
+         {{ConflictKind::UnconfiguredRead,
+           "PB5",
+           {{PinPage::Gpio,
+             "PB5: «Чтение данных» Elsewhere читает порт B, которого нет ни в одной группе: его тактирование "
+             "не "
+             "включено, и IDR не видит вывод",
+             kNoPage}}}}},
         {"in the package's order, the pins it lacks last",
          WithGroups(lsi,
                     {Group('E', 1 << 0, PinMode::Input), Group('A', 1 << 13 | 1 << 9, PinMode::Output2MHz),
@@ -370,10 +415,22 @@ TEST(PinConflicts, SharedPinWholeTextAndNotesOfOnePage) {
     EXPECT_TRUE(vornesk::project::NotesOf(conflicts, PinPage::Rtc).empty());
 }
 
-TEST(PinConflicts, NoneInTheSoundSamples) {
+// The samples are sound but for what every older file had: the input reads pin 0 of the group's
+// port (PC0 beside the LED on PC13), a read the map names.
+TEST(PinConflicts, NoneInTheSoundSamplesButTheirInheritedRead) {
+    const std::map<std::string, std::string> inheritedRead = {
+        {"f103_72mhz", "PC0"}, {"f103_remap_hse", "PB0"}, {"two_of_each", "PC0"}};
     for (const auto& [name, project] : vornesk::testing::SampleProjects()) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(Describe(vornesk::project::PinConflicts(project)), "");
+        const std::vector<PinConflict> found = vornesk::project::PinConflicts(project);
+        const auto read = inheritedRead.find(name);
+        if (read == inheritedRead.end()) {
+            EXPECT_EQ(Describe(found), "");
+            continue;
+        }
+        ASSERT_EQ(found.size(), 1u) << Describe(found);
+        EXPECT_EQ(found[0].kind, ConflictKind::UnconfiguredRead);
+        EXPECT_EQ(found[0].pin, read->second);
     }
     EXPECT_EQ(Describe(vornesk::project::PinConflicts(BluePill())), "");
 }

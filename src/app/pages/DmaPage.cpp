@@ -1,11 +1,16 @@
 #include "pages/DmaPage.h"
 
+#include "widgets/ConflictLine.h"
+
 #include "ProjectModel.h"
 #include "dma/DmaRequests.h"
 #include "dma/GenDmaCode.h"
 #include "pages/dma/DmaChannelSettings.h"
 #include "pages/dma/DmaControllerBox.h"
+#include "project/Project.h"
+#include "project/ProjectTexts.h"
 #include "widgets/CodeView.h"
+#include "widgets/InstanceList.h"
 #include "widgets/TypedNumberBox.h"
 #include "widgets/Widgets.h"
 
@@ -16,23 +21,44 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QStandardItemModel>
 #include <QVBoxLayout>
 
 namespace dma = vornesk::dma;
 
 namespace {
 
-// The page shows and edits the project's first channel; with none it shows a
-// new one's settings, greyed.
-const dma::DmaSettings& ShownChannel(const vornesk::project::Project& project) {
-    static const dma::DmaSettings kNone;
-    return project.dmaChannels.empty() ? kNone : project.dmaChannels.front();
+// What the memo says while the project has no channel.
+const char* const kNoChannel = "DMA1 не используется: добавьте канал в список";
+
+// "Канал 7: USART2_TX".
+QString ChannelTitle(const dma::DmaSettings& d) {
+    return QStringLiteral("Канал %1: %2").arg(d.channel).arg(toQString(d.request));
 }
 
-// Changes the first channel, when there is one.
-void ChangeChannel(vornesk::project::Project& project, const std::function<void(dma::DmaSettings&)>& change) {
-    if (!project.dmaChannels.empty())
-        change(project.dmaChannels.front());
+// The entry of the list other than the one at `except` that has `channel`, or -1.
+int HolderOf(const std::vector<dma::DmaSettings>& channels, int channel, int except) {
+    for (std::size_t i = 0; i < channels.size(); ++i)
+        if (static_cast<int>(i) != except && channels[i].channel == channel)
+            return static_cast<int>(i);
+    return -1;
+}
+
+// The channel "Добавить" sets up: the first free one whose request serves a
+// USART of the project, else the first free one; 0 when all seven are used.
+int NewChannel(const vornesk::project::Project& project) {
+    int firstFree = 0;
+    for (int channel = 1; channel <= dma::kDmaChannelCount; ++channel) {
+        if (HolderOf(project.dmaChannels, channel, -1) >= 0)
+            continue;
+        if (firstFree == 0)
+            firstFree = channel;
+        const std::string_view request = dma::DmaRequestsOf(channel).front();
+        for (const vornesk::project::UsartPageSettings& u : project.usarts)
+            if (dma::IsUsartRequest(request) && request.starts_with(vornesk::usart::UsartName(u.usart) + "_"))
+                return channel;
+    }
+    return firstFree;
 }
 
 } // namespace
@@ -52,6 +78,7 @@ DmaPage::DmaPage(ProjectModel& model, QWidget* parent) : QWidget(parent), m_mode
     scroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     scroll->setWidgetResizable(true);
     scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    m_controls = scroll;
     auto* top = new QWidget(scroll);
     auto* row = new QHBoxLayout(top);
     row->setContentsMargins(0, 0, 0, 0);
@@ -64,22 +91,118 @@ DmaPage::DmaPage(ProjectModel& model, QWidget* parent) : QWidget(parent), m_mode
     scroll->setMinimumHeight(top->minimumSizeHint().height());
     top->setMaximumWidth(top->sizeHint().width() * 5 / 4);
 
-    m_memo = new CodeView(QStringLiteral("mmo5"), splitter);
+    m_channels = new InstanceList(
+        {.title = QStringLiteral("Каналы DMA1"),
+         .list = "lstDmaChannels",
+         .add = "lstDmaChannelsAdd",
+         .remove = "lstDmaChannelsRemove",
+         .listTip = QStringLiteral("Каждый канал настраивается один раз. Страница показывает и меняет "
+                                   "выбранный; в dma.c входят все по порядку списка"),
+         .addTip = QStringLiteral("Добавить свободный канал, лучше тот, что служит USART проекта"),
+         .removeTip = QStringLiteral("Удалить выбранный канал: его код больше не пишется"),
+         .minimumCount = 0,
+         .visibleRows = static_cast<int>(vornesk::project::kMaxDmaChannels),
+         .buttonsBeside = false});
+    // The list sits beside the memo it chooses the text of: the drawing and
+    // the settings keep their width, and the window its opening size.
+    auto* bottom = new QWidget(splitter);
+    auto* beside = new QHBoxLayout(bottom);
+    beside->setContentsMargins(0, 0, 0, 0);
+    m_memo = new CodeView(QStringLiteral("mmo5"), bottom);
+    beside->addWidget(m_channels, 0, Qt::AlignTop);
+    beside->addWidget(m_memo, 1);
     splitter->addWidget(scroll);
-    splitter->addWidget(m_memo);
+    splitter->addWidget(bottom);
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(new ConflictLine(m_model, vornesk::project::PinPage::Dma, this));
     layout->addWidget(splitter);
 
     connectControls();
-    m_model.follow(
-        this, [](const Project& before, const Project& now) { return before.dmaChannels != now.dmaChannels; },
-        [this] { showProject(); });
+    connect(m_channels, &InstanceList::picked, this, [this](int index) {
+        // A size being typed is one step of the channel it was typed for.
+        m_model.finishTyping();
+        m_selected = index;
+        showProject();
+    });
+    connect(m_channels, &InstanceList::addClicked, this, &DmaPage::addChannel);
+    connect(m_channels, &InstanceList::removeClicked, this, &DmaPage::removeChannel);
+    // A whole project opens on its first channel; undo and redo show the
+    // channel they change.
+    connect(&m_model, &ProjectModel::replaced, this, [this] {
+        m_selected = m_model.project().dmaChannels.empty() ? -1 : 0;
+        showProject();
+    });
+    connect(&m_model, &ProjectModel::changed, this, [this](const Project& before, QObject* from) {
+        const std::vector<dma::DmaSettings>& now = m_model.project().dmaChannels;
+        if (from == this || before.dmaChannels == now)
+            return;
+        m_selected = FollowedInstance(before.dmaChannels, now, m_selected);
+        showProject();
+    });
+    m_selected = m_model.project().dmaChannels.empty() ? -1 : 0;
     if (m_model.projectSet())
         showProject();
+    else
+        showList();
+}
+
+const dma::DmaSettings& DmaPage::shown() const {
+    static const dma::DmaSettings kNone;
+    const std::vector<dma::DmaSettings>& channels = m_model.project().dmaChannels;
+    return m_selected >= 0 && static_cast<std::size_t>(m_selected) < channels.size()
+               ? channels[static_cast<std::size_t>(m_selected)]
+               : kNone;
+}
+
+void DmaPage::changeShown(Project& project, const std::function<void(dma::DmaSettings&)>& change) const {
+    if (m_selected >= 0 && static_cast<std::size_t>(m_selected) < project.dmaChannels.size())
+        change(project.dmaChannels[static_cast<std::size_t>(m_selected)]);
+}
+
+// The channel list offers the channels no other entry of the project's list
+// has: a taken one is greyed with the reason in its tool tip.
+void DmaPage::showList() {
+    const std::vector<dma::DmaSettings>& channels = m_model.project().dmaChannels;
+    QStringList titles;
+    for (const dma::DmaSettings& d : channels)
+        titles.append(ChannelTitle(d));
+    m_channels->setInstances(titles, m_selected, NewChannel(m_model.project()) != 0);
+    auto* items = qobject_cast<QStandardItemModel*>(m_controller->channelList()->model());
+    for (int i = 0; i < m_controller->channelList()->count(); ++i) {
+        const int holder = HolderOf(channels, i + 1, m_selected);
+        QStandardItem* item = items->item(i);
+        item->setEnabled(holder < 0);
+        item->setToolTip(holder < 0
+                             ? QString()
+                             : QStringLiteral("Канал %1 уже в списке (%2)")
+                                   .arg(i + 1)
+                                   .arg(toQString(channels[static_cast<std::size_t>(holder)].request)));
+    }
+}
+
+void DmaPage::addChannel() {
+    const int channel = NewChannel(m_model.project());
+    if (channel == 0)
+        return;
+    m_model.change(this, QStringLiteral("добавить канал DMA"), [channel](Project& p) {
+        p.dmaChannels.push_back(dma::ChannelSetUp(channel, dma::DmaSettings{}.bufferSize, {}));
+    });
+    m_selected = static_cast<int>(m_model.project().dmaChannels.size()) - 1;
+    showProject();
+}
+
+void DmaPage::removeChannel() {
+    if (m_selected < 0 || static_cast<std::size_t>(m_selected) >= m_model.project().dmaChannels.size())
+        return;
+    m_model.change(this, QStringLiteral("удалить канал DMA"), [selected = m_selected](Project& p) {
+        p.dmaChannels.erase(p.dmaChannels.begin() + selected);
+    });
+    m_selected = std::min(m_selected, static_cast<int>(m_model.project().dmaChannels.size()) - 1);
+    showProject();
 }
 
 void DmaPage::showEvent(QShowEvent* event) {
@@ -101,20 +224,26 @@ void DmaPage::connectControls() {
     // its request (cbb35Change); a channel setting changed: only the code is
     // rewritten (cbb38Change).
     connect(m_controller->channelList(), &QComboBox::activated, this, [this](int index) {
-        m_model.change(this, QStringLiteral("канал DMA"), [channel = index + 1](Project& p) {
-            ChangeChannel(
-                p, [channel](dma::DmaSettings& d) { d = dma::ChannelSetUp(channel, d.bufferSize, d); });
+        // A channel the list holds already is refused: its item says so.
+        if (HolderOf(m_model.project().dmaChannels, index + 1, m_selected) >= 0) {
+            const QSignalBlocker quiet(m_controller->channelList());
+            m_controller->channelList()->setCurrentIndex(shown().channel - 1);
+            return;
+        }
+        m_model.change(this, QStringLiteral("канал DMA"), [this, channel = index + 1](Project& p) {
+            changeShown(p,
+                        [channel](dma::DmaSettings& d) { d = dma::ChannelSetUp(channel, d.bufferSize, d); });
         });
+        showList();
         setUpDmaPage();
     });
     TypedNumberBox* size = m_controller->bufferSizeBox();
     connect(size, &TypedNumberBox::edited, this, [this, size] {
-        m_model.type(this, QStringLiteral("размер буфера DMA"),
-                     [typed = size->currentText().toStdString()](Project& p) {
-                         ChangeChannel(p, [&typed](dma::DmaSettings& d) {
-                             d = dma::ChannelSetUp(d.channel, typed, d);
-                         });
-                     });
+        m_model.type(
+            this, QStringLiteral("размер буфера DMA"),
+            [this, typed = size->currentText().toStdString()](Project& p) {
+                changeShown(p, [&typed](dma::DmaSettings& d) { d = dma::ChannelSetUp(d.channel, typed, d); });
+            });
         setUpDmaPage();
     });
     connect(size, &TypedNumberBox::finished, &m_model, &ProjectModel::finishTyping);
@@ -139,7 +268,7 @@ void DmaPage::connectControls() {
     // which destination.
     connect(m_settings->fromMemory(), &QAbstractButton::toggled, this, [this](bool on) {
         editChannel("направление передачи", [on](dma::DmaSettings& d) { d.readFromMemory = on; });
-        showDirection(ShownChannel(m_model.project()));
+        showDirection(shown());
     });
     onBox(m_settings->circular(), "кольцевой режим", &dma::DmaSettings::circular);
     onBox(m_settings->halfTransfer(), "прерывание половины передачи",
@@ -151,12 +280,13 @@ void DmaPage::connectControls() {
 }
 
 void DmaPage::editChannel(const char* what, const std::function<void(dma::DmaSettings&)>& change) {
-    m_model.change(this, QString::fromUtf8(what), [&change](Project& p) { ChangeChannel(p, change); });
+    m_model.change(this, QString::fromUtf8(what), [this, &change](Project& p) { changeShown(p, change); });
+    showList();
     genDmaCode();
 }
 
 void DmaPage::fillDmaRequests() {
-    const int channel = ShownChannel(m_model.project()).channel;
+    const int channel = shown().channel;
     const dma::ChannelRequests& requests = dma::DmaRequestsOf(channel);
     for (int slot = 0; slot < DmaControllerBox::kRequestButtons; ++slot) {
         const std::string_view request = requests[static_cast<std::size_t>(slot)];
@@ -177,22 +307,23 @@ void DmaPage::fillDmaRequests() {
 }
 
 QString DmaPage::dmaChannel() const {
-    return QString::number(ShownChannel(m_model.project()).channel);
+    return QString::number(shown().channel);
 }
 
 QString DmaPage::dmaRequest() const {
-    return toQString(ShownChannel(m_model.project()).request);
+    return toQString(shown().request);
 }
 
 void DmaPage::setUpDmaPage() {
     m_setUp = true;
     fillDmaRequests();
-    showChannelSettings(ShownChannel(m_model.project()));
+    showChannelSettings(shown());
     genDmaCode();
 }
 
 void DmaPage::showProject() {
-    const dma::DmaSettings& settings = ShownChannel(m_model.project());
+    showList();
+    const dma::DmaSettings& settings = shown();
     m_controller->channelList()->setCurrentIndex(settings.channel - 1);
     m_controller->bufferSizeBox()->setTypedText(toQString(settings.bufferSize));
     setUpDmaPage();
@@ -226,13 +357,16 @@ void DmaPage::showDirection(const dma::DmaSettings& settings) {
 }
 
 void DmaPage::genDmaCode() {
-    setEnabled(!m_model.project().dmaChannels.empty());
-    // A page that is off writes nothing.
-    if (m_model.project().dmaChannels.empty()) {
-        m_memo->setCode(QString());
+    const Project& project = m_model.project();
+    m_controls->setEnabled(!project.dmaChannels.empty());
+    // A page that is off writes nothing, and says so.
+    if (m_selected < 0 || static_cast<std::size_t>(m_selected) >= project.dmaChannels.size()) {
+        m_memo->setCode(QString::fromUtf8(kNoChannel));
         return;
     }
-    const auto code = dma::GenDmaCode(ShownChannel(m_model.project()));
+    // The channel's text in the file: a second buffer of one direction is
+    // named after its channel.
+    const auto code = vornesk::project::DmaCodeOf(project, static_cast<std::size_t>(m_selected));
     // The buffer's caption keeps the last usable size, greyed while the typed one is refused.
     if (!code) {
         m_controller->bufferPanel()->setEnabled(false);

@@ -14,10 +14,14 @@ struct Project;
 }
 class DmaChannelSettings;
 class DmaControllerBox;
+class InstanceList;
 
-// The "DMA1" page: one channel of DMA1 set up for a USART transfer. The
-// channel, its request and the buffer size reset the channel settings to what
-// suits the request; every change of a setting rewrites the code.
+// The "DMA1" page: the project's channels of DMA1 in a list beside the
+// settings of the selected one, set up for a USART transfer. The channel, its
+// request and the buffer size reset the channel settings to what suits the
+// request; every change of a setting rewrites the code. Which channel is
+// selected is the window's, not the project's: picking one changes nothing to
+// undo or save.
 class DmaPage : public QWidget {
     Q_OBJECT
 
@@ -25,7 +29,8 @@ public:
     DmaPage(ProjectModel& model, QWidget* parent = nullptr);
     ~DmaPage() override;
 
-    // "1".."7" and the name of the request in use, as the project holds them.
+    // "1".."7" and the name of the request in use of the selected channel, as
+    // the project holds them.
     QString dmaChannel() const;
     QString dmaRequest() const;
 
@@ -36,6 +41,14 @@ private:
     using Project = vornesk::project::Project;
 
     void connectControls();
+    // The selected channel; with none a new one's settings, shown greyed.
+    const vornesk::dma::DmaSettings& shown() const;
+    // The selected channel changed by `change`, when there is one.
+    void changeShown(Project& project, const std::function<void(vornesk::dma::DmaSettings&)>& change) const;
+    // The list's titles and selection, and which channels the channel list offers.
+    void showList();
+    void addChannel();
+    void removeChannel();
     // A channel setting changed by its control: the project, then the code.
     void editChannel(const char* what, const std::function<void(vornesk::dma::DmaSettings&)>& change);
     // Shows the request choices of the project's channel, the channel
@@ -52,6 +65,9 @@ private:
     void genDmaCode();
 
     ProjectModel& m_model;
+    InstanceList* m_channels = nullptr; // lstDmaChannels
+    QWidget* m_controls = nullptr;      // greyed while the list is empty
+    int m_selected = 0;                 // in the project's list; -1 while it is empty
     DmaControllerBox* m_controller = nullptr;
     DmaChannelSettings* m_settings = nullptr;
     CodeView* m_memo = nullptr;

@@ -4,11 +4,13 @@
 #include "gpio/PinConfig.h"
 #include "gpio/PortInput.h"
 #include "gpio/PortOutput.h"
+#include "pages/gpio/ActionPanel.h"
 #include "pages/gpio/PinConfigTab.h"
 #include "pages/gpio/PinGroupList.h"
 #include "pages/gpio/PortInputTab.h"
 #include "pages/gpio/PortOutputTab.h"
 #include "pages/gpio/PortPinSelector.h"
+#include "project/ProjectSubjects.h"
 #include "widgets/CodeView.h"
 #include "widgets/ConflictLine.h"
 #include "widgets/Widgets.h"
@@ -23,6 +25,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <optional>
 
 using namespace vornesk::project;
@@ -73,6 +76,45 @@ QWidget* registersTab(QWidget* parent) {
     return tab;
 }
 
+// A sub-page of actions: their list and fields beside the sub-page's own controls.
+QWidget* withActions(ActionPanel* actions, QWidget* controls, QWidget* parent) {
+    auto* page = new QWidget(parent);
+    actions->setParent(page);
+    controls->setParent(page);
+    auto* layout = new QHBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(actions, 0, Qt::AlignTop);
+    layout->addWidget(controls, 1);
+    return page;
+}
+
+QString outputTitle(const OutputAction& action) {
+    return toQString(action.name) + QStringLiteral(" (порт ") + QLatin1Char(action.port) +
+           (action.atStart ? QStringLiteral(", при запуске)") : QStringLiteral(")"));
+}
+
+QString inputTitle(const InputAction& action) {
+    const QString port(QLatin1Char(action.port));
+    if (action.statement == vornesk::gpio::InputStatement::ReadPort)
+        return toQString(action.name) + QStringLiteral(" (порт ") + port + QLatin1Char(')');
+    return toQString(action.name) + QStringLiteral(" (P") + port + QString::number(action.pin) +
+           QLatin1Char(')');
+}
+
+// `base`, or `base` with the first number that makes it a name no action has.
+std::string freeName(const GpioPageSettings& gpio, const std::string& base) {
+    const auto taken = [&gpio](const std::string& name) {
+        return std::any_of(gpio.outputs.begin(), gpio.outputs.end(),
+                           [&](const OutputAction& a) { return a.name == name; }) ||
+               std::any_of(gpio.inputs.begin(), gpio.inputs.end(),
+                           [&](const InputAction& a) { return a.name == name; });
+    };
+    std::string name = base;
+    for (int n = 2; taken(name); ++n)
+        name = base + std::to_string(n);
+    return name;
+}
+
 } // namespace
 
 GpioPage::GpioPage(ProjectModel& model, QWidget* parent) : QWidget(parent), m_model(model) {
@@ -87,9 +129,17 @@ GpioPage::GpioPage(ProjectModel& model, QWidget* parent) : QWidget(parent), m_mo
     m_configTab = new PinConfigTab(m_subPages);
     m_outputTab = new PortOutputTab(m_subPages);
     m_inputTab = new PortInputTab(m_subPages);
+    m_outputs = new ActionPanel({"lstOutputs", "btnAddOutput", "btnRemoveOutput", "edtOutputName",
+                                 "lblOutputNameRefused", "cbbOutputPort", "chkOutputAtStart",
+                                 QStringLiteral("Функции вывода"), QStringLiteral("вывода")},
+                                m_subPages);
+    m_inputs =
+        new ActionPanel({"lstInputs", "btnAddInput", "btnRemoveInput", "edtInputName", "lblInputNameRefused",
+                         "cbbInputPort", nullptr, QStringLiteral("Функции чтения"), QStringLiteral("чтения")},
+                        m_subPages);
     m_subPages->addTab(m_configTab, QStringLiteral("Конфигурирование выводов"));
-    m_subPages->addTab(m_outputTab, QStringLiteral("Вывод данных"));
-    m_subPages->addTab(m_inputTab, QStringLiteral("Чтение данных"));
+    m_subPages->addTab(withActions(m_outputs, m_outputTab, m_subPages), QStringLiteral("Вывод данных"));
+    m_subPages->addTab(withActions(m_inputs, m_inputTab, m_subPages), QStringLiteral("Чтение данных"));
     m_subPages->addTab(registersTab(m_subPages), QStringLiteral("Регистры"));
     m_subPages->setCurrentIndex(ConfigurePins);
 
@@ -107,14 +157,19 @@ GpioPage::GpioPage(ProjectModel& model, QWidget* parent) : QWidget(parent), m_mo
 
     connectControls();
     connectGroupList();
+    connectOutputList();
+    connectInputList();
     connect(m_subPages, &QTabWidget::currentChanged, this, &GpioPage::onSubPageShown);
     m_model.follow(
         this, [](const Project& before, const Project& now) { return before.gpio != now.gpio; },
         [this] { showProject(); });
-    if (m_model.projectSet())
+    if (m_model.projectSet()) {
         showProject();
-    else
+    } else {
+        // Nothing is written yet, but the lists and the actions' fields show the project from the start.
         showGroups();
+        showActions();
+    }
 }
 
 // Each control writes the setting it stands for into the project, then the
@@ -134,6 +189,7 @@ void GpioPage::connectControls() {
                 g.chosen().pins &= static_cast<std::uint16_t>(~PinsHeldElsewhere(g, port, g.group));
             });
         showGroups();
+        showActions();
         showSelection();
         regenerateSubPage();
     });
@@ -167,6 +223,7 @@ void GpioPage::connectControls() {
             a.setPins = marks.set;
             a.resetPins = marks.reset;
         });
+        showActions();
         writePortOutput();
     });
     connect(m_outputTab, &PortOutputTab::mannerClicked, this, [this] {
@@ -180,6 +237,7 @@ void GpioPage::connectControls() {
                       a.pin = pin;
                       a.statement = statement;
                   });
+        showActions();
         writePortInput();
     };
     connect(m_inputTab, &PortInputTab::pinPicked, this, readChoice);
@@ -210,6 +268,144 @@ void GpioPage::connectGroupList() {
         });
         showProject();
     });
+}
+
+// The selected action is what the sub-page and the memo show: picking,
+// adding and removing show it at once, each one step of the history.
+void GpioPage::connectOutputList() {
+    connect(m_outputs, &ActionPanel::actionPicked, this, [this](int index) {
+        edit(QStringLiteral("выбор функции вывода"), [index](GpioPageSettings& g) { g.output = index; });
+        showProject();
+    });
+    connect(m_outputs, &ActionPanel::addClicked, this, [this] {
+        if (m_model.project().gpio.outputs.size() >= kMaxGpioActions)
+            return;
+        edit(QStringLiteral("новая функция вывода"), [](GpioPageSettings& g) {
+            OutputAction added;
+            added.name = freeName(g, added.name);
+            added.port = g.chosen().port;
+            // Only the first one sets the board's levels at start; the others run where the user calls them.
+            added.atStart = false;
+            g.outputs.push_back(added);
+            g.output = static_cast<int>(g.outputs.size()) - 1;
+        });
+        showProject();
+    });
+    connect(m_outputs, &ActionPanel::removeClicked, this, [this] {
+        edit(QStringLiteral("удаление функции вывода"), [](GpioPageSettings& g) {
+            if (!SelectedOutput(g))
+                return;
+            g.outputs.erase(g.outputs.begin() + g.output);
+            g.output = std::min(g.output, static_cast<int>(g.outputs.size()) - 1);
+        });
+        showProject();
+    });
+    connect(m_outputs, &ActionPanel::nameEdited, this, [this] {
+        const QString typed = m_outputs->typedName();
+        const QString refusal = nameRefusal(typed, true, m_model.project().gpio.output);
+        m_outputs->showRefusal(refusal);
+        if (!refusal.isEmpty())
+            return;
+        m_model.type(this, QStringLiteral("имя функции вывода"), [name = typed.toStdString()](Project& p) {
+            if (p.gpio.output >= 0 && static_cast<std::size_t>(p.gpio.output) < p.gpio.outputs.size())
+                p.gpio.outputs[static_cast<std::size_t>(p.gpio.output)].name = name;
+        });
+        showActions();
+    });
+    connect(m_outputs, &ActionPanel::nameFinished, &m_model, &ProjectModel::finishTyping);
+    connect(m_outputs, &ActionPanel::portPicked, this, [this] {
+        editOutput(QStringLiteral("порт вывода данных"),
+                   [port = m_outputs->port()](OutputAction& a) { a.port = port; });
+        showActions();
+        showSelection();
+        writePortOutput();
+    });
+    connect(m_outputs, &ActionPanel::atStartClicked, this, [this] {
+        editOutput(QStringLiteral("вызов при запуске"),
+                   [atStart = m_outputs->atStart()](OutputAction& a) { a.atStart = atStart; });
+        showActions();
+    });
+}
+
+void GpioPage::connectInputList() {
+    connect(m_inputs, &ActionPanel::actionPicked, this, [this](int index) {
+        edit(QStringLiteral("выбор функции чтения"), [index](GpioPageSettings& g) { g.input = index; });
+        showProject();
+    });
+    connect(m_inputs, &ActionPanel::addClicked, this, [this] {
+        if (m_model.project().gpio.inputs.size() >= kMaxGpioActions)
+            return;
+        edit(QStringLiteral("новая функция чтения"), [](GpioPageSettings& g) {
+            InputAction added;
+            added.name = freeName(g, added.name);
+            // The chosen group's first pin: a button just configured is the likely one to read.
+            added.port = g.chosen().port;
+            added.pin = g.chosen().pins ? std::countr_zero(g.chosen().pins) : 0;
+            g.inputs.push_back(added);
+            g.input = static_cast<int>(g.inputs.size()) - 1;
+        });
+        showProject();
+    });
+    connect(m_inputs, &ActionPanel::removeClicked, this, [this] {
+        edit(QStringLiteral("удаление функции чтения"), [](GpioPageSettings& g) {
+            if (!SelectedInput(g))
+                return;
+            g.inputs.erase(g.inputs.begin() + g.input);
+            g.input = std::min(g.input, static_cast<int>(g.inputs.size()) - 1);
+        });
+        showProject();
+    });
+    connect(m_inputs, &ActionPanel::nameEdited, this, [this] {
+        const QString typed = m_inputs->typedName();
+        const QString refusal = nameRefusal(typed, false, m_model.project().gpio.input);
+        m_inputs->showRefusal(refusal);
+        if (!refusal.isEmpty())
+            return;
+        m_model.type(this, QStringLiteral("имя функции чтения"), [name = typed.toStdString()](Project& p) {
+            if (p.gpio.input >= 0 && static_cast<std::size_t>(p.gpio.input) < p.gpio.inputs.size())
+                p.gpio.inputs[static_cast<std::size_t>(p.gpio.input)].name = name;
+        });
+        showActions();
+    });
+    connect(m_inputs, &ActionPanel::nameFinished, &m_model, &ProjectModel::finishTyping);
+    connect(m_inputs, &ActionPanel::portPicked, this, [this] {
+        editInput(QStringLiteral("порт чтения данных"),
+                  [port = m_inputs->port()](InputAction& a) { a.port = port; });
+        showActions();
+        showSelection();
+        writePortInput();
+    });
+}
+
+QString GpioPage::nameRefusal(const QString& name, bool output, int index) const {
+    const std::string typed = name.toStdString();
+    if (const Why fault = ActionNameFault(typed))
+        return toQString(*fault);
+    const GpioPageSettings& g = m_model.project().gpio;
+    for (std::size_t i = 0; i < g.outputs.size(); ++i)
+        if (!(output && static_cast<int>(i) == index) && g.outputs[i].name == typed)
+            return QStringLiteral("\"%1\" — уже имя функции вывода %2").arg(name).arg(i + 1);
+    for (std::size_t i = 0; i < g.inputs.size(); ++i)
+        if (!(!output && static_cast<int>(i) == index) && g.inputs[i].name == typed)
+            return QStringLiteral("\"%1\" — уже имя функции чтения %2").arg(name).arg(i + 1);
+    return {};
+}
+
+void GpioPage::showActions() {
+    const GpioPageSettings& s = m_model.project().gpio;
+    QStringList outputs, inputs;
+    for (const OutputAction& action : s.outputs)
+        outputs.append(outputTitle(action));
+    for (const InputAction& action : s.inputs)
+        inputs.append(inputTitle(action));
+    const OutputAction* output = SelectedOutput(s);
+    const InputAction* input = SelectedInput(s);
+    m_outputs->setActions(outputs, output ? s.output : -1, s.outputs.size() < kMaxGpioActions);
+    m_inputs->setActions(inputs, input ? s.input : -1, s.inputs.size() < kMaxGpioActions);
+    // With none left, the fields keep nothing of the last one removed.
+    m_outputs->setAction(output ? toQString(output->name) : QString(), output ? output->port : 'A',
+                         output && output->atStart);
+    m_inputs->setAction(input ? toQString(input->name) : QString(), input ? input->port : 'A', false);
 }
 
 void GpioPage::edit(const QString& what, const std::function<void(GpioPageSettings&)>& change) {
@@ -275,6 +471,7 @@ void GpioPage::showProject() {
     const GpioPageSettings& s = m_model.project().gpio;
     const PinGroup& group = s.chosen();
     showGroups();
+    showActions();
     showSelection();
     m_configTab->setChoices(static_cast<int>(group.mode), CnfCodeOf(group.inputConfig),
                             CnfCodeOf(group.outputConfig), group.lock);

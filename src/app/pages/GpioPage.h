@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class ActionPanel;
 class CodeView;
 class ProjectModel;
 class PinConfigTab;
@@ -20,7 +21,10 @@ class QTabWidget;
 
 // The "Порты" page: port and pins of the chosen group of pins and the list
 // of groups on top, the conflicts of its pins, four sub-pages (configuration,
-// output, input, register note) and the memo with the generated code.
+// output, input, register note) and the memo with the generated code. The
+// output and input sub-pages each hold their list of actions, each a function
+// of its own name on its own port; the port buttons on top set the port of
+// what the sub-page in view edits, as the action's own port box does.
 // Nothing is generated until the user touches a control of the page; from
 // then on every change replaces the memo's whole text with the statement of
 // the active sub-page.
@@ -41,6 +45,13 @@ private:
 
     void connectControls();
     void connectGroupList();
+    void connectOutputList();
+    void connectInputList();
+    // Why `name` cannot be the function of the output (or input) at `index`,
+    // or an empty text: a C name no other action of the page has.
+    QString nameRefusal(const QString& name, bool output, int index) const;
+    // The lists of actions and the selected ones' name, port and start choice.
+    void showActions();
     // A change of the chosen group made with a control of this page.
     void editGroup(const QString& what, const std::function<void(PinGroup&)>& change);
     // A change of the selected output or input action; nothing without one.
@@ -75,6 +86,8 @@ private:
     PinConfigTab* m_configTab = nullptr;
     PortOutputTab* m_outputTab = nullptr;
     PortInputTab* m_inputTab = nullptr;
+    ActionPanel* m_outputs = nullptr;
+    ActionPanel* m_inputs = nullptr;
     CodeView* m_memo = nullptr;
 
     std::vector<std::string> m_codeBuffer;

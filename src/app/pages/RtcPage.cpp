@@ -21,6 +21,9 @@
 
 namespace {
 
+// What the memo says while the project has no RTC.
+const char* const kNoRtc = "RTC не используется: отметьте «RTC используется»";
+
 // The page shows and edits the project's RTC; without one it shows a new
 // one's settings, greyed.
 const vornesk::project::RtcPageSettings& ShownRtc(const vornesk::project::Project& project) {
@@ -36,8 +39,13 @@ using vornesk::project::RtcPageSettings;
 RtcPage::RtcPage(ProjectModel& model, QWidget* parent) : QWidget(parent), m_model(model) {
     setObjectName(QStringLiteral("ts3"));
 
+    m_used = named(new QCheckBox(QStringLiteral("RTC используется")), "chkRtcUsed");
+    m_used->setChecked(!m_model.project().rtcs.empty());
+    m_used->setToolTip(QStringLiteral("Без отметки проект не настраивает RTC: его код не пишется, "
+                                      "VorneskInit его не вызывает, выводы кварца LSE свободны"));
     m_diagram = new RtcDiagram;
     auto* scroll = new QScrollArea;
+    m_drawing = scroll;
     scroll->setObjectName(QStringLiteral("rtcScrollBox"));
     scroll->setWidget(m_diagram);
     scroll->setWidgetResizable(false);
@@ -58,6 +66,7 @@ RtcPage::RtcPage(ProjectModel& model, QWidget* parent) : QWidget(parent), m_mode
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(m_used);
     layout->addWidget(new ConflictLine(m_model, vornesk::project::PinPage::Rtc, this));
     layout->addWidget(splitter);
 
@@ -78,6 +87,16 @@ RtcPage::RtcPage(ProjectModel& model, QWidget* parent) : QWidget(parent), m_mode
 }
 
 void RtcPage::connectControls() {
+    // Ticked again, the RTC starts as a new project's.
+    connect(m_used, &QCheckBox::toggled, this, [this](bool used) {
+        edit(QStringLiteral("RTC используется"), [used](Project& p) {
+            if (!used)
+                p.rtcs.clear();
+            else if (p.rtcs.empty())
+                p.rtcs.emplace_back();
+        });
+        showProject();
+    });
     const RtcDiagram::Controls& c = m_diagram->controls();
     const std::pair<QRadioButton*, RtcSource> sources[] = {
         {c.lse, RtcSource::Lse}, {c.lsi, RtcSource::Lsi}, {c.hse, RtcSource::HseDiv128}};
@@ -138,7 +157,8 @@ void RtcPage::showProject() {
     const RtcPageSettings& s = ShownRtc(m_model.project());
     const RtcDiagram::Controls& c = m_diagram->controls();
     QRadioButton* source = s.source == RtcSource::Lse ? c.lse : s.source == RtcSource::Lsi ? c.lsi : c.hse;
-    setCheckedQuietly({{source, true},
+    setCheckedQuietly({{m_used, !m_model.project().rtcs.empty()},
+                       {source, true},
                        {c.secondIrq, s.secondInterrupt},
                        {c.alarmIrq, s.alarmInterrupt},
                        {c.overflowIrq, s.overflowInterrupt}});
@@ -178,10 +198,10 @@ void RtcPage::refreshLabels() {
 
 void RtcPage::generate() {
     const Project& project = m_model.project();
-    setEnabled(!project.rtcs.empty());
-    // A page that is off writes nothing.
+    m_drawing->setEnabled(!project.rtcs.empty());
+    // A page that is off writes nothing, and says so.
     if (project.rtcs.empty()) {
-        m_memo->setCode(QString());
+        m_memo->setCode(QString::fromUtf8(kNoRtc));
         return;
     }
     m_memo->setLines(GenRtcCode(vornesk::project::RtcSettingsOf(ShownRtc(project), project.clock.hseMHz)));

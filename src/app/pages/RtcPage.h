@@ -8,11 +8,15 @@
 #include <functional>
 
 class CodeView;
+class QCheckBox;
+class QScrollArea;
 class ProjectModel;
 class RtcDiagram;
 
 // The "RTC" page: the drawn RTC clock path with its live frequency labels
 // above the generated initialisation, interrupt handler and access functions.
+// The chip has one RTC: a box above the drawing says whether the project
+// uses it, where the other peripheral pages have a list.
 class RtcPage : public QWidget {
     Q_OBJECT
 
@@ -42,6 +46,8 @@ private:
     void refreshLabels();
 
     ProjectModel& m_model;
+    QCheckBox* m_used = nullptr;      // chkRtcUsed
+    QScrollArea* m_drawing = nullptr; // greyed while the RTC is not used
     RtcDiagram* m_diagram = nullptr;
     CodeView* m_memo = nullptr;
 };

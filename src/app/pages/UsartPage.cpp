@@ -2,10 +2,12 @@
 
 #include "ProjectModel.h"
 #include "pages/usart/BaudRateAdviceBox.h"
+#include "project/Firmware.h"
 #include "usart/UsartCode.h"
 #include "widgets/CodeView.h"
 #include "widgets/ConflictLine.h"
 #include "widgets/DiagramCanvas.h"
+#include "widgets/InstanceList.h"
 #include "widgets/TypedNumberBox.h"
 #include "widgets/Widgets.h"
 
@@ -13,11 +15,14 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSplitter>
+#include <QStandardItemModel>
 #include <QStyle>
 #include <QTextDocument>
 #include <QTimer>
@@ -33,11 +38,25 @@ using vornesk::usart::StopBits;
 using vornesk::usart::UsartSettings;
 using vornesk::usart::WordLength;
 
-// The page shows and edits the project's first USART; with none it shows a
-// new one's settings, greyed.
-const Usart& ShownUsart(const vornesk::project::Project& project) {
-    static const Usart kNone;
-    return project.usarts.empty() ? kNone : project.usarts.front();
+// What the memo says while the project has no USART.
+const char* const kNoUsart = "USART не используется: добавьте USART в список";
+
+// "USART2, 115200 бод": the rate as typed, so a refused one shows as such.
+QString UsartTitle(const Usart& u) {
+    const QString name = toQString(vornesk::usart::UsartName(u.usart));
+    return u.baudRate.empty() ? name : QStringLiteral("%1, %2 бод").arg(name, toQString(u.baudRate));
+}
+
+// Why the project's device cannot take USART `number` beside the USARTs of
+// the list other than the one at `except`; empty when it can.
+QString WhyNotUsart(const vornesk::project::Project& project, int number, int except) {
+    for (std::size_t i = 0; i < project.usarts.size(); ++i)
+        if (static_cast<int>(i) != except && project.usarts[i].usart == number)
+            return QStringLiteral("%1 уже есть в списке").arg(toQString(vornesk::usart::UsartName(number)));
+    const vornesk::firmware::Device& device = vornesk::project::ProjectDevice(project);
+    if (number == 3 && vornesk::firmware::IsLowDensity(device))
+        return QStringLiteral("У %1 нет USART3").arg(toQString(device.name));
+    return {};
 }
 
 // The stop-bit buttons rb40..rb43, left to right.
@@ -114,10 +133,11 @@ protected:
 // the split is the user's.
 class CodeRoomSplitter : public QSplitter {
 public:
-    CodeRoomSplitter(QScrollArea* diagram, QPlainTextEdit* code, QWidget* parent)
+    // `code` stands in `bottom`, as tall as it.
+    CodeRoomSplitter(QScrollArea* diagram, QWidget* bottom, QPlainTextEdit* code, QWidget* parent)
         : QSplitter(Qt::Vertical, parent), m_diagram(diagram), m_code(code) {
         addWidget(diagram);
-        addWidget(code);
+        addWidget(bottom);
         connect(this, &QSplitter::splitterMoved, this, [this] { m_chosenByUser = true; });
     }
 
@@ -177,7 +197,28 @@ UsartPage::UsartPage(ProjectModel& model, QWidget* parent) : QWidget(parent), m_
     m_memo = new CodeView(QStringLiteral("mmo7"));
     m_memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
-    auto* splitter = new CodeRoomSplitter(scroll, m_memo, this);
+    m_diagram = scroll;
+    m_usarts = new InstanceList(
+        {.title = QStringLiteral("USART проекта"),
+         .list = "lstUsarts",
+         .add = "lstUsartsAdd",
+         .remove = "lstUsartsRemove",
+         .listTip = QStringLiteral("Каждый USART настраивается один раз. Страница показывает и меняет "
+                                   "выбранный; в usart.c входят все по порядку списка"),
+         .addTip = QStringLiteral("Добавить первый USART устройства, которого ещё нет в списке"),
+         .removeTip = QStringLiteral("Удалить выбранный USART: его код и выводы больше не настраиваются"),
+         .minimumCount = 0,
+         .visibleRows = static_cast<int>(vornesk::project::kMaxUsarts),
+         .buttonsBeside = false});
+    // The list sits beside the memo it chooses the text of: the diagram keeps
+    // its width, and the window its opening size.
+    auto* bottom = new QWidget;
+    auto* row = new QHBoxLayout(bottom);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(m_usarts, 0, Qt::AlignTop);
+    row->addWidget(m_memo, 1);
+
+    auto* splitter = new CodeRoomSplitter(scroll, bottom, m_memo, this);
     splitter->setChildrenCollapsible(false);
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 1);
@@ -188,17 +229,39 @@ UsartPage::UsartPage(ProjectModel& model, QWidget* parent) : QWidget(parent), m_
     layout->addWidget(new ConflictLine(m_model, vornesk::project::PinPage::Usart, this));
     layout->addWidget(splitter);
 
+    connect(m_usarts, &InstanceList::picked, this, [this](int index) {
+        // A rate being typed is one step of the USART it was typed for.
+        m_model.finishTyping();
+        m_selected = index;
+        showProject();
+    });
+    connect(m_usarts, &InstanceList::addClicked, this, &UsartPage::addUsart);
+    connect(m_usarts, &InstanceList::removeClicked, this, &UsartPage::removeUsart);
+    // A whole project opens on its first USART; undo and redo show the USART
+    // they change.
+    connect(&m_model, &ProjectModel::replaced, this, [this] {
+        m_selected = m_model.project().usarts.empty() ? -1 : 0;
+        showProject();
+    });
+    connect(&m_model, &ProjectModel::changed, this, [this](const Project& before, QObject* from) {
+        if (from == this || before.usarts == m_model.project().usarts)
+            return;
+        m_selected = FollowedInstance(before.usarts, m_model.project().usarts, m_selected);
+        showProject();
+    });
     // The driver depends on the clock tree too: while the page is hidden it
     // is written when the page is shown.
-    m_model.follow(
-        this, [](const Project& before, const Project& now) { return before.usarts != now.usarts; },
-        [this] { showProject(); });
     connect(&m_model, &ProjectModel::changed, this, [this](const Project& before) {
-        if (isVisible() && before.clock != m_model.project().clock)
+        // The firmware's clock page decides the bus clock the USART runs on.
+        const Project& now = m_model.project();
+        if (isVisible() && (before.clock != now.clock || before.firmware.clock != now.firmware.clock))
             generate();
     });
+    m_selected = m_model.project().usarts.empty() ? -1 : 0;
     if (m_model.projectSet())
         showProject();
+    else
+        showList();
 }
 
 UsartPage::~UsartPage() {
@@ -326,10 +389,11 @@ void UsartPage::buildBaudRate(DiagramCanvas* canvas) {
     m_baud->setGeometry(10, 24, 100, m_baud->sizeHint().height());
     connect(m_baud, &TypedNumberBox::edited, this, [this] {
         m_model.type(this, QStringLiteral("скорость обмена"),
-                     [typed = m_baud->currentText().toStdString()](Project& p) {
-                         if (!p.usarts.empty())
-                             p.usarts.front().baudRate = typed;
+                     [typed = m_baud->currentText().toStdString(), selected = m_selected](Project& p) {
+                         if (selected >= 0 && static_cast<std::size_t>(selected) < p.usarts.size())
+                             p.usarts[static_cast<std::size_t>(selected)].baudRate = typed;
                      });
+        showList();
         generate();
     });
     connect(m_baud, &TypedNumberBox::finished, &m_model, &ProjectModel::finishTyping);
@@ -357,9 +421,9 @@ void UsartPage::buildBaudRate(DiagramCanvas* canvas) {
         m_baud->setTypedText(QString::number(baud));
     });
     connect(m_advice, &BaudRateAdviceBox::busDividersApplied, this, [this](int ahb, int apb) {
-        m_model.change(this, QStringLiteral("делители шин"), [ahb, apb](Project& p) {
+        m_model.change(this, QStringLiteral("делители шин"), [ahb, apb, usart = shown().usart](Project& p) {
             p.clock.ahbDivider = ahb;
-            (vornesk::usart::OnApb2(ShownUsart(p).usart) ? p.clock.apb2Divider : p.clock.apb1Divider) = apb;
+            (vornesk::usart::OnApb2(usart) ? p.clock.apb2Divider : p.clock.apb1Divider) = apb;
         });
         generate();
     });
@@ -474,15 +538,74 @@ void UsartPage::connectBox(QCheckBox* box, const char* what, bool Usart::*field)
 }
 
 void UsartPage::edit(const QString& what, const std::function<void(Usart&)>& change) {
-    m_model.change(this, what, [&change](Project& p) {
-        if (!p.usarts.empty())
-            change(p.usarts.front());
+    m_model.change(this, what, [&change, selected = m_selected](Project& p) {
+        if (selected >= 0 && static_cast<std::size_t>(selected) < p.usarts.size())
+            change(p.usarts[static_cast<std::size_t>(selected)]);
     });
+    showList();
     generate();
 }
 
+const UsartPage::Usart& UsartPage::shown() const {
+    static const Usart kNone;
+    const std::vector<Usart>& usarts = m_model.project().usarts;
+    return m_selected >= 0 && static_cast<std::size_t>(m_selected) < usarts.size()
+               ? usarts[static_cast<std::size_t>(m_selected)]
+               : kNone;
+}
+
+void UsartPage::showList() {
+    const Project& project = m_model.project();
+    QStringList titles;
+    for (const Usart& u : project.usarts)
+        titles.append(UsartTitle(u));
+    bool canAdd = false;
+    for (int number = 1; number <= vornesk::usart::kUsartCount; ++number)
+        canAdd = canAdd || WhyNotUsart(project, number, -1).isEmpty();
+    m_usarts->setInstances(titles, m_selected, canAdd);
+    showUsartChoices();
+}
+
+// The number list offers the USARTs the device has that no other USART of
+// the list is: a taken one is greyed with the reason in its tool tip.
+void UsartPage::showUsartChoices() {
+    auto* items = qobject_cast<QStandardItemModel*>(m_usartNumber->model());
+    for (int i = 0; i < m_usartNumber->count(); ++i) {
+        const QString why = WhyNotUsart(m_model.project(), i + 1, m_selected);
+        QStandardItem* item = items->item(i);
+        item->setEnabled(why.isEmpty());
+        item->setToolTip(why);
+    }
+}
+
+void UsartPage::addUsart() {
+    const Project& project = m_model.project();
+    int number = 1;
+    while (number <= vornesk::usart::kUsartCount && !WhyNotUsart(project, number, -1).isEmpty())
+        ++number;
+    if (number > vornesk::usart::kUsartCount)
+        return;
+    m_model.change(this, QStringLiteral("добавить USART"), [number](Project& p) {
+        Usart added;
+        added.usart = number;
+        p.usarts.push_back(added);
+    });
+    m_selected = static_cast<int>(m_model.project().usarts.size()) - 1;
+    showProject();
+}
+
+void UsartPage::removeUsart() {
+    if (m_selected < 0 || static_cast<std::size_t>(m_selected) >= m_model.project().usarts.size())
+        return;
+    m_model.change(this, QStringLiteral("удалить USART"),
+                   [selected = m_selected](Project& p) { p.usarts.erase(p.usarts.begin() + selected); });
+    m_selected = std::min(m_selected, static_cast<int>(m_model.project().usarts.size()) - 1);
+    showProject();
+}
+
 void UsartPage::showProject() {
-    const Usart& s = ShownUsart(m_model.project());
+    showList();
+    const Usart& s = shown();
     {
         const QSignalBlocker blockUsart(m_usartNumber);
         m_usartNumber->setCurrentIndex(s.usart - 1);
@@ -512,12 +635,14 @@ void UsartPage::showProject() {
 
 void UsartPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    // The clock page may have changed the bus clock meanwhile.
+    // The clock page may have changed the bus clock meanwhile, and the
+    // export dialog or Справка the device, and with it the USARTs it has.
+    showList();
     generate();
 }
 
 QString UsartPage::usartName() const {
-    return toQString(vornesk::usart::UsartName(ShownUsart(m_model.project()).usart));
+    return toQString(vornesk::usart::UsartName(shown().usart));
 }
 
 bool UsartPage::usartRemap() const {
@@ -525,12 +650,18 @@ bool UsartPage::usartRemap() const {
 }
 
 vornesk::usart::UsartRemap UsartPage::usartPins() const {
-    return ShownUsart(m_model.project()).remap;
+    return shown().remap;
 }
 
 // Another USART starts on its default pins: a remap names pins of one USART
-// only. The same one chosen again keeps its choice.
+// only. The same one chosen again keeps its choice; one the list holds
+// already (or the device lacks) is refused, its item's tool tip says why.
 void UsartPage::onUsartChosen(int index) {
+    if (!WhyNotUsart(m_model.project(), index + 1, m_selected).isEmpty()) {
+        const QSignalBlocker blockUsart(m_usartNumber);
+        m_usartNumber->setCurrentIndex(shown().usart - 1);
+        return;
+    }
     edit(QStringLiteral("номер USART"), [usart = index + 1](Usart& u) {
         if (u.usart != usart)
             u.remap = vornesk::usart::UsartRemap::None;
@@ -546,15 +677,14 @@ void UsartPage::showPinChoice() {
                        {m_remapPins, remap == vornesk::usart::UsartRemap::Full},
                        {m_partialPins, remap == vornesk::usart::UsartRemap::Partial}});
     // A full remap of USART2 or USART3 moves CTS and RTS off the rows' pins.
-    const vornesk::usart::UsartPinGroup& used =
-        vornesk::usart::UsartPins(ShownUsart(m_model.project()).usart, remap);
+    const vornesk::usart::UsartPinGroup& used = vornesk::usart::UsartPins(shown().usart, remap);
     m_cts->setToolTip(QString::fromUtf8(kCtsHint) + QStringLiteral(". Вывод: ") + toQString(used.cts.name()));
     m_rts->setToolTip(QString::fromUtf8(kRtsHint) + QStringLiteral(". Вывод: ") + toQString(used.rts.name()));
 }
 
 void UsartPage::showPinsOfUsart() {
     using vornesk::usart::UsartRemap;
-    const int usart = ShownUsart(m_model.project()).usart;
+    const int usart = shown().usart;
     const vornesk::usart::UsartPinGroup& pins = vornesk::usart::UsartPins(usart, UsartRemap::None);
     const std::array<vornesk::usart::UsartPin, 4> shown{pins.tx, pins.rx, pins.cts, pins.rts};
     for (std::size_t i = 0; i < m_pinPanels.size(); ++i)
@@ -608,7 +738,7 @@ void UsartPage::showUsartClock(const UsartSettings& settings) {
 }
 
 void UsartPage::showFrame() {
-    const Usart& s = ShownUsart(m_model.project());
+    const Usart& s = shown();
     m_parity->setEnabled(vornesk::usart::FrameHolds(s.wordLength, Parity::Even));
     m_nineBits->setEnabled(vornesk::usart::FrameHolds(WordLength::Bits9, s.parity));
     const char* frame = s.parity != Parity::None            ? kFrameWithParity
@@ -619,14 +749,17 @@ void UsartPage::showFrame() {
 
 void UsartPage::generate() {
     const Project& project = m_model.project();
-    const Usart& usart = ShownUsart(project);
-    setEnabled(!project.usarts.empty());
+    const Usart& usart = shown();
+    m_diagram->setEnabled(!project.usarts.empty());
     const UsartSettings settings = vornesk::project::UsartSettingsOf(project, usart);
     showUsartClock(settings);
     showFrame();
-    // A page that is off writes nothing.
+    // A page that is off writes nothing, and says so.
     if (project.usarts.empty()) {
-        m_memo->setCode(QString());
+        // Nothing of the last USART's rate stays: no advice, no refusal.
+        m_advice->hide();
+        m_baud->showRefusal(QString());
+        m_memo->setCode(QString::fromUtf8(kNoUsart));
         return;
     }
 

@@ -13,16 +13,19 @@ class ProjectModel;
 class CodeView;
 class TypedNumberBox;
 class DiagramCanvas;
+class InstanceList;
 class QCheckBox;
 class QComboBox;
 class QFrame;
 class QLabel;
 class QRadioButton;
 
-// The "USART" page: a block diagram of the chosen USART with its pins, its
-// clock, the baud-rate register and the frame settings above the memo that
-// holds the generated driver. Every change of a control regenerates the whole
-// driver; the project's clock settings are read only when that happens.
+// The "USART" page: the project's USARTs in a list beside a block diagram of
+// the selected one with its pins, its clock, the baud-rate register and the
+// frame settings, above the memo that holds that USART's driver. Every change
+// of a control regenerates the whole driver; the project's clock settings are
+// read only when that happens. Which USART is selected is the window's, not
+// the project's: picking one changes nothing to undo or save.
 class UsartPage : public QWidget {
     Q_OBJECT
 
@@ -30,8 +33,8 @@ public:
     UsartPage(ProjectModel& model, QWidget* parent = nullptr);
     ~UsartPage() override;
 
-    // UsartName and the pin group, as the project holds them; usartRemap()
-    // is any remap.
+    // UsartName and the pin group of the selected USART, as the project holds
+    // them; usartRemap() is any remap.
     QString usartName() const;
     bool usartRemap() const;
     vornesk::usart::UsartRemap usartPins() const;
@@ -44,6 +47,14 @@ protected:
 private:
     using Project = vornesk::project::Project;
     using Usart = vornesk::project::UsartPageSettings;
+
+    // The selected USART; with none a new one's settings, shown greyed.
+    const Usart& shown() const;
+    // The list's titles and selection, and which USARTs the number list offers.
+    void showList();
+    void showUsartChoices();
+    void addUsart();
+    void removeUsart();
 
     // A change of the USART settings made with a control of this page; the
     // driver is written anew.
@@ -69,6 +80,9 @@ private:
     void showFrame();
 
     ProjectModel& m_model;
+    InstanceList* m_usarts = nullptr; // lstUsarts
+    QWidget* m_diagram = nullptr;     // the scrolled diagram: greyed while the list is empty
+    int m_selected = 0;               // in the project's list; -1 while it is empty
 
     QComboBox* m_usartNumber = nullptr;     // cbbUsartNumb
     std::array<QLabel*, 4> m_pinPanels{};   // pnl49 TX, pnl48 RX, pnl52 CTS, pnl51 RTS

@@ -41,6 +41,8 @@ ConflictLine::ConflictLine(ProjectModel& model, PinPage page, QWidget* parent)
 void ConflictLine::showConflicts() {
     // Most changes leave this page's conflicts as they were.
     std::vector<ConflictNote> notes = NotesOf(m_model.pinConflicts(), m_page);
+    for (const vornesk::project::BoardWarning& warning : WarningsOf(m_model.boardWarnings(), m_page))
+        notes.push_back({m_page, warning.text, std::nullopt});
     if (notes == m_notes)
         return;
     m_notes = std::move(notes);

@@ -11,8 +11,9 @@
 class ProjectModel;
 
 // The pin conflicts a page's settings take part in, in red beside its
-// controls: "PA9: также вывод на странице Порты". A click on a conflict shows
-// the page that sets the pin's other user. Hidden while there is none; it
+// controls: "PA9: также вывод на странице Порты", then the board's warnings
+// of the page. A click on a conflict shows the page that sets the pin's other
+// user. Hidden while there is none; it
 // follows every change of the project.
 class ConflictLine : public QLabel {
     Q_OBJECT

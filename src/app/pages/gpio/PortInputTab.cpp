@@ -41,7 +41,8 @@ PortInputTab::PortInputTab(QWidget* parent) : QWidget(parent) {
     for (int pin = 0; pin < 16; ++pin)
         m_pin->addItem(QStringLiteral("Пин %1").arg(pin));
     m_pin->setMaxVisibleItems(16);
-    m_pin->setToolTip(QStringLiteral("Вывод порта выбранной группы, который читает или проверяет код."));
+    m_pin->setToolTip(
+        QStringLiteral("Вывод порта выбранной функции чтения, который она читает или проверяет."));
     pinLayout->addWidget(m_pin);
     pinLayout->addStretch();
     connect(m_pin, &QComboBox::activated, this, &PortInputTab::pinPicked);

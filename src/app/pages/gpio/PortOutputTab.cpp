@@ -24,7 +24,7 @@ PortOutputTab::PortOutputTab(QWidget* parent) : QWidget(parent) {
             box->setObjectName(QStringLiteral("cbb%1").arg(number));
             box->setToolTip(
                 QStringLiteral("Вывод %1: SET — записать 1, RES — записать 0, пусто — не трогать. "
-                               "Действует на выводы-выходы порта выбранной группы.")
+                               "Действует на выводы-выходы порта выбранной функции вывода.")
                     .arg(pin));
             m_boxes[static_cast<std::size_t>(pin)] = box;
             line->addControl(pin, box);
