@@ -96,9 +96,9 @@ inline QStringList gpioFiles() {
     return files;
 }
 
-// The generated files the round trip finds no memo for: a subject of the
-// table whose file has no row here would go unchecked.
-inline QStringList filesWithoutMemo() {
+// The generated files of no row above: each is read from the one memo of
+// its subject's page (a page of a list or a box needs its row).
+inline QStringList filesWithoutRow() {
     QStringList missing;
     const QStringList gpio = gpioFiles();
     for (const std::string_view name : vornesk::project::GeneratedFileNames()) {
@@ -109,6 +109,20 @@ inline QStringList filesWithoutMemo() {
             missing.append(file);
     }
     return missing;
+}
+
+// The one memo of the page of `file`, shown, or null when the window has no
+// such page or the page not one memo.
+inline CodeView* pageMemo(MainWindow& window, const QString& file) {
+    const QString page = pageOf(file.toStdString());
+    auto* pages = find<QTabWidget>(&window, QStringLiteral("PageControl1"));
+    for (int i = 0; i < pages->count(); ++i)
+        if (!page.isEmpty() && pages->widget(i)->objectName() == page) {
+            showPage(window, page);
+            const QList<CodeView*> memos = pages->currentWidget()->findChildren<CodeView*>();
+            return memos.size() == 1 ? memos.front() : nullptr;
+        }
+    return nullptr;
 }
 
 // What the memo of `m` shows for each instance the page has, in the order of
@@ -158,6 +172,11 @@ inline QMap<QString, QString> shownTexts(MainWindow& window) {
         texts[gpio[index]] = memoText(&window, QString::fromLatin1(kGpioMemo));
     }
     subPages->setCurrentIndex(shown);
+    // A file the window shows in no memo cannot be in what generate wrote.
+    for (const QString& file : filesWithoutRow()) {
+        CodeView* memo = pageMemo(window, file);
+        texts[file] = memo ? memo->toPlainText() : QStringLiteral("<no memo in the window for %1>").arg(file);
+    }
     showPage(window, pageShown);
     return texts;
 }
@@ -276,6 +295,10 @@ inline QMap<QString, QString> shownRefusals(MainWindow& window) {
                 refusals[file] = memo->toPlainText();
         });
     }
+    for (const QString& file : filesWithoutRow())
+        if (CodeView* memo = pageMemo(window, file);
+            memo && !memo->holdsCode() && !memo->toPlainText().isEmpty())
+            refusals[file] = memo->toPlainText();
     return refusals;
 }
 
@@ -285,8 +308,6 @@ inline QMap<QString, QString> shownRefusals(MainWindow& window) {
 // refreshed on a page switch is no part of the project), and the command
 // line's files for the same file hold the same texts. Empty when all hold.
 inline QString checkRoundTrip(MainWindow& window) {
-    if (const QStringList missing = filesWithoutMemo(); !missing.isEmpty())
-        return QStringLiteral("no memo of the window is held to %1").arg(missing.join(QStringLiteral(", ")));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("round trip.vornesk"));
     // A value the file cannot hold is one a memo refuses already.
