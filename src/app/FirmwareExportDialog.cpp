@@ -54,7 +54,7 @@ FirmwareExportDialog::FirmwareExportDialog(const Project& project, const QString
 
     // One box per page, "chkFirmwareGpio" for "gpio".
     auto* pages = new QVBoxLayout;
-    for (const vornesk::project::FirmwarePage& page : vornesk::project::kFirmwarePages) {
+    for (const vornesk::project::FirmwarePage& page : vornesk::project::FirmwarePages()) {
         QString key = QString::fromLatin1(page.key);
         key[0] = key[0].toUpper();
         auto* box = new QCheckBox(toQString(page.title), this);
@@ -106,7 +106,7 @@ FirmwareExportDialog::FirmwareExportDialog(const Project& project, const QString
 FirmwareSettings FirmwareExportDialog::firmware() const {
     FirmwareSettings chosen{.device = m_device->currentData().toString().toStdString()};
     for (std::size_t i = 0; i < m_pages.size(); ++i)
-        chosen.*vornesk::project::kFirmwarePages[i].chosen = m_pages[i]->isChecked();
+        chosen.*vornesk::project::FirmwarePages()[i].chosen = m_pages[i]->isChecked();
     return chosen;
 }
 

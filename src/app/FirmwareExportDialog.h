@@ -29,7 +29,7 @@ private:
     void updateOk();
 
     QComboBox* m_device = nullptr;
-    std::vector<QCheckBox*> m_pages; // in the order of kFirmwarePages
+    std::vector<QCheckBox*> m_pages; // in the order of FirmwarePages()
     QLineEdit* m_folder = nullptr;
     QPushButton* m_ok = nullptr;
 };

@@ -6,8 +6,11 @@
 #include "pages/ReferencePage.h"
 #include "pages/RtcPage.h"
 #include "pages/UsartPage.h"
+#include "project/ProjectSubjects.h"
 
 #include <QTabWidget>
+
+#include <vector>
 
 namespace {
 
@@ -15,33 +18,56 @@ template <class Page> QWidget* Make(ProjectModel& model, QWidget* parent) {
     return new Page(model, parent);
 }
 
-constexpr PageKind kPages[] = {
-    {"TabSheet1", "Порты", &Make<GpioPage>}, {"tsCLK", "Тактирование", &Make<ClockPage>},
-    {"ts6", "USART", &Make<UsartPage>},      {"ts8", "DMA1", &Make<DmaPage>},
-    {"ts3", "RTC", &Make<RtcPage>},          {"ts7", "Справка", &Make<ReferencePage>},
+// The class of each page, by objectName; the subjects' table
+// (ProjectSubjects.h) says which pages there are, in which order, under
+// which caption.
+struct PageClass {
+    const char* objectName;
+    QWidget* (*make)(ProjectModel& model, QWidget* parent);
+};
+constexpr PageClass kClasses[] = {
+    {"TabSheet1", &Make<GpioPage>}, {"tsCLK", &Make<ClockPage>}, {"ts6", &Make<UsartPage>},
+    {"ts8", &Make<DmaPage>},        {"ts3", &Make<RtcPage>},     {"ts7", &Make<ReferencePage>},
 };
 
 } // namespace
 
 std::span<const PageKind> Pages() {
-    return kPages;
+    // A page without its class here is not in the window, and the window's
+    // tests, which list the table's pages, say so.
+    static const std::vector<PageKind> pages = [] {
+        std::vector<PageKind> kinds;
+        for (const vornesk::project::WindowPage& page : vornesk::project::WindowPages())
+            for (const PageClass& kind : kClasses)
+                if (page.objectName == kind.objectName)
+                    kinds.push_back({kind.objectName, page.caption.data(), kind.make});
+        return kinds;
+    }();
+    return pages;
 }
 
 const char* PageObjectName(vornesk::project::PinPage page) {
     using vornesk::project::PinPage;
+    const char* key = "";
     switch (page) {
     case PinPage::Gpio:
-        return "TabSheet1";
+        key = "gpio";
+        break;
     case PinPage::Clock:
-        return "tsCLK";
+        key = "clock";
+        break;
     case PinPage::Usart:
-        return "ts6";
+        key = "usart";
+        break;
     case PinPage::Rtc:
-        return "ts3";
+        key = "rtc";
+        break;
     case PinPage::Dma:
-        return "ts8";
+        key = "dma";
+        break;
     }
-    return "";
+    const auto found = vornesk::project::SubjectPage(key);
+    return found ? found->objectName.data() : "";
 }
 
 void ShowPage(QWidget* from, vornesk::project::PinPage page) {

@@ -9,8 +9,9 @@
 
 class ProjectModel;
 
-// The window's pages, in tab order. A page is one class that takes the
-// project model and draws itself from it; adding a page is one row here.
+// The window's pages, in tab order: those of the subjects' table
+// (WindowPages in ProjectSubjects.h) that have their class here. A page is
+// one class that takes the project model and draws itself from it.
 struct PageKind {
     const char* objectName; // the tab's page widget
     const char* caption;    // the tab's text

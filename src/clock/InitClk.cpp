@@ -66,22 +66,34 @@ void AddIdlePll(CodeWriter& out, const ClockModel& model) {
     out.add("");
 }
 
+// InitClk's signature: a function that starts HSE reports whether it ran.
+void AddInitClk(CodeWriter& out, bool startsHse, text::CodeDefinitions& defines) {
+    out.add(startsHse ? "unsigned char InitClk()" : "void InitClk()");
+    defines.functions.push_back({startsHse ? "unsigned char" : "void", "InitClk", "void", false, true});
+}
+
+// The clock security handler, which comes with every start of HSE.
+void AddNmiHandler(CodeWriter& out, text::CodeDefinitions& defines) {
+    out.addAll(GenNmiHandler());
+    defines.functions.push_back({"void", "NMI_Handler", "void", true});
+}
+
 // The end of a function that started HSE and so reports whether it ran.
-void AddStatusEnd(CodeWriter& out, std::string_view comment) {
+void AddStatusEnd(CodeWriter& out, std::string_view comment, text::CodeDefinitions& defines) {
     out.add("");
     out.add("  return 0;                              //" + std::string(comment));
     out.add("}");
     out.add("");
-    out.addAll(GenNmiHandler());
+    AddNmiHandler(out, defines);
 }
 
 // The HSI variants start HSE too where its box is ticked or an idle PLL
 // runs from it: then InitClk returns whether it started.
-void WriteHsiVariant(CodeWriter& out, const ClockModel& model) {
+void WriteHsiVariant(CodeWriter& out, const ClockModel& model, text::CodeDefinitions& defines) {
     const Oscillators run = RunningOscillators(model);
     AddHeader(out, model, text::BannerLine("//          источник сигнала - внутренний RC генератор"),
               run.hse);
-    out.add(run.hse ? "unsigned char InitClk()" : "void InitClk()");
+    AddInitClk(out, run.hse, defines);
     out.add("{");
     if (run.hse) {
         out.addAll(GenHseStart());
@@ -99,17 +111,17 @@ void WriteHsiVariant(CodeWriter& out, const ClockModel& model) {
     body.add("RCC->CFGR |=  RCC_CFGR_SW_HSI;         //Выбрать источником тактового сигнала HSI");
     out.addAll(body.takeLines());
     if (run.hse)
-        AddStatusEnd(out, "Все ok, HSE запущен");
+        AddStatusEnd(out, "Все ok, HSE запущен", defines);
     else
         out.add("}");
 }
 
-void WritePllFromHsiVariant(CodeWriter& out, const ClockModel& model) {
+void WritePllFromHsiVariant(CodeWriter& out, const ClockModel& model, text::CodeDefinitions& defines) {
     const Oscillators run = RunningOscillators(model);
     AddHeader(out, model,
               text::BannerLine("//          источник сигнала - внутренний RC генератор через умножитель"),
               run.hse);
-    out.add(run.hse ? "unsigned char InitClk()" : "void InitClk()");
+    AddInitClk(out, run.hse, defines);
     out.add("{");
     if (run.hse) {
         out.addAll(GenHseStart());
@@ -117,20 +129,21 @@ void WritePllFromHsiVariant(CodeWriter& out, const ClockModel& model) {
     }
     out.addAll(GenSwitchToPll(model));
     if (run.hse)
-        AddStatusEnd(out, "Все ok, HSE запущен");
+        AddStatusEnd(out, "Все ok, HSE запущен", defines);
     else
         out.add("}");
 }
 
 // Both HSE variants return a status and share their opening and their end.
-void WriteHseVariant(CodeWriter& out, const ClockModel& model, bool throughPll) {
+void WriteHseVariant(CodeWriter& out, const ClockModel& model, bool throughPll,
+                     text::CodeDefinitions& defines) {
     // Not a banner line: the blanks before "//" are fixed, so a two-digit
     // crystal moves the closing "//" one column right, through the PLL or not.
     const std::string sourceLine = "//          источник сигнала - HSE генератор с кварцем " +
                                    std::to_string(model.hseMHz) + "MHz" +
                                    (throughPll ? " через PLL           //" : "                     //");
     AddHeader(out, model, sourceLine, true);
-    out.add("unsigned char InitClk()");
+    AddInitClk(out, true, defines);
     out.add("{");
     out.addAll(GenHseStart());
     out.add("");
@@ -153,7 +166,7 @@ void WriteHseVariant(CodeWriter& out, const ClockModel& model, bool throughPll) 
     out.add("  return 0;                              //Все ok, работаем от HSE");
     out.add("}");
     out.add("");
-    out.addAll(GenNmiHandler());
+    AddNmiHandler(out, defines);
 }
 
 // One bus divider section: the field is cleared, then set to the divider.
@@ -213,22 +226,27 @@ Oscillators RunningOscillators(const ClockModel& model) {
 }
 
 std::vector<std::string> GenInitClk(const ClockModel& model) {
+    return GenInitClkCode(model).lines;
+}
+
+text::DefinedCode GenInitClkCode(const ClockModel& model) {
     CodeWriter out;
+    text::CodeDefinitions defines;
     switch (model.clockMode) {
     case ClockMode::Hsi:
-        WriteHsiVariant(out, model);
+        WriteHsiVariant(out, model, defines);
         break;
     case ClockMode::Hse:
-        WriteHseVariant(out, model, false);
+        WriteHseVariant(out, model, false, defines);
         break;
     case ClockMode::PllFromHsi:
-        WritePllFromHsiVariant(out, model);
+        WritePllFromHsiVariant(out, model, defines);
         break;
     case ClockMode::PllFromHse:
-        WriteHseVariant(out, model, true);
+        WriteHseVariant(out, model, true, defines);
         break;
     }
-    return out.takeLines();
+    return {out.takeLines(), std::move(defines)};
 }
 
 std::vector<std::string> GenHseStart() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clock/ClockModel.h"
+#include "text/CodeDefinitions.h"
 
 #include <string>
 #include <vector>
@@ -24,6 +25,9 @@ Oscillators RunningOscillators(const ClockModel& model);
 // The complete InitClk function (and NMI_Handler where HSE is used) for the
 // clock tree described by the model.
 std::vector<std::string> GenInitClk(const ClockModel& model);
+// The same text with what it defines: InitClk (returning whether HSE started
+// where HSE is used), the set-up VorneskInit calls, and NMI_Handler.
+text::DefinedCode GenInitClkCode(const ClockModel& model);
 
 // The PLL set-up block alone; the PLL multiplier lists show it as their snippet.
 std::vector<std::string> GenPllSetup(const ClockModel& model);

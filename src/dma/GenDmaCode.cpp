@@ -186,10 +186,16 @@ Result<DmaCode> GenDmaCode(const DmaSettings& settings, bool numberedBuffer) {
     if (IsUsartRequest(settings.request))
         GenDmaUsartInit(code, settings, result, numberedBuffer);
     GenStartFunction(code);
-    if (settings.anyInterrupt())
+    const std::string n = std::to_string(settings.channel);
+    std::vector<text::CodeFunction>& functions = result.defines.functions;
+    functions.push_back({"void", "StartDMAChannel" + n, "unsigned int LengthBufer"});
+    if (settings.anyInterrupt()) {
         GenInterruptHandler(code);
-    else
+        functions.push_back({"void", "DMA1_Channel" + n + "_IRQHandler", "void", true});
+    } else {
         GenStateFunction(code);
+        functions.push_back({"unsigned char", "GetStateDMAChannel" + n, "void"});
+    }
     result.lines = code.takeLines();
     return result;
 }
@@ -222,6 +228,8 @@ void GenDmaUsartInit(CodeWriter& code, const DmaSettings& settings, DmaCode& res
     result.bufferCaption = caption;
 
     code.set("periph", periph);
+    result.defines.buffers.push_back({BufferElementType(settings.memorySize), buffer, settings.bufferSize});
+    result.defines.functions.push_back({"void", settings.request + "_DMA_Init", "void", false, true});
     code.add(BufferElementType(settings.memorySize) + " " + caption +
              (transmit ? ";      //буфер передатчика" : ";      //буфер приемника"));
     text::AddBanner(code, {transmit ? "//Function: инициализация DMA1 для работы с {periph} (передача данных)"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/Result.h"
+#include "text/CodeDefinitions.h"
 #include "text/CodeWriter.h"
 #include "text/NumberText.h"
 
@@ -42,6 +43,8 @@ struct DmaCode {
     // Whether the priority list is offered; set whenever the initialisation
     // function was written.
     std::optional<bool> priorityEnabled;
+    // What the text defines: for a USART request its buffer and set-up.
+    text::CodeDefinitions defines = {};
 };
 
 // The transfer counts CNDTR holds: a 16-bit counter, and 0 transfers nothing.

@@ -3,6 +3,7 @@
 #include "gpio/GpioText.h"
 #include "text/CodeWriter.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -141,6 +142,14 @@ std::vector<std::string> GenPinGroups(std::span<const PinConfigSettings> groups)
         if (const std::uint16_t mask = locked[static_cast<std::size_t>(port - 'A')]; mask != 0)
             AddLockSequence(out, mask, std::string(1, port));
     return out.takeLines();
+}
+
+text::DefinedCode GenPinGroupsCode(std::span<const PinConfigSettings> groups) {
+    text::DefinedCode code{GenPinGroups(groups), {}};
+    code.defines.usesTmp = std::any_of(groups.begin(), groups.end(), [](const PinConfigSettings& group) {
+        return group.lock && group.pinMask != 0;
+    });
+    return code;
 }
 
 } // namespace vornesk::gpio

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "text/CodeDefinitions.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -38,5 +40,7 @@ std::vector<std::string> GenPinConfig(const PinConfigSettings& settings);
 // until the next reset, so a second sequence would lock nothing. One group
 // gives exactly what GenPinConfig gives. A port letter is 'A'..'Z'.
 std::vector<std::string> GenPinGroups(std::span<const PinConfigSettings> groups);
+// The same statements; the lock reads LCKR into `tmp`.
+text::DefinedCode GenPinGroupsCode(std::span<const PinConfigSettings> groups);
 
 } // namespace vornesk::gpio

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <regex>
 
 namespace vornesk::project {
 
@@ -23,63 +22,15 @@ constexpr std::size_t kCommentColumn = 44;
 // RtcInit's result tells the user's main whether the RTC's oscillator started
 // (2: it did not); VorneskInit's own result stays the clock's, so RtcInit's is
 // kept in a variable of its own, which vornesk.h declares.
-constexpr std::string_view kRtcInit = "RtcInit";
 constexpr std::string_view kRtcResult = "VorneskRtcResult";
 
 std::string TitleOf(std::string_view key) {
     const FirmwarePage* page = FindFirmwarePage(key);
     return std::string(page ? page->title : key);
 }
+
 std::string Line(std::string_view code, std::string_view comment) {
     return text::Commented(code, comment, kCommentColumn, 1);
-}
-
-std::string FirstLine(std::string_view projectName) {
-    return "//Создано программой Ворнеск из проекта " + CommentSafeName(projectName);
-}
-
-// The statements of a page that stand outside any function, and the function
-// that holds them in their file.
-struct Wrapping {
-    std::string_view file;
-    std::string_view returns;
-    std::string_view function;
-    std::string_view description;
-};
-constexpr std::string_view kGpioConfigFile = "gpio_config.c";
-constexpr Wrapping kWrappings[] = {
-    {kGpioConfigFile, "void", kGpioConfigFunction, "//Function: конфигурирование выводов (страница «Порты»)"},
-    {"gpio_output.c", "void", kGpioOutputFunction, "//Function: вывод данных в порт (страница «Порты»)"},
-    {"gpio_input.c", "uint32_t", kGpioInputFunction, "//Function: чтение данных из порта (страница «Порты»)"},
-};
-
-// Warnings that a page's own text causes, allowed in its file alone.
-struct AllowedWarning {
-    std::string_view file;
-    std::string_view flag;
-    std::string_view why;
-};
-constexpr AllowedWarning kAllowedWarnings[] = {
-    {"usart.c", "-Wunused-but-set-variable",
-     "//Обработчик прерывания читает принятый байт в tmp и оставляет его вашему коду"},
-    {"dma.c", "-Wmisleading-indentation", "//В функции состояния канала return 0; стоит под своим if"},
-};
-
-bool UsesTmp(const Lines& lines) {
-    static const std::regex tmp("\\btmp\\b");
-    return std::any_of(lines.begin(), lines.end(),
-                       [](const std::string& line) { return std::regex_search(line, tmp); });
-}
-
-std::string Trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos)
-        return {};
-    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
-
-bool IsHandler(std::string_view name) {
-    return name.ends_with("_Handler") || name.ends_with("_IRQHandler");
 }
 
 // The macro of a buffer's size: BuffTxd → BUFF_TXD_SIZE.
@@ -94,35 +45,11 @@ std::string SizeMacro(std::string_view buffer) {
     return macro + "_SIZE";
 }
 
-// The bytes of one file: its first line, then its lines.
 std::string Bytes(std::string_view projectName, const Lines& lines) {
-    return FirstLine(projectName) + "\n" + text::JoinLines(lines);
+    return FileBytes(projectName, lines);
 }
 
 } // namespace
-
-CodeDefinitions DefinitionsIn(const Lines& lines) {
-    // A definition starts at the line's first column: "void USART1_Init(void)",
-    // "unsigned char InitClk()", "uint8_t RtcInit (void)", with "{" on the next
-    // line; a buffer is "unsigned char BuffTxd[32];".
-    static const std::regex function(
-        R"(^([A-Za-z_][A-Za-z0-9_ ]*[A-Za-z0-9_])\s+([A-Za-z_][A-Za-z0-9_]*)\s*\(([^()]*)\)\s*$)");
-    static const std::regex buffer(
-        R"(^([A-Za-z_][A-Za-z0-9_ ]*[A-Za-z0-9_])\s+([A-Za-z_][A-Za-z0-9_]*)\[([0-9]+)\];.*$)");
-    CodeDefinitions found;
-    std::smatch match;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i + 1 < lines.size() && Trimmed(lines[i + 1]) == "{" &&
-            std::regex_match(lines[i], match, function)) {
-            const std::string parameters = Trimmed(match[3].str());
-            found.functions.push_back(
-                {match[1].str(), match[2].str(), parameters.empty() ? "void" : parameters});
-        } else if (std::regex_match(lines[i], match, buffer)) {
-            found.buffers.push_back({match[1].str(), match[2].str(), match[3].str()});
-        }
-    }
-    return found;
-}
 
 Lines Pd01RemapLines() {
     return {Line("  RCC->APB2ENR |= RCC_APB2ENR_AFIOEN;", "//Тактирование AFIO: для переназначения PD0/PD1"),
@@ -134,10 +61,10 @@ namespace {
 // The page's statements as the body of the function `function` of the
 // wrapping's kind, its definition added to the page's.
 void AddWrapped(PageCode& page, const Wrapping& wrapping, std::string_view function, const Lines& memo,
-                const Lines& first) {
-    const bool tmp = UsesTmp(memo);
+                bool tmp, bool setUp, const Lines& first) {
     const bool returnsValue = wrapping.returns != "void";
-    page.definitions.functions.push_back({std::string(wrapping.returns), std::string(function), "void"});
+    page.definitions.functions.push_back(
+        {std::string(wrapping.returns), std::string(function), "void", false, setUp});
     Lines& out = page.lines;
     out.push_back(std::string(text::kBannerRule));
     out.push_back(text::BannerLine(wrapping.description));
@@ -162,38 +89,33 @@ void AddWrapped(PageCode& page, const Wrapping& wrapping, std::string_view funct
 
 // The include, the allowed warnings and the weak handlers a file starts
 // with; a file of a page that is off (no code) has nothing to allow.
-void AddFileStart(PageCode& page, std::string_view file, bool hasCode) {
+void AddFileStart(PageCode& page, const GeneratedFile& file, bool hasCode) {
     Lines& out = page.lines;
     out.push_back("#include \"" + std::string(kHeaderFile) + "\"");
-    for (const AllowedWarning& allowed : kAllowedWarnings)
-        if (allowed.file == file && hasCode)
+    for (const AllowedWarning& allowed : file.allowed)
+        if (hasCode)
             out.push_back(
                 Line("#pragma GCC diagnostic ignored \"" + std::string(allowed.flag) + "\"", allowed.why));
     for (const CodeFunction& f : page.definitions.functions)
-        if (IsHandler(f.name))
+        if (f.handler)
             out.push_back(Line("#pragma weak " + f.name, "//Ваш " + f.name + " в своём файле заменит этот"));
     out.push_back("");
 }
 
-const Wrapping* WrappingOf(std::string_view file) {
-    const auto wrapping = std::find_if(std::begin(kWrappings), std::end(kWrappings),
-                                       [&](const Wrapping& w) { return w.file == file; });
-    return wrapping == std::end(kWrappings) ? nullptr : wrapping;
-}
-
 } // namespace
 
-PageCode WrappedPage(std::string_view file, const Lines& memo, const Lines& first) {
+PageCode WrappedPage(const GeneratedFile& file, const Lines& memo, const CodeDefinitions& defines,
+                     const Lines& first) {
     PageCode page;
-    page.definitions = DefinitionsIn(memo);
+    page.definitions = defines;
     AddFileStart(page, file, !memo.empty());
-    const Wrapping* wrapping = WrappingOf(file);
-    if (!wrapping) {
+    if (!file.wrapping) {
         page.lines.insert(page.lines.end(), memo.begin(), memo.end());
         return page;
     }
     PageCode wrapped;
-    AddWrapped(wrapped, *wrapping, wrapping->function, memo, first);
+    AddWrapped(wrapped, *file.wrapping, file.wrapping->function, memo, defines.usesTmp, file.init.order >= 0,
+               first);
     page.lines.insert(page.lines.end(), wrapped.lines.begin(), wrapped.lines.end());
     page.definitions.functions.insert(page.definitions.functions.begin(),
                                       wrapped.definitions.functions.begin(),
@@ -201,21 +123,21 @@ PageCode WrappedPage(std::string_view file, const Lines& memo, const Lines& firs
     return page;
 }
 
-PageCode WrappedActions(std::string_view file, const std::vector<NamedStatements>& actions) {
+PageCode WrappedActions(const GeneratedFile& file, const std::vector<NamedStatements>& actions) {
     PageCode page;
     AddFileStart(page, file, !actions.empty());
-    const Wrapping* wrapping = WrappingOf(file);
     for (const NamedStatements& action : actions) {
         if (&action != &actions.front())
             page.lines.emplace_back();
-        AddWrapped(page, *wrapping, action.function, action.lines, {});
+        // An action's statements write a port or read into the function's own tmp.
+        AddWrapped(page, *file.wrapping, action.function, action.lines, false, false, {});
     }
     return page;
 }
 
 Lines HeaderLines(const firmware::Device& device, text::CmsisHeader header,
-                  const std::vector<HeaderSection>& sections, const std::optional<Console>& console,
-                  const std::vector<std::string>& writers) {
+                  const std::vector<HeaderSection>& sections, const std::vector<InitCall>& calls,
+                  const std::optional<Console>& console, const std::vector<std::string>& writers) {
     const bool classic = header == text::CmsisHeader::Classic;
     const std::string macro(classic ? device.classicMacro : device.currentMacro);
     const std::string deviceText = std::string(device.name) + ": " + std::to_string(device.flashKiB) +
@@ -247,14 +169,13 @@ Lines HeaderLines(const firmware::Device& device, text::CmsisHeader header,
     out.push_back("");
     out.push_back("//" + std::string(kInitFile));
     out.push_back(Line("int VorneskInit(void);", "//1 - тактирование запущено, как задано; 0 - нет"));
-    for (const HeaderSection& section : sections)
-        for (const CodeFunction& f : section.definitions.functions)
-            if (f.name == kRtcInit) { // uint8_t RtcInit (void)
-                out.push_back(
-                    Line("#define VORNESK_RTC", "//Есть RTC: итог RtcInit - в " + std::string(kRtcResult)));
-                out.push_back(Line("extern uint8_t " + std::string(kRtcResult) + ";",
-                                   "//2 - генератор RTC не запустился, часы стоят"));
-            }
+    for (const InitCall& call : calls)
+        if (call.keepsResult) { // uint8_t RtcInit (void)
+            out.push_back(
+                Line("#define VORNESK_RTC", "//Есть RTC: итог RtcInit - в " + std::string(kRtcResult)));
+            out.push_back(Line("extern uint8_t " + std::string(kRtcResult) + ";",
+                               "//2 - генератор RTC не запустился, часы стоят"));
+        }
     if (console) {
         out.push_back("");
         out.push_back("//Консоль для src/main.c на " + console->usart);
@@ -310,8 +231,7 @@ Lines InitLines(const std::vector<InitCall>& calls, const std::optional<Console>
     text::AddBanner(code, {"//Function: запуск всего, что задано в проекте, в порядке, нужном железу",
                            "//return:   1 - тактирование запущено, как задано; 0 - HSE не запустился"});
     Lines out{"#include \"" + std::string(kHeaderFile) + "\"", ""};
-    if (std::any_of(calls.begin(), calls.end(),
-                    [](const InitCall& call) { return call.function == kRtcInit; }))
+    if (std::any_of(calls.begin(), calls.end(), [](const InitCall& call) { return call.keepsResult; }))
         out.insert(out.end(),
                    {Line("uint8_t " + std::string(kRtcResult) + " = 0;", "//Итог RtcInit (vornesk.h)"), ""});
     const Lines banner = code.takeLines();
@@ -322,7 +242,7 @@ Lines InitLines(const std::vector<InitCall>& calls, const std::optional<Console>
     for (const InitCall& call : calls) {
         std::string statement = call.reportsFailure ? "  if (" + call.function + "() != 0) clockAsSet = 0;"
                                                     : "  " + call.function + "();";
-        if (call.function == kRtcInit)
+        if (call.keepsResult)
             statement = "  " + std::string(kRtcResult) + " = " + statement.substr(2);
         out.push_back(Line(statement, call.why));
         for (const AfterCall& each : after)
@@ -385,33 +305,36 @@ std::vector<SourceFile> CodeFilesOf(const Project& project, std::string_view pro
             return;
         HeaderSection section{TitleOf(subject.key), {}};
         for (std::size_t i = first; i < next; ++i) {
+            const GeneratedFile& file = subject.files[i - first];
             const ProjectFile& page = pages[i];
             if (!page.lines) {
                 files.push_back({page.name, Result<std::string>::failure(page.lines.error())});
                 refusal = page.name + ": " + page.lines.error();
                 continue;
             }
-            const bool remapPd01 = page.name == kGpioConfigFile && NeedsPd01Remap(project, device);
-            const std::optional<std::vector<NamedStatements>> actions = ActionsOf(project, page.name);
-            const PageCode code =
-                actions ? WrappedActions(page.name, *actions)
-                        : WrappedPage(page.name, *page.lines, remapPd01 ? Pd01RemapLines() : Lines{});
-            files.push_back({page.name, Bytes(projectName, code.lines)});
+            PageCode code;
+            if (file.actions) {
+                const std::vector<NamedStatements> actions = file.actions(project);
+                code = WrappedActions(file, actions);
+                for (const NamedStatements& action : actions)
+                    if (action.atStart)
+                        calls.push_back(
+                            {file.init.order, action.function, false, std::string(file.init.why)});
+            } else {
+                const bool remapPd01 =
+                    file.wrapping == &kGpioConfigWrapping && NeedsPd01Remap(project, device);
+                code = WrappedPage(file, *page.lines, page.defines, remapPd01 ? Pd01RemapLines() : Lines{});
+                const std::vector<InitCall> setUp = SetUpCalls(file, code.definitions);
+                calls.insert(calls.end(), setUp.begin(), setUp.end());
+            }
+            SourceFile source{page.name, Bytes(projectName, code.lines), {}};
+            for (const CodeFunction& f : code.definitions.functions)
+                if (f.handler)
+                    source.handlers.push_back(f.name);
+            files.push_back(std::move(source));
             section.title += (i == first ? ": " : ", ") + page.name;
-            section.definitions.functions.insert(section.definitions.functions.end(),
-                                                 code.definitions.functions.begin(),
-                                                 code.definitions.functions.end());
-            section.definitions.buffers.insert(section.definitions.buffers.end(),
-                                               code.definitions.buffers.begin(),
-                                               code.definitions.buffers.end());
+            section.definitions.append(code.definitions);
         }
-        for (const CodeFunction& f : section.definitions.functions)
-            if (const auto call = SetUpCall(f))
-                calls.push_back(*call);
-        if (subject.key == "gpio")
-            for (const OutputAction& action : project.gpio.outputs)
-                if (action.atStart)
-                    calls.push_back({2, action.name, false, "//Уровни на выходах, после тактирования порта"});
         // A page that is off has nothing to declare.
         if (!section.definitions.functions.empty() || !section.definitions.buffers.empty())
             sections.push_back(std::move(section));
@@ -425,9 +348,8 @@ std::vector<SourceFile> CodeFilesOf(const Project& project, std::string_view pro
     }
     std::stable_sort(calls.begin(), calls.end(),
                      [](const InitCall& a, const InitCall& b) { return a.order < b.order; });
-    const bool hseMayFail = std::any_of(calls.begin(), calls.end(), [](const InitCall& call) {
-        return call.function == "InitClk" && call.reportsFailure;
-    });
+    const bool hseMayFail =
+        std::any_of(calls.begin(), calls.end(), [](const InitCall& call) { return call.reportsFailure; });
     std::vector<AfterCall> afterUsartInit;
     if (hseMayFail)
         for (const UsartPageSettings& usart : project.usarts)
@@ -436,35 +358,22 @@ std::vector<SourceFile> CodeFilesOf(const Project& project, std::string_view pro
     const std::optional<Console> console = chosen("usart") ? ConsoleOf(project) : std::nullopt;
     const std::vector<std::string> writers =
         chosen("usart") ? WritersOf(project) : std::vector<std::string>{};
-    files.push_back({std::string(kHeaderFile), Bytes(projectName, HeaderLines(device, project.options.header,
-                                                                              sections, console, writers))});
+    files.push_back(
+        {std::string(kHeaderFile),
+         Bytes(projectName, HeaderLines(device, project.options.header, sections, calls, console, writers))});
     files.push_back(
         {std::string(kInitFile), Bytes(projectName, InitLines(calls, console, afterUsartInit, writers))});
     return files;
 }
 
-std::optional<InitCall> SetUpCall(const CodeFunction& f) {
-    // The order the hardware needs. The clock comes first: the baud rates and
-    // the flash wait states were worked out for its frequencies. The ports
-    // next, their clock enabled by GpioConfig before the output actions that
-    // run at start write levels (CodeFilesOf adds those: they are named by the user).
-    // The USART before the DMA, whose set-up writes the USART's CR3 and so
-    // needs the USART's clock. The RTC last: it has its own clock domain and
-    // may wait for the LSE for a long time.
-    static const std::regex usartInit("USART[0-9]_Init");
-    static const std::regex dmaInit("[A-Za-z0-9_]+_DMA_Init");
-    if (f.name == "InitClk")
-        return InitCall{0, f.name, f.returns != "void",
-                        "//Тактирование - первым: от него считаны BRR и задержка Flash"};
-    if (f.name == kGpioConfigFunction)
-        return InitCall{1, f.name, false, "//Порты: тактирование и режимы выводов"};
-    if (std::regex_match(f.name, usartInit))
-        return InitCall{3, f.name, false, "//USART: тактирование, выводы, скорость"};
-    if (std::regex_match(f.name, dmaInit))
-        return InitCall{4, f.name, false, "//DMA1: пишет CR3 USART, поэтому после него"};
-    if (f.name == kRtcInit)
-        return InitCall{5, f.name, false, "//RTC: своя область тактирования"};
-    return std::nullopt;
+std::vector<InitCall> SetUpCalls(const GeneratedFile& file, const CodeDefinitions& defines) {
+    std::vector<InitCall> calls;
+    for (const CodeFunction& f : defines.functions)
+        if (f.setUp)
+            calls.push_back({file.init.order, f.name,
+                             file.init.result == InitResult::ClearsClockAsSet && f.returns != "void",
+                             std::string(file.init.why), file.init.result == InitResult::Kept});
+    return calls;
 }
 
 Lines UsartRateWithoutHse(const Project& project, const UsartPageSettings& usart) {
@@ -511,15 +420,12 @@ std::string WriterName(std::string_view usart) {
 }
 
 std::optional<std::vector<NamedStatements>> ActionsOf(const Project& project, std::string_view file) {
-    std::vector<NamedStatements> actions;
-    if (file == "gpio_output.c")
-        for (const OutputAction& action : project.gpio.outputs)
-            actions.push_back({action.name, GpioOutputLines(action)});
-    else if (file == "gpio_input.c")
-        for (const InputAction& action : project.gpio.inputs)
-            actions.push_back({action.name, GpioInputLines(action)});
-    else
-        return std::nullopt;
+    std::optional<std::vector<NamedStatements>> actions;
+    ForEachSubject([&](const auto& subject) {
+        for (const GeneratedFile& each : subject.files)
+            if (each.name == file && each.actions)
+                actions = each.actions(project);
+    });
     return actions;
 }
 

@@ -2,6 +2,7 @@
 
 #include "firmware/Devices.h"
 #include "project/Firmware.h"
+#include "project/ProjectSubjects.h"
 #include "project/ProjectTexts.h"
 
 #include <functional>
@@ -14,54 +15,28 @@
 // defines, its file as a translation unit, the header and the init.
 namespace vornesk::project {
 
-// "unsigned char InitClk()" as returns "unsigned char", name "InitClk",
-// parameters "void": the prototype the header declares.
-struct CodeFunction {
-    std::string returns;
-    std::string name;
-    std::string parameters;
-
-    bool operator==(const CodeFunction&) const = default;
-};
-
-// "unsigned char BuffTxd[32];"
-struct CodeBuffer {
-    std::string type;
-    std::string name;
-    std::string size;
-
-    bool operator==(const CodeBuffer&) const = default;
-};
-
-struct CodeDefinitions {
-    std::vector<CodeFunction> functions;
-    std::vector<CodeBuffer> buffers;
-};
-
-// What the generated lines define at file level, in order.
-CodeDefinitions DefinitionsIn(const Lines& lines);
+using CodeFunction = text::CodeFunction;
+using CodeBuffer = text::CodeBuffer;
+using CodeDefinitions = text::CodeDefinitions;
 
 // A page's file as a translation unit: the include of vornesk.h, the warnings
 // its text causes allowed, every interrupt handler it defines weak, and the
 // statements that stand outside a function wrapped in one; the page's lines
-// stand in it unchanged. `definitions` includes the wrapping function. The
-// function that wraps the statements runs `first` before them.
+// stand in it unchanged. `defines` is what the lines define; the result's
+// includes the wrapping function. The function that wraps the statements
+// runs `first` before them.
 struct PageCode {
     Lines lines;
     CodeDefinitions definitions;
 };
-PageCode WrappedPage(std::string_view file, const Lines& memo, const Lines& first = {});
+PageCode WrappedPage(const GeneratedFile& file, const Lines& memo, const CodeDefinitions& defines,
+                     const Lines& first = {});
 
-// The statements of one GPIO action and the function the user named for them.
-struct NamedStatements {
-    std::string function;
-    Lines lines;
-};
 // A file of GPIO actions (gpio_output.c, gpio_input.c): each action's
 // statements wrapped as WrappedPage wraps a page's, in a function of the
 // action's name, in list order. One action named as the firmware named the
 // page's function gives WrappedPage's text.
-PageCode WrappedActions(std::string_view file, const std::vector<NamedStatements>& actions);
+PageCode WrappedActions(const GeneratedFile& file, const std::vector<NamedStatements>& actions);
 // The actions of `file`, when it is a file of actions.
 std::optional<std::vector<NamedStatements>> ActionsOf(const Project& project, std::string_view file);
 
@@ -75,10 +50,11 @@ struct InitCall {
     std::string function;
     bool reportsFailure = false; // InitClk with a result: not 0 when HSE did not start
     std::string why;             // its comment
+    bool keepsResult = false;    // RtcInit: its result in a variable of its own
 };
 
-// The call of a page's set-up function, when `f` is one.
-std::optional<InitCall> SetUpCall(const CodeFunction& f);
+// The calls of the set-up functions `defines` holds, at the file's place.
+std::vector<InitCall> SetUpCalls(const GeneratedFile& file, const CodeDefinitions& defines);
 
 // What follows USARTn_Init in VorneskInit where InitClk reports a dead HSE.
 // The chip then runs from HSI, 8 MHz on every bus (InitClk returns before it
@@ -112,8 +88,8 @@ struct HeaderSection {
     CodeDefinitions definitions;
 };
 Lines HeaderLines(const firmware::Device& device, text::CmsisHeader header,
-                  const std::vector<HeaderSection>& sections, const std::optional<Console>& console,
-                  const std::vector<std::string>& writers = {});
+                  const std::vector<HeaderSection>& sections, const std::vector<InitCall>& calls,
+                  const std::optional<Console>& console, const std::vector<std::string>& writers = {});
 // Lines VorneskInit runs right after the call of `function`.
 struct AfterCall {
     std::string function;

@@ -119,7 +119,7 @@ constexpr const char* kGenerateOptionsHelp =
     "                  проект\n"
     "  --device УСТРОЙСТВО  устройство прошивки, например STM32F103C8\n"
     "                  (по умолчанию — из проекта)\n"
-    "  --pages СТРАНИЦЫ  страницы прошивки через запятую: gpio,clock,usart,dma,rtc\n"
+    "  --pages СТРАНИЦЫ  страницы прошивки через запятую: {pages}\n"
     "                  (по умолчанию — из проекта); --device, --pages и --header меняют\n"
     "                  только то, что называют, остальное — из проекта\n"
     "\n"
@@ -158,6 +158,14 @@ constexpr const char* kGenerateOptionsHelp =
     "ведёт ссылка. Файл, в котором уже нужный текст, не переписывается; права доступа\n"
     "переписанного файла сохраняются. Лишние файлы generated/ удаляются в том же наборе:\n"
     "при ошибке остаются и они. Два запуска в одну папку выполняются по очереди.\n";
+
+// The options' help with the firmware pages as the subjects' table has them.
+std::string GenerateOptionsHelp() {
+    std::string help = kGenerateOptionsHelp;
+    const std::string_view slot = "{pages}";
+    help.replace(help.find(slot), slot.size(), FirmwarePageKeys(","));
+    return help;
+}
 
 std::string PinsParagraph() {
     return "\n" +
@@ -215,8 +223,9 @@ std::optional<text::CmsisHeader> HeaderNamed(std::string name) {
 // "gpio,usart": the pages of a firmware, each named once.
 Result<FirmwareSettings> PagesNamed(std::string_view list) {
     using Failure = Result<FirmwareSettings>;
-    FirmwareSettings chosen{
-        .device = {}, .gpio = false, .clock = false, .usart = false, .dma = false, .rtc = false};
+    FirmwareSettings chosen;
+    for (const FirmwarePage& page : FirmwarePages())
+        chosen.*page.chosen = false;
     for (std::size_t at = 0; at <= list.size();) {
         const std::size_t comma = std::min(list.find(',', at), list.size());
         const std::string_view name = list.substr(at, comma - at);
@@ -225,11 +234,11 @@ Result<FirmwareSettings> PagesNamed(std::string_view list) {
         // page left out than one meant away.
         if (name.empty())
             return Failure::failure("--pages «" + text::Shown(list) +
-                                    "»: пустое имя страницы (лишняя запятая); страницы — через запятую: "
-                                    "gpio, clock, usart, dma, rtc");
+                                    "»: пустое имя страницы (лишняя запятая); страницы — через запятую: " +
+                                    FirmwarePageKeys(", "));
         const FirmwarePage* page = FindFirmwarePage(name);
         if (!page)
-            return Failure::failure("страницы «" + text::Shown(name) + "» нет: gpio, clock, usart, dma, rtc");
+            return Failure::failure("страницы «" + text::Shown(name) + "» нет: " + FirmwarePageKeys(", "));
         if (chosen.*page->chosen)
             return Failure::failure("страница «" + std::string(name) + "» указана дважды");
         chosen.*page->chosen = true;
@@ -583,7 +592,7 @@ std::optional<int> RunCommandLine(const std::vector<std::string>& args, std::ost
     if (first == "--help" || first == "-h") {
         out << "Ворнеск " VORNESK_VERSION " — генератор кода регистров для STM32F100xx и STM32F103xx.\n\n"
             << Usage() << kWindowHelp << "\n"
-            << GenerateParagraph() << kGenerateOptionsHelp << PinsParagraph() << kSolveHelp;
+            << GenerateParagraph() << GenerateOptionsHelp() << PinsParagraph() << kSolveHelp;
         return kExitOk;
     }
     if (first == "--version") {

@@ -35,20 +35,21 @@ bool ChosenForFirmware(const FirmwareSettings& firmware, std::string_view key) {
     return page && firmware.*page->chosen;
 }
 
-constexpr std::string_view kMadeBy = "Создано программой Ворнеск из проекта ";
+// What every first line says before the project's name (MadeBy writes it).
+const std::string kMadeBy = MadeBy({});
 constexpr std::string_view kDoNotEdit = ". Не правьте: файл переписывается при каждой генерации.";
 
 // The first line of a generated file that is not C: CMake, a linker script.
 std::string HashFirstLine(std::string_view projectName) {
-    return "# " + std::string(kMadeBy) + CommentSafeName(projectName) + std::string(kDoNotEdit) + "\n";
+    return "# " + MadeBy(projectName) + std::string(kDoNotEdit) + "\n";
 }
 
 std::string CFirstLine(std::string_view projectName) {
-    return "//" + std::string(kMadeBy) + CommentSafeName(projectName) + "\n";
+    return FileBytes(projectName, {});
 }
 
 std::string BlockFirstLine(std::string_view projectName) {
-    return "/* " + std::string(kMadeBy) + CommentSafeName(projectName) + std::string(kDoNotEdit) + " */\n";
+    return "/* " + MadeBy(projectName) + std::string(kDoNotEdit) + " */\n";
 }
 
 // The project a first line of HashFirstLine's form names, or nothing when
@@ -129,18 +130,9 @@ std::vector<std::string> WrittenBefore(const fs::path& generated) {
 // The handlers the page files define themselves (weak): the startup file
 // only declares them.
 std::vector<std::string> HandlersDefined(const std::vector<SourceFile>& files) {
-    constexpr std::string_view kWeak = "#pragma weak ";
     std::vector<std::string> handlers;
-    for (const SourceFile& file : files) {
-        if (!file.bytes)
-            continue;
-        std::istringstream lines(*file.bytes);
-        for (std::string line; std::getline(lines, line);)
-            if (line.starts_with(kWeak)) {
-                const std::string rest = line.substr(kWeak.size());
-                handlers.push_back(rest.substr(0, rest.find_first_of(" \t/")));
-            }
-    }
+    for (const SourceFile& file : files)
+        handlers.insert(handlers.end(), file.handlers.begin(), file.handlers.end());
     return handlers;
 }
 

@@ -19,6 +19,7 @@ namespace vornesk::project {
 struct SourceFile {
     std::string name;
     Result<std::string> bytes;
+    std::vector<std::string> handlers = {}; // the interrupt handlers it defines, weak
 };
 
 // The header every generated file includes, and the file of VorneskInit.

@@ -60,6 +60,7 @@ public:
     void port(const char* key, char port, char, char) { m_object[key] = std::string(1, port); }
     void text(const char* key, const std::string& value) { m_object[key] = value; }
     template <class Check> void rule(const char*, Check&&) {}
+    void since(const char*, int) {}
 
     template <class E, std::size_t N> void numbered(const char* key, E value, const Numbered<E> (&table)[N]) {
         for (const Numbered<E>& entry : table)
@@ -123,7 +124,9 @@ private:
 // (a missing one is refused) and no other may be there.
 class FieldReader {
 public:
-    FieldReader(const Json& object, std::string path) : m_object(object), m_path(std::move(path)) {
+    // `version`: the file's, which says what keys it may hold.
+    FieldReader(const Json& object, std::string path, int version = kProjectVersion)
+        : m_object(object), m_path(std::move(path)), m_version(version) {
         if (!m_object.is_object())
             throw Refusal{m_path, "ожидается объект {…}"};
     }
@@ -154,6 +157,8 @@ public:
     // The fields.
 
     void boolean(const char* key, bool& out) {
+        if (skipped(key))
+            return;
         const Json& value = at(key);
         if (!value.is_boolean())
             throw Refusal{pathOf(key), "ожидается true или false"};
@@ -161,11 +166,15 @@ public:
     }
 
     void integer(const char* key, int& out, text::WholeRange range) {
+        if (skipped(key))
+            return;
         out = static_cast<int>(
             wholeNumber(key, static_cast<long long>(range.min), static_cast<long long>(range.max)));
     }
 
     void number(const char* key, int& out, std::span<const int> allowed) {
+        if (skipped(key))
+            return;
         const long long number = wholeNumber(key, *std::min_element(allowed.begin(), allowed.end()),
                                              *std::max_element(allowed.begin(), allowed.end()));
         if (std::find(allowed.begin(), allowed.end(), number) == allowed.end())
@@ -174,6 +183,8 @@ public:
     }
 
     template <class E, std::size_t N> void numbered(const char* key, E& out, const Numbered<E> (&table)[N]) {
+        if (skipped(key))
+            return;
         int number = 0;
         this->number(key, number, NumbersOf(table));
         for (const Numbered<E>& entry : table)
@@ -182,6 +193,8 @@ public:
     }
 
     template <class E, std::size_t N> void named(const char* key, E& out, const Named<E> (&table)[N]) {
+        if (skipped(key))
+            return;
         const std::string name = string(key);
         std::string known;
         for (const Named<E>& entry : table) {
@@ -195,6 +208,8 @@ public:
     }
 
     void port(const char* key, char& out, char first, char last) {
+        if (skipped(key))
+            return;
         const std::string port = string(key);
         if (port.size() != 1 || port[0] < first || port[0] > last)
             throw Refusal{pathOf(key),
@@ -203,6 +218,8 @@ public:
     }
 
     void pins(const char* key, std::uint16_t& out) {
+        if (skipped(key))
+            return;
         const Json& value = at(key);
         if (!value.is_array())
             throw Refusal{pathOf(key), "ожидается список номеров выводов [ … ]"};
@@ -224,19 +241,23 @@ public:
     }
 
     void selected(const char* key, int& out, std::size_t count) {
+        if (skipped(key))
+            return;
         // Nothing to select in an empty list.
         const long long last = static_cast<long long>(count) - 1;
         out = static_cast<int>(wholeNumber(key, count == 0 ? -1 : 0, last));
     }
 
     template <class T> void list(const char* key, std::vector<T>& out, std::size_t min, std::size_t max) {
+        if (skipped(key))
+            return;
         const Json& value = at(key);
         if (!value.is_array() || value.size() < min || value.size() > max)
             throw Refusal{pathOf(key), "ожидается список от " + std::to_string(min) + " до " +
                                            std::to_string(max) + " объектов [{…}, …]"};
         std::vector<T> items(value.size());
         for (std::size_t i = 0; i < value.size(); ++i) {
-            FieldReader element(value[i], pathOf(key) + "[" + std::to_string(i) + "]");
+            FieldReader element(value[i], pathOf(key) + "[" + std::to_string(i) + "]", m_version);
             Fields(element, items[i]);
             element.finish();
         }
@@ -245,15 +266,31 @@ public:
 
     // The file holds the number; the project keeps it as the page shows it typed.
     template <class Parse> void typed(const char* key, std::string& out, text::WholeRange range, Parse&&) {
+        if (skipped(key))
+            return;
         out = std::to_string(
             wholeNumber(key, static_cast<long long>(range.min), static_cast<long long>(range.max)));
     }
 
-    void text(const char* key, std::string& out) { out = string(key); }
+    void text(const char* key, std::string& out) {
+        if (!skipped(key))
+            out = string(key);
+    }
 
     template <class Check> void rule(const char* key, Check&& check) {
         if (const Why why = check())
             throw Refusal{pathOf(key), *why};
+    }
+
+    // The field `key` that follows came with `version`: a file of an older
+    // version cannot name it, and its setting keeps its default.
+    void since(const char* key, int version) {
+        if (m_version >= version)
+            return;
+        if (m_object.contains(key))
+            throw Refusal{pathOf(key), "неизвестный ключ (он есть с версии " + std::to_string(version) +
+                                           ", а файл версии " + std::to_string(m_version) + ")"};
+        m_skip = key;
     }
 
 private:
@@ -270,9 +307,19 @@ private:
         return number;
     }
 
+    // Whether the field `key` is one that `since` said the file cannot hold.
+    bool skipped(const char* key) {
+        if (m_skip.empty() || m_skip != key)
+            return false;
+        m_skip.clear();
+        return true;
+    }
+
     const Json& m_object;
     std::string m_path;
+    int m_version;
     std::vector<std::string> m_read;
+    std::string m_skip; // the key `since` left out
 };
 
 // ---------------------------------------------------------------- limits
@@ -322,6 +369,7 @@ public:
     }
     void text(const char* key, const std::string&) { add(key, FieldLimits::Kind::Text); }
     template <class Check> void rule(const char*, Check&&) {}
+    void since(const char*, int) {}
 
 private:
     FieldLimits& add(const char* key, FieldLimits::Kind kind) {
@@ -376,42 +424,6 @@ void GroupPins(Json& document) {
     for (auto& [key, value] : gpio->items())
         moved[key] = std::move(value);
     *gpio = std::move(moved);
-}
-
-// Version 3 → 4: the USART page has a parity choice. A file from before it
-// had none: its frames carry no parity bit.
-void AddParity(Json& document) {
-    const auto usart = document.find("usart");
-    if (usart == document.end() || !usart->is_object())
-        return; // the reader of the current version says what is wrong
-    if (usart->contains("parity"))
-        throw Refusal{PathOf("usart", "parity"), "неизвестный ключ"};
-    (*usart)["parity"] = "none";
-}
-
-// Version 4 → 5: USB is used or not. A file from before had no such
-// setting and nothing in it used USB: the 48 MHz it was warned about was
-// never needed.
-void AddUsbUsed(Json& document) {
-    const auto clock = document.find("clock");
-    if (clock == document.end() || !clock->is_object())
-        return; // the reader of the current version says what is wrong
-    if (clock->contains("usbUsed"))
-        throw Refusal{PathOf("clock", "usbUsed"), "неизвестный ключ"};
-    (*clock)["usbUsed"] = false;
-}
-
-// Version 4 → 5: the USART page has hardware flow control. A file from
-// before it had none.
-void AddFlowControl(Json& document) {
-    const auto usart = document.find("usart");
-    if (usart == document.end() || !usart->is_object())
-        return; // the reader of the current version says what is wrong
-    for (const char* key : {"cts", "rts"}) {
-        if (usart->contains(key))
-            throw Refusal{PathOf("usart", key), "неизвестный ключ"};
-        (*usart)[key] = false;
-    }
 }
 
 // Version 4 → 5: every peripheral page is a list of instances. A file of one
@@ -485,15 +497,15 @@ void ActionsOfStatements(Json& document) {
 }
 
 // A document of version `from` as one of `from + 1`, where that version
-// changed keys the file already had. A version that only brings a subject
-// needs no step: the subject's `since` gives an older file its defaults.
+// changed keys the file already had. A version that only brings a subject or
+// a key needs no step: the subject's `since`, or the field's, gives an older
+// file its defaults and refuses the key there.
 // A version may take more than one step, each for its own change.
 struct Migration {
     int from;
     void (*step)(Json& document);
 };
-constexpr Migration kMigrations[] = {{1, DropRtcCrystal}, {3, GroupPins},       {3, AddParity},
-                                     {4, AddUsbUsed},     {4, AddFlowControl},  {4, ActionsOfStatements},
+constexpr Migration kMigrations[] = {{1, DropRtcCrystal}, {3, GroupPins},       {4, ActionsOfStatements},
                                      {4, ListUsarts},     {4, ListDmaChannels}, {4, ListRtcs}};
 static_assert(std::ranges::is_sorted(kMigrations, {}, &Migration::from),
               "the steps run in the order of versions");
@@ -547,7 +559,7 @@ Project ReadProject(Json& document) {
         if (subject.since > version)
             return;
         const std::string key(subject.key);
-        FieldReader section(in.at(key.c_str()), key);
+        FieldReader section(in.at(key.c_str()), key, version);
         Fields(section, project.*subject.settings);
         section.finish();
     });

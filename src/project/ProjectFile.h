@@ -3,6 +3,7 @@
 #include "base/Result.h"
 #include "base/SafeFiles.h"
 #include "project/Project.h"
+#include "project/ProjectSubjects.h"
 #include "text/NumberText.h"
 
 #include <chrono>
@@ -15,9 +16,8 @@
 namespace vornesk::project {
 
 inline constexpr std::string_view kProjectFormat = "vornesk-project";
-// Files of every version up to this one are read (an older one as the version
-// it is migrated to); a newer one is refused.
-inline constexpr int kProjectVersion = 5;
+// Files of every version up to kProjectVersion (ProjectSubjects.h) are read
+// (an older one as the version it is migrated to); a newer one is refused.
 inline constexpr std::string_view kProjectExtension = ".vornesk";
 // Larger files are refused before they are read: a project is a few kilobytes.
 inline constexpr std::uintmax_t kMaxProjectFileSize = 1024 * 1024;

@@ -187,6 +187,51 @@ Why ActionNameClash(const GpioPageSettings& gpio) {
     return std::nullopt;
 }
 
+std::span<const FirmwarePage> FirmwarePages() {
+    static const std::vector<FirmwarePage> pages = [] {
+        std::vector<FirmwarePage> list;
+        ForEachSubject([&list](const auto& subject) {
+            if (subject.firmware)
+                list.push_back({subject.key.data(), subject.firmware, subject.title, subject.since});
+        });
+        return list;
+    }();
+    return pages;
+}
+
+const FirmwarePage* FindFirmwarePage(std::string_view key) {
+    for (const FirmwarePage& page : FirmwarePages())
+        if (page.key == key)
+            return &page;
+    return nullptr;
+}
+
+std::string FirmwarePageKeys(std::string_view separator) {
+    std::string keys;
+    for (const FirmwarePage& page : FirmwarePages())
+        keys += (keys.empty() ? "" : std::string(separator)) + page.key;
+    return keys;
+}
+
+std::vector<WindowPage> WindowPages() {
+    std::vector<WindowPage> pages;
+    ForEachSubject([&pages](const auto& subject) {
+        if (!subject.page.objectName.empty())
+            pages.push_back(subject.page);
+    });
+    pages.push_back(kReferencePage);
+    return pages;
+}
+
+std::optional<WindowPage> SubjectPage(std::string_view key) {
+    std::optional<WindowPage> page;
+    ForEachSubject([&](const auto& subject) {
+        if (subject.key == key && !subject.page.objectName.empty())
+            page = subject.page;
+    });
+    return page;
+}
+
 std::vector<std::string_view> SubjectKeys() {
     std::vector<std::string_view> keys;
     ForEachSubject([&keys](const auto& subject) { keys.push_back(subject.key); });

@@ -4,12 +4,14 @@
 #include "clock/ClockFields.h"
 #include "dma/DmaRequests.h"
 #include "firmware/Devices.h"
+#include "project/Firmware.h"
 #include "project/Project.h"
 #include "project/ProjectTexts.h"
 #include "text/MessageText.h"
 #include "text/NumberText.h"
 #include "usart/BaudRate.h"
 
+#include <algorithm>
 #include <optional>
 #include <span>
 #include <string>
@@ -106,6 +108,9 @@ using Why = std::optional<std::string>;
 //   v.selected(key, int&, count)                     an index into a list of `count` read before it:
 //                                                    0..count-1, or -1 when the list is empty
 //   v.rule(key, check)                               check() -> Why, on the fields before it
+//   v.since(key, version)                            the field `key` that follows came with
+//                                                    `version`: an older file takes its default
+//                                                    and may not name it
 // A field's limits may depend on a field before it (the crystals of the
 // device line): a reader has read that one by then.
 
@@ -194,6 +199,7 @@ template <class V> void Fields(V& v, ClockPageSettings& s) {
     v.number("apb2Divider", s.apb2Divider, clock::ApbDividers());
     v.number("adcDivider", s.adcDivider, clock::AdcDividers());
     v.named("usbDivider", s.usbDivideBy1_5, kUsbDividers);
+    v.since("usbUsed", 5);
     v.boolean("usbUsed", s.usbUsed);
     v.boolean("hsiOn", s.hsiOn);
     v.boolean("hseOn", s.hseOn);
@@ -209,11 +215,14 @@ template <class V> void Fields(V& v, UsartPageSettings& s) {
             return "частичный ремапинг выводов есть только у USART3";
         return std::nullopt;
     });
+    v.since("cts", 5);
     v.boolean("cts", s.cts);
+    v.since("rts", 5);
     v.boolean("rts", s.rts);
     v.typed("baudRate", s.baudRate, usart::kBaudRates, usart::TypedBaudRate);
     v.numbered("wordLength", s.wordLength, kWordLengths);
     v.named("stopBits", s.stopBits, kStopBits);
+    v.since("parity", 4);
     v.named("parity", s.parity, kParities);
     v.rule("parity", [&s]() -> Why {
         if (!usart::FrameHolds(s.wordLength, s.parity))
@@ -291,26 +300,22 @@ template <class V> void Fields(V& v, ProjectOptions& s) {
     v.named("header", s.header, kHeaders);
 }
 
-// The pages a firmware may take: their key in the file (and in --pages),
-// their flag, and their title in vornesk.h.
+// The pages a firmware may take, in the order of the subjects' table (see
+// kSubjects below): their key in the file (and in --pages), their flag, their
+// title in vornesk.h and the version that brought them.
 struct FirmwarePage {
     const char* key;
     bool FirmwareSettings::*chosen;
     std::string_view title;
+    int since;
 };
-inline constexpr FirmwarePage kFirmwarePages[] = {{"gpio", &FirmwareSettings::gpio, "Порты"},
-                                                  {"clock", &FirmwareSettings::clock, "Тактирование"},
-                                                  {"usart", &FirmwareSettings::usart, "USART"},
-                                                  {"dma", &FirmwareSettings::dma, "DMA1"},
-                                                  {"rtc", &FirmwareSettings::rtc, "RTC"}};
+std::span<const FirmwarePage> FirmwarePages();
 
 // The page of this key, or nothing.
-inline const FirmwarePage* FindFirmwarePage(std::string_view key) {
-    for (const FirmwarePage& page : kFirmwarePages)
-        if (page.key == key)
-            return &page;
-    return nullptr;
-}
+const FirmwarePage* FindFirmwarePage(std::string_view key);
+
+// The firmware pages' keys joined by `separator`: "gpio,clock,usart,dma,rtc".
+std::string FirmwarePageKeys(std::string_view separator);
 
 template <class V> void Fields(V& v, FirmwareSettings& s) {
     v.text("device", s.device);
@@ -319,72 +324,151 @@ template <class V> void Fields(V& v, FirmwareSettings& s) {
             return "устройство \"" + text::Shown(s.device) + "\" неизвестно";
         return std::nullopt;
     });
-    for (const FirmwarePage& page : kFirmwarePages)
+    for (const FirmwarePage& page : FirmwarePages()) {
+        v.since(page.key, page.since);
         v.boolean(page.key, s.*page.chosen);
+    }
 }
 
 // ---------------------------------------------------------------- the table
 
-// One file `vornesk generate` writes, and its text (with the classic
-// header's names: the writer renames them for the project's header).
-struct GeneratedFile {
-    std::string_view name;
-    Result<Lines> (*lines)(const Project& project);
+// Statements of a page that stand outside any function: in their file they
+// are the body of a function of this kind (the file of actions has one per
+// action, named by the user).
+struct Wrapping {
+    std::string_view returns;
+    std::string_view function;
+    std::string_view description;
+};
+inline constexpr Wrapping kGpioConfigWrapping{"void", kGpioConfigFunction,
+                                              "//Function: конфигурирование выводов (страница «Порты»)"};
+inline constexpr Wrapping kGpioOutputWrapping{"void", kGpioOutputFunction,
+                                              "//Function: вывод данных в порт (страница «Порты»)"};
+inline constexpr Wrapping kGpioInputWrapping{"uint32_t", kGpioInputFunction,
+                                             "//Function: чтение данных из порта (страница «Порты»)"};
+
+// A warning that a page's own text causes, allowed in its file alone.
+struct AllowedWarning {
+    std::string_view flag;
+    std::string_view why;
+};
+inline constexpr AllowedWarning kUsartWarnings[] = {
+    {"-Wunused-but-set-variable",
+     "//Обработчик прерывания читает принятый байт в tmp и оставляет его вашему коду"}};
+inline constexpr AllowedWarning kDmaWarnings[] = {
+    {"-Wmisleading-indentation", "//В функции состояния канала return 0; стоит под своим if"}};
+
+// What VorneskInit does with the result of a set-up function.
+enum class InitResult {
+    Ignored,
+    ClearsClockAsSet, // not 0 (where it returns one): HSE did not start
+    Kept,             // in a variable of its own, which vornesk.h declares
 };
 
-template <class Code> Result<Lines> LinesOf(const Result<Code>& code) {
-    if (!code)
-        return Result<Lines>::failure(code.error());
-    return code->lines;
-}
+// Where VorneskInit calls the set-up functions of a file (and a file of
+// actions its actions run at start): its place in the order the hardware
+// needs, the comment of the call, and what becomes of the result.
+struct InitPlace {
+    int order = -1; // -1: the file sets nothing up
+    std::string_view why;
+    InitResult result = InitResult::Ignored;
+};
+
+// One file `vornesk generate` writes, its text (with the classic header's
+// names: the writer renames them for the project's header) and what the text
+// defines, and what a firmware's translation unit adds around it.
+struct GeneratedFile {
+    std::string_view name;
+    Result<text::DefinedCode> (*code)(const Project& project);
+    InitPlace init = {};
+    const Wrapping* wrapping = nullptr;
+    // A file of GPIO actions: each action's statements wrapped on its own.
+    std::vector<NamedStatements> (*actions)(const Project& project) = nullptr;
+    std::span<const AllowedWarning> allowed = {};
+};
 
 // Each instance's text of a file, in list order.
 template <class Instance, class Text>
-std::vector<Result<Lines>> EachInstance(const std::vector<Instance>& instances, Text&& text) {
-    std::vector<Result<Lines>> texts;
+std::vector<Result<text::DefinedCode>> EachInstance(const std::vector<Instance>& instances, Text&& text) {
+    std::vector<Result<text::DefinedCode>> texts;
     for (const Instance& instance : instances)
         texts.push_back(text(instance));
     return texts;
 }
 
+// The statements of actions, one after another, as the file's text.
+inline Result<text::DefinedCode> ActionsCode(const std::vector<NamedStatements>& actions) {
+    std::vector<Result<text::DefinedCode>> texts;
+    for (const NamedStatements& action : actions)
+        texts.push_back(text::DefinedCode{action.lines, {}});
+    return InstancesCode(texts);
+}
+
+// The order the hardware needs. The clock comes first: the baud rates and the
+// flash wait states were worked out for its frequencies. The ports next, their
+// clock enabled by GpioConfig before the output actions that run at start
+// write levels. The USART before the DMA, whose set-up writes the USART's CR3
+// and so needs the USART's clock. The RTC last: it has its own clock domain
+// and may wait for the LSE for a long time.
 inline constexpr GeneratedFile kGpioFiles[] = {
-    {"gpio_config.c", [](const Project& p) { return Result<Lines>(GpioConfigLines(p)); }},
+    {"gpio_config.c",
+     [](const Project& p) { return Result<text::DefinedCode>(GpioConfigCode(p)); },
+     {1, "//Порты: тактирование и режимы выводов"},
+     &kGpioConfigWrapping},
     {"gpio_output.c",
-     [](const Project& p) {
-         return InstancesText(EachInstance(
-             p.gpio.outputs, [](const OutputAction& a) { return Result<Lines>(GpioOutputLines(a)); }));
-     }},
+     [](const Project& p) { return ActionsCode(OutputActions(p)); },
+     {2, "//Уровни на выходах, после тактирования порта"},
+     &kGpioOutputWrapping,
+     OutputActions},
     {"gpio_input.c",
-     [](const Project& p) {
-         return InstancesText(EachInstance(
-             p.gpio.inputs, [](const InputAction& a) { return Result<Lines>(GpioInputLines(a)); }));
-     }},
+     [](const Project& p) { return ActionsCode(InputActions(p)); },
+     {},
+     &kGpioInputWrapping,
+     InputActions},
 };
 inline constexpr GeneratedFile kClockFiles[] = {
-    {"clock.c", [](const Project& p) { return Result<Lines>(InitClkLines(p)); }},
+    {"clock.c",
+     [](const Project& p) { return Result<text::DefinedCode>(InitClkCode(p)); },
+     {0, "//Тактирование - первым: от него считаны BRR и задержка Flash", InitResult::ClearsClockAsSet}},
 };
 inline constexpr GeneratedFile kUsartFiles[] = {
     {"usart.c",
      [](const Project& p) {
-         return InstancesText(
-             EachInstance(p.usarts, [&p](const UsartPageSettings& u) { return LinesOf(UsartCodeOf(p, u)); }));
-     }},
+         return InstancesCode(EachInstance(
+             p.usarts, [&p](const UsartPageSettings& u) { return DefinedCodeOf(UsartCodeOf(p, u)); }));
+     },
+     {3, "//USART: тактирование, выводы, скорость"},
+     nullptr,
+     nullptr,
+     kUsartWarnings},
 };
 inline constexpr GeneratedFile kDmaFiles[] = {
     {"dma.c",
      [](const Project& p) {
-         std::vector<Result<Lines>> texts;
+         std::vector<Result<text::DefinedCode>> texts;
          for (std::size_t i = 0; i < p.dmaChannels.size(); ++i)
-             texts.push_back(LinesOf(DmaCodeOf(p, i)));
-         return InstancesText(texts);
-     }},
+             texts.push_back(DefinedCodeOf(DmaCodeOf(p, i)));
+         return InstancesCode(texts);
+     },
+     {4, "//DMA1: пишет CR3 USART, поэтому после него"},
+     nullptr,
+     nullptr,
+     kDmaWarnings},
 };
 inline constexpr GeneratedFile kRtcFiles[] = {
     {"rtc.c",
      [](const Project& p) {
-         return InstancesText(
-             EachInstance(p.rtcs, [&p](const RtcPageSettings& r) { return Result<Lines>(RtcLines(p, r)); }));
-     }},
+         return InstancesCode(EachInstance(
+             p.rtcs, [&p](const RtcPageSettings& r) { return Result<text::DefinedCode>(RtcCode(p, r)); }));
+     },
+     {5, "//RTC: своя область тактирования", InitResult::Kept}},
+};
+
+// A page of the window: its page widget's objectName and the tab's caption.
+// The window takes the page's class from src/app/Pages.cpp by objectName.
+struct WindowPage {
+    std::string_view objectName;
+    std::string_view caption;
 };
 
 template <class Settings> struct Subject {
@@ -392,18 +476,56 @@ template <class Settings> struct Subject {
     Settings Project::*settings;          // its part of the project; Fields(visitor, settings) lists its keys
     int since;                            // the format version that brought it: older files take its defaults
     std::span<const GeneratedFile> files; // in the order they are written
+    // A subject with files is a page of the window and of a firmware: its
+    // page, the flag that takes it into a firmware and its title in vornesk.h.
+    WindowPage page = {};
+    bool FirmwareSettings::*firmware = nullptr;
+    std::string_view title = {};
 };
 
-// In the order of the file; the generated files come in this order too.
+// In the order of the file; the generated files, the window's tabs and the
+// firmware's pages come in this order too.
 inline constexpr std::tuple kSubjects{
-    Subject<GpioPageSettings>{"gpio", &Project::gpio, 1, kGpioFiles},
-    Subject<ClockPageSettings>{"clock", &Project::clock, 1, kClockFiles},
-    Subject<std::vector<UsartPageSettings>>{"usart", &Project::usarts, 1, kUsartFiles},
-    Subject<std::vector<dma::DmaSettings>>{"dma", &Project::dmaChannels, 1, kDmaFiles},
-    Subject<std::vector<RtcPageSettings>>{"rtc", &Project::rtcs, 1, kRtcFiles},
+    Subject<GpioPageSettings>{
+        "gpio", &Project::gpio, 1, kGpioFiles, {"TabSheet1", "Порты"}, &FirmwareSettings::gpio, "Порты"},
+    Subject<ClockPageSettings>{"clock",
+                               &Project::clock,
+                               1,
+                               kClockFiles,
+                               {"tsCLK", "Тактирование"},
+                               &FirmwareSettings::clock,
+                               "Тактирование"},
+    Subject<std::vector<UsartPageSettings>>{
+        "usart", &Project::usarts, 1, kUsartFiles, {"ts6", "USART"}, &FirmwareSettings::usart, "USART"},
+    Subject<std::vector<dma::DmaSettings>>{
+        "dma", &Project::dmaChannels, 1, kDmaFiles, {"ts8", "DMA1"}, &FirmwareSettings::dma, "DMA1"},
+    Subject<std::vector<RtcPageSettings>>{
+        "rtc", &Project::rtcs, 1, kRtcFiles, {"ts3", "RTC"}, &FirmwareSettings::rtc, "RTC"},
     Subject<ProjectOptions>{"options", &Project::options, 1, {}},
     Subject<FirmwareSettings>{"firmware", &Project::firmware, 3, {}},
 };
+
+// The version of the last change to the file's keys (a key added to a
+// section, one that means something else): raise it with the change, and
+// give a key it adds its `since`.
+inline constexpr int kKeysVersion = 5;
+
+// The version files are written in: the last change to the keys, or the
+// version that brought the newest subject, whichever is later.
+inline constexpr int kProjectVersion = std::apply(
+    [](const auto&... subject) {
+        return std::max({kKeysVersion, subject.since...});
+    },
+    kSubjects);
+
+// The window's page of no subject: the pin map, last.
+inline constexpr WindowPage kReferencePage{"ts7", "Справка"};
+
+// The window's pages in tab order: each subject's, then kReferencePage.
+std::vector<WindowPage> WindowPages();
+
+// The page of the subject of this key, or nothing.
+std::optional<WindowPage> SubjectPage(std::string_view key);
 
 // Calls `f` with each subject of kSubjects, in order.
 template <class F> void ForEachSubject(F&& f) {

@@ -15,12 +15,6 @@ Lines WithHeader(Lines lines, text::CmsisHeader header) {
     return text::WithHeaderNames(std::move(lines), header);
 }
 
-Result<Lines> WithHeader(Result<Lines> lines, text::CmsisHeader header) {
-    if (lines)
-        lines.value() = WithHeader(std::move(lines.value()), header);
-    return lines;
-}
-
 template <class Code> Result<Code> WithHeader(Result<Code> code, text::CmsisHeader header) {
     if (code)
         code.value().lines = WithHeader(std::move(code.value().lines), header);
@@ -30,11 +24,19 @@ template <class Code> Result<Code> WithHeader(Result<Code> code, text::CmsisHead
 } // namespace
 
 Lines InitClkLines(const Project& project) {
-    return clock::GenInitClk(clock::ComputeClockTree(TreeSettingsOf(project.clock)).model);
+    return InitClkCode(project).lines;
+}
+
+text::DefinedCode InitClkCode(const Project& project) {
+    return clock::GenInitClkCode(clock::ComputeClockTree(TreeSettingsOf(project.clock)).model);
 }
 
 Lines GpioConfigLines(const Project& project) {
-    return gpio::GenPinGroups(PinConfigSettingsOf(project.gpio));
+    return GpioConfigCode(project).lines;
+}
+
+text::DefinedCode GpioConfigCode(const Project& project) {
+    return gpio::GenPinGroupsCode(PinConfigSettingsOf(project.gpio));
 }
 
 Lines GpioOutputLines(const OutputAction& action) {
@@ -62,7 +64,25 @@ Result<dma::DmaCode> DmaCodeOf(const Project& project, std::size_t index) {
 }
 
 Lines RtcLines(const Project& project, const RtcPageSettings& rtc) {
-    return rtc::GenRtcCode(RtcSettingsOf(rtc, project.clock.hseMHz));
+    return RtcCode(project, rtc).lines;
+}
+
+text::DefinedCode RtcCode(const Project& project, const RtcPageSettings& rtc) {
+    return rtc::GenRtcDefinedCode(RtcSettingsOf(rtc, project.clock.hseMHz));
+}
+
+std::vector<NamedStatements> OutputActions(const Project& project) {
+    std::vector<NamedStatements> actions;
+    for (const OutputAction& action : project.gpio.outputs)
+        actions.push_back({action.name, GpioOutputLines(action), action.atStart});
+    return actions;
+}
+
+std::vector<NamedStatements> InputActions(const Project& project) {
+    std::vector<NamedStatements> actions;
+    for (const InputAction& action : project.gpio.inputs)
+        actions.push_back({action.name, GpioInputLines(action)});
+    return actions;
 }
 
 Result<Lines> InstancesText(const std::vector<Result<Lines>>& instances) {
@@ -75,6 +95,19 @@ Result<Lines> InstancesText(const std::vector<Result<Lines>>& instances) {
         text.insert(text.end(), instance->begin(), instance->end());
     }
     return text;
+}
+
+Result<text::DefinedCode> InstancesCode(const std::vector<Result<text::DefinedCode>>& instances) {
+    text::DefinedCode code;
+    for (const Result<text::DefinedCode>& instance : instances) {
+        if (!instance)
+            return instance;
+        if (&instance != &instances.front())
+            code.lines.emplace_back();
+        code.lines.insert(code.lines.end(), instance->lines.begin(), instance->lines.end());
+        code.defines.append(instance->defines);
+    }
+    return code;
 }
 
 ProjectTexts GenerateProject(const Project& project) {
@@ -98,9 +131,16 @@ ProjectTexts GenerateProject(const Project& project) {
 std::vector<ProjectFile> ProjectFiles(const Project& project) {
     std::vector<ProjectFile> files;
     ForEachSubject([&](const auto& subject) {
-        for (const GeneratedFile& file : subject.files)
-            files.push_back(
-                {std::string(file.name), WithHeader(file.lines(project), project.options.header)});
+        for (const GeneratedFile& file : subject.files) {
+            Result<text::DefinedCode> code = file.code(project);
+            if (!code) {
+                files.push_back({std::string(file.name), Result<Lines>::failure(code.error())});
+                continue;
+            }
+            files.push_back({std::string(file.name),
+                             WithHeader(std::move(code->lines), project.options.header),
+                             std::move(code->defines)});
+        }
     });
     return files;
 }
@@ -124,9 +164,12 @@ std::string CommentSafeName(std::string_view name) {
     return safe;
 }
 
+std::string MadeBy(std::string_view projectFileName) {
+    return "Создано программой Ворнеск из проекта " + CommentSafeName(projectFileName);
+}
+
 std::string FileBytes(std::string_view projectFileName, const Lines& lines) {
-    return "//Создано программой Ворнеск из проекта " + CommentSafeName(projectFileName) + "\n" +
-           text::JoinLines(lines);
+    return "//" + MadeBy(projectFileName) + "\n" + text::JoinLines(lines);
 }
 
 } // namespace vornesk::project

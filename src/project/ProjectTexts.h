@@ -2,6 +2,7 @@
 
 #include "base/Result.h"
 #include "project/Project.h"
+#include "text/CodeDefinitions.h"
 
 #include <string>
 #include <string_view>
@@ -40,15 +41,38 @@ Result<usart::UsartCode> UsartCodeOf(const Project& project, const UsartPageSett
 Result<dma::DmaCode> DmaCodeOf(const Project& project, std::size_t index);
 Lines RtcLines(const Project& project, const RtcPageSettings& rtc);
 
+// The texts above with what each defines, from the same run of its generator.
+text::DefinedCode InitClkCode(const Project& project);
+text::DefinedCode GpioConfigCode(const Project& project);
+text::DefinedCode RtcCode(const Project& project, const RtcPageSettings& rtc);
+template <class Code> Result<text::DefinedCode> DefinedCodeOf(const Result<Code>& code) {
+    if (!code)
+        return Result<text::DefinedCode>::failure(code.error());
+    return text::DefinedCode{code->lines, code->defines};
+}
+
+// The statements of one GPIO action and the function the user named for them.
+struct NamedStatements {
+    std::string function;
+    Lines lines;
+    bool atStart = false; // VorneskInit runs it
+};
+std::vector<NamedStatements> OutputActions(const Project& project);
+std::vector<NamedStatements> InputActions(const Project& project);
+
 // A file's text of every instance, one after another in list order, an empty
 // line between two; a refusal of any one is the file's. An empty list gives
 // an empty text.
 Result<Lines> InstancesText(const std::vector<Result<Lines>>& instances);
+// The same, with what every instance defines, in list order.
+Result<text::DefinedCode> InstancesCode(const std::vector<Result<text::DefinedCode>>& instances);
 
-// One generated file: its fixed name, and its lines or why there are none.
+// One generated file: its fixed name, and its lines or why there are none,
+// and what the lines define.
 struct ProjectFile {
     std::string name;
     Result<Lines> lines;
+    text::CodeDefinitions defines = {};
 };
 
 // The files `vornesk generate` writes, one per text, in the order of the
@@ -61,6 +85,11 @@ std::vector<ProjectFile> ProjectFiles(const Project& project);
 // line, and "??/" is one too), no "*/" or "/*", no trailing blank. Each
 // character that could do harm becomes "_".
 std::string CommentSafeName(std::string_view name);
+
+// "Создано программой Ворнеск из проекта NAME", NAME made safe as below: what
+// the first line of every file Ворнеск generates says, in a comment of the
+// file's language.
+std::string MadeBy(std::string_view projectFileName);
 
 // A file's bytes: a first comment line naming the project file (made safe as
 // above, so a name can never change the code), then every line ended by "\n".

@@ -313,14 +313,26 @@ std::vector<std::string> GenRtcAccessors() {
 }
 
 std::vector<std::string> GenRtcCode(const RtcSettings& settings) {
-    std::vector<std::string> lines = GenRtcInit(settings);
+    return GenRtcDefinedCode(settings).lines;
+}
+
+text::DefinedCode GenRtcDefinedCode(const RtcSettings& settings) {
+    text::DefinedCode code{GenRtcInit(settings), {}};
+    std::vector<std::string>& lines = code.lines;
+    std::vector<text::CodeFunction>& functions = code.defines.functions;
+    functions.push_back({"uint8_t", "RtcInit", "void", false, true});
     if (settings.anyInterrupt()) {
         const auto handler = GenRtcIrqHandler(settings);
         lines.insert(lines.end(), handler.begin(), handler.end());
+        functions.push_back({"void", "RTC_IRQHandler", "void", true});
     }
     const auto accessors = GenRtcAccessors();
     lines.insert(lines.end(), accessors.begin(), accessors.end());
-    return lines;
+    for (const RegisterPair& r : kRegisters)
+        functions.push_back({"uint32_t", Join({"RTC_Get", r.suffix}), "void"});
+    for (const RegisterPair& r : kRegisters)
+        functions.push_back({"void", Join({"RTC_Set", r.suffix}), "uint32_t value"});
+    return code;
 }
 
 } // namespace vornesk::rtc

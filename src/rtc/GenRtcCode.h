@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rtc/RtcClock.h"
+#include "text/CodeDefinitions.h"
 
 #include <string>
 #include <vector>
@@ -40,5 +41,7 @@ std::vector<std::string> GenRtcAccessors();
 // The page's whole text: the initialisation, the handler when at least one
 // interrupt is chosen, and the access functions.
 std::vector<std::string> GenRtcCode(const RtcSettings& settings);
+// The same text with what it defines; RtcInit is the set-up.
+text::DefinedCode GenRtcDefinedCode(const RtcSettings& settings);
 
 } // namespace vornesk::rtc

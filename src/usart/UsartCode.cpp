@@ -388,12 +388,17 @@ Result<UsartCode> GenUsartCode(const UsartSettings& settings) {
             GenInterrupts(out, settings);
     }
     out.add(" ");
+    std::vector<text::CodeFunction>& functions = code.defines.functions;
+    functions.push_back({"void", name + "_Init", "void", false, true});
     if (interrupts) {
         GenUsartIrqHandler(out, settings);
+        functions.push_back({"void", name + "_IRQHandler", "void", true});
     } else {
         GenUsartSendData(out, name);
         out.add(" ");
         GenUsartReceiveData(out, name);
+        functions.push_back({"void", name + "_SendData", "unsigned char data"});
+        functions.push_back({"unsigned char", name + "_ReceiveData", "void"});
     }
     code.lines = out.takeLines();
     return code;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "text/CodeDefinitions.h"
 #include "text/CodeWriter.h"
 #include "usart/BaudRate.h"
 
@@ -60,6 +61,7 @@ struct UsartSettings {
 struct UsartCode {
     std::vector<std::string> lines;
     BaudRate baudRate;
+    text::CodeDefinitions defines = {};
 };
 
 inline constexpr int kUsartCount = 3;

@@ -7,6 +7,7 @@
 #include "app/WindowTest.h"
 #include "project/CommandLine.h"
 #include "project/ProjectFile.h"
+#include "project/ProjectSubjects.h"
 #include "project/ProjectTexts.h"
 #include "widgets/CodeView.h"
 
@@ -52,22 +53,77 @@ inline QString answerMessageBox(const std::function<void()>& action, const QStri
     return text;
 }
 
-// The page memos that show code, by objectName, with the page each is on.
-// A page of a list shows the text of the instance picked in it; one with a
-// box says by it whether the project uses its peripheral at all.
+// The page memos that show code, by objectName, with the file each shows;
+// the page each is on is its subject's, in the subjects' table. A page of a
+// list shows the text of the instance picked in it; one with a box says by it
+// whether the project uses its peripheral at all.
 struct MemoOnPage {
     const char* memo;
-    const char* page;
     const char* file;           // what `vornesk generate` writes for it
     const char* list = nullptr; // the page's list of instances
     const char* used = nullptr; // the page's box "… используется"
 };
-inline constexpr MemoOnPage kCodeMemos[] = {{"mmo4", "tsCLK", "clock.c"},
-                                            {"mmo7", "ts6", "usart.c", "lstUsarts"},
-                                            {"mmo5", "ts8", "dma.c", "lstDmaChannels"},
-                                            {"mmo8", "ts3", "rtc.c", nullptr, "chkRtcUsed"}};
-// The ports memo shows the text of the sub-page in view.
-inline constexpr const char* kGpioFiles[] = {"gpio_config.c", "gpio_output.c", "gpio_input.c"};
+inline constexpr MemoOnPage kCodeMemos[] = {{"mmo4", "clock.c"},
+                                            {"mmo7", "usart.c", "lstUsarts"},
+                                            {"mmo5", "dma.c", "lstDmaChannels"},
+                                            {"mmo8", "rtc.c", nullptr, "chkRtcUsed"}};
+// The ports memo shows the text of the sub-page in view, one per file of the
+// ports' subject, in the order of its files.
+inline constexpr const char* kGpioMemo = "mmo1";
+inline constexpr const char* kGpioSubPages = "pgc1";
+
+// The page of the subject that writes `file`, by objectName; empty for a file
+// of no page.
+inline QString pageOf(std::string_view file) {
+    QString page;
+    vornesk::project::ForEachSubject([&](const auto& subject) {
+        for (const vornesk::project::GeneratedFile& each : subject.files)
+            if (each.name == file)
+                page = QString::fromUtf8(subject.page.objectName.data(),
+                                         static_cast<qsizetype>(subject.page.objectName.size()));
+    });
+    return page;
+}
+
+// The files of the ports' subject, in order: those its sub-pages show.
+inline QStringList gpioFiles() {
+    QStringList files;
+    vornesk::project::ForEachSubject([&](const auto& subject) {
+        if (subject.key == std::string_view("gpio"))
+            for (const vornesk::project::GeneratedFile& file : subject.files)
+                files.append(QString::fromUtf8(file.name.data(), static_cast<qsizetype>(file.name.size())));
+    });
+    return files;
+}
+
+// The generated files of no row above: each is read from the one memo of
+// its subject's page (a page of a list or a box needs its row).
+inline QStringList filesWithoutRow() {
+    QStringList missing;
+    const QStringList gpio = gpioFiles();
+    for (const std::string_view name : vornesk::project::GeneratedFileNames()) {
+        const QString file = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+        const bool memo = std::any_of(std::begin(kCodeMemos), std::end(kCodeMemos),
+                                      [&](const MemoOnPage& m) { return file == QLatin1String(m.file); });
+        if (!memo && !gpio.contains(file))
+            missing.append(file);
+    }
+    return missing;
+}
+
+// The one memo of the page of `file`, shown, or null when the window has no
+// such page or the page not one memo.
+inline CodeView* pageMemo(MainWindow& window, const QString& file) {
+    const QString page = pageOf(file.toStdString());
+    auto* pages = find<QTabWidget>(&window, QStringLiteral("PageControl1"));
+    for (int i = 0; i < pages->count(); ++i)
+        if (!page.isEmpty() && pages->widget(i)->objectName() == page) {
+            showPage(window, page);
+            const QList<CodeView*> memos = pages->currentWidget()->findChildren<CodeView*>();
+            return memos.size() == 1 ? memos.front() : nullptr;
+        }
+    return nullptr;
+}
 
 // What the memo of `m` shows for each instance the page has, in the order of
 // its list, each picked as a person would; the one picked before is picked
@@ -75,7 +131,7 @@ inline constexpr const char* kGpioFiles[] = {"gpio_config.c", "gpio_output.c", "
 // code and no refusal.
 inline void eachInstanceMemo(MainWindow& window, const MemoOnPage& m,
                              const std::function<void(CodeView*)>& read) {
-    showPage(window, QString::fromLatin1(m.page));
+    showPage(window, pageOf(m.file));
     auto* memo = find<CodeView>(&window, QString::fromLatin1(m.memo));
     if (m.used && !find<QAbstractButton>(&window, QString::fromLatin1(m.used))->isChecked())
         return;
@@ -107,14 +163,20 @@ inline QMap<QString, QString> shownTexts(MainWindow& window) {
         eachInstanceMemo(window, m, [&instances](CodeView* memo) { instances.append(memo->toPlainText()); });
         texts[QString::fromLatin1(m.file)] = instances.join(QStringLiteral("\n\n"));
     }
-    showPage(window, QStringLiteral("TabSheet1"));
-    auto* subPages = find<QTabWidget>(&window, QStringLiteral("pgc1"));
+    const QStringList gpio = gpioFiles();
+    showPage(window, pageOf(gpio.front().toStdString()));
+    auto* subPages = find<QTabWidget>(&window, QString::fromLatin1(kGpioSubPages));
     const int shown = subPages->currentIndex();
-    for (int index = 0; index < 3; ++index) {
+    for (int index = 0; index < gpio.size(); ++index) {
         subPages->setCurrentIndex(index);
-        texts[QString::fromLatin1(kGpioFiles[index])] = memoText(&window, QStringLiteral("mmo1"));
+        texts[gpio[index]] = memoText(&window, QString::fromLatin1(kGpioMemo));
     }
     subPages->setCurrentIndex(shown);
+    // A file the window shows in no memo cannot be in what generate wrote.
+    for (const QString& file : filesWithoutRow()) {
+        CodeView* memo = pageMemo(window, file);
+        texts[file] = memo ? memo->toPlainText() : QStringLiteral("<no memo in the window for %1>").arg(file);
+    }
     showPage(window, pageShown);
     return texts;
 }
@@ -233,6 +295,10 @@ inline QMap<QString, QString> shownRefusals(MainWindow& window) {
                 refusals[file] = memo->toPlainText();
         });
     }
+    for (const QString& file : filesWithoutRow())
+        if (CodeView* memo = pageMemo(window, file);
+            memo && !memo->holdsCode() && !memo->toPlainText().isEmpty())
+            refusals[file] = memo->toPlainText();
     return refusals;
 }
 

@@ -3,6 +3,7 @@
 #include <QStatusBar>
 
 #include "ProjectModel.h"
+#include "project/ProjectSubjects.h"
 #include "widgets/CodeView.h"
 
 #include <QAction>
@@ -61,15 +62,17 @@ private slots:
         QCOMPARE(w.size(), QSize(861, 620 + w.statusBar()->height()));
 
         auto* tabs = ui::find<QTabWidget>(&w, QStringLiteral("PageControl1"));
-        const QStringList names{QStringLiteral("TabSheet1"), QStringLiteral("tsCLK"), QStringLiteral("ts6"),
-                                QStringLiteral("ts8"),       QStringLiteral("ts3"),   QStringLiteral("ts7")};
-        const QStringList captions{QStringLiteral("Порты"), QStringLiteral("Тактирование"),
-                                   QStringLiteral("USART"), QStringLiteral("DMA1"),
-                                   QStringLiteral("RTC"),   QStringLiteral("Справка")};
-        QCOMPARE(tabs->count(), 6);
+        // Every page of the subjects' table, in its order: a page whose class
+        // src/app/Pages.cpp lacks is missing here.
+        const std::vector<vornesk::project::WindowPage> pages = vornesk::project::WindowPages();
+        QCOMPARE(tabs->count(), static_cast<int>(pages.size()));
         for (int i = 0; i < tabs->count(); ++i) {
-            QCOMPARE(tabs->widget(i)->objectName(), names[i]);
-            QCOMPARE(tabs->tabText(i), captions[i]);
+            const auto& page = pages[static_cast<std::size_t>(i)];
+            QCOMPARE(
+                tabs->widget(i)->objectName(),
+                QString::fromUtf8(page.objectName.data(), static_cast<qsizetype>(page.objectName.size())));
+            QCOMPARE(tabs->tabText(i),
+                     QString::fromUtf8(page.caption.data(), static_cast<qsizetype>(page.caption.size())));
         }
         QCOMPARE(tabs->currentWidget()->objectName(), QStringLiteral("tsCLK"));
     }

@@ -3,6 +3,7 @@
 // exit code and message it must give, and the state of the folder after it.
 
 #include "project/Firmware.h"
+#include "project/ProjectSubjects.h"
 #include "project/ProjectTexts.h"
 #include "support/Process.h"
 #include "support/TempFiles.h"
@@ -765,7 +766,10 @@ TEST(HostileOutput, AnUnwritableStandardOutputIsAFailure) {
 // of the tree still follows the project (here an STM32F103RB with every page
 // and the classic header, whose memory differs from the line's usual C8).
 TEST(HostileArguments, FirmwareOptionsKeepWhatTheyDoNotName) {
-    const std::set<std::string> allPages = {"clock", "dma", "gpio", "rtc", "usart"};
+    // A page's files start with its key (gpio_config.c).
+    std::set<std::string> allPages;
+    for (const vornesk::project::FirmwarePage& page : vornesk::project::FirmwarePages())
+        allPages.insert(page.key);
     const struct {
         std::vector<std::string> options;
         const char* device;

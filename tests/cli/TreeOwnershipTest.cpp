@@ -7,6 +7,7 @@
 // empty folder, beside the user's own files.
 
 #include "project/Firmware.h"
+#include "project/ProjectSubjects.h"
 #include "support/Process.h"
 #include "support/TempFiles.h"
 #include "support/TextEdits.h"
@@ -124,8 +125,19 @@ struct Case {
 
 } // namespace
 
+// The files of every firmware page but `pages`, and `more`: what a tree of
+// every page loses when --pages names only those.
+std::set<std::string> FilesOfPagesBut(const std::set<std::string>& pages, std::set<std::string> more = {}) {
+    vornesk::project::ForEachSubject([&](const auto& subject) {
+        if (subject.firmware && !pages.contains(std::string(subject.key)))
+            for (const vornesk::project::GeneratedFile& file : subject.files)
+                more.insert(std::string(file.name));
+    });
+    return more;
+}
+
 TEST(FirmwareTreeAsAWhole, WhatIsNoLongerWrittenGoesAndNothingElse) {
-    const std::set<std::string> laterPages = {"usart.c", "dma.c", "rtc.c"};
+    const std::set<std::string> laterPages = FilesOfPagesBut({"gpio", "clock"});
     const Case cases[] = {
         {.name = "--pages gpio,clock after every page",
          .first = {},
@@ -148,7 +160,7 @@ TEST(FirmwareTreeAsAWhole, WhatIsNoLongerWrittenGoesAndNothingElse) {
          .second = {"--pages", "gpio,clock", "--device", "STM32F103RB", "--check"},
          .exitCode = 1,
          .after = After::Unchanged,
-         .removed = {"usart.c", "dma.c", "rtc.c", "STM32F103C8.ld"}},
+         .removed = FilesOfPagesBut({"gpio", "clock"}, {"STM32F103C8.ld"})},
         {.name = "the user's own files in generated/ are kept",
          .first = {},
          .since =
@@ -159,7 +171,7 @@ TEST(FirmwareTreeAsAWhole, WhatIsNoLongerWrittenGoesAndNothingElse) {
                  fs::create_symlink("../outside.txt", s.generated / "link.c");
              },
          .second = {"--pages", "gpio"},
-         .removed = {"clock.c", "usart.c", "dma.c", "rtc.c"},
+         .removed = FilesOfPagesBut({"gpio"}),
          .kept = {"notes.txt", "cmsis/core_cm3.h", "mine", "mine/usart.c", "link.c"}},
         {.name = "a tree of an earlier version: no list, Ворнеск's files known by their first line",
          .first = {},
@@ -178,8 +190,8 @@ TEST(FirmwareTreeAsAWhole, WhatIsNoLongerWrittenGoesAndNothingElse) {
                  WriteText(s.generated / "empty.c", "");
              },
          .second = {"--pages", "gpio,clock"},
-         .removed = {"usart.c", "dma.c", "rtc.c", "STM32F100RB.ld", "cmsis/stm32f1xx.h", "old_page.c",
-                     "old.cmake"},
+         .removed = FilesOfPagesBut({"gpio", "clock"},
+                                    {"STM32F100RB.ld", "cmsis/stm32f1xx.h", "old_page.c", "old.cmake"}),
          .kept = {"mine.c", "almost.c", "half.ld", "empty.c"}},
         {.name = "a list naming what Ворнеск never writes: nothing outside generated/ goes",
          .first = {},
@@ -243,7 +255,7 @@ TEST(FirmwareTreeAsAWhole, WhatIsNoLongerWrittenGoesAndNothingElse) {
                  WriteText(s.generated / "vornesk.cmake", "project(mine)\n");
              },
          .second = {"--force", "--pages", "gpio,clock,usart,dma"},
-         .removed = {"rtc.c"}},
+         .removed = FilesOfPagesBut({"gpio", "clock", "usart", "dma"})},
         {.name = "the same file name from another folder is the same project",
          .first = {},
          .project = &Sandbox::sameName,

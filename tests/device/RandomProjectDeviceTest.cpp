@@ -123,6 +123,7 @@ public:
     // DrawProject sets them.
     void text(const char*, std::string&) {}
     template <class Check> void rule(const char*, Check&&) {}
+    void since(const char*, int) {}
 
 private:
     std::uint64_t below(std::uint64_t n) {
@@ -389,7 +390,7 @@ std::vector<Coverage> CoverageRows() {
         {"two DMA channels", [](const Project& p) { return Chosen(p, "dma") && p.dmaChannels.size() > 1; }},
         {"two output actions", [](const Project& p) { return p.gpio.outputs.size() > 1; }},
     };
-    for (const project::FirmwarePage& page : project::kFirmwarePages) {
+    for (const project::FirmwarePage& page : project::FirmwarePages()) {
         const std::string key = page.key;
         rows.push_back(
             {"the " + key + " page in the firmware", [key](const Project& p) { return Chosen(p, key); }});

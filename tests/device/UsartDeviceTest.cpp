@@ -3,6 +3,8 @@
 
 #include "project/CodeFiles.h"
 #include "project/ProjectSamples.h"
+#include "project/ProjectSubjects.h"
+#include "support/CodeReader.h"
 #include "text/NumberText.h"
 #include "usart/UsartCode.h"
 
@@ -346,7 +348,9 @@ std::vector<std::string> AfterInclude(const std::string& bytes) {
 TEST(UsartDevice, TheConsoleKeepsItsRateWhenHseDoesNotStart) {
     const auto project = [](bool f103, int usart, const char* baud) {
         project::Project p = testing::F103At72MHz(); // HSE 8 MHz through the PLL, APB1 / 2
-        p.firmware.gpio = p.firmware.dma = p.firmware.rtc = false;
+        for (const project::FirmwarePage& page : project::FirmwarePages())
+            p.firmware.*page.chosen =
+                page.key == std::string_view("clock") || page.key == std::string_view("usart");
         p.usarts.front().usart = usart;
         p.usarts.front().baudRate = baud;
         if (!f103) {

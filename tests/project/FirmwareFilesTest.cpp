@@ -8,6 +8,7 @@
 #include "project/PinMap.h"
 #include "project/ProjectFile.h"
 #include "project/ProjectSamples.h"
+#include "support/CodeReader.h"
 #include "support/Golden.h"
 #include "support/TempFiles.h"
 #include "text/CodeWriter.h"
@@ -61,8 +62,52 @@ TEST(CodeFiles, DefinitionsAreReadFromTheGeneratedLines) {
               (std::vector<CodeFunction>{{"unsigned char", "InitClk", "void"},
                                          {"uint8_t", "RtcInit", "void"},
                                          {"void", "StartDMAChannel4", "unsigned int LengthBufer"},
-                                         {"void", "DMA1_Channel4_IRQHandler", "void"}}));
+                                         {"void", "DMA1_Channel4_IRQHandler", "void", true}}));
     EXPECT_EQ(found.buffers, (std::vector<CodeBuffer>{{"unsigned char", "BuffTxd", "32"}}));
+}
+
+// What each generator says its text defines is what the text defines, for
+// every sample project and page: the header, the weak handlers and the
+// wrapping's tmp follow the generators' word, so a word that drifted from the
+// text would declare a function nobody defines or leave one undeclared.
+TEST(CodeFiles, EachGeneratorSaysWhatItsTextDefines) {
+    for (const auto& [name, project] : vornesk::testing::SampleProjects()) {
+        SCOPED_TRACE(name);
+        for (const ProjectFile& page : ProjectFiles(project)) {
+            SCOPED_TRACE(page.name);
+            ASSERT_TRUE(page.lines.ok()) << page.lines.error();
+            const CodeDefinitions read = DefinitionsIn(*page.lines);
+            std::vector<CodeFunction> said = page.defines.functions;
+            for (CodeFunction& f : said)
+                f.setUp = false;
+            EXPECT_EQ(said, read.functions);
+            EXPECT_EQ(page.defines.buffers, read.buffers);
+            if (page.name == "gpio_config.c") {
+                EXPECT_EQ(page.defines.usesTmp, read.usesTmp);
+            }
+        }
+    }
+    // InitClk of every route with every "вкл" box: where it starts HSE it
+    // returns whether HSE ran and brings the clock security handler.
+    using vornesk::clock::SysClkSource;
+    for (const bool f103 : {false, true})
+        for (const SysClkSource source : {SysClkSource::Hsi, SysClkSource::Hse, SysClkSource::Pll})
+            for (const bool pllFromHse : {false, true})
+                for (const int boxes : {0, 1, 2, 3}) {
+                    Project project;
+                    project.clock.device = f103 ? DeviceLine::F103 : DeviceLine::F100;
+                    project.clock.sysClk = source;
+                    project.clock.pllFromHse = pllFromHse;
+                    project.clock.hseOn = (boxes & 1) != 0;
+                    project.clock.pllOn = (boxes & 2) != 0;
+                    SCOPED_TRACE(std::to_string(f103) + " " + std::to_string(static_cast<int>(source)) + " " +
+                                 std::to_string(pllFromHse) + " " + std::to_string(boxes));
+                    const vornesk::text::DefinedCode code = InitClkCode(project);
+                    std::vector<CodeFunction> said = code.defines.functions;
+                    for (CodeFunction& f : said)
+                        f.setUp = false;
+                    EXPECT_EQ(said, DefinitionsIn(code.lines).functions);
+                }
 }
 
 // Every sample project, every page: the memo stands in its file unchanged,

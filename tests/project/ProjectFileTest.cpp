@@ -510,7 +510,7 @@ TEST(ProjectFile, ParityIsNoneInOlderFilesAndNamedInVersion4) {
     } refused[] = {
         {"parity in version 3",
          Replaced(v3, "\"stopBits\": \"2\",", "\"stopBits\": \"2\", \"parity\": \"none\","),
-         "usart.parity: неизвестный ключ"},
+         "usart.instances[0].parity: неизвестный ключ (он есть с версии 4, а файл версии 3)"},
         {"no parity in version 4", Replaced(v4, "\"parity\": \"none\",", ""),
          "usart.instances[0].parity: ключа нет"},
         {"a name no control offers", Replaced(v4, "\"parity\": \"none\"", "\"parity\": \"mark\""),
@@ -597,7 +597,7 @@ TEST(ProjectFile, FlowControlIsOffInOlderFilesAndNamedInVersion5) {
         const char* message;
     } refused[] = {
         {"cts in version 4", Replaced(v4, "\"pins\": \"default\",", "\"pins\": \"default\", \"cts\": true,"),
-         "usart.cts: неизвестный ключ"},
+         "usart.instances[0].cts: неизвестный ключ (он есть с версии 5, а файл версии 4)"},
         {"no rts in version 5", Replaced(v5, "\"rts\": false,", ""), "usart.instances[0].rts: ключа нет"},
         {"partial remap of USART1", Replaced(v5, "\"default\"", "\"partial-remap\""),
          "usart.instances[0].pins: частичный ремапинг выводов есть только у USART3"},

@@ -166,6 +166,7 @@ public:
     }
 
     template <class Check> void rule(const char*, Check&&) {}
+    void since(const char*, int) {}
 
 private:
     bool mine(const char* key) const { return m_path + "." + key == m_target; }
@@ -227,6 +228,7 @@ public:
         Fields(element, first);
     }
     template <class Check> void rule(const char* key, Check&&) { m_rules.insert(m_path + "." + key); }
+    void since(const char*, int) {}
 
 private:
     std::string m_path;
