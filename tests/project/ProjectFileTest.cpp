@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <span>
 #include <sstream>
 
 using namespace vornesk::project;
@@ -33,6 +34,33 @@ std::string DocumentedExample() {
     if (start == std::string::npos || end == std::string::npos)
         return {};
     return doc.substr(start + open.size(), end - start - open.size());
+}
+
+// A file the reader must refuse: what the message says (its start, or the
+// whole of it).
+struct RefusedText {
+    const char* name;
+    std::string text;
+    const char* message;
+};
+enum class Says { Start, Whole };
+
+// Each text refused as its row says; every text must differ from the
+// fixtures it was edited from, or an edit replaced nothing and the row
+// proves nothing.
+void ExpectRefused(std::span<const RefusedText> rows, Says says,
+                   std::initializer_list<std::string_view> editedFrom = {}) {
+    for (const RefusedText& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const std::string_view fixture : editedFrom)
+            ASSERT_NE(row.text, fixture) << "the fixture changed: nothing was replaced";
+        const auto read = ProjectFromJson(row.text);
+        ASSERT_FALSE(read.ok());
+        if (says == Says::Whole)
+            EXPECT_EQ(read.error(), row.message);
+        else
+            EXPECT_EQ(read.error().rfind(row.message, 0), 0u) << read.error();
+    }
 }
 
 } // namespace
@@ -468,22 +496,13 @@ TEST(ProjectFile, OlderFilesOpenAsTheirCurrentProjects) {
 // group's key missing there, or the new keys, are refused with the path.
 TEST(ProjectFile, Version3PortKeysAreCheckedAsVersion3HadThem) {
     const std::string v3 = ReadText(fs::path(VORNESK_FIXTURES_DIR) / "project" / "v3" / "board.vornesk");
-    const struct {
-        const char* name;
-        std::string text;
-        const char* message;
-    } refused[] = {
+    const RefusedText refused[] = {
         {"no lock", Replaced(v3, "\"lock\": false,", ""), "gpio.lock: ключа нет"},
         {"groups in version 3", Replaced(v3, "\"lock\": false,", "\"lock\": false, \"groups\": [],"),
          "gpio.groups: неизвестный ключ"},
         {"port H", Replaced(v3, "\"port\": \"C\"", "\"port\": \"H\""), "gpio.groups[0].port: ожидается порт"},
     };
-    for (const auto& c : refused) {
-        SCOPED_TRACE(c.name);
-        const auto read = ProjectFromJson(c.text);
-        ASSERT_FALSE(read.ok());
-        EXPECT_EQ(read.error().rfind(c.message, 0), 0u) << read.error();
-    }
+    ExpectRefused(refused, Says::Start);
 }
 
 // Parity came with version 4: an older file has none, and its frames carry no
@@ -503,11 +522,7 @@ TEST(ProjectFile, ParityIsNoneInOlderFilesAndNamedInVersion4) {
     EXPECT_EQ(read->usarts.front().parity, vornesk::usart::Parity::Odd);
     EXPECT_EQ(ProjectToJson(*read).value(), odd);
 
-    const struct {
-        const char* name;
-        std::string text;
-        const char* message;
-    } refused[] = {
+    const RefusedText refused[] = {
         {"parity in version 3",
          Replaced(v3, "\"stopBits\": \"2\",", "\"stopBits\": \"2\", \"parity\": \"none\","),
          "usart.instances[0].parity: неизвестный ключ (он есть с версии 4, а файл версии 3)"},
@@ -520,13 +535,7 @@ TEST(ProjectFile, ParityIsNoneInOlderFilesAndNamedInVersion4) {
                   "\"parity\": \"even\""),
          "usart.instances[0].parity: 9 бит данных и бит чётности не помещаются в кадр USART"},
     };
-    for (const auto& c : refused) {
-        SCOPED_TRACE(c.name);
-        ASSERT_TRUE(c.text != v3 && c.text != v4) << "the fixture changed: nothing was replaced";
-        const auto project = ProjectFromJson(c.text);
-        ASSERT_FALSE(project.ok());
-        EXPECT_EQ(project.error().rfind(c.message, 0), 0u) << project.error();
-    }
+    ExpectRefused(refused, Says::Start, {v3, v4});
 }
 
 // Whether USB is used came with version 5. An older file had no such
@@ -549,23 +558,13 @@ TEST(ProjectFile, UsbIsUnusedInOlderFilesAndNamedInVersion5) {
     EXPECT_TRUE(read->clock.usbUsed);
     EXPECT_EQ(ProjectToJson(*read).value(), used);
 
-    const struct {
-        const char* name;
-        std::string text;
-        const char* message;
-    } refused[] = {
+    const RefusedText refused[] = {
         {"usbUsed in version 4",
          Replaced(v4, "\"usbDivider\": \"1\",", "\"usbDivider\": \"1\", \"usbUsed\": true,"),
          "clock.usbUsed: неизвестный ключ"},
         {"no usbUsed in version 5", Replaced(v5, "\"usbUsed\": false,", ""), "clock.usbUsed: ключа нет"},
     };
-    for (const auto& c : refused) {
-        SCOPED_TRACE(c.name);
-        ASSERT_TRUE(c.text != v4 && c.text != v5) << "the fixture changed: nothing was replaced";
-        const auto project = ProjectFromJson(c.text);
-        ASSERT_FALSE(project.ok());
-        EXPECT_EQ(project.error().rfind(c.message, 0), 0u) << project.error();
-    }
+    ExpectRefused(refused, Says::Start, {v4, v5});
 }
 
 // Flow control came with version 5: an older file opens with CTS and RTS off,
@@ -591,24 +590,14 @@ TEST(ProjectFile, FlowControlIsOffInOlderFilesAndNamedInVersion5) {
     EXPECT_EQ(read->usarts.front().remap, vornesk::usart::UsartRemap::Partial);
     EXPECT_EQ(ProjectToJson(*read).value(), flow);
 
-    const struct {
-        const char* name;
-        std::string text;
-        const char* message;
-    } refused[] = {
+    const RefusedText refused[] = {
         {"cts in version 4", Replaced(v4, "\"pins\": \"default\",", "\"pins\": \"default\", \"cts\": true,"),
          "usart.instances[0].cts: неизвестный ключ (он есть с версии 5, а файл версии 4)"},
         {"no rts in version 5", Replaced(v5, "\"rts\": false,", ""), "usart.instances[0].rts: ключа нет"},
         {"partial remap of USART1", Replaced(v5, "\"default\"", "\"partial-remap\""),
          "usart.instances[0].pins: частичный ремапинг выводов есть только у USART3"},
     };
-    for (const auto& c : refused) {
-        SCOPED_TRACE(c.name);
-        ASSERT_TRUE(c.text != v4 && c.text != v5) << "the fixture changed: nothing was replaced";
-        const auto project = ProjectFromJson(c.text);
-        ASSERT_FALSE(project.ok());
-        EXPECT_EQ(project.error().rfind(c.message, 0), 0u) << project.error();
-    }
+    ExpectRefused(refused, Says::Start, {v4, v5});
 }
 
 // The RTC crystal of a version 1 file gives way to the clock's, and is still
@@ -622,11 +611,7 @@ TEST(ProjectFile, Version1RtcCrystalIsCheckedThenDropped) {
     ASSERT_TRUE(project.ok()) << project.error();
     EXPECT_EQ(RtcSettingsOf(project->rtcs.front(), project->clock.hseMHz).clockText, "93750"); // 12 MHz / 128
 
-    const struct {
-        const char* name;
-        std::string text;
-        const char* message;
-    } refused[] = {
+    const RefusedText refused[] = {
         {"crystal the RTC list never had",
          Replaced(v1, "\"hseMHz\": 8,\n    \"second", "\"hseMHz\": 20,\n    \"second"),
          "rtc.hseMHz: допустимо от 4 до 16"},
@@ -637,12 +622,7 @@ TEST(ProjectFile, Version1RtcCrystalIsCheckedThenDropped) {
         {"unknown key", Replaced(v1, "\"lock\": false", "\"lock\": false, \"colour\": 1"),
          "gpio.colour: неизвестный ключ"},
     };
-    for (const auto& c : refused) {
-        SCOPED_TRACE(c.name);
-        const auto read = ProjectFromJson(c.text);
-        ASSERT_FALSE(read.ok());
-        EXPECT_EQ(read.error(), c.message);
-    }
+    ExpectRefused(refused, Says::Whole);
 }
 
 // The rules of the lists, each as the reader gives it: where and why. Every
@@ -796,11 +776,7 @@ TEST(ProjectFile, Version4StatementsBecomeActionsOnTheChosenGroupsPort) {
     EXPECT_EQ(read->gpio.output, 0);
     EXPECT_EQ(read->gpio.input, 0);
 
-    const struct {
-        const char* name;
-        std::string text;
-        const char* message;
-    } refused[] = {
+    const RefusedText refused[] = {
         {"no input pin", Replaced(v4, "\"inputPin\": 0,", ""), "gpio.inputPin: ключа нет"},
         {"outputs in version 4", Replaced(v4, "\"group\": 0,", "\"group\": 0, \"outputs\": [],"),
          "gpio.outputs: неизвестный ключ"},
@@ -809,11 +785,5 @@ TEST(ProjectFile, Version4StatementsBecomeActionsOnTheChosenGroupsPort) {
         {"an input pin beyond the port", Replaced(v4, "\"inputPin\": 0", "\"inputPin\": 16"),
          "gpio.inputs[0].pin: допустимо от 0 до 15"},
     };
-    for (const auto& c : refused) {
-        SCOPED_TRACE(c.name);
-        ASSERT_NE(c.text, v4) << "the fixture changed: nothing was replaced";
-        const auto project = ProjectFromJson(c.text);
-        ASSERT_FALSE(project.ok());
-        EXPECT_EQ(project.error(), c.message);
-    }
+    ExpectRefused(refused, Says::Whole, {v4});
 }
