@@ -1,5 +1,7 @@
 #include "ProjectModel.h"
 
+#include <utility>
+
 #include <QUndoCommand>
 #include <QUndoStack>
 
@@ -65,10 +67,17 @@ void ProjectModel::finishTyping() {
         return;
     Project before = std::move(*m_typedFrom);
     m_typedFrom.reset();
-    // "09600" becomes the 9600 a file holds, and every page shows it so (a
-    // page redrawn here may end its typing again: the step is closed by then).
-    if (Project settled = vornesk::project::Settled(m_project); settled != m_project)
-        apply(nullptr, [&settled](Project& p) { p = std::move(settled); });
+    // "09600" becomes the 9600 a file holds, in the step too. The pages hear
+    // of it once control is back in the event loop: a box ends its typing
+    // when it loses the focus, also while its window is being destroyed,
+    // when no page may be called any more.
+    if (Project settled = vornesk::project::Settled(m_project); settled != m_project) {
+        Project typed = std::exchange(m_project, std::move(settled));
+        m_pinConflicts.reset();
+        m_boardWarnings.reset();
+        QMetaObject::invokeMethod(
+            this, [this, typed = std::move(typed)] { emit changed(typed, nullptr); }, Qt::QueuedConnection);
+    }
     if (m_project != before)
         m_history->push(new ProjectStep(*this, std::move(before), m_project, m_typedWhat));
 }

@@ -368,6 +368,7 @@ private:
         // Leaving the page ends a number being typed, which settles it
         // ("09600" becomes 9600): compare the texts of one project.
         m_window.model().finishTyping();
+        QApplication::processEvents();
         const QString before = ui::memoText(&m_window, memoName);
         regenerate();
         const QString after = ui::memoText(&m_window, memoName);

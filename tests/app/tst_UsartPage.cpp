@@ -609,7 +609,7 @@ private slots:
         UsartWindow w;
         auto* baud = ui::find<QComboBox>(&w.window, QStringLiteral("cbb34"));
         w.typeRate(QStringLiteral("019200"));
-        QCOMPARE(baud->currentText(), QStringLiteral("19200"));
+        QTRY_COMPARE(baud->currentText(), QStringLiteral("19200"));
         QCOMPARE(w.window.project().usarts.front().baudRate, std::string("19200"));
         QVERIFY(w.memo().contains(S("//          19200 бод; 8 бит данных;")));
         QCOMPARE(w.undoText(), S("скорость обмена"));
