@@ -9,7 +9,7 @@
 
 InstanceList::InstanceList(const Setup& setup, QWidget* parent)
     : QWidget(parent), m_minimumCount(setup.minimumCount) {
-    auto* box = new QGroupBox(setup.title, this);
+    QWidget* box = setup.framed ? static_cast<QWidget*>(new QGroupBox(setup.title, this)) : this;
     m_list = named(new QListWidget(box), setup.list);
     m_list->setToolTip(setup.listTip);
     m_list->setFixedHeight(m_list->fontMetrics().height() * setup.visibleRows + 2 * m_list->frameWidth() + 4);
@@ -37,9 +37,14 @@ InstanceList::InstanceList(const Setup& setup, QWidget* parent)
     inner->addLayout(buttons);
     if (!setup.buttonsBeside)
         inner->addStretch();
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(box);
+    if (setup.framed) {
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(box);
+    } else {
+        // Bare, it sits in its owner's frame, whose margins are already there.
+        inner->setContentsMargins(0, 0, 0, 0);
+    }
 
     connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0)

@@ -30,6 +30,7 @@ public:
         int minimumCount = 0;
         int visibleRows = 3;       // rows shown without scrolling
         bool buttonsBeside = true; // beside the list, or under it for a narrow column
+        bool framed = true;        // in a frame of its own under `title`, or bare in its owner's frame
     };
 
     InstanceList(const Setup& setup, QWidget* parent = nullptr);

@@ -1,5 +1,6 @@
 #include "pages/gpio/ActionPanel.h"
 
+#include "widgets/InstanceList.h"
 #include "widgets/Widgets.h"
 
 #include <QCheckBox>
@@ -10,15 +11,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSignalBlocker>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace {
 
-// Room for three actions; more scroll.
-constexpr int kVisibleRows = 3;
 constexpr char kPorts[] = "ABCDEFG";
 
 QString nameTip() {
@@ -31,21 +29,28 @@ QString nameTip() {
 
 ActionPanel::ActionPanel(const Names& names, QWidget* parent) : QWidget(parent) {
     auto* box = new QGroupBox(names.title, this);
-    m_list = named(new QListWidget(box), names.list);
-    m_list->setToolTip(QStringLiteral("Функции %1, каждая своя функция прошивки со своим портом. Вкладка "
-                                      "показывает и меняет выбранную; в файл входят все по порядку.")
-                           .arg(names.what));
-    m_list->setFixedHeight(m_list->fontMetrics().height() * kVisibleRows + 2 * m_list->frameWidth() + 4);
-    m_list->setMinimumWidth(m_list->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 26);
-    // A long title ends in "…"; its tool tip holds it whole.
-    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_list->setTextElideMode(Qt::ElideRight);
-    m_add = named(new QToolButton(box), names.add);
-    m_add->setText(QStringLiteral("Добавить"));
-    m_add->setToolTip(QStringLiteral("Новая функция %1 на порту выбранной группы выводов").arg(names.what));
-    m_remove = named(new QToolButton(box), names.remove);
-    m_remove->setText(QStringLiteral("Удалить"));
-    m_remove->setToolTip(QStringLiteral("Удалить выбранную функцию %1 из прошивки").arg(names.what));
+    // The list shares the frame with the selected action's fields under it.
+    m_actions = new InstanceList(
+        {.title = {}, // the panel's frame bears it
+         .list = names.list,
+         .add = names.add,
+         .remove = names.remove,
+         .listTip = QStringLiteral("Функции %1, каждая своя функция прошивки со своим портом. Вкладка "
+                                   "показывает и меняет выбранную; в файл входят все по порядку.")
+                        .arg(names.what),
+         .addTip = QStringLiteral("Новая функция %1 на порту выбранной группы выводов").arg(names.what),
+         .removeTip = QStringLiteral("Удалить выбранную функцию %1 из прошивки").arg(names.what),
+         .minimumCount = 0,
+         .visibleRows = 3,
+         .buttonsBeside = true,
+         .framed = false},
+        box);
+    // The column beside the sub-page is narrower than a page's list: a long title ends in "…",
+    // its tool tip holds it whole.
+    QListWidget* list = m_actions->list();
+    list->setMinimumWidth(list->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 26);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setTextElideMode(Qt::ElideRight);
 
     m_name = named(new QLineEdit(box), names.name);
     m_name->setToolTip(nameTip());
@@ -63,13 +68,6 @@ ActionPanel::ActionPanel(const Names& names, QWidget* parent) : QWidget(parent) 
         m_port->addItem(QStringLiteral("Порт %1").arg(QLatin1Char(*port)));
     m_port->setToolTip(QStringLiteral("Порт, с которым работает функция, независимо от групп выводов"));
 
-    auto* buttons = new QVBoxLayout;
-    buttons->addWidget(m_add);
-    buttons->addWidget(m_remove);
-    buttons->addStretch();
-    auto* top = new QHBoxLayout;
-    top->addWidget(m_list, 1);
-    top->addLayout(buttons);
     auto* nameRow = new QHBoxLayout;
     nameRow->addWidget(new QLabel(QStringLiteral("Имя:"), box));
     nameRow->addWidget(m_name, 1);
@@ -92,40 +90,24 @@ ActionPanel::ActionPanel(const Names& names, QWidget* parent) : QWidget(parent) 
         connect(m_atStart, &QCheckBox::clicked, this, &ActionPanel::atStartClicked);
     }
     auto* inner = new QVBoxLayout(box);
-    inner->addLayout(top);
+    inner->addWidget(m_actions);
     inner->addLayout(fields);
     inner->addStretch();
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(box);
 
-    connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0)
-            emit actionPicked(row);
-    });
-    connect(m_add, &QToolButton::clicked, this, &ActionPanel::addClicked);
-    connect(m_remove, &QToolButton::clicked, this, &ActionPanel::removeClicked);
+    connect(m_actions, &InstanceList::picked, this, &ActionPanel::actionPicked);
+    connect(m_actions, &InstanceList::addClicked, this, &ActionPanel::addClicked);
+    connect(m_actions, &InstanceList::removeClicked, this, &ActionPanel::removeClicked);
     connect(m_name, &QLineEdit::textEdited, this, &ActionPanel::nameEdited);
     connect(m_name, &QLineEdit::editingFinished, this, &ActionPanel::nameFinished);
     connect(m_port, &QComboBox::activated, this, &ActionPanel::portPicked);
 }
 
 void ActionPanel::setActions(const QStringList& titles, int selected, bool canAdd) {
-    const QSignalBlocker quiet(m_list);
-    if (m_list->count() != titles.size()) {
-        m_list->clear();
-        m_list->addItems(titles);
-    } else {
-        for (int i = 0; i < titles.size(); ++i)
-            if (m_list->item(i)->text() != titles[i])
-                m_list->item(i)->setText(titles[i]);
-    }
-    for (int i = 0; i < titles.size(); ++i)
-        m_list->item(i)->setToolTip(titles[i]);
-    m_list->setCurrentRow(selected);
-    m_add->setEnabled(canAdd);
+    m_actions->setInstances(titles, selected, canAdd);
     const bool any = selected >= 0;
-    m_remove->setEnabled(any);
     m_name->setEnabled(any);
     m_port->setEnabled(any);
     if (m_atStart)

@@ -3,12 +3,11 @@
 #include <QStringList>
 #include <QWidget>
 
+class InstanceList;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
-class QToolButton;
 
 // The output or input actions of the port page beside their sub-page's
 // controls: the list (the selected one is what the sub-page edits), adding
@@ -58,9 +57,7 @@ signals:
     void atStartClicked();
 
 private:
-    QListWidget* m_list = nullptr;
-    QToolButton* m_add = nullptr;
-    QToolButton* m_remove = nullptr;
+    InstanceList* m_actions = nullptr;
     QLineEdit* m_name = nullptr;
     QLabel* m_refusal = nullptr;
     QComboBox* m_port = nullptr;
