@@ -16,7 +16,6 @@ namespace {
 // numerator times a divider of 2^32 under 2^92, an error times a divider
 // under 2^124.
 __extension__ typedef unsigned __int128 Wide;
-__extension__ typedef __int128 SignedWide;
 
 constexpr std::uint64_t kClockNumeratorLimit = std::uint64_t{1} << 46;
 constexpr std::uint64_t kClockDenominatorLimit = std::uint64_t{1} << 20;
