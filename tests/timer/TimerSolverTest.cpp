@@ -109,10 +109,10 @@ std::vector<std::pair<std::string, Frequency>> TimerClocks() {
     return clocks;
 }
 
-// A goal as a person types one: a few significant digits, anywhere from
-// 0.01 Hz to the timer clock.
-Frequency TypedGoal(std::mt19937_64& random, const Frequency& clk) {
-    const long double low = std::log10(0.01L), high = std::log10(clk.hz());
+// A number as a person types one: a few significant digits, anywhere from
+// `from` to `to`.
+Frequency Typed(std::mt19937_64& random, long double from, long double to) {
+    const long double low = std::log10(from), high = std::log10(to);
     const long double value = std::pow(10.0L, std::uniform_real_distribution<long double>(low, high)(random));
     const int digits = std::uniform_int_distribution<int>(1, 6)(random);
     const int shift = digits - 1 - static_cast<int>(std::floor(std::log10(value)));
@@ -133,7 +133,12 @@ TEST(TimerSolver, FindsTheSmallestErrorOfEveryPrescalerAndReload) {
         std::vector<Frequency> goals = {Frequency::Ratio(1, 100), clk, clk / 2, Frequency::Hz(1000),
                                         Frequency::Hz(7000)};
         for (int i = 0; i < 6; ++i)
-            goals.push_back(TypedGoal(random, clk));
+            goals.push_back(Typed(random, 0.01L, clk.hz()));
+        // Periods from 20 ns to 100 s: a rate whose numerator is a power of ten.
+        for (int i = 0; i < 3; ++i) {
+            const Frequency seconds = Typed(random, 2e-8L, 100);
+            goals.push_back(Frequency::Ratio(seconds.denominator(), seconds.numerator()));
+        }
         for (const Frequency& rate : goals) {
             SCOPED_TRACE(name + ", " + vornesk::timer::FrequencyText(rate));
             const Brute brute = BruteForce(clk, rate);
@@ -311,8 +316,7 @@ TEST(TimerSolver, TextsSayWhenTheirDigitsAreNotAllOfIt) {
         EXPECT_EQ(vornesk::timer::FrequencyDecimal(c.f), c.decimal);
     }
     TimerSetting s{.psc = 23, .arr = 59999, .rate = Frequency::Hz(50), .ppm = 0, .exact = true};
-    EXPECT_EQ(vornesk::timer::SettingText(s, true),
-              "PSC 23, ARR 59999: 50 Гц; ШИМ 60000 шагов (15,9 бит)");
+    EXPECT_EQ(vornesk::timer::SettingText(s, true), "PSC 23, ARR 59999: 50 Гц; ШИМ 60000 шагов (15,9 бит)");
     s = {.psc = 0, .arr = 2, .rate = Frequency::MHz(24), .ppm = -0.0123456, .exact = false};
     EXPECT_EQ(vornesk::timer::SettingText(s, true),
               "PSC 0, ARR 2: 24 МГц, −0,0123 ppm; ШИМ 3 шага (1,6 бит)");
