@@ -9,6 +9,7 @@
 #include "project/ProjectSubjects.h"
 #include "project/ProjectTexts.h"
 #include "project/SolveCommand.h"
+#include "project/TimerCommand.h"
 #include "text/Banner.h"
 #include "text/MessageText.h"
 
@@ -34,7 +35,7 @@ constexpr const char* kPinsUsage = "  vornesk pins ПРОЕКТ [--json]\n";
 std::string Usage() {
     return std::string("Использование:\n"
                        "  vornesk [ПРОЕКТ.vornesk]                 открыть окно (и проект)\n") +
-           kGenerateUsage + kPinsUsage + kSolveUsage + "  vornesk --help | --version\n";
+           kGenerateUsage + kPinsUsage + kSolveUsage + kTimerUsage + "  vornesk --help | --version\n";
 }
 
 constexpr const char* kWindowHelp =
@@ -472,7 +473,7 @@ int Generate(const GenerateOptions& options, std::ostream& out, std::ostream& er
 namespace {
 
 // The commands, for telling a mistyped one from a file name.
-constexpr std::string_view kCommands[] = {"generate", "pins", "solve"};
+constexpr std::string_view kCommands[] = {"generate", "pins", "solve", "timer"};
 
 // Qt's own options that the window takes, each with a value: the platform
 // ("-platform offscreen" where there is no display), the widget style and the
@@ -523,7 +524,7 @@ std::string UnknownCommand(std::string_view word) {
     const std::optional<std::string_view> meant = CommandMeant(word);
     return "неизвестная команда «" + text::Shown(word) + "»: " +
            (meant ? "может быть, " + std::string(*meant) + "?"
-                  : std::string("команды — generate, pins и solve.")) +
+                  : std::string("команды — generate, pins, solve и timer.")) +
            " Файла с таким именем тоже нет.";
 }
 
@@ -592,7 +593,7 @@ std::optional<int> RunCommandLine(const std::vector<std::string>& args, std::ost
     if (first == "--help" || first == "-h") {
         out << "Ворнеск " VORNESK_VERSION " — генератор кода регистров для STM32F100xx и STM32F103xx.\n\n"
             << Usage() << kWindowHelp << "\n"
-            << GenerateParagraph() << GenerateOptionsHelp() << PinsParagraph() << kSolveHelp;
+            << GenerateParagraph() << GenerateOptionsHelp() << PinsParagraph() << kSolveHelp << kTimerHelp;
         return kExitOk;
     }
     if (first == "--version") {
@@ -601,6 +602,8 @@ std::optional<int> RunCommandLine(const std::vector<std::string>& args, std::ost
     }
     if (first == "solve")
         return RunSolve(args, out, err);
+    if (first == "timer")
+        return RunTimer(args, out, err);
     if (first == "pins")
         return Pins(std::span(args).subspan(1), out, err);
     if (first == "generate") {
