@@ -314,6 +314,119 @@ TEST(HardwareModel, AnUnclockedPeripheralTakesNoAccessAndReadsAsZero) {
     });
 }
 
+// The timer names the timer code writes exist for each line under both
+// headers' builds (three compilers each), and the two layouts put every
+// register at RM0008's offset: a 32-bit layout that lost a word, or a 16-bit
+// one that lost a reserved half, moves every register after it.
+std::vector<std::string> TimerBitNames() {
+    std::vector<std::string> names = {
+        "TIM_CR1_CEN",    "TIM_CR1_UDIS",    "TIM_CR1_URS",     "TIM_CR1_OPM",    "TIM_CR1_DIR",
+        "TIM_CR1_CMS",    "TIM_CR1_CMS_0",   "TIM_CR1_CMS_1",   "TIM_CR1_ARPE",   "TIM_CR1_CKD",
+        "TIM_CR1_CKD_0",  "TIM_CR1_CKD_1",   "TIM_CR2_CCPC",    "TIM_CR2_CCUS",   "TIM_CR2_CCDS",
+        "TIM_CR2_MMS",    "TIM_CR2_MMS_0",   "TIM_CR2_MMS_1",   "TIM_CR2_MMS_2",  "TIM_CR2_TI1S",
+        "TIM_CR2_OIS1",   "TIM_CR2_OIS1N",   "TIM_CR2_OIS4",    "TIM_SMCR_SMS",   "TIM_SMCR_SMS_0",
+        "TIM_SMCR_SMS_1", "TIM_SMCR_SMS_2",  "TIM_SMCR_TS",     "TIM_SMCR_TS_0",  "TIM_SMCR_TS_1",
+        "TIM_SMCR_TS_2",  "TIM_SMCR_MSM",    "TIM_SMCR_ETF",    "TIM_SMCR_ETF_0", "TIM_SMCR_ETF_3",
+        "TIM_SMCR_ETPS",  "TIM_SMCR_ETPS_0", "TIM_SMCR_ETPS_1", "TIM_SMCR_ECE",   "TIM_SMCR_ETP",
+        "TIM_DIER_UIE",   "TIM_DIER_COMIE",  "TIM_DIER_TIE",    "TIM_DIER_BIE",   "TIM_DIER_UDE",
+        "TIM_DIER_COMDE", "TIM_DIER_TDE",    "TIM_SR_UIF",      "TIM_SR_COMIF",   "TIM_SR_TIF",
+        "TIM_SR_BIF",     "TIM_EGR_UG",      "TIM_EGR_COMG",    "TIM_EGR_TG",     "TIM_EGR_BG",
+        "TIM_CNT_CNT",    "TIM_PSC_PSC",     "TIM_ARR_ARR",     "TIM_RCR_REP",    "TIM_BDTR_DTG",
+        "TIM_BDTR_LOCK",  "TIM_BDTR_LOCK_0", "TIM_BDTR_LOCK_1", "TIM_BDTR_OSSI",  "TIM_BDTR_OSSR",
+        "TIM_BDTR_BKE",   "TIM_BDTR_BKP",    "TIM_BDTR_AOE",    "TIM_BDTR_MOE",   "TIM_DCR_DBA",
+        "TIM_DCR_DBL",    "TIM_DMAR_DMAB",
+    };
+    for (int bit = 0; bit < 8; ++bit)
+        names.push_back("TIM_BDTR_DTG_" + std::to_string(bit));
+    for (int ch = 1; ch <= 4; ++ch) {
+        const std::string n = std::to_string(ch), ccmr = ch <= 2 ? "TIM_CCMR1_" : "TIM_CCMR2_";
+        for (const std::string& name :
+             {"TIM_DIER_CC" + n + "IE", "TIM_DIER_CC" + n + "DE",   "TIM_SR_CC" + n + "IF",
+              "TIM_SR_CC" + n + "OF",   "TIM_EGR_CC" + n + "G",     "TIM_CCER_CC" + n + "E",
+              "TIM_CCER_CC" + n + "P",  "TIM_CCR" + n + "_CCR" + n, ccmr + "CC" + n + "S",
+              ccmr + "CC" + n + "S_0",  ccmr + "CC" + n + "S_1",    ccmr + "OC" + n + "FE",
+              ccmr + "OC" + n + "PE",   ccmr + "OC" + n + "M",      ccmr + "OC" + n + "M_0",
+              ccmr + "OC" + n + "M_1",  ccmr + "OC" + n + "M_2",    ccmr + "OC" + n + "CE",
+              ccmr + "IC" + n + "PSC",  ccmr + "IC" + n + "PSC_0",  ccmr + "IC" + n + "PSC_1",
+              ccmr + "IC" + n + "F",    ccmr + "IC" + n + "F_0",    ccmr + "IC" + n + "F_1",
+              ccmr + "IC" + n + "F_2",  ccmr + "IC" + n + "F_3"})
+            names.push_back(name);
+        if (ch < 4) {
+            names.push_back("TIM_CCER_CC" + n + "NE");
+            names.push_back("TIM_CCER_CC" + n + "NP");
+        }
+    }
+    return names;
+}
+
+TEST(HardwareModel, TimerNamesExistUnderBothHeadersAtTheirOffsets) {
+    struct Timer {
+        const char* name;
+        const char* enable; // RCC_APBxENR_TIMnEN
+        std::uint32_t base;
+    };
+    const std::vector<Timer> common = {
+        {"TIM1", "RCC_APB2ENR_TIM1EN", 0x40012C00},   {"TIM2", "RCC_APB1ENR_TIM2EN", 0x40000000},
+        {"TIM3", "RCC_APB1ENR_TIM3EN", 0x40000400},   {"TIM4", "RCC_APB1ENR_TIM4EN", 0x40000800},
+        {"TIM5", "RCC_APB1ENR_TIM5EN", 0x40000C00},   {"TIM6", "RCC_APB1ENR_TIM6EN", 0x40001000},
+        {"TIM7", "RCC_APB1ENR_TIM7EN", 0x40001400},   {"TIM12", "RCC_APB1ENR_TIM12EN", 0x40001800},
+        {"TIM13", "RCC_APB1ENR_TIM13EN", 0x40001C00}, {"TIM14", "RCC_APB1ENR_TIM14EN", 0x40002000},
+    };
+    const struct {
+        Line line;
+        std::vector<Timer> timers;
+        std::vector<std::string> vectors;
+    } rows[] = {
+        {Line::F100,
+         {{"TIM15", "RCC_APB2ENR_TIM15EN", 0x40014000},
+          {"TIM16", "RCC_APB2ENR_TIM16EN", 0x40014400},
+          {"TIM17", "RCC_APB2ENR_TIM17EN", 0x40014800}},
+         {"TIM1_BRK_TIM15_IRQn", "TIM1_UP_TIM16_IRQn", "TIM1_TRG_COM_TIM17_IRQn", "TIM12_IRQn", "TIM13_IRQn",
+          "TIM14_IRQn", "TIM6_DAC_IRQn"}},
+        {Line::F103,
+         {{"TIM8", "RCC_APB2ENR_TIM8EN", 0x40013400},
+          {"TIM9", "RCC_APB2ENR_TIM9EN", 0x40014C00},
+          {"TIM10", "RCC_APB2ENR_TIM10EN", 0x40015000},
+          {"TIM11", "RCC_APB2ENR_TIM11EN", 0x40015400}},
+         {"TIM1_BRK_IRQn", "TIM1_UP_IRQn", "TIM1_TRG_COM_IRQn", "TIM8_BRK_IRQn", "TIM8_UP_IRQn",
+          "TIM8_TRG_COM_IRQn", "TIM8_CC_IRQn", "TIM6_IRQn"}},
+    };
+    // Each register's offset in RM0008's register map.
+    const std::pair<const char*, std::uint32_t> offsets[] = {
+        {"CR1", 0x00},  {"CR2", 0x04},   {"SMCR", 0x08},  {"DIER", 0x0C}, {"SR", 0x10},
+        {"EGR", 0x14},  {"CCMR1", 0x18}, {"CCMR2", 0x1C}, {"CCER", 0x20}, {"CNT", 0x24},
+        {"PSC", 0x28},  {"ARR", 0x2C},   {"RCR", 0x30},   {"CCR1", 0x34}, {"CCR2", 0x38},
+        {"CCR3", 0x3C}, {"CCR4", 0x40},  {"BDTR", 0x44},  {"DCR", 0x48},  {"DMAR", 0x4C},
+    };
+    for (const auto& row : rows) {
+        std::vector<Timer> timers = common;
+        timers.insert(timers.end(), row.timers.begin(), row.timers.end());
+        std::vector<std::string> lines;
+        for (const std::string& name : TimerBitNames())
+            lines.push_back("  tmp = " + name + ";");
+        for (const char* name :
+             {"TIM1_CC_IRQn", "TIM2_IRQn", "TIM3_IRQn", "TIM4_IRQn", "TIM5_IRQn", "TIM7_IRQn"})
+            lines.push_back("  tmp = " + std::string(name) + ";");
+        for (const std::string& name : row.vectors)
+            lines.push_back("  tmp = " + name + ";");
+        for (const Timer& t : timers) {
+            lines.push_back("  tmp = " + std::string(t.enable) + ";");
+            for (const auto& [reg, offset] : offsets)
+                lines.push_back("  hw_value(\"" + std::string(t.name) + "." + reg + "\", (uintptr_t)&" +
+                                t.name + "->" + reg + ");");
+        }
+        RunEachInEachHeader(row.line == Line::F100 ? "model_timer_names_f100" : "model_timer_names_f103",
+                            row.line, {{"timer names", WrapInFunction("f", lines), {"f"}, "", "f();"}},
+                            [&](std::size_t, const DeviceRun& run) {
+                                EXPECT_EQ(run.faults, std::vector<std::string>{});
+                                for (const Timer& t : timers)
+                                    for (const auto& [reg, offset] : offsets)
+                                        EXPECT_EQ(run.value(std::string(t.name) + "." + reg), t.base + offset)
+                                            << t.name << "->" << reg;
+                            });
+    }
+}
+
 // The RTC as RM0008 18.3 describes it: a configuration write is carried out
 // by the RTC's own clock once CNF is cleared, and RTOFF is 0 until it is done
 // (CNF set again before that is refused, a read of CNT gives the old value);
