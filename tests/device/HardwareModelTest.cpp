@@ -314,6 +314,146 @@ TEST(HardwareModel, AnUnclockedPeripheralTakesNoAccessAndReadsAsZero) {
     });
 }
 
+// A timer as RM0008 14-15 lays it out: an access with its enable bit off is
+// lost (APB1 and APB2 timers alike), SR's flags clear only where a 0 is
+// written, and UG is an update event: PSC and ARR reach the counter's shadows
+// and UIF is set, unless URS keeps UIF for an overflow or UDIS stops the event.
+TEST(HardwareModel, TimerNeedsItsClockClearsFlagsByZeroAndLoadsShadowsOnUpdate) {
+    const struct {
+        const char* name;
+        Line line;
+        std::vector<std::string> lines;
+        const char* setup;
+        std::vector<std::string> faults;
+        const char* timer;
+        unsigned sr, psc, arr, pscShadow, arrShadow;
+    } rows[] = {
+        {"TIM3 written without TIM3EN",
+         Line::F103,
+         {"  TIM3->PSC = 71;", "  tmp = TIM3->PSC;"},
+         "",
+         {"TIM3.PSC written while TIM3EN is off", "TIM3.PSC read while TIM3EN is off"},
+         "TIM3",
+         0,
+         0,
+         0,
+         0,
+         0},
+        {"TIM1 with TIM1EN, PSC waits for the update",
+         Line::F103,
+         {"  TIM1->PSC = 71;", "  TIM1->CR1 |= TIM_CR1_ARPE;", "  TIM1->ARR = 999;"},
+         "RCC->APB2ENR = RCC_APB2ENR_TIM1EN;",
+         {},
+         "TIM1",
+         0,
+         71,
+         999,
+         0,
+         0},
+        {"ARR without ARPE goes straight to the counter",
+         Line::F100,
+         {"  TIM2->ARR = 999;"},
+         "RCC->APB1ENR = RCC_APB1ENR_TIM2EN;",
+         {},
+         "TIM2",
+         0,
+         0,
+         999,
+         0,
+         999},
+        {"UG loads the shadows and sets UIF",
+         Line::F100,
+         {"  TIM16->PSC = 23;", "  TIM16->CR1 |= TIM_CR1_ARPE;", "  TIM16->ARR = 499;",
+          "  TIM16->EGR = TIM_EGR_UG;"},
+         "RCC->APB2ENR = RCC_APB2ENR_TIM16EN;",
+         {},
+         "TIM16",
+         0x1,
+         23,
+         499,
+         23,
+         499},
+        {"UG with URS loads the shadows, no UIF",
+         Line::F103,
+         {"  TIM8->PSC = 7;", "  TIM8->ARR = 9;", "  TIM8->CR1 |= TIM_CR1_URS;", "  TIM8->EGR = TIM_EGR_UG;"},
+         "RCC->APB2ENR = RCC_APB2ENR_TIM8EN;",
+         {},
+         "TIM8",
+         0,
+         7,
+         9,
+         7,
+         9},
+        {"UG with UDIS is no update event",
+         Line::F103,
+         {"  TIM4->PSC = 7;", "  TIM4->CR1 |= TIM_CR1_UDIS | TIM_CR1_ARPE;", "  TIM4->ARR = 9;",
+          "  TIM4->EGR = TIM_EGR_UG;"},
+         "RCC->APB1ENR = RCC_APB1ENR_TIM4EN;",
+         {},
+         "TIM4",
+         0,
+         7,
+         9,
+         0,
+         0},
+        {"SR clears by writing 0, a 1 sets nothing",
+         Line::F100,
+         {"  TIM6->SR = ~TIM_SR_UIF;"},
+         "RCC->APB1ENR = RCC_APB1ENR_TIM6EN;\nTIM6->SR = TIM_SR_UIF;",
+         {},
+         "TIM6",
+         0,
+         0,
+         0,
+         0,
+         0},
+        {"SR read-modify-write clears one flag",
+         Line::F103,
+         {"  TIM2->SR &= ~TIM_SR_CC1IF;"},
+         "RCC->APB1ENR = RCC_APB1ENR_TIM2EN;\nTIM2->SR = TIM_SR_UIF | TIM_SR_CC1IF | TIM_SR_CC2OF;",
+         {},
+         "TIM2",
+         0x401,
+         0,
+         0,
+         0,
+         0},
+        {"a basic timer has no CCR1",
+         Line::F103,
+         {"  TIM7->CCR1 = 5;"},
+         "RCC->APB1ENR = RCC_APB1ENR_TIM7EN;",
+         {"write to 0x40001434, which is no modelled register"},
+         "TIM7",
+         0,
+         0,
+         0,
+         0,
+         0},
+    };
+    for (const Line line : {Line::F100, Line::F103}) {
+        std::vector<DeviceCase> cases;
+        std::vector<std::size_t> index;
+        for (std::size_t i = 0; i < std::size(rows); ++i)
+            if (rows[i].line == line) {
+                cases.push_back(
+                    {rows[i].name, WrapInFunction("f", rows[i].lines), {"f"}, rows[i].setup, "f();"});
+                index.push_back(i);
+            }
+        RunEachInEachHeader(line == Line::F100 ? "model_timer_f100" : "model_timer_f103", line, cases,
+                            [&](std::size_t c, const DeviceRun& run) {
+                                const auto& row = rows[index[c]];
+                                const std::string t = row.timer;
+                                EXPECT_EQ(run.faults, row.faults);
+                                EXPECT_EQ(run.reg(t + ".SR"), row.sr);
+                                EXPECT_EQ(run.reg(t + ".PSC"), row.psc);
+                                EXPECT_EQ(run.reg(t + ".ARR"), row.arr);
+                                EXPECT_EQ(run.reg(t + ".PSC_SHADOW"), row.pscShadow);
+                                EXPECT_EQ(run.reg(t + ".ARR_SHADOW"), row.arrShadow);
+                                EXPECT_EQ(run.reg(t + ".EGR"), 0u) << "EGR reads as 0";
+                            });
+    }
+}
+
 // The timer names the timer code writes exist for each line under both
 // headers' builds (three compilers each), and the two layouts put every
 // register at RM0008's offset: a 32-bit layout that lost a word, or a 16-bit
