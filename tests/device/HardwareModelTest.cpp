@@ -687,8 +687,9 @@ TEST(HardwareModel, ReceivedParityBitStandsAtTheTopOfTheFrame) {
 }
 
 // Each compiler rejects what the device would not build: a name the header
-// does not have, a register of the other device line, and the DMA page's text
-// in the names of the other header (DMA_CCR4_EN or DMA_CCR_EN).
+// does not have, a register, timer or vector of the other device line, and
+// the DMA page's text in the names of the other header (DMA_CCR4_EN or
+// DMA_CCR_EN).
 TEST(HardwareModel, CompilersRejectWhatTheDeviceWouldNotBuild) {
     const auto dma = dma::GenDmaCode(dma::DmaSettings{}); // channel 4
     ASSERT_TRUE(dma.ok()) << dma.error();
@@ -704,6 +705,11 @@ TEST(HardwareModel, CompilersRejectWhatTheDeviceWouldNotBuild) {
          "RCC_CFGR_USBPRE"},
         {Line::F103, CmsisHeader::Classic, WrapInFunction("f", {"  GPIOA->CRL |= GPIO_CRL_MODE8;"}),
          "GPIO_CRL_MODE8"},
+        {Line::F103, CmsisHeader::Classic, WrapInFunction("f", {"  TIM15->PSC = 0;"}), "TIM15"},
+        {Line::F100, CmsisHeader::Current, WrapInFunction("f", {"  RCC->APB2ENR |= RCC_APB2ENR_TIM8EN;"}),
+         "RCC_APB2ENR_TIM8EN"},
+        {Line::F100, CmsisHeader::Classic, WrapInFunction("f", {"  NVIC_EnableIRQ(TIM1_UP_IRQn);"}),
+         "TIM1_UP_IRQn"},
         {Line::F103, CmsisHeader::Current, dma->lines, "'DMA_CCR4_"},
         {Line::F103, CmsisHeader::Classic, text::WithHeaderNames(dma->lines, CmsisHeader::Current),
          "'DMA_CCR_"},
