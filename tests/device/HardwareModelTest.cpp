@@ -314,6 +314,259 @@ TEST(HardwareModel, AnUnclockedPeripheralTakesNoAccessAndReadsAsZero) {
     });
 }
 
+// A timer as RM0008 14-15 lays it out: an access with its enable bit off is
+// lost (APB1 and APB2 timers alike), SR's flags clear only where a 0 is
+// written, and UG is an update event: PSC and ARR reach the counter's shadows
+// and UIF is set, unless URS keeps UIF for an overflow or UDIS stops the event.
+TEST(HardwareModel, TimerNeedsItsClockClearsFlagsByZeroAndLoadsShadowsOnUpdate) {
+    const struct {
+        const char* name;
+        Line line;
+        std::vector<std::string> lines;
+        const char* setup;
+        std::vector<std::string> faults;
+        const char* timer;
+        unsigned sr, psc, arr, pscShadow, arrShadow;
+    } rows[] = {
+        {"TIM3 written without TIM3EN",
+         Line::F103,
+         {"  TIM3->PSC = 71;", "  tmp = TIM3->PSC;"},
+         "",
+         {"TIM3.PSC written while TIM3EN is off", "TIM3.PSC read while TIM3EN is off"},
+         "TIM3",
+         0,
+         0,
+         0,
+         0,
+         0},
+        {"TIM1 with TIM1EN, PSC waits for the update",
+         Line::F103,
+         {"  TIM1->PSC = 71;", "  TIM1->CR1 |= TIM_CR1_ARPE;", "  TIM1->ARR = 999;"},
+         "RCC->APB2ENR = RCC_APB2ENR_TIM1EN;",
+         {},
+         "TIM1",
+         0,
+         71,
+         999,
+         0,
+         0},
+        {"ARR without ARPE goes straight to the counter",
+         Line::F100,
+         {"  TIM2->ARR = 999;"},
+         "RCC->APB1ENR = RCC_APB1ENR_TIM2EN;",
+         {},
+         "TIM2",
+         0,
+         0,
+         999,
+         0,
+         999},
+        {"UG loads the shadows and sets UIF",
+         Line::F100,
+         {"  TIM16->PSC = 23;", "  TIM16->CR1 |= TIM_CR1_ARPE;", "  TIM16->ARR = 499;",
+          "  TIM16->EGR = TIM_EGR_UG;"},
+         "RCC->APB2ENR = RCC_APB2ENR_TIM16EN;",
+         {},
+         "TIM16",
+         0x1,
+         23,
+         499,
+         23,
+         499},
+        {"UG with URS loads the shadows, no UIF",
+         Line::F103,
+         {"  TIM8->PSC = 7;", "  TIM8->ARR = 9;", "  TIM8->CR1 |= TIM_CR1_URS;", "  TIM8->EGR = TIM_EGR_UG;"},
+         "RCC->APB2ENR = RCC_APB2ENR_TIM8EN;",
+         {},
+         "TIM8",
+         0,
+         7,
+         9,
+         7,
+         9},
+        {"UG with UDIS is no update event",
+         Line::F103,
+         {"  TIM4->PSC = 7;", "  TIM4->CR1 |= TIM_CR1_UDIS | TIM_CR1_ARPE;", "  TIM4->ARR = 9;",
+          "  TIM4->EGR = TIM_EGR_UG;"},
+         "RCC->APB1ENR = RCC_APB1ENR_TIM4EN;",
+         {},
+         "TIM4",
+         0,
+         7,
+         9,
+         0,
+         0},
+        {"SR clears by writing 0, a 1 sets nothing",
+         Line::F100,
+         {"  TIM6->SR = ~TIM_SR_UIF;"},
+         "RCC->APB1ENR = RCC_APB1ENR_TIM6EN;\nTIM6->SR = TIM_SR_UIF;",
+         {},
+         "TIM6",
+         0,
+         0,
+         0,
+         0,
+         0},
+        {"SR read-modify-write clears one flag",
+         Line::F103,
+         {"  TIM2->SR &= ~TIM_SR_CC1IF;"},
+         "RCC->APB1ENR = RCC_APB1ENR_TIM2EN;\nTIM2->SR = TIM_SR_UIF | TIM_SR_CC1IF | TIM_SR_CC2OF;",
+         {},
+         "TIM2",
+         0x401,
+         0,
+         0,
+         0,
+         0},
+        {"a basic timer has no CCR1",
+         Line::F103,
+         {"  TIM7->CCR1 = 5;"},
+         "RCC->APB1ENR = RCC_APB1ENR_TIM7EN;",
+         {"write to 0x40001434, which is no modelled register"},
+         "TIM7",
+         0,
+         0,
+         0,
+         0,
+         0},
+    };
+    for (const Line line : {Line::F100, Line::F103}) {
+        std::vector<DeviceCase> cases;
+        std::vector<std::size_t> index;
+        for (std::size_t i = 0; i < std::size(rows); ++i)
+            if (rows[i].line == line) {
+                cases.push_back(
+                    {rows[i].name, WrapInFunction("f", rows[i].lines), {"f"}, rows[i].setup, "f();"});
+                index.push_back(i);
+            }
+        RunEachInEachHeader(line == Line::F100 ? "model_timer_f100" : "model_timer_f103", line, cases,
+                            [&](std::size_t c, const DeviceRun& run) {
+                                const auto& row = rows[index[c]];
+                                const std::string t = row.timer;
+                                EXPECT_EQ(run.faults, row.faults);
+                                EXPECT_EQ(run.reg(t + ".SR"), row.sr);
+                                EXPECT_EQ(run.reg(t + ".PSC"), row.psc);
+                                EXPECT_EQ(run.reg(t + ".ARR"), row.arr);
+                                EXPECT_EQ(run.reg(t + ".PSC_SHADOW"), row.pscShadow);
+                                EXPECT_EQ(run.reg(t + ".ARR_SHADOW"), row.arrShadow);
+                                EXPECT_EQ(run.reg(t + ".EGR"), 0u) << "EGR reads as 0";
+                            });
+    }
+}
+
+// The timer names the timer code writes exist for each line under both
+// headers' builds (three compilers each), and the two layouts put every
+// register at RM0008's offset: a 32-bit layout that lost a word, or a 16-bit
+// one that lost a reserved half, moves every register after it.
+std::vector<std::string> TimerBitNames() {
+    std::vector<std::string> names = {
+        "TIM_CR1_CEN",    "TIM_CR1_UDIS",    "TIM_CR1_URS",     "TIM_CR1_OPM",    "TIM_CR1_DIR",
+        "TIM_CR1_CMS",    "TIM_CR1_CMS_0",   "TIM_CR1_CMS_1",   "TIM_CR1_ARPE",   "TIM_CR1_CKD",
+        "TIM_CR1_CKD_0",  "TIM_CR1_CKD_1",   "TIM_CR2_CCPC",    "TIM_CR2_CCUS",   "TIM_CR2_CCDS",
+        "TIM_CR2_MMS",    "TIM_CR2_MMS_0",   "TIM_CR2_MMS_1",   "TIM_CR2_MMS_2",  "TIM_CR2_TI1S",
+        "TIM_CR2_OIS1",   "TIM_CR2_OIS1N",   "TIM_CR2_OIS4",    "TIM_SMCR_SMS",   "TIM_SMCR_SMS_0",
+        "TIM_SMCR_SMS_1", "TIM_SMCR_SMS_2",  "TIM_SMCR_TS",     "TIM_SMCR_TS_0",  "TIM_SMCR_TS_1",
+        "TIM_SMCR_TS_2",  "TIM_SMCR_MSM",    "TIM_SMCR_ETF",    "TIM_SMCR_ETF_0", "TIM_SMCR_ETF_3",
+        "TIM_SMCR_ETPS",  "TIM_SMCR_ETPS_0", "TIM_SMCR_ETPS_1", "TIM_SMCR_ECE",   "TIM_SMCR_ETP",
+        "TIM_DIER_UIE",   "TIM_DIER_COMIE",  "TIM_DIER_TIE",    "TIM_DIER_BIE",   "TIM_DIER_UDE",
+        "TIM_DIER_COMDE", "TIM_DIER_TDE",    "TIM_SR_UIF",      "TIM_SR_COMIF",   "TIM_SR_TIF",
+        "TIM_SR_BIF",     "TIM_EGR_UG",      "TIM_EGR_COMG",    "TIM_EGR_TG",     "TIM_EGR_BG",
+        "TIM_CNT_CNT",    "TIM_PSC_PSC",     "TIM_ARR_ARR",     "TIM_RCR_REP",    "TIM_BDTR_DTG",
+        "TIM_BDTR_LOCK",  "TIM_BDTR_LOCK_0", "TIM_BDTR_LOCK_1", "TIM_BDTR_OSSI",  "TIM_BDTR_OSSR",
+        "TIM_BDTR_BKE",   "TIM_BDTR_BKP",    "TIM_BDTR_AOE",    "TIM_BDTR_MOE",   "TIM_DCR_DBA",
+        "TIM_DCR_DBL",    "TIM_DMAR_DMAB",
+    };
+    for (int bit = 0; bit < 8; ++bit)
+        names.push_back("TIM_BDTR_DTG_" + std::to_string(bit));
+    for (int ch = 1; ch <= 4; ++ch) {
+        const std::string n = std::to_string(ch), ccmr = ch <= 2 ? "TIM_CCMR1_" : "TIM_CCMR2_";
+        for (const std::string& name :
+             {"TIM_DIER_CC" + n + "IE", "TIM_DIER_CC" + n + "DE",   "TIM_SR_CC" + n + "IF",
+              "TIM_SR_CC" + n + "OF",   "TIM_EGR_CC" + n + "G",     "TIM_CCER_CC" + n + "E",
+              "TIM_CCER_CC" + n + "P",  "TIM_CCR" + n + "_CCR" + n, ccmr + "CC" + n + "S",
+              ccmr + "CC" + n + "S_0",  ccmr + "CC" + n + "S_1",    ccmr + "OC" + n + "FE",
+              ccmr + "OC" + n + "PE",   ccmr + "OC" + n + "M",      ccmr + "OC" + n + "M_0",
+              ccmr + "OC" + n + "M_1",  ccmr + "OC" + n + "M_2",    ccmr + "OC" + n + "CE",
+              ccmr + "IC" + n + "PSC",  ccmr + "IC" + n + "PSC_0",  ccmr + "IC" + n + "PSC_1",
+              ccmr + "IC" + n + "F",    ccmr + "IC" + n + "F_0",    ccmr + "IC" + n + "F_1",
+              ccmr + "IC" + n + "F_2",  ccmr + "IC" + n + "F_3"})
+            names.push_back(name);
+        if (ch < 4) {
+            names.push_back("TIM_CCER_CC" + n + "NE");
+            names.push_back("TIM_CCER_CC" + n + "NP");
+        }
+    }
+    return names;
+}
+
+TEST(HardwareModel, TimerNamesExistUnderBothHeadersAtTheirOffsets) {
+    struct Timer {
+        const char* name;
+        const char* enable; // RCC_APBxENR_TIMnEN
+        std::uint32_t base;
+    };
+    const std::vector<Timer> common = {
+        {"TIM1", "RCC_APB2ENR_TIM1EN", 0x40012C00},   {"TIM2", "RCC_APB1ENR_TIM2EN", 0x40000000},
+        {"TIM3", "RCC_APB1ENR_TIM3EN", 0x40000400},   {"TIM4", "RCC_APB1ENR_TIM4EN", 0x40000800},
+        {"TIM5", "RCC_APB1ENR_TIM5EN", 0x40000C00},   {"TIM6", "RCC_APB1ENR_TIM6EN", 0x40001000},
+        {"TIM7", "RCC_APB1ENR_TIM7EN", 0x40001400},   {"TIM12", "RCC_APB1ENR_TIM12EN", 0x40001800},
+        {"TIM13", "RCC_APB1ENR_TIM13EN", 0x40001C00}, {"TIM14", "RCC_APB1ENR_TIM14EN", 0x40002000},
+    };
+    const struct {
+        Line line;
+        std::vector<Timer> timers;
+        std::vector<std::string> vectors;
+    } rows[] = {
+        {Line::F100,
+         {{"TIM15", "RCC_APB2ENR_TIM15EN", 0x40014000},
+          {"TIM16", "RCC_APB2ENR_TIM16EN", 0x40014400},
+          {"TIM17", "RCC_APB2ENR_TIM17EN", 0x40014800}},
+         {"TIM1_BRK_TIM15_IRQn", "TIM1_UP_TIM16_IRQn", "TIM1_TRG_COM_TIM17_IRQn", "TIM12_IRQn", "TIM13_IRQn",
+          "TIM14_IRQn", "TIM6_DAC_IRQn"}},
+        {Line::F103,
+         {{"TIM8", "RCC_APB2ENR_TIM8EN", 0x40013400},
+          {"TIM9", "RCC_APB2ENR_TIM9EN", 0x40014C00},
+          {"TIM10", "RCC_APB2ENR_TIM10EN", 0x40015000},
+          {"TIM11", "RCC_APB2ENR_TIM11EN", 0x40015400}},
+         {"TIM1_BRK_IRQn", "TIM1_UP_IRQn", "TIM1_TRG_COM_IRQn", "TIM8_BRK_IRQn", "TIM8_UP_IRQn",
+          "TIM8_TRG_COM_IRQn", "TIM8_CC_IRQn", "TIM6_IRQn"}},
+    };
+    // Each register's offset in RM0008's register map.
+    const std::pair<const char*, std::uint32_t> offsets[] = {
+        {"CR1", 0x00},  {"CR2", 0x04},   {"SMCR", 0x08},  {"DIER", 0x0C}, {"SR", 0x10},
+        {"EGR", 0x14},  {"CCMR1", 0x18}, {"CCMR2", 0x1C}, {"CCER", 0x20}, {"CNT", 0x24},
+        {"PSC", 0x28},  {"ARR", 0x2C},   {"RCR", 0x30},   {"CCR1", 0x34}, {"CCR2", 0x38},
+        {"CCR3", 0x3C}, {"CCR4", 0x40},  {"BDTR", 0x44},  {"DCR", 0x48},  {"DMAR", 0x4C},
+    };
+    for (const auto& row : rows) {
+        std::vector<Timer> timers = common;
+        timers.insert(timers.end(), row.timers.begin(), row.timers.end());
+        std::vector<std::string> lines;
+        for (const std::string& name : TimerBitNames())
+            lines.push_back("  tmp = " + name + ";");
+        for (const char* name :
+             {"TIM1_CC_IRQn", "TIM2_IRQn", "TIM3_IRQn", "TIM4_IRQn", "TIM5_IRQn", "TIM7_IRQn"})
+            lines.push_back("  tmp = " + std::string(name) + ";");
+        for (const std::string& name : row.vectors)
+            lines.push_back("  tmp = " + name + ";");
+        for (const Timer& t : timers) {
+            lines.push_back("  tmp = " + std::string(t.enable) + ";");
+            for (const auto& [reg, offset] : offsets)
+                lines.push_back("  hw_value(\"" + std::string(t.name) + "." + reg + "\", (uintptr_t)&" +
+                                t.name + "->" + reg + ");");
+        }
+        RunEachInEachHeader(row.line == Line::F100 ? "model_timer_names_f100" : "model_timer_names_f103",
+                            row.line, {{"timer names", WrapInFunction("f", lines), {"f"}, "", "f();"}},
+                            [&](std::size_t, const DeviceRun& run) {
+                                EXPECT_EQ(run.faults, std::vector<std::string>{});
+                                for (const Timer& t : timers)
+                                    for (const auto& [reg, offset] : offsets)
+                                        EXPECT_EQ(run.value(std::string(t.name) + "." + reg), t.base + offset)
+                                            << t.name << "->" << reg;
+                            });
+    }
+}
+
 // The RTC as RM0008 18.3 describes it: a configuration write is carried out
 // by the RTC's own clock once CNF is cleared, and RTOFF is 0 until it is done
 // (CNF set again before that is refused, a read of CNT gives the old value);
@@ -434,8 +687,9 @@ TEST(HardwareModel, ReceivedParityBitStandsAtTheTopOfTheFrame) {
 }
 
 // Each compiler rejects what the device would not build: a name the header
-// does not have, a register of the other device line, and the DMA page's text
-// in the names of the other header (DMA_CCR4_EN or DMA_CCR_EN).
+// does not have, a register, timer or vector of the other device line, and
+// the DMA page's text in the names of the other header (DMA_CCR4_EN or
+// DMA_CCR_EN).
 TEST(HardwareModel, CompilersRejectWhatTheDeviceWouldNotBuild) {
     const auto dma = dma::GenDmaCode(dma::DmaSettings{}); // channel 4
     ASSERT_TRUE(dma.ok()) << dma.error();
@@ -451,6 +705,11 @@ TEST(HardwareModel, CompilersRejectWhatTheDeviceWouldNotBuild) {
          "RCC_CFGR_USBPRE"},
         {Line::F103, CmsisHeader::Classic, WrapInFunction("f", {"  GPIOA->CRL |= GPIO_CRL_MODE8;"}),
          "GPIO_CRL_MODE8"},
+        {Line::F103, CmsisHeader::Classic, WrapInFunction("f", {"  TIM15->PSC = 0;"}), "TIM15"},
+        {Line::F100, CmsisHeader::Current, WrapInFunction("f", {"  RCC->APB2ENR |= RCC_APB2ENR_TIM8EN;"}),
+         "RCC_APB2ENR_TIM8EN"},
+        {Line::F100, CmsisHeader::Classic, WrapInFunction("f", {"  NVIC_EnableIRQ(TIM1_UP_IRQn);"}),
+         "TIM1_UP_IRQn"},
         {Line::F103, CmsisHeader::Current, dma->lines, "'DMA_CCR4_"},
         {Line::F103, CmsisHeader::Classic, text::WithHeaderNames(dma->lines, CmsisHeader::Current),
          "'DMA_CCR_"},

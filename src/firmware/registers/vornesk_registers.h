@@ -10,12 +10,15 @@
  * Device line: define STM32F10X_MD_VL for the STM32F100xx (value line: CFGR2 and
  * PREDIV1) or STM32F10X_MD for the STM32F103xx (USBPRE).
  *
+ * Timers: TIM_TypeDef, each line's instances, their enable bits and vectors,
+ * and the TIM_x bits (RM0008 sections 14-15, RM0041 for the value line).
+ *
  * Names: by default those of the classic header, stm32f10x.h. With
  * VORNESK_CMSIS_CURRENT they are those of the current one, stm32f1xx.h
  * (stm32f100xb.h, stm32f103xb.h), where the program's texts differ from the
  * classic ones: one set of DMA_CCR_x bits for all channels instead of
  * DMA_CCRn_x, FLASH_ACR_LATENCY_n as bits of the LATENCY field instead of
- * wait-state counts, and the USART, RTC and BKP registers as 32-bit words
+ * wait-state counts, and the USART, RTC, BKP and timer registers as 32-bit words
  * without reserved halves. The addresses are the same under both. */
 #pragma once
 
@@ -39,7 +42,41 @@ typedef enum IRQn {
     DMA1_Channel7_IRQn = 17,
     USART1_IRQn = 37,
     USART2_IRQn = 38,
-    USART3_IRQn = 39
+    USART3_IRQn = 39,
+    /* Timers: the two lines share TIM1's vectors 24..26 with TIM15..TIM17 on
+     * the value line, and 43..45 with TIM12..TIM14 there (TIM8's on the
+     * STM32F103); TIM6 shares its vector with the DAC on the value line. The
+     * XL-density STM32F103's shared names for TIM9..TIM14 are not given. */
+#ifdef STM32F10X_MD_VL
+    TIM1_BRK_TIM15_IRQn = 24,
+    TIM1_UP_TIM16_IRQn = 25,
+    TIM1_TRG_COM_TIM17_IRQn = 26,
+#else
+    TIM1_BRK_IRQn = 24,
+    TIM1_UP_IRQn = 25,
+    TIM1_TRG_COM_IRQn = 26,
+#endif
+    TIM1_CC_IRQn = 27,
+    TIM2_IRQn = 28,
+    TIM3_IRQn = 29,
+    TIM4_IRQn = 30,
+#ifdef STM32F10X_MD_VL
+    TIM12_IRQn = 43,
+    TIM13_IRQn = 44,
+    TIM14_IRQn = 45,
+#else
+    TIM8_BRK_IRQn = 43,
+    TIM8_UP_IRQn = 44,
+    TIM8_TRG_COM_IRQn = 45,
+    TIM8_CC_IRQn = 46,
+#endif
+    TIM5_IRQn = 50,
+#ifdef STM32F10X_MD_VL
+    TIM6_DAC_IRQn = 54,
+#else
+    TIM6_IRQn = 54,
+#endif
+    TIM7_IRQn = 55
 } IRQn_Type;
 
 typedef struct {
@@ -230,6 +267,77 @@ typedef struct {
 } BKP_TypeDef;
 #endif
 
+/* Timer registers are 16 bits wide at 32-bit spacing (RCR 8 bits). The current
+ * header declares them as 32-bit words; the chip keeps their upper half at 0.
+ * A basic timer (TIM6, TIM7) has only CR1, CR2, DIER, SR, EGR, CNT, PSC, ARR. */
+#ifdef VORNESK_CMSIS_CURRENT
+typedef struct {
+    __IO uint32_t CR1;
+    __IO uint32_t CR2;
+    __IO uint32_t SMCR;
+    __IO uint32_t DIER;
+    __IO uint32_t SR;
+    __IO uint32_t EGR;
+    __IO uint32_t CCMR1;
+    __IO uint32_t CCMR2;
+    __IO uint32_t CCER;
+    __IO uint32_t CNT;
+    __IO uint32_t PSC;
+    __IO uint32_t ARR;
+    __IO uint32_t RCR;
+    __IO uint32_t CCR1;
+    __IO uint32_t CCR2;
+    __IO uint32_t CCR3;
+    __IO uint32_t CCR4;
+    __IO uint32_t BDTR;
+    __IO uint32_t DCR;
+    __IO uint32_t DMAR;
+} TIM_TypeDef;
+#else
+typedef struct {
+    __IO uint16_t CR1;
+    uint16_t RESERVED0;
+    __IO uint16_t CR2;
+    uint16_t RESERVED1;
+    __IO uint16_t SMCR;
+    uint16_t RESERVED2;
+    __IO uint16_t DIER;
+    uint16_t RESERVED3;
+    __IO uint16_t SR;
+    uint16_t RESERVED4;
+    __IO uint16_t EGR;
+    uint16_t RESERVED5;
+    __IO uint16_t CCMR1;
+    uint16_t RESERVED6;
+    __IO uint16_t CCMR2;
+    uint16_t RESERVED7;
+    __IO uint16_t CCER;
+    uint16_t RESERVED8;
+    __IO uint16_t CNT;
+    uint16_t RESERVED9;
+    __IO uint16_t PSC;
+    uint16_t RESERVED10;
+    __IO uint16_t ARR;
+    uint16_t RESERVED11;
+    __IO uint16_t RCR;
+    uint16_t RESERVED12;
+    __IO uint16_t CCR1;
+    uint16_t RESERVED13;
+    __IO uint16_t CCR2;
+    uint16_t RESERVED14;
+    __IO uint16_t CCR3;
+    uint16_t RESERVED15;
+    __IO uint16_t CCR4;
+    uint16_t RESERVED16;
+    __IO uint16_t BDTR;
+    uint16_t RESERVED17;
+    __IO uint16_t DCR;
+    uint16_t RESERVED18;
+    __IO uint16_t DMAR;
+    uint16_t RESERVED19;
+} TIM_TypeDef;
+#endif
+
 typedef struct {
     __IO uint32_t ISER[8];
     uint32_t RESERVED0[24];
@@ -242,6 +350,29 @@ typedef struct {
 #define APB2PERIPH_BASE (PERIPH_BASE + 0x10000)
 #define AHBPERIPH_BASE (PERIPH_BASE + 0x20000)
 
+/* Timers: each line has only its own (RM0008: TIM1..TIM14, TIM8 and TIM5..TIM7
+ * on the high-density STM32F103, TIM9..TIM14 on the XL-density one; RM0041:
+ * TIM1..TIM7, TIM12..TIM17, TIM5 and TIM12..TIM14 on the high-density value line). */
+#define TIM2_BASE (APB1PERIPH_BASE + 0x0000)
+#define TIM3_BASE (APB1PERIPH_BASE + 0x0400)
+#define TIM4_BASE (APB1PERIPH_BASE + 0x0800)
+#define TIM5_BASE (APB1PERIPH_BASE + 0x0C00)
+#define TIM6_BASE (APB1PERIPH_BASE + 0x1000)
+#define TIM7_BASE (APB1PERIPH_BASE + 0x1400)
+#define TIM12_BASE (APB1PERIPH_BASE + 0x1800)
+#define TIM13_BASE (APB1PERIPH_BASE + 0x1C00)
+#define TIM14_BASE (APB1PERIPH_BASE + 0x2000)
+#define TIM1_BASE (APB2PERIPH_BASE + 0x2C00)
+#ifdef STM32F10X_MD_VL
+#define TIM15_BASE (APB2PERIPH_BASE + 0x4000)
+#define TIM16_BASE (APB2PERIPH_BASE + 0x4400)
+#define TIM17_BASE (APB2PERIPH_BASE + 0x4800)
+#else
+#define TIM8_BASE (APB2PERIPH_BASE + 0x3400)
+#define TIM9_BASE (APB2PERIPH_BASE + 0x4C00)
+#define TIM10_BASE (APB2PERIPH_BASE + 0x5000)
+#define TIM11_BASE (APB2PERIPH_BASE + 0x5400)
+#endif
 #define RTC_BASE (APB1PERIPH_BASE + 0x2800)
 #define USART2_BASE (APB1PERIPH_BASE + 0x4400)
 #define USART3_BASE (APB1PERIPH_BASE + 0x4800)
@@ -268,6 +399,26 @@ typedef struct {
 #define FLASH_R_BASE (AHBPERIPH_BASE + 0x2000)
 #define NVIC_BASE ((uint32_t)0xE000E100)
 
+#define TIM2 ((TIM_TypeDef*)TIM2_BASE)
+#define TIM3 ((TIM_TypeDef*)TIM3_BASE)
+#define TIM4 ((TIM_TypeDef*)TIM4_BASE)
+#define TIM5 ((TIM_TypeDef*)TIM5_BASE)
+#define TIM6 ((TIM_TypeDef*)TIM6_BASE)
+#define TIM7 ((TIM_TypeDef*)TIM7_BASE)
+#define TIM12 ((TIM_TypeDef*)TIM12_BASE)
+#define TIM13 ((TIM_TypeDef*)TIM13_BASE)
+#define TIM14 ((TIM_TypeDef*)TIM14_BASE)
+#define TIM1 ((TIM_TypeDef*)TIM1_BASE)
+#ifdef STM32F10X_MD_VL
+#define TIM15 ((TIM_TypeDef*)TIM15_BASE)
+#define TIM16 ((TIM_TypeDef*)TIM16_BASE)
+#define TIM17 ((TIM_TypeDef*)TIM17_BASE)
+#else
+#define TIM8 ((TIM_TypeDef*)TIM8_BASE)
+#define TIM9 ((TIM_TypeDef*)TIM9_BASE)
+#define TIM10 ((TIM_TypeDef*)TIM10_BASE)
+#define TIM11 ((TIM_TypeDef*)TIM11_BASE)
+#endif
 #define RTC ((RTC_TypeDef*)RTC_BASE)
 #define USART2 ((USART_TypeDef*)USART2_BASE)
 #define USART3 ((USART_TypeDef*)USART3_BASE)
@@ -410,12 +561,30 @@ static inline void NVIC_EnableIRQ(IRQn_Type IRQn) {
 #define RCC_APB2ENR_ADC1EN ((uint32_t)0x00000200)
 #define RCC_APB2ENR_TIM1EN ((uint32_t)0x00000800)
 #define RCC_APB2ENR_SPI1EN ((uint32_t)0x00001000)
+#ifndef STM32F10X_MD_VL
+#define RCC_APB2ENR_TIM8EN ((uint32_t)0x00002000)
+#endif
 #define RCC_APB2ENR_USART1EN ((uint32_t)0x00004000)
+#ifdef STM32F10X_MD_VL
+#define RCC_APB2ENR_TIM15EN ((uint32_t)0x00010000)
+#define RCC_APB2ENR_TIM16EN ((uint32_t)0x00020000)
+#define RCC_APB2ENR_TIM17EN ((uint32_t)0x00040000)
+#else
+#define RCC_APB2ENR_TIM9EN ((uint32_t)0x00080000)
+#define RCC_APB2ENR_TIM10EN ((uint32_t)0x00100000)
+#define RCC_APB2ENR_TIM11EN ((uint32_t)0x00200000)
+#endif
 
 /* RCC_APB1ENR */
 #define RCC_APB1ENR_TIM2EN ((uint32_t)0x00000001)
 #define RCC_APB1ENR_TIM3EN ((uint32_t)0x00000002)
 #define RCC_APB1ENR_TIM4EN ((uint32_t)0x00000004)
+#define RCC_APB1ENR_TIM5EN ((uint32_t)0x00000008)
+#define RCC_APB1ENR_TIM6EN ((uint32_t)0x00000010)
+#define RCC_APB1ENR_TIM7EN ((uint32_t)0x00000020)
+#define RCC_APB1ENR_TIM12EN ((uint32_t)0x00000040)
+#define RCC_APB1ENR_TIM13EN ((uint32_t)0x00000080)
+#define RCC_APB1ENR_TIM14EN ((uint32_t)0x00000100)
 #define RCC_APB1ENR_WWDGEN ((uint32_t)0x00000800)
 #define RCC_APB1ENR_SPI2EN ((uint32_t)0x00004000)
 #define RCC_APB1ENR_USART2EN ((uint32_t)0x00020000)
@@ -952,3 +1121,223 @@ static inline void NVIC_EnableIRQ(IRQn_Type IRQn) {
 #define RTC_CRL_RSF ((uint8_t)0x08)
 #define RTC_CRL_CNF ((uint8_t)0x10)
 #define RTC_CRL_RTOFF ((uint8_t)0x20)
+
+/* TIM: the registers are 16 bits wide (RCR 8); the names are those of both headers */
+/* TIM_CR1 */
+#define TIM_CR1_CEN ((uint16_t)0x0001)
+#define TIM_CR1_UDIS ((uint16_t)0x0002)
+#define TIM_CR1_URS ((uint16_t)0x0004)
+#define TIM_CR1_OPM ((uint16_t)0x0008)
+#define TIM_CR1_DIR ((uint16_t)0x0010)
+#define TIM_CR1_CMS ((uint16_t)0x0060)
+#define TIM_CR1_CMS_0 ((uint16_t)0x0020)
+#define TIM_CR1_CMS_1 ((uint16_t)0x0040)
+#define TIM_CR1_ARPE ((uint16_t)0x0080)
+#define TIM_CR1_CKD ((uint16_t)0x0300)
+#define TIM_CR1_CKD_0 ((uint16_t)0x0100)
+#define TIM_CR1_CKD_1 ((uint16_t)0x0200)
+/* TIM_CR2 */
+#define TIM_CR2_CCPC ((uint16_t)0x0001)
+#define TIM_CR2_CCUS ((uint16_t)0x0004)
+#define TIM_CR2_CCDS ((uint16_t)0x0008)
+#define TIM_CR2_MMS ((uint16_t)0x0070)
+#define TIM_CR2_MMS_0 ((uint16_t)0x0010)
+#define TIM_CR2_MMS_1 ((uint16_t)0x0020)
+#define TIM_CR2_MMS_2 ((uint16_t)0x0040)
+#define TIM_CR2_TI1S ((uint16_t)0x0080)
+#define TIM_CR2_OIS1 ((uint16_t)0x0100)
+#define TIM_CR2_OIS1N ((uint16_t)0x0200)
+#define TIM_CR2_OIS2 ((uint16_t)0x0400)
+#define TIM_CR2_OIS2N ((uint16_t)0x0800)
+#define TIM_CR2_OIS3 ((uint16_t)0x1000)
+#define TIM_CR2_OIS3N ((uint16_t)0x2000)
+#define TIM_CR2_OIS4 ((uint16_t)0x4000)
+/* TIM_SMCR */
+#define TIM_SMCR_SMS ((uint16_t)0x0007)
+#define TIM_SMCR_SMS_0 ((uint16_t)0x0001)
+#define TIM_SMCR_SMS_1 ((uint16_t)0x0002)
+#define TIM_SMCR_SMS_2 ((uint16_t)0x0004)
+#define TIM_SMCR_TS ((uint16_t)0x0070)
+#define TIM_SMCR_TS_0 ((uint16_t)0x0010)
+#define TIM_SMCR_TS_1 ((uint16_t)0x0020)
+#define TIM_SMCR_TS_2 ((uint16_t)0x0040)
+#define TIM_SMCR_MSM ((uint16_t)0x0080)
+#define TIM_SMCR_ETF ((uint16_t)0x0F00)
+#define TIM_SMCR_ETF_0 ((uint16_t)0x0100)
+#define TIM_SMCR_ETF_1 ((uint16_t)0x0200)
+#define TIM_SMCR_ETF_2 ((uint16_t)0x0400)
+#define TIM_SMCR_ETF_3 ((uint16_t)0x0800)
+#define TIM_SMCR_ETPS ((uint16_t)0x3000)
+#define TIM_SMCR_ETPS_0 ((uint16_t)0x1000)
+#define TIM_SMCR_ETPS_1 ((uint16_t)0x2000)
+#define TIM_SMCR_ECE ((uint16_t)0x4000)
+#define TIM_SMCR_ETP ((uint16_t)0x8000)
+/* TIM_DIER */
+#define TIM_DIER_UIE ((uint16_t)0x0001)
+#define TIM_DIER_CC1IE ((uint16_t)0x0002)
+#define TIM_DIER_CC2IE ((uint16_t)0x0004)
+#define TIM_DIER_CC3IE ((uint16_t)0x0008)
+#define TIM_DIER_CC4IE ((uint16_t)0x0010)
+#define TIM_DIER_COMIE ((uint16_t)0x0020)
+#define TIM_DIER_TIE ((uint16_t)0x0040)
+#define TIM_DIER_BIE ((uint16_t)0x0080)
+#define TIM_DIER_UDE ((uint16_t)0x0100)
+#define TIM_DIER_CC1DE ((uint16_t)0x0200)
+#define TIM_DIER_CC2DE ((uint16_t)0x0400)
+#define TIM_DIER_CC3DE ((uint16_t)0x0800)
+#define TIM_DIER_CC4DE ((uint16_t)0x1000)
+#define TIM_DIER_COMDE ((uint16_t)0x2000)
+#define TIM_DIER_TDE ((uint16_t)0x4000)
+/* TIM_SR: every flag clears by writing 0 */
+#define TIM_SR_UIF ((uint16_t)0x0001)
+#define TIM_SR_CC1IF ((uint16_t)0x0002)
+#define TIM_SR_CC2IF ((uint16_t)0x0004)
+#define TIM_SR_CC3IF ((uint16_t)0x0008)
+#define TIM_SR_CC4IF ((uint16_t)0x0010)
+#define TIM_SR_COMIF ((uint16_t)0x0020)
+#define TIM_SR_TIF ((uint16_t)0x0040)
+#define TIM_SR_BIF ((uint16_t)0x0080)
+#define TIM_SR_CC1OF ((uint16_t)0x0200)
+#define TIM_SR_CC2OF ((uint16_t)0x0400)
+#define TIM_SR_CC3OF ((uint16_t)0x0800)
+#define TIM_SR_CC4OF ((uint16_t)0x1000)
+/* TIM_EGR */
+#define TIM_EGR_UG ((uint16_t)0x0001)
+#define TIM_EGR_CC1G ((uint16_t)0x0002)
+#define TIM_EGR_CC2G ((uint16_t)0x0004)
+#define TIM_EGR_CC3G ((uint16_t)0x0008)
+#define TIM_EGR_CC4G ((uint16_t)0x0010)
+#define TIM_EGR_COMG ((uint16_t)0x0020)
+#define TIM_EGR_TG ((uint16_t)0x0040)
+#define TIM_EGR_BG ((uint16_t)0x0080)
+/* TIM_CCMR1: output compare (OCx) and input capture (ICx) views of channels 1 and 2 */
+#define TIM_CCMR1_CC1S ((uint16_t)0x0003)
+#define TIM_CCMR1_CC1S_0 ((uint16_t)0x0001)
+#define TIM_CCMR1_CC1S_1 ((uint16_t)0x0002)
+#define TIM_CCMR1_OC1FE ((uint16_t)0x0004)
+#define TIM_CCMR1_OC1PE ((uint16_t)0x0008)
+#define TIM_CCMR1_OC1M ((uint16_t)0x0070)
+#define TIM_CCMR1_OC1M_0 ((uint16_t)0x0010)
+#define TIM_CCMR1_OC1M_1 ((uint16_t)0x0020)
+#define TIM_CCMR1_OC1M_2 ((uint16_t)0x0040)
+#define TIM_CCMR1_OC1CE ((uint16_t)0x0080)
+#define TIM_CCMR1_CC2S ((uint16_t)0x0300)
+#define TIM_CCMR1_CC2S_0 ((uint16_t)0x0100)
+#define TIM_CCMR1_CC2S_1 ((uint16_t)0x0200)
+#define TIM_CCMR1_OC2FE ((uint16_t)0x0400)
+#define TIM_CCMR1_OC2PE ((uint16_t)0x0800)
+#define TIM_CCMR1_OC2M ((uint16_t)0x7000)
+#define TIM_CCMR1_OC2M_0 ((uint16_t)0x1000)
+#define TIM_CCMR1_OC2M_1 ((uint16_t)0x2000)
+#define TIM_CCMR1_OC2M_2 ((uint16_t)0x4000)
+#define TIM_CCMR1_OC2CE ((uint16_t)0x8000)
+#define TIM_CCMR1_IC1PSC ((uint16_t)0x000C)
+#define TIM_CCMR1_IC1PSC_0 ((uint16_t)0x0004)
+#define TIM_CCMR1_IC1PSC_1 ((uint16_t)0x0008)
+#define TIM_CCMR1_IC1F ((uint16_t)0x00F0)
+#define TIM_CCMR1_IC1F_0 ((uint16_t)0x0010)
+#define TIM_CCMR1_IC1F_1 ((uint16_t)0x0020)
+#define TIM_CCMR1_IC1F_2 ((uint16_t)0x0040)
+#define TIM_CCMR1_IC1F_3 ((uint16_t)0x0080)
+#define TIM_CCMR1_IC2PSC ((uint16_t)0x0C00)
+#define TIM_CCMR1_IC2PSC_0 ((uint16_t)0x0400)
+#define TIM_CCMR1_IC2PSC_1 ((uint16_t)0x0800)
+#define TIM_CCMR1_IC2F ((uint16_t)0xF000)
+#define TIM_CCMR1_IC2F_0 ((uint16_t)0x1000)
+#define TIM_CCMR1_IC2F_1 ((uint16_t)0x2000)
+#define TIM_CCMR1_IC2F_2 ((uint16_t)0x4000)
+#define TIM_CCMR1_IC2F_3 ((uint16_t)0x8000)
+/* TIM_CCMR2: output compare (OCx) and input capture (ICx) views of channels 3 and 4 */
+#define TIM_CCMR2_CC3S ((uint16_t)0x0003)
+#define TIM_CCMR2_CC3S_0 ((uint16_t)0x0001)
+#define TIM_CCMR2_CC3S_1 ((uint16_t)0x0002)
+#define TIM_CCMR2_OC3FE ((uint16_t)0x0004)
+#define TIM_CCMR2_OC3PE ((uint16_t)0x0008)
+#define TIM_CCMR2_OC3M ((uint16_t)0x0070)
+#define TIM_CCMR2_OC3M_0 ((uint16_t)0x0010)
+#define TIM_CCMR2_OC3M_1 ((uint16_t)0x0020)
+#define TIM_CCMR2_OC3M_2 ((uint16_t)0x0040)
+#define TIM_CCMR2_OC3CE ((uint16_t)0x0080)
+#define TIM_CCMR2_CC4S ((uint16_t)0x0300)
+#define TIM_CCMR2_CC4S_0 ((uint16_t)0x0100)
+#define TIM_CCMR2_CC4S_1 ((uint16_t)0x0200)
+#define TIM_CCMR2_OC4FE ((uint16_t)0x0400)
+#define TIM_CCMR2_OC4PE ((uint16_t)0x0800)
+#define TIM_CCMR2_OC4M ((uint16_t)0x7000)
+#define TIM_CCMR2_OC4M_0 ((uint16_t)0x1000)
+#define TIM_CCMR2_OC4M_1 ((uint16_t)0x2000)
+#define TIM_CCMR2_OC4M_2 ((uint16_t)0x4000)
+#define TIM_CCMR2_OC4CE ((uint16_t)0x8000)
+#define TIM_CCMR2_IC3PSC ((uint16_t)0x000C)
+#define TIM_CCMR2_IC3PSC_0 ((uint16_t)0x0004)
+#define TIM_CCMR2_IC3PSC_1 ((uint16_t)0x0008)
+#define TIM_CCMR2_IC3F ((uint16_t)0x00F0)
+#define TIM_CCMR2_IC3F_0 ((uint16_t)0x0010)
+#define TIM_CCMR2_IC3F_1 ((uint16_t)0x0020)
+#define TIM_CCMR2_IC3F_2 ((uint16_t)0x0040)
+#define TIM_CCMR2_IC3F_3 ((uint16_t)0x0080)
+#define TIM_CCMR2_IC4PSC ((uint16_t)0x0C00)
+#define TIM_CCMR2_IC4PSC_0 ((uint16_t)0x0400)
+#define TIM_CCMR2_IC4PSC_1 ((uint16_t)0x0800)
+#define TIM_CCMR2_IC4F ((uint16_t)0xF000)
+#define TIM_CCMR2_IC4F_0 ((uint16_t)0x1000)
+#define TIM_CCMR2_IC4F_1 ((uint16_t)0x2000)
+#define TIM_CCMR2_IC4F_2 ((uint16_t)0x4000)
+#define TIM_CCMR2_IC4F_3 ((uint16_t)0x8000)
+/* TIM_CCER */
+#define TIM_CCER_CC1E ((uint16_t)0x0001)
+#define TIM_CCER_CC1P ((uint16_t)0x0002)
+#define TIM_CCER_CC1NE ((uint16_t)0x0004)
+#define TIM_CCER_CC1NP ((uint16_t)0x0008)
+#define TIM_CCER_CC2E ((uint16_t)0x0010)
+#define TIM_CCER_CC2P ((uint16_t)0x0020)
+#define TIM_CCER_CC2NE ((uint16_t)0x0040)
+#define TIM_CCER_CC2NP ((uint16_t)0x0080)
+#define TIM_CCER_CC3E ((uint16_t)0x0100)
+#define TIM_CCER_CC3P ((uint16_t)0x0200)
+#define TIM_CCER_CC3NE ((uint16_t)0x0400)
+#define TIM_CCER_CC3NP ((uint16_t)0x0800)
+#define TIM_CCER_CC4E ((uint16_t)0x1000)
+#define TIM_CCER_CC4P ((uint16_t)0x2000)
+/* TIM_CNT, TIM_PSC, TIM_ARR, TIM_RCR, TIM_CCRx */
+#define TIM_CNT_CNT ((uint16_t)0xFFFF)
+#define TIM_PSC_PSC ((uint16_t)0xFFFF)
+#define TIM_ARR_ARR ((uint16_t)0xFFFF)
+#define TIM_RCR_REP ((uint8_t)0xFF)
+#define TIM_CCR1_CCR1 ((uint16_t)0xFFFF)
+#define TIM_CCR2_CCR2 ((uint16_t)0xFFFF)
+#define TIM_CCR3_CCR3 ((uint16_t)0xFFFF)
+#define TIM_CCR4_CCR4 ((uint16_t)0xFFFF)
+/* TIM_BDTR (TIM1, TIM8, TIM15..TIM17) */
+#define TIM_BDTR_DTG ((uint16_t)0x00FF)
+#define TIM_BDTR_DTG_0 ((uint16_t)0x0001)
+#define TIM_BDTR_DTG_1 ((uint16_t)0x0002)
+#define TIM_BDTR_DTG_2 ((uint16_t)0x0004)
+#define TIM_BDTR_DTG_3 ((uint16_t)0x0008)
+#define TIM_BDTR_DTG_4 ((uint16_t)0x0010)
+#define TIM_BDTR_DTG_5 ((uint16_t)0x0020)
+#define TIM_BDTR_DTG_6 ((uint16_t)0x0040)
+#define TIM_BDTR_DTG_7 ((uint16_t)0x0080)
+#define TIM_BDTR_LOCK ((uint16_t)0x0300)
+#define TIM_BDTR_LOCK_0 ((uint16_t)0x0100)
+#define TIM_BDTR_LOCK_1 ((uint16_t)0x0200)
+#define TIM_BDTR_OSSI ((uint16_t)0x0400)
+#define TIM_BDTR_OSSR ((uint16_t)0x0800)
+#define TIM_BDTR_BKE ((uint16_t)0x1000)
+#define TIM_BDTR_BKP ((uint16_t)0x2000)
+#define TIM_BDTR_AOE ((uint16_t)0x4000)
+#define TIM_BDTR_MOE ((uint16_t)0x8000)
+/* TIM_DCR, TIM_DMAR */
+#define TIM_DCR_DBA ((uint16_t)0x001F)
+#define TIM_DCR_DBA_0 ((uint16_t)0x0001)
+#define TIM_DCR_DBA_1 ((uint16_t)0x0002)
+#define TIM_DCR_DBA_2 ((uint16_t)0x0004)
+#define TIM_DCR_DBA_3 ((uint16_t)0x0008)
+#define TIM_DCR_DBA_4 ((uint16_t)0x0010)
+#define TIM_DCR_DBL ((uint16_t)0x1F00)
+#define TIM_DCR_DBL_0 ((uint16_t)0x0100)
+#define TIM_DCR_DBL_1 ((uint16_t)0x0200)
+#define TIM_DCR_DBL_2 ((uint16_t)0x0400)
+#define TIM_DCR_DBL_3 ((uint16_t)0x0800)
+#define TIM_DCR_DBL_4 ((uint16_t)0x1000)
+#define TIM_DMAR_DMAB ((uint16_t)0xFFFF)

@@ -49,13 +49,64 @@ static volatile uint32_t* backup_data(int i) {
     return (volatile uint32_t*)(uintptr_t)(BKP_BASE + 4u + 4u * (unsigned)i);
 }
 
+/* ---- timers: the line's instances, their clock enable bits ---- */
+
+struct timer_info {
+    const char* name;
+    TIM_TypeDef* tim;
+    int apb2; /* enabled in APB2ENR, else in APB1ENR */
+    uint32_t enable;
+    const char* bit;
+    int basic; /* TIM6, TIM7: no channels, no slave mode */
+};
+
+static const struct timer_info timers[] = {
+    {"TIM1", TIM1, 1, RCC_APB2ENR_TIM1EN, "TIM1EN", 0},
+    {"TIM2", TIM2, 0, RCC_APB1ENR_TIM2EN, "TIM2EN", 0},
+    {"TIM3", TIM3, 0, RCC_APB1ENR_TIM3EN, "TIM3EN", 0},
+    {"TIM4", TIM4, 0, RCC_APB1ENR_TIM4EN, "TIM4EN", 0},
+    {"TIM5", TIM5, 0, RCC_APB1ENR_TIM5EN, "TIM5EN", 0},
+    {"TIM6", TIM6, 0, RCC_APB1ENR_TIM6EN, "TIM6EN", 1},
+    {"TIM7", TIM7, 0, RCC_APB1ENR_TIM7EN, "TIM7EN", 1},
+#ifdef STM32F10X_MD_VL
+    {"TIM15", TIM15, 1, RCC_APB2ENR_TIM15EN, "TIM15EN", 0},
+    {"TIM16", TIM16, 1, RCC_APB2ENR_TIM16EN, "TIM16EN", 0},
+    {"TIM17", TIM17, 1, RCC_APB2ENR_TIM17EN, "TIM17EN", 0},
+#else
+    {"TIM8", TIM8, 1, RCC_APB2ENR_TIM8EN, "TIM8EN", 0},
+    {"TIM9", TIM9, 1, RCC_APB2ENR_TIM9EN, "TIM9EN", 0},
+    {"TIM10", TIM10, 1, RCC_APB2ENR_TIM10EN, "TIM10EN", 0},
+    {"TIM11", TIM11, 1, RCC_APB2ENR_TIM11EN, "TIM11EN", 0},
+#endif
+    {"TIM12", TIM12, 0, RCC_APB1ENR_TIM12EN, "TIM12EN", 0},
+    {"TIM13", TIM13, 0, RCC_APB1ENR_TIM13EN, "TIM13EN", 0},
+    {"TIM14", TIM14, 0, RCC_APB1ENR_TIM14EN, "TIM14EN", 0},
+};
+#define TIMERS ((int)(sizeof timers / sizeof timers[0]))
+
+/* PSC and ARR as the counter uses them: PSC always, ARR with ARPE, take a
+ * written value only at the next update event. */
+struct timer_shadow {
+    uint16_t psc, arr;
+};
+static struct timer_shadow timer_shadows[TIMERS];
+
+static int timer_index(uintptr_t addr) {
+    uintptr_t base = addr & ~(uintptr_t)0x3FFu;
+    int i;
+    for (i = 0; i < TIMERS; ++i)
+        if ((uintptr_t)timers[i].tim == base)
+            return i;
+    return -1;
+}
+
 /* ---- register table: names for the report and for messages ---- */
 
 struct reg_info {
     char name[24];
     uintptr_t addr;
 };
-static struct reg_info regs[256];
+static struct reg_info regs[640];
 static int reg_count;
 
 static void add_reg(const char* periph, const char* field, volatile void* addr) {
@@ -65,6 +116,32 @@ static void add_reg(const char* periph, const char* field, volatile void* addr) 
 }
 
 #define REG(periph, field) add_reg(#periph, #field, &periph->field)
+
+static void add_timer_regs(const struct timer_info* t) {
+    TIM_TypeDef* tim = t->tim;
+    add_reg(t->name, "CR1", &tim->CR1);
+    add_reg(t->name, "CR2", &tim->CR2);
+    add_reg(t->name, "DIER", &tim->DIER);
+    add_reg(t->name, "SR", &tim->SR);
+    add_reg(t->name, "EGR", &tim->EGR);
+    add_reg(t->name, "CNT", &tim->CNT);
+    add_reg(t->name, "PSC", &tim->PSC);
+    add_reg(t->name, "ARR", &tim->ARR);
+    if (t->basic)
+        return;
+    add_reg(t->name, "SMCR", &tim->SMCR);
+    add_reg(t->name, "CCMR1", &tim->CCMR1);
+    add_reg(t->name, "CCMR2", &tim->CCMR2);
+    add_reg(t->name, "CCER", &tim->CCER);
+    add_reg(t->name, "RCR", &tim->RCR);
+    add_reg(t->name, "CCR1", &tim->CCR1);
+    add_reg(t->name, "CCR2", &tim->CCR2);
+    add_reg(t->name, "CCR3", &tim->CCR3);
+    add_reg(t->name, "CCR4", &tim->CCR4);
+    add_reg(t->name, "BDTR", &tim->BDTR);
+    add_reg(t->name, "DCR", &tim->DCR);
+    add_reg(t->name, "DMAR", &tim->DMAR);
+}
 
 static void build_reg_table(void) {
     static GPIO_TypeDef* const ports[] = {GPIOA, GPIOB, GPIOC, GPIOD, GPIOE, GPIOF, GPIOG};
@@ -130,6 +207,8 @@ static void build_reg_table(void) {
         snprintf(name, sizeof name, "DR%d", i + 1);
         add_reg("BKP", name, backup_data(i));
     }
+    for (i = 0; i < TIMERS; ++i)
+        add_timer_regs(&timers[i]);
 }
 
 static const char* reg_name(uintptr_t addr) {
@@ -787,6 +866,52 @@ static void write_bkp(uintptr_t addr, uint32_t old, uint32_t value) {
     *word(addr) = value & 0xFFFFu; /* 16 bits, like the RTC's */
 }
 
+/* ---- timers ---- */
+
+/* An update event: the counter starts again (from ARR when it counts down),
+ * PSC and ARR's shadows take their preload values and UIF is set. UDIS
+ * suppresses the event (the counter is still re-initialised by UG); URS keeps
+ * UIF for a counter overflow only, so UG does not set it. No counting is
+ * modelled: CNT changes only here. */
+static void timer_update(int i) {
+    TIM_TypeDef* tim = timers[i].tim;
+    const int down = (tim->CR1 & TIM_CR1_DIR) && !(tim->CR1 & TIM_CR1_CMS);
+    tim->CNT = down ? tim->ARR : 0u;
+    if (tim->CR1 & TIM_CR1_UDIS)
+        return;
+    timer_shadows[i].psc = (uint16_t)tim->PSC;
+    timer_shadows[i].arr = (uint16_t)tim->ARR;
+    if (!(tim->CR1 & TIM_CR1_URS))
+        tim->SR |= TIM_SR_UIF;
+}
+
+static void write_timer(int i, uintptr_t offset, uint32_t old, uint32_t value) {
+    TIM_TypeDef* tim = timers[i].tim;
+    uintptr_t addr = (uintptr_t)tim + offset;
+    /* as for the USART: 16-bit registers, the upper half stays 0 */
+    value &= 0xFFFFu;
+    *word(addr) = value;
+    switch (offset) {
+    case offsetof(TIM_TypeDef, SR):
+        tim->SR = (uint16_t)(old & value); /* rc_w0: a 1 leaves a flag as it is */
+        break;
+    case offsetof(TIM_TypeDef, EGR):
+        tim->EGR = 0; /* write-only, reads as 0 */
+        if (value & TIM_EGR_UG)
+            timer_update(i);
+        break;
+    case offsetof(TIM_TypeDef, ARR):
+        if (!(tim->CR1 & TIM_CR1_ARPE))
+            timer_shadows[i].arr = (uint16_t)value;
+        break;
+    case offsetof(TIM_TypeDef, RCR):
+        tim->RCR = (uint16_t)(value & 0xFFu);
+        break;
+    default:
+        break;
+    }
+}
+
 static void reset_registers(void);
 
 /* A system reset (NRST, a watchdog, a debugger): everything starts again as
@@ -844,7 +969,7 @@ static int usart_index(uintptr_t addr) {
  * it needs its own clock as well (RTCEN): without it the write never reaches
  * the RTC clock domain. */
 static int clock_enabled(uintptr_t addr, int write, const char** bit) {
-    int port = gpio_port(addr), usart = usart_index(addr);
+    int port = gpio_port(addr), usart = usart_index(addr), timer = timer_index(addr);
     static const char* const port_bits[] = {"IOPAEN", "IOPBEN", "IOPCEN", "IOPDEN",
                                             "IOPEEN", "IOPFEN", "IOPGEN"};
     if (port >= 0) {
@@ -877,6 +1002,10 @@ static int clock_enabled(uintptr_t addr, int write, const char** bit) {
     if ((addr & ~(uintptr_t)0x3FFu) == PWR_BASE) {
         *bit = "PWREN";
         return (RCC->APB1ENR & RCC_APB1ENR_PWREN) != 0;
+    }
+    if (timer >= 0) {
+        *bit = timers[timer].bit;
+        return ((timers[timer].apb2 ? RCC->APB2ENR : RCC->APB1ENR) & timers[timer].enable) != 0;
     }
     return 1;
 }
@@ -930,6 +1059,8 @@ static void after_write(uintptr_t addr, uint32_t old, uint32_t value) {
         write_rtc(addr, old, value);
     else if ((addr & ~(uintptr_t)0x3FFu) == BKP_BASE)
         write_bkp(addr, old, value);
+    else if (timer_index(addr) >= 0)
+        write_timer(timer_index(addr), addr & 0x3FFu, old, value);
     if ((addr & ~(uintptr_t)0x3FFu) == RCC_BASE)
         check_bus_limits();
 }
@@ -1032,6 +1163,9 @@ static void report(void) {
     printf("REG NVIC.ISER0 0x%08X\nREG NVIC.ISER1 0x%08X\n", (unsigned)NVIC->ISER[0],
            (unsigned)NVIC->ISER[1]);
     printf("REG RTC.ALR 0x%08X\n", (unsigned)rtc_core.alarm); /* the core's alarm, write-only */
+    for (i = 0; i < TIMERS; ++i) /* what the counter runs on, which no read shows */
+        printf("REG %s.PSC_SHADOW 0x%08X\nREG %s.ARR_SHADOW 0x%08X\n", timers[i].name,
+               (unsigned)timer_shadows[i].psc, timers[i].name, (unsigned)timer_shadows[i].arr);
     bus_clocks(hz);
     for (i = 0; i < BUS_CLOCKS; ++i)
         printf("CLOCK %s %lu\n", bus_clock_names[i], hz[i]);
@@ -1062,6 +1196,10 @@ static void reset_registers(void) {
         gpio->CRL = gpio->CRH = 0x44444444u;
     }
     USART1->SR = USART2->SR = USART3->SR = USART_SR_TXE | USART_SR_TC;
+    for (i = 0; i < TIMERS; ++i) {
+        timer_shadows[i].psc = 0; /* RM0008 gives PSC and ARR a reset value of 0 */
+        timer_shadows[i].arr = 0;
+    }
     reset_rtc();
 }
 
