@@ -231,18 +231,9 @@ std::vector<DmaRequest> Tim8Dma() {
             {E::Com, 2, 2}, {E::CH1, 2, 3},    {E::CH2, 2, 5}};
 }
 
-std::vector<TimerFacts> F103Timers() {
+// TIM2-TIM5: the same on both lines.
+std::vector<TimerFacts> GeneralPurposeTim2ToTim5() {
     return {
-        {"TIM1",
-         1,
-         TimerKind::Advanced,
-         Bus::APB2,
-         "RCC_APB2ENR_TIM1EN",
-         4,
-         3,
-         {"TIM1_BRK_IRQn", "TIM1_UP_IRQn", "TIM1_TRG_COM_IRQn", "TIM1_CC_IRQn"},
-         Tim1Dma(),
-         Tim1Mappings()},
         {"TIM2",
          2,
          TimerKind::GeneralPurpose,
@@ -283,6 +274,22 @@ std::vector<TimerFacts> F103Timers() {
          {"TIM5_IRQn"},
          Tim5Dma(),
          Tim5Mappings()},
+    };
+}
+
+// The STM32F103's timers but TIM2-TIM5.
+std::vector<TimerFacts> F103Timers() {
+    return {
+        {"TIM1",
+         1,
+         TimerKind::Advanced,
+         Bus::APB2,
+         "RCC_APB2ENR_TIM1EN",
+         4,
+         3,
+         {"TIM1_BRK_IRQn", "TIM1_UP_IRQn", "TIM1_TRG_COM_IRQn", "TIM1_CC_IRQn"},
+         Tim1Dma(),
+         Tim1Mappings()},
         {"TIM6",
          6,
          TimerKind::Basic,
@@ -316,8 +323,8 @@ std::vector<TimerFacts> F103Timers() {
     };
 }
 
-// The value line has no TIM8; TIM1 shares each of its lines but the
-// capture/compare one with TIM15, TIM16 and TIM17.
+// The value line's timers but TIM2-TIM5. It has no TIM8; TIM1 shares each
+// of its lines but the capture/compare one with TIM15, TIM16 and TIM17.
 std::vector<TimerFacts> F100Timers() {
     return {
         {"TIM1",
@@ -330,46 +337,6 @@ std::vector<TimerFacts> F100Timers() {
          {"TIM1_BRK_TIM15_IRQn", "TIM1_UP_TIM16_IRQn", "TIM1_TRG_COM_TIM17_IRQn", "TIM1_CC_IRQn"},
          Tim1Dma(),
          Tim1Mappings()},
-        {"TIM2",
-         2,
-         TimerKind::GeneralPurpose,
-         Bus::APB1,
-         "RCC_APB1ENR_TIM2EN",
-         4,
-         0,
-         {"TIM2_IRQn"},
-         Tim2Dma(),
-         Tim2Mappings()},
-        {"TIM3",
-         3,
-         TimerKind::GeneralPurpose,
-         Bus::APB1,
-         "RCC_APB1ENR_TIM3EN",
-         4,
-         0,
-         {"TIM3_IRQn"},
-         Tim3Dma(),
-         Tim3Mappings()},
-        {"TIM4",
-         4,
-         TimerKind::GeneralPurpose,
-         Bus::APB1,
-         "RCC_APB1ENR_TIM4EN",
-         4,
-         0,
-         {"TIM4_IRQn"},
-         Tim4Dma(),
-         Tim4Mappings()},
-        {"TIM5",
-         5,
-         TimerKind::GeneralPurpose,
-         Bus::APB1,
-         "RCC_APB1ENR_TIM5EN",
-         4,
-         0,
-         {"TIM5_IRQn"},
-         Tim5Dma(),
-         Tim5Mappings()},
         {"TIM6",
          6,
          TimerKind::Basic,
@@ -488,11 +455,18 @@ bool Has(const firmware::Device& device, int number) {
     }
 }
 
+// A line's own timers with TIM2-TIM5 after TIM1, in the order of their numbers.
+std::vector<TimerFacts> WithTim2ToTim5(std::vector<TimerFacts> own) {
+    const std::vector<TimerFacts> shared = GeneralPurposeTim2ToTim5();
+    own.insert(own.begin() + 1, shared.begin(), shared.end());
+    return own;
+}
+
 } // namespace
 
 const std::vector<TimerFacts>& LineTimers(Line line) {
-    static const std::vector<TimerFacts> f100 = F100Timers();
-    static const std::vector<TimerFacts> f103 = F103Timers();
+    static const std::vector<TimerFacts> f100 = WithTim2ToTim5(F100Timers());
+    static const std::vector<TimerFacts> f103 = WithTim2ToTim5(F103Timers());
     return line == Line::F100 ? f100 : f103;
 }
 
