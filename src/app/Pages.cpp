@@ -47,26 +47,7 @@ std::span<const PageKind> Pages() {
 }
 
 const char* PageObjectName(vornesk::project::PinPage page) {
-    using vornesk::project::PinPage;
-    const char* key = "";
-    switch (page) {
-    case PinPage::Gpio:
-        key = "gpio";
-        break;
-    case PinPage::Clock:
-        key = "clock";
-        break;
-    case PinPage::Usart:
-        key = "usart";
-        break;
-    case PinPage::Rtc:
-        key = "rtc";
-        break;
-    case PinPage::Dma:
-        key = "dma";
-        break;
-    }
-    const auto found = vornesk::project::SubjectPage(key);
+    const auto found = vornesk::project::SubjectPage(vornesk::project::PinPageKey(page));
     return found ? found->objectName.data() : "";
 }
 

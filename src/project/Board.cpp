@@ -5,6 +5,7 @@
 #include "firmware/LinkerScript.h"
 #include "project/Firmware.h"
 #include "project/PinMap.h"
+#include "project/ProjectSubjects.h"
 #include "reference/PackagePins.h"
 #include "usart/BaudRate.h"
 
@@ -294,20 +295,25 @@ void WarnRtc(const Project& project, const Board& board, std::vector<BoardWarnin
 
 } // namespace
 
-std::string_view PinPageTitle(PinPage page) {
+std::string_view PinPageKey(PinPage page) {
     switch (page) {
     case PinPage::Gpio:
-        return "Порты";
+        return "gpio";
     case PinPage::Clock:
-        return "Тактирование";
+        return "clock";
     case PinPage::Usart:
-        return "USART";
+        return "usart";
     case PinPage::Rtc:
-        return "RTC";
+        return "rtc";
     case PinPage::Dma:
-        return "DMA1";
+        return "dma";
     }
     return {};
+}
+
+std::string_view PinPageTitle(PinPage page) {
+    const FirmwarePage* subject = FindFirmwarePage(PinPageKey(page));
+    return subject ? subject->title : std::string_view();
 }
 
 BoardPages PagesOf(const Project& project) {

@@ -27,8 +27,9 @@ namespace vornesk::project {
 // The pages whose settings take pins or get warnings; DMA1 takes no pin.
 enum class PinPage { Gpio, Clock, Usart, Rtc, Dma };
 
-// The page's caption in the window: "Порты", "Тактирование", "USART", "RTC",
-// "DMA1".
+// The page's key in the project file ("gpio") and its caption in the window
+// ("Порты"), as the table of subjects has them.
+std::string_view PinPageKey(PinPage page);
 std::string_view PinPageTitle(PinPage page);
 
 // Which pages' code the firmware holds.

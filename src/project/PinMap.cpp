@@ -332,22 +332,6 @@ std::vector<PinConflict> FindConflicts(const Setting& s) {
     return conflicts;
 }
 
-std::string_view PageKey(PinPage page) {
-    switch (page) {
-    case PinPage::Gpio:
-        return "gpio";
-    case PinPage::Clock:
-        return "clock";
-    case PinPage::Usart:
-        return "usart";
-    case PinPage::Rtc:
-        return "rtc";
-    case PinPage::Dma:
-        return "dma";
-    }
-    return {};
-}
-
 std::string_view KindKey(ConflictKind kind) {
     switch (kind) {
     case ConflictKind::SharedPin:
@@ -539,7 +523,7 @@ std::string PinMapJson(const PinMap& map) {
     for (const PackagePin& pin : map.pins) {
         Json uses = Json::array();
         for (const PinUse& use : pin.uses)
-            uses.push_back({{"page", use.page ? Json(std::string(PageKey(*use.page))) : Json(nullptr)},
+            uses.push_back({{"page", use.page ? Json(std::string(PinPageKey(*use.page))) : Json(nullptr)},
                             {"function", use.function}});
         pins.push_back({{"number", pin.number},
                         {"name", pin.name},
@@ -556,9 +540,10 @@ std::string PinMapJson(const PinMap& map) {
     for (const PinConflict& conflict : map.conflicts) {
         Json notes = Json::array();
         for (const ConflictNote& note : conflict.notes)
-            notes.push_back({{"page", std::string(PageKey(note.page))},
-                             {"text", note.text},
-                             {"goTo", note.goTo ? Json(std::string(PageKey(*note.goTo))) : Json(nullptr)}});
+            notes.push_back(
+                {{"page", std::string(PinPageKey(note.page))},
+                 {"text", note.text},
+                 {"goTo", note.goTo ? Json(std::string(PinPageKey(*note.goTo))) : Json(nullptr)}});
         conflicts.push_back({{"kind", std::string(KindKey(conflict.kind))},
                              {"pin", conflict.pin},
                              {"text", conflict.text},
