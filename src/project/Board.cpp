@@ -45,7 +45,7 @@ void AddClocked(std::vector<ClockedPeripheral>& clocked, std::string name, std::
 }
 
 std::vector<PinClaim> ClaimsOf(const Project& project, const firmware::Device& device,
-                               const BoardPages& pages, const BoardOscillators& oscillators) {
+                               const FirmwareSettings& pages, const BoardOscillators& oscillators) {
     std::vector<PinClaim> c;
     c.reserve(12);
     // The chip's own: BOOT1 is read at reset only; SWJ stays as reset sets
@@ -316,13 +316,8 @@ std::string_view PinPageTitle(PinPage page) {
     return subject ? subject->title : std::string_view();
 }
 
-BoardPages PagesOf(const Project& project) {
-    const FirmwareSettings& f = project.firmware;
-    return {f.gpio, f.clock, f.usart, f.dma, f.rtc};
-}
-
 BoardOscillators RunningOscillatorsOf(const Project& project) {
-    const BoardPages pages = PagesOf(project);
+    const FirmwareSettings& pages = project.firmware;
     BoardOscillators o;
     if (pages.clock) {
         const clock::Oscillators run =
@@ -351,7 +346,7 @@ clock::ClockTree BoardClockTree(const Project& project) {
 Board BoardOf(const Project& project) {
     Board board;
     board.device = &ProjectDevice(project);
-    board.pages = PagesOf(project);
+    board.pages = project.firmware;
     board.oscillators = RunningOscillatorsOf(project);
     board.tree = BoardClockTree(project);
     board.clocked = ClockedOf(project, board);
@@ -368,7 +363,7 @@ Board BoardOf(const Project& project) {
 }
 
 std::vector<PinClaim> PinClaimsOf(const Project& project) {
-    return ClaimsOf(project, ProjectDevice(project), PagesOf(project), RunningOscillatorsOf(project));
+    return ClaimsOf(project, ProjectDevice(project), project.firmware, RunningOscillatorsOf(project));
 }
 
 std::vector<BoardWarning> BoardWarnings(const Project& project) {

@@ -32,16 +32,6 @@ enum class PinPage { Gpio, Clock, Usart, Rtc, Dma };
 std::string_view PinPageKey(PinPage page);
 std::string_view PinPageTitle(PinPage page);
 
-// Which pages' code the firmware holds.
-struct BoardPages {
-    bool gpio = true;
-    bool clock = true;
-    bool usart = true;
-    bool dma = true;
-    bool rtc = true;
-};
-BoardPages PagesOf(const Project& project);
-
 // The oscillators and the PLL that run once VorneskInit has returned.
 struct BoardOscillators {
     bool hsi = true; // the reset clock: it runs while nothing switches it off
@@ -119,7 +109,7 @@ struct BoardWarning {
 
 struct Board {
     const firmware::Device* device = nullptr; // the firmware's, or the line's usual board
-    BoardPages pages;
+    FirmwareSettings pages;                   // which pages' code the firmware holds
     BoardOscillators oscillators;
     clock::ClockTree tree; // its `clocks` are exact
     std::vector<ClockedPeripheral> clocked;

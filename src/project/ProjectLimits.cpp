@@ -11,7 +11,7 @@ namespace vornesk::project {
 std::vector<std::string> ClockLimitBreaches(const Project& project) {
     // Without the clock page the chip keeps the reset clocks, all within
     // every limit, whatever the page's diagram would set.
-    if (!PagesOf(project).clock)
+    if (!project.firmware.clock)
         return {};
     return ClockLimitBreaches(project.clock, BoardClockTree(project));
 }
