@@ -6,6 +6,7 @@
 #include "ProjectModel.h"
 #include "app/ProjectRoundTrip.h"
 #include "app/WindowTest.h"
+#include "base/SafeFiles.h"
 #include "project/Firmware.h"
 #include "project/ProjectTexts.h"
 #include "widgets/CodeView.h"
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -105,6 +107,12 @@ ShownBox answerFileDialogThenBox(const QString& path, const std::function<void()
                 return;
             answered = dialog;
             dialog->selectFile(path);
+            // selectFile() leaves the name line alone while it has the focus,
+            // which on a loaded machine it may have by now: typed in as well.
+            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+                name->setFocus();
+                name->setText(QFileInfo(path).fileName());
+            }
             // Queued: the dialog asks whether to replace a file that is there,
             // and this timer answers that too.
             QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
@@ -365,9 +373,11 @@ private slots:
             box = answerFileDialogThenBox(QDir(folder).filePath(S("clock.c")),
                                           [&] { QVERIFY(!memo->saveAs()); });
         }
-        // The file dialog takes its own time to open: what counts is from its answer on.
+        // The file dialog takes its own time to open: what counts is from its
+        // answer on. A write that waited for the lock would take the whole
+        // wait; one that did not is well inside it even on a loaded machine.
         const qint64 took = box.afterAnswer >= 0 ? box.afterAnswer : clock.elapsed();
-        QVERIFY2(took < 1000, qPrintable(QString::number(took) + S(" мс")));
+        QVERIFY2(took < vornesk::files::kLockWait.count() * 4 / 5, qPrintable(QString::number(took) + S(" мс")));
         QVERIFY2(box.text.contains(S("занята другой записью")), qPrintable(box.text));
         QCOMPARE(box.format, Qt::PlainText);
         QCOMPARE(snapshot(), before);
