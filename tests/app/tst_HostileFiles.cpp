@@ -377,7 +377,8 @@ private slots:
         // answer on. A write that waited for the lock would take the whole
         // wait; one that did not is well inside it even on a loaded machine.
         const qint64 took = box.afterAnswer >= 0 ? box.afterAnswer : clock.elapsed();
-        QVERIFY2(took < vornesk::files::kLockWait.count() * 4 / 5, qPrintable(QString::number(took) + S(" мс")));
+        QVERIFY2(took < vornesk::files::kLockWait.count() * 4 / 5,
+                 qPrintable(QString::number(took) + S(" мс")));
         QVERIFY2(box.text.contains(S("занята другой записью")), qPrintable(box.text));
         QCOMPARE(box.format, Qt::PlainText);
         QCOMPARE(snapshot(), before);
