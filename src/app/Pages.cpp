@@ -5,6 +5,7 @@
 #include "pages/GpioPage.h"
 #include "pages/ReferencePage.h"
 #include "pages/RtcPage.h"
+#include "pages/TimerPage.h"
 #include "pages/UsartPage.h"
 #include "project/ProjectSubjects.h"
 
@@ -27,7 +28,8 @@ struct PageClass {
 };
 constexpr PageClass kClasses[] = {
     {"TabSheet1", &Make<GpioPage>}, {"tsCLK", &Make<ClockPage>}, {"ts6", &Make<UsartPage>},
-    {"ts8", &Make<DmaPage>},        {"ts3", &Make<RtcPage>},     {"ts7", &Make<ReferencePage>},
+    {"ts8", &Make<DmaPage>},        {"ts3", &Make<RtcPage>},     {"tsTIM", &Make<TimerPage>},
+    {"ts7", &Make<ReferencePage>},
 };
 
 } // namespace

@@ -307,6 +307,8 @@ std::string_view PinPageKey(PinPage page) {
         return "rtc";
     case PinPage::Dma:
         return "dma";
+    case PinPage::Timer:
+        return "timer";
     }
     return {};
 }

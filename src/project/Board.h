@@ -25,7 +25,7 @@
 namespace vornesk::project {
 
 // The pages whose settings take pins or get warnings; DMA1 takes no pin.
-enum class PinPage { Gpio, Clock, Usart, Rtc, Dma };
+enum class PinPage { Gpio, Clock, Usart, Rtc, Dma, Timer };
 
 // The page's key in the project file ("gpio") and its caption in the window
 // ("Порты"), as the table of subjects has them.

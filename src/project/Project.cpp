@@ -4,6 +4,7 @@
 #include "clock/ClockTree.h"
 #include "clock/InitClk.h"
 #include "project/Board.h"
+#include "timer/TimerSolver.h"
 
 #include <string>
 
@@ -13,6 +14,17 @@ Project Settled(Project project) {
     for (UsartPageSettings& u : project.usarts)
         if (const Result<unsigned long> rate = usart::TypedBaudRate(u.baudRate))
             u.baudRate = std::to_string(*rate);
+    for (timer::TimerSettings& t : project.timers) {
+        if (timer::TypedFrequency(t.frequency))
+            t.frequency = text::SettledDecimal(t.frequency);
+        if (timer::TypedPeriod(t.period))
+            t.period = text::SettledDecimal(t.period);
+        if (const Result<unsigned long> ns = timer::TypedDeadTime(t.deadTimeNs))
+            t.deadTimeNs = std::to_string(*ns);
+        for (timer::PwmChannel& c : t.channels)
+            if (timer::TypedDuty(c.duty))
+                c.duty = text::SettledDecimal(c.duty);
+    }
     return project;
 }
 

@@ -9,6 +9,7 @@
 #include "gpio/PortOutput.h"
 #include "rtc/GenRtcCode.h"
 #include "text/HeaderNames.h"
+#include "timer/TimerSettings.h"
 #include "usart/UsartCode.h"
 
 #include <cstddef>
@@ -185,6 +186,7 @@ struct FirmwareSettings {
     bool usart = true;
     bool dma = true;
     bool rtc = true;
+    bool timer = true;
 
     bool operator==(const FirmwareSettings&) const = default;
 };
@@ -202,6 +204,8 @@ inline constexpr std::size_t kMaxDmaChannels = dma::kDmaChannelCount;
 inline constexpr std::size_t kMaxUsarts = usart::kUsartCount;
 // The chip has one RTC.
 inline constexpr std::size_t kMaxRtcs = 1;
+// TIM1..TIM8 and TIM12..TIM17, each at most once.
+inline constexpr std::size_t kMaxTimers = 14;
 
 // Every peripheral page is a list of instances; an empty list is a page that
 // is off: it writes no code, claims no pin and adds no call to VorneskInit.
@@ -212,6 +216,8 @@ struct Project {
     // Each channel's buffer size as typed, like the baud rate.
     std::vector<dma::DmaSettings> dmaChannels{dma::DmaSettings{}};
     std::vector<RtcPageSettings> rtcs{RtcPageSettings{}};
+    // None in a new project: the page came after projects that had no timers.
+    std::vector<timer::TimerSettings> timers;
     ProjectOptions options;
     FirmwareSettings firmware;
 

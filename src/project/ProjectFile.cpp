@@ -109,6 +109,13 @@ public:
         m_object[key] = *number;
     }
 
+    // A typed decimal is kept as text, in the one form of its value.
+    template <class Parse> void decimal(const char* key, const std::string& typed, Parse parse) {
+        if (const auto number = parse(typed); !number)
+            throw Unwritable{PathOf(m_path, key) + ": " + number.error()};
+        m_object[key] = text::SettledDecimal(typed);
+    }
+
 private:
     Unwritable noControl(const char* key) const {
         return {PathOf(m_path, key) + ": такого значения нет ни у одного элемента управления"};
@@ -277,6 +284,15 @@ public:
             out = string(key);
     }
 
+    template <class Parse> void decimal(const char* key, std::string& out, Parse parse) {
+        if (skipped(key))
+            return;
+        const std::string typed = string(key);
+        if (const auto number = parse(typed); !number)
+            throw Refusal{pathOf(key), number.error()};
+        out = text::SettledDecimal(typed);
+    }
+
     template <class Check> void rule(const char* key, Check&& check) {
         if (const Why why = check())
             throw Refusal{pathOf(key), *why};
@@ -368,6 +384,9 @@ public:
         add(key, FieldLimits::Kind::Integer).range = range;
     }
     void text(const char* key, const std::string&) { add(key, FieldLimits::Kind::Text); }
+    template <class Parse> void decimal(const char* key, const std::string&, Parse&&) {
+        add(key, FieldLimits::Kind::Decimal);
+    }
     template <class Check> void rule(const char*, Check&&) {}
     void since(const char*, int) {}
 

@@ -50,6 +50,7 @@ struct FieldLimits {
         Names,   // one of `names`
         Pins,    // a list of pin numbers within `range`, each once
         Text,    // a text checked against other fields
+        Decimal, // a typed decimal, as text, that its parser takes
     };
     std::string path; // "clock.pllMul"
     Kind kind = Kind::Boolean;

@@ -9,6 +9,7 @@
 #include "project/ProjectTexts.h"
 #include "text/MessageText.h"
 #include "text/NumberText.h"
+#include "timer/TimerSolver.h"
 #include "usart/BaudRate.h"
 
 #include <algorithm>
@@ -81,6 +82,24 @@ inline constexpr Named<bool> kDirections[] = {{true, "memory-to-peripheral"},
 inline constexpr Named<int> kPriorities[] = {{0, "low"}, {1, "medium"}, {2, "high"}, {3, "very-high"}};
 inline constexpr Named<rtc::RtcSource> kRtcSources[] = {
     {rtc::RtcSource::Lse, "LSE"}, {rtc::RtcSource::Lsi, "LSI"}, {rtc::RtcSource::HseDiv128, "HSE/128"}};
+inline constexpr Named<timer::TimerUse> kTimerUses[] = {{timer::TimerUse::TimeBase, "time-base"},
+                                                        {timer::TimerUse::Pwm, "pwm"},
+                                                        {timer::TimerUse::Capture, "capture"},
+                                                        {timer::TimerUse::Encoder, "encoder"}};
+inline constexpr Named<bool> kTimerRates[] = {{false, "frequency"}, {true, "period"}};
+inline constexpr Named<timer::CountAlignment> kAlignments[] = {{timer::CountAlignment::Edge, "edge"},
+                                                               {timer::CountAlignment::Centre, "centre"}};
+inline constexpr Numbered<timer::PwmMode> kPwmModes[] = {{timer::PwmMode::Mode1, 1},
+                                                         {timer::PwmMode::Mode2, 2}};
+inline constexpr Named<timer::Polarity> kPolarities[] = {{timer::Polarity::ActiveHigh, "high"},
+                                                         {timer::Polarity::ActiveLow, "low"}};
+inline constexpr Named<timer::CaptureMeasure> kMeasures[] = {
+    {timer::CaptureMeasure::Period, "period"}, {timer::CaptureMeasure::PulseWidth, "pulse-width"}};
+inline constexpr Named<timer::CaptureEdge> kCaptureEdges[] = {{timer::CaptureEdge::Rising, "rising"},
+                                                              {timer::CaptureEdge::Falling, "falling"}};
+inline constexpr Named<timer::EncoderMode> kEncoderModes[] = {{timer::EncoderMode::Ti1, "ti1"},
+                                                              {timer::EncoderMode::Ti2, "ti2"},
+                                                              {timer::EncoderMode::Ti1AndTi2, "ti1-ti2"}};
 inline constexpr Named<text::CmsisHeader> kHeaders[] = {{text::CmsisHeader::Classic, "stm32f10x.h"},
                                                         {text::CmsisHeader::Current, "stm32f1xx.h"}};
 
@@ -103,6 +122,7 @@ using Why = std::optional<std::string>;
 //   v.port(key, char&, char first, char last)
 //   v.pins(key, std::uint16_t&)                      a list of pin numbers, each once
 //   v.typed(key, std::string&, text::WholeRange, parse)  a number the user types
+//   v.decimal(key, std::string&, parse)              a decimal the user types, kept as text
 //   v.text(key, std::string&)
 //   v.list(key, std::vector<T>&, min, max)           min..max objects, each with Fields(visitor, T&)
 //   v.selected(key, int&, count)                     an index into a list of `count` read before it:
@@ -263,6 +283,55 @@ template <class V> void Fields(V& v, dma::DmaSettings& s) {
     v.boolean("transferErrorInterrupt", s.transferErrorInterrupt);
 }
 
+template <class V> void Fields(V& v, timer::PwmChannel& s) {
+    v.integer("channel", s.channel, {1, timer::kMaxChannels});
+    v.decimal("duty", s.duty, timer::TypedDuty);
+    v.named("polarity", s.polarity, kPolarities);
+    v.boolean("complementary", s.complementary);
+    v.named("complementaryPolarity", s.complementaryPolarity, kPolarities);
+}
+
+// Why a PWM channel is in the list twice, or nothing.
+inline Why RepeatedChannel(const std::vector<timer::PwmChannel>& channels) {
+    for (std::size_t i = 0; i < channels.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            if (channels[i].channel == channels[j].channel)
+                return "канал " + std::to_string(channels[i].channel) + " есть и в channels[" +
+                       std::to_string(j) + "], и в channels[" + std::to_string(i) + "]";
+    return std::nullopt;
+}
+
+template <class V> void Fields(V& v, timer::TimerSettings& s) {
+    v.integer("timer", s.timer, {1, 17});
+    v.rule("timer", [&s]() -> Why {
+        if (!timer::IsTimerNumber(s.timer))
+            return "таймера TIM" + std::to_string(s.timer) + " нет ни в одной линейке STM32F10x";
+        return std::nullopt;
+    });
+    v.named("use", s.use, kTimerUses);
+    v.integer("pins", s.remap, {0, 3});
+    v.named("rate", s.byPeriod, kTimerRates);
+    v.decimal("frequency", s.frequency, timer::TypedFrequency);
+    v.decimal("period", s.period, timer::TypedPeriod);
+    v.boolean("updateInterrupt", s.updateInterrupt);
+    v.boolean("updateDma", s.updateDma);
+    v.named("alignment", s.alignment, kAlignments);
+    v.numbered("pwmMode", s.pwmMode, kPwmModes);
+    v.list("channels", s.channels, 0, timer::kMaxChannels);
+    v.rule("channels", [&s]() { return RepeatedChannel(s.channels); });
+    v.typed("deadTimeNs", s.deadTimeNs, timer::kDeadTimesNs, timer::TypedDeadTime);
+    v.integer("captureChannel", s.captureChannel, {1, 2});
+    v.named("measure", s.measure, kMeasures);
+    v.named("captureEdge", s.captureEdge, kCaptureEdges);
+    v.integer("capturePrescaler", s.capturePrescaler, timer::kPrescalers);
+    v.integer("captureFilter", s.captureFilter, timer::kFilters);
+    v.boolean("captureInterrupt", s.captureInterrupt);
+    v.named("encoderMode", s.encoderMode, kEncoderModes);
+    v.integer("countsPerRevolution", s.countsPerRevolution, timer::kCountsPerRevolution);
+    v.boolean("encoderInvert", s.encoderInvert);
+    v.integer("encoderFilter", s.encoderFilter, timer::kFilters);
+}
+
 template <class V> void Fields(V& v, RtcPageSettings& s) {
     v.named("source", s.source, kRtcSources);
     v.boolean("secondInterrupt", s.secondInterrupt);
@@ -294,6 +363,11 @@ template <class V> void Fields(V& v, std::vector<dma::DmaSettings>& s) {
 
 template <class V> void Fields(V& v, std::vector<RtcPageSettings>& s) {
     v.list("instances", s, 0, kMaxRtcs);
+}
+
+template <class V> void Fields(V& v, std::vector<timer::TimerSettings>& s) {
+    v.list("instances", s, 0, kMaxTimers);
+    v.rule("instances", [&s]() { return RepeatedUnit(s, &timer::TimerSettings::timer, "TIM"); });
 }
 
 template <class V> void Fields(V& v, ProjectOptions& s) {
@@ -408,8 +482,10 @@ inline Result<text::DefinedCode> ActionsCode(const std::vector<NamedStatements>&
 // flash wait states were worked out for its frequencies. The ports next, their
 // clock enabled by GpioConfig before the output actions that run at start
 // write levels. The USART before the DMA, whose set-up writes the USART's CR3
-// and so needs the USART's clock. The RTC last: it has its own clock domain
-// and may wait for the LSE for a long time.
+// and so needs the USART's clock. The timers after the DMA, so that the
+// channel an update request goes to is set up before the counter runs. The
+// RTC last: it has its own clock domain and may wait for the LSE for a long
+// time.
 inline constexpr GeneratedFile kGpioFiles[] = {
     {"gpio_config.c",
      [](const Project& p) { return Result<text::DefinedCode>(GpioConfigCode(p)); },
@@ -461,7 +537,15 @@ inline constexpr GeneratedFile kRtcFiles[] = {
          return InstancesCode(EachInstance(
              p.rtcs, [&p](const RtcPageSettings& r) { return Result<text::DefinedCode>(RtcCode(p, r)); }));
      },
-     {5, "//RTC: своя область тактирования", InitResult::Kept}},
+     {6, "//RTC: своя область тактирования", InitResult::Kept}},
+};
+inline constexpr GeneratedFile kTimerFiles[] = {
+    {"timer.c",
+     [](const Project& p) {
+         return InstancesCode(
+             EachInstance(p.timers, [&p](const timer::TimerSettings& t) { return TimerCodeOf(p, t); }));
+     },
+     {5, "//Таймеры: PSC и ARR считаны от тактирования, выводы после портов"}},
 };
 
 // A page of the window: its page widget's objectName and the tab's caption.
@@ -501,6 +585,8 @@ inline constexpr std::tuple kSubjects{
         "dma", &Project::dmaChannels, 1, kDmaFiles, {"ts8", "DMA1"}, &FirmwareSettings::dma, "DMA1"},
     Subject<std::vector<RtcPageSettings>>{
         "rtc", &Project::rtcs, 1, kRtcFiles, {"ts3", "RTC"}, &FirmwareSettings::rtc, "RTC"},
+    Subject<std::vector<timer::TimerSettings>>{
+        "timer", &Project::timers, 6, kTimerFiles, {"tsTIM", "Таймеры"}, &FirmwareSettings::timer, "Таймеры"},
     Subject<ProjectOptions>{"options", &Project::options, 1, {}},
     Subject<FirmwareSettings>{"firmware", &Project::firmware, 3, {}},
 };

@@ -1,9 +1,11 @@
 #include "project/ProjectTexts.h"
 
 #include "clock/InitClk.h"
+#include "project/Board.h"
 #include "project/ProjectSubjects.h"
 #include "text/CodeWriter.h"
 #include "text/MessageText.h"
+#include "timer/GenTimerCode.h"
 
 #include <algorithm>
 
@@ -13,6 +15,12 @@ namespace {
 
 Lines WithHeader(Lines lines, text::CmsisHeader header) {
     return text::WithHeaderNames(std::move(lines), header);
+}
+
+Result<Lines> WithHeader(Result<Lines> lines, text::CmsisHeader header) {
+    if (lines)
+        lines.value() = WithHeader(std::move(lines.value()), header);
+    return lines;
 }
 
 template <class Code> Result<Code> WithHeader(Result<Code> code, text::CmsisHeader header) {
@@ -71,6 +79,35 @@ text::DefinedCode RtcCode(const Project& project, const RtcPageSettings& rtc) {
     return rtc::GenRtcDefinedCode(RtcSettingsOf(rtc, project.clock.hseMHz));
 }
 
+Result<const timer::TimerFacts*> TimerFactsOf(const Project& project, int timerNumber) {
+    const firmware::Line line = project.clock.deviceIsF103() ? firmware::Line::F103 : firmware::Line::F100;
+    const std::string name = "TIM" + std::to_string(timerNumber);
+    if (const timer::TimerFacts* facts = timer::FindTimer(line, name))
+        return facts;
+    return Result<const timer::TimerFacts*>::failure(
+        "У " + std::string(project.clock.deviceIsF103() ? "STM32F103xx" : "STM32F100xx") + " нет таймера " +
+        name);
+}
+
+clock::Frequency TimerClockOf(const Project& project, const timer::TimerFacts& facts) {
+    const clock::ClockTree tree = BoardClockTree(project);
+    return facts.bus == timer::Bus::APB2 ? tree.clocks.timClk2 : tree.clocks.timClk1;
+}
+
+Result<text::DefinedCode> TimerCodeOf(const Project& project, const timer::TimerSettings& settings) {
+    const Result<const timer::TimerFacts*> facts = TimerFactsOf(project, settings.timer);
+    if (!facts)
+        return Result<text::DefinedCode>::failure(facts.error());
+    return timer::GenTimerCode(settings, **facts, TimerClockOf(project, **facts));
+}
+
+Result<Lines> TimerLines(const Project& project, const timer::TimerSettings& settings) {
+    const Result<text::DefinedCode> code = TimerCodeOf(project, settings);
+    if (!code)
+        return Result<Lines>::failure(code.error());
+    return code->lines;
+}
+
 std::vector<NamedStatements> OutputActions(const Project& project) {
     std::vector<NamedStatements> actions;
     for (const OutputAction& action : project.gpio.outputs)
@@ -125,6 +162,8 @@ ProjectTexts GenerateProject(const Project& project) {
         texts.dmaChannels.push_back(WithHeader(DmaCodeOf(project, i), header));
     for (const RtcPageSettings& rtc : project.rtcs)
         texts.rtcs.push_back(WithHeader(RtcLines(project, rtc), header));
+    for (const timer::TimerSettings& settings : project.timers)
+        texts.timers.push_back(WithHeader(TimerLines(project, settings), header));
     return texts;
 }
 

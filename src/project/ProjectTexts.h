@@ -3,6 +3,7 @@
 #include "base/Result.h"
 #include "project/Project.h"
 #include "text/CodeDefinitions.h"
+#include "timer/TimerFacts.h"
 
 #include <string>
 #include <string_view>
@@ -25,6 +26,7 @@ struct ProjectTexts {
     std::vector<Result<usart::UsartCode>> usarts;
     std::vector<Result<dma::DmaCode>> dmaChannels;
     std::vector<Lines> rtcs;
+    std::vector<Result<Lines>> timers;
 };
 
 // Every text with the register names of the project's CMSIS header.
@@ -45,6 +47,13 @@ Lines RtcLines(const Project& project, const RtcPageSettings& rtc);
 text::DefinedCode InitClkCode(const Project& project);
 text::DefinedCode GpioConfigCode(const Project& project);
 text::DefinedCode RtcCode(const Project& project, const RtcPageSettings& rtc);
+// A timer's facts on the project's device line, or why the line has no such timer.
+Result<const timer::TimerFacts*> TimerFactsOf(const Project& project, int timerNumber);
+// TIMxCLK of the timer as the chip runs it: its bus clock, twice that where
+// the bus divider is not 1.
+clock::Frequency TimerClockOf(const Project& project, const timer::TimerFacts& facts);
+Result<text::DefinedCode> TimerCodeOf(const Project& project, const timer::TimerSettings& settings);
+Result<Lines> TimerLines(const Project& project, const timer::TimerSettings& settings);
 template <class Code> Result<text::DefinedCode> DefinedCodeOf(const Result<Code>& code) {
     if (!code)
         return Result<text::DefinedCode>::failure(code.error());

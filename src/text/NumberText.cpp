@@ -1,5 +1,6 @@
 #include "text/NumberText.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -150,6 +151,23 @@ std::string Hex(unsigned long value, int digits) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%0*lX", digits, value);
     return buffer;
+}
+
+std::string SettledDecimal(std::string_view typed) {
+    const std::size_t point = typed.find_first_of(".,");
+    std::string_view whole = typed.substr(0, point);
+    std::string_view fraction =
+        point == std::string_view::npos ? std::string_view{} : typed.substr(point + 1);
+    while (whole.size() > 1 && whole.front() == '0')
+        whole.remove_prefix(1);
+    while (!fraction.empty() && fraction.back() == '0')
+        fraction.remove_suffix(1);
+    std::string settled(whole.empty() ? std::string_view("0") : whole);
+    if (!fraction.empty()) {
+        settled.push_back('.');
+        settled.append(fraction);
+    }
+    return settled;
 }
 
 } // namespace vornesk::text

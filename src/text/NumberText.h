@@ -24,6 +24,11 @@ std::optional<long double> ParseDecimal(std::string_view text);
 // every limit anyway.
 std::optional<std::uint64_t> WholeNumber(std::string_view text);
 
+// The form a project file keeps a typed decimal in, of a text its parser took:
+// "." before the fraction, no leading zeros before the point, no trailing
+// zeros after it ("0,010" → "0.01", "007" → "7", ",5" → "0.5").
+std::string SettledDecimal(std::string_view typed);
+
 // The whole numbers from `min` to `max`, both included.
 struct WholeRange {
     std::uint64_t min = 0;

@@ -182,6 +182,8 @@ std::string WhyNotExact(const Search& search, const TimerGoal& goal) {
            Nearest(search, goal);
 }
 
+} // namespace
+
 // "1e-3", "-5", " 7": why a typed number is none; otherwise its digits as
 // a fraction of a power of ten.
 Result<clock::Frequency> TypedDecimal(std::string_view text, int maxDecimals, std::string_view example) {
@@ -219,6 +221,8 @@ Result<clock::Frequency> TypedDecimal(std::string_view text, int maxDecimals, st
     return clock::Frequency::Ratio(num,
                                    static_cast<std::uint64_t>(Power10(static_cast<int>(fraction.size()))));
 }
+
+namespace {
 
 // "2 шага", "5 шагов", "21 шаг", "12 шагов".
 const char* StepsWord(std::uint32_t n) {

@@ -58,6 +58,9 @@ Result<TimerSolverResult> SolveTimer(const TimerGoal& goal, int count = kDefault
 // "2.5"), no sign, no exponent, no blanks, at most 12 significant digits, not
 // zero; the timer clock in whole hertz (six decimals of MHz at the most) and
 // up to 1000 MHz. Anything else is refused with the reason in Russian.
+// A typed decimal of at most 12 significant digits and `maxDecimals` after the
+// point, above zero; the reason names `example` as the form to type.
+Result<clock::Frequency> TypedDecimal(std::string_view text, int maxDecimals, std::string_view example);
 Result<clock::Frequency> TypedFrequency(std::string_view text);
 Result<clock::Frequency> TypedPeriod(std::string_view text); // the rate it is the period of
 Result<clock::Frequency> TypedClockMHz(std::string_view text);

@@ -113,11 +113,23 @@ public:
             value = std::to_string(kUsualRates[below(std::size(kUsualRates))]);
             return;
         }
-        const double low = std::log(static_cast<double>(range.min)),
+        const double low = std::log(static_cast<double>(std::max<std::uint64_t>(range.min, 1))),
                      high = std::log(static_cast<double>(range.max) + 1);
         const double at = low + (high - low) * std::uniform_real_distribution<double>(0, 1)(m_random);
         value = std::to_string(
             std::clamp<std::uint64_t>(static_cast<std::uint64_t>(std::exp(at)), range.min, range.max));
+    }
+    // Typed decimals: a duty anywhere from 0 to 100 %, rates and periods a
+    // board uses.
+    template <class Parse> void decimal(const char* key, std::string& value, Parse&&) {
+        static constexpr const char* kRates[] = {"0.01", "1", "50", "1000", "7000", "20000", "100000"};
+        static constexpr const char* kPeriods[] = {"0.0001", "0.001", "0.5", "2.5", "10"};
+        if (std::string_view(key) == "duty")
+            value = std::to_string(below(101));
+        else if (std::string_view(key) == "period")
+            value = kPeriods[below(std::size(kPeriods))];
+        else
+            value = kRates[below(std::size(kRates))];
     }
     // The texts name another field's choice (the DMA request, the device):
     // DrawProject sets them.

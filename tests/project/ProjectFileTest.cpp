@@ -394,6 +394,12 @@ std::vector<Trial> TrialsOf(const FieldLimits& field) {
         }
         break;
     }
+    case FieldLimits::Kind::Decimal:
+        trials.push_back({"", false});
+        trials.push_back({"-1", false});
+        trials.push_back({"1e3", false});
+        trials.push_back({"1", true});
+        break;
     case FieldLimits::Kind::Boolean:
     case FieldLimits::Kind::Text:
         break;

@@ -148,6 +148,17 @@ public:
         }
     }
 
+    // A typed decimal: what is no number, or below zero.
+    template <class Parse> void decimal(const char* key, std::string& value, Parse&&) {
+        if (!mine(key))
+            return;
+        const std::vector<std::string> unknown{"", "-1", "1e3", "12,"};
+        if (m_way < unknown.size()) {
+            value = unknown[m_way];
+            m_broken = Broken{"\"" + value + "\"", Json(value), false};
+        }
+    }
+
     // Beyond the list, and -1 where it has an element to select.
     void selected(const char* key, int& value, std::size_t count) {
         if (!mine(key))
@@ -221,6 +232,7 @@ public:
     template <class... A> void pins(const char*, A&&...) {}
     template <class... A> void typed(const char*, A&&...) {}
     template <class... A> void text(const char*, A&&...) {}
+    template <class... A> void decimal(const char*, A&&...) {}
     void selected(const char*, int, std::size_t) {}
     template <class T> void list(const char* key, std::vector<T>& items, std::size_t, std::size_t) {
         T first = items.empty() ? T{} : items.front();
@@ -400,7 +412,7 @@ TEST(ProjectSave, RefusesEveryRuleOfTheReaderAndWritesNothing) {
     // A field with a range, a list of numbers or a text to check must have a way to break it.
     for (const FieldLimits& field : ProjectFieldLimits(vornesk::testing::F103At72MHz())) {
         if (field.kind == FieldLimits::Kind::Integer || field.kind == FieldLimits::Kind::Numbers ||
-            field.kind == FieldLimits::Kind::Text) {
+            field.kind == FieldLimits::Kind::Text || field.kind == FieldLimits::Kind::Decimal) {
             EXPECT_TRUE(broken.contains(field.path)) << field.path << ": no row breaks it";
         }
     }

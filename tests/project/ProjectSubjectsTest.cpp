@@ -116,6 +116,7 @@ struct KeyVersions {
     template <class... A> void pins(A&&...) {}
     template <class Parse> void typed(const char*, std::string&, vornesk::text::WholeRange, Parse&&) {}
     template <class... A> void text(A&&...) {}
+    template <class... A> void decimal(A&&...) {}
     template <class... A> void selected(A&&...) {}
     template <class... A> void rule(A&&...) {}
 };
