@@ -105,11 +105,14 @@ struct Search {
     std::optional<Candidate> nearestBelow;
     std::optional<Candidate> nearestAbove;
 
-    void offer(std::uint32_t divider, std::uint32_t reload) {
+    // The counter's period in its clocks for an ARR: ARR + 1 counting up, 2 × ARR up and down.
+    bool centre;
+
+    void offer(std::uint32_t divider, std::uint32_t arr) {
         Candidate c;
         c.psc = divider - 1;
-        c.arr = reload - 1;
-        c.divider = Wide{divider} * reload;
+        c.arr = arr;
+        c.divider = Wide{divider} * (centre ? Wide{2} * arr : Wide{arr} + 1);
         const Wide given = wantedBottom * c.divider;
         // The rate is above the wanted one where the divider is below A / B.
         c.above = given < wantedTop;
@@ -135,6 +138,7 @@ TimerSetting SettingOf(const Candidate& c, const TimerGoal& goal, Wide wantedBot
     s.rate = clock::Frequency::Ratio(goal.timerClock.numerator(),
                                      goal.timerClock.denominator() * static_cast<std::uint64_t>(c.divider));
     s.exact = c.error == 0;
+    s.centre = goal.centre;
     const long double given = static_cast<long double>(wantedBottom * c.divider);
     const long double error = static_cast<long double>(c.error);
     s.ppm = static_cast<double>((c.above ? error : -error) / given * 1e6L);
@@ -154,8 +158,31 @@ std::string Nearest(const Search& search, const TimerGoal& goal) {
     return text + ".";
 }
 
+// How the period is made of PSC and ARR, and its bounds, in the words of the reasons.
+struct Counting {
+    const char* product;   // "(PSC + 1) × (ARR + 1)"
+    const char* largest;   // "65536 × 65536"
+    Wide largestDivider;   // the product at its largest
+    const char* slowest;   // "PSC 65535, ARR 65535"
+    const char* factors;   // what each factor may be
+};
+
+Counting CountingOf(const TimerGoal& goal) {
+    if (goal.centre)
+        return {"(PSC + 1) × 2 × ARR", "65536 × 2 × 65535", Wide{kMaxDivider} * 2 * (kMaxDivider - 1),
+                "PSC 65535, ARR 65535", "с PSC + 1 не больше 65536 и ARR от 1 до 65535"};
+    if (goal.pwm)
+        return {"(PSC + 1) × (ARR + 1)", "65536 × 65535", Wide{kMaxDivider} * kMaxPwmReload,
+                "PSC 65535, ARR 65534",
+                "с PSC + 1 не больше 65536 и ARR + 1 от 2 до 65535 (ARR 65535 оставил бы CCR без значения "
+                "больше ARR, и 100 % не вышло бы)"};
+    return {"(PSC + 1) × (ARR + 1)", "65536 × 65536", kLargestDivider, "PSC 65535, ARR 65535",
+            "с каждым множителем не больше 65536 (и ARR + 1 не меньше 2)"};
+}
+
 std::string WhyNotExact(const Search& search, const TimerGoal& goal) {
     const Wide a = search.wantedTop, b = search.wantedBottom;
+    const Counting counting = CountingOf(goal);
     const std::string clockText = FrequencyText(goal.timerClock);
     const std::string rateText = FrequencyText(goal.rate);
     if (a < b * (Wide{kMinReload})) {
@@ -163,23 +190,25 @@ std::string WhyNotExact(const Search& search, const TimerGoal& goal) {
                " обновляется не чаще TIMxCLK / 2 = " + FrequencyText(goal.timerClock / 2) +
                " (PSC 0, ARR 1; ARR 0 останавливает счётчик)" + Nearest(search, goal);
     }
-    if (a > b * kLargestDivider) {
-        return rateText + " — ниже предела: таймер от " + clockText +
-               " обновляется не реже TIMxCLK / (65536 × 65536) = " +
-               FrequencyText(goal.timerClock / (std::uint64_t{kMaxDivider} * kMaxDivider)) +
-               " (PSC 65535, ARR 65535)" + Nearest(search, goal);
+    if (a > b * counting.largestDivider) {
+        return rateText + " — ниже предела: таймер от " + clockText + " обновляется не реже TIMxCLK / (" +
+               counting.largest + ") = " +
+               FrequencyText(goal.timerClock / static_cast<std::uint64_t>(counting.largestDivider)) + " (" +
+               counting.slowest + ")" + Nearest(search, goal);
     }
     if (a % b != 0) {
         bool whole = false;
         const std::string ratio = DecimalText(a, b, 9, ',', &whole);
-        return clockText + " не делится на " + rateText + " в пределах 65536 × 65536: " + clockText + " / " +
-               rateText + " = " + ratio + "…, а (PSC + 1) × (ARR + 1) — целое число" + Nearest(search, goal);
+        return clockText + " не делится на " + rateText + " в пределах " + counting.largest + ": " +
+               clockText + " / " + rateText + " = " + ratio + "…, а " + counting.product + " — целое число" +
+               Nearest(search, goal);
     }
     const std::string n = WideText(a / b);
-    return clockText + " / " + rateText + " = " + n + ", но " + n +
-           " не разложить на (PSC + 1) × (ARR + 1) с каждым множителем не больше 65536 (и ARR + 1 не меньше "
-           "2)" +
-           Nearest(search, goal);
+    if (goal.centre && (a / b) % 2 != 0)
+        return clockText + " / " + rateText + " = " + n + ", нечётное, а " + counting.product +
+               " — чётное: при счёте вверх и вниз период — чётное число тактов" + Nearest(search, goal);
+    return clockText + " / " + rateText + " = " + n + ", но " + n + " не разложить на " + counting.product +
+           " " + counting.factors + Nearest(search, goal);
 }
 
 } // namespace
@@ -258,13 +287,17 @@ Result<TimerSolverResult> SolveTimer(const TimerGoal& goal, int count) {
                   .count = static_cast<std::size_t>(std::max(count, 1)),
                   .best = {},
                   .nearestBelow = {},
-                  .nearestAbove = {}};
+                  .nearestAbove = {},
+                  .centre = goal.centre};
+    const Wide highestArr = goal.centre ? kMaxDivider - 1 : (goal.pwm ? kMaxPwmReload : kMaxDivider) - 1;
     for (std::uint32_t divider = 1; divider <= kMaxDivider; ++divider) {
-        // The reload nearest A / (B · divider) is one of the two whole
-        // numbers around it, held to the ARR's range.
-        const Wide ideal = search.wantedTop / (search.wantedBottom * divider);
-        const Wide low = std::clamp<Wide>(ideal, kMinReload, kMaxDivider);
-        const Wide high = std::clamp<Wide>(ideal + 1, kMinReload, kMaxDivider);
+        // The counter's period nearest the wanted one, in its clocks, is one
+        // of the two whole numbers around it (edge-aligned: ARR + 1), or of
+        // the two even ones (centred: 2 × ARR); the ARR is held to its range.
+        const Wide clocks = search.wantedTop / (search.wantedBottom * divider);
+        const Wide ideal = goal.centre ? clocks / 2 : std::max<Wide>(clocks, 1) - 1;
+        const Wide low = std::clamp<Wide>(ideal, 1, highestArr);
+        const Wide high = std::clamp<Wide>(ideal + 1, 1, highestArr);
         search.offer(divider, static_cast<std::uint32_t>(low));
         if (high != low)
             search.offer(divider, static_cast<std::uint32_t>(high));

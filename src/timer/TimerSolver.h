@@ -9,19 +9,23 @@
 #include <vector>
 
 // Finds the prescaler (PSC) and auto-reload (ARR) of a general-purpose or
-// advanced timer that give a wanted update rate, edge-aligned and counting
-// up: the counter runs at TIMxCLK / (PSC + 1) and overflows every ARR + 1 of
-// its clocks. Centre-aligned counting (a period of 2 × ARR counter clocks) is
-// not searched here.
+// advanced timer that give a wanted update rate: the counter runs at
+// TIMxCLK / (PSC + 1) and, counting up, overflows every ARR + 1 of its clocks;
+// centre-aligned (CMS = 01: up to ARR, then down to 0) its period is 2 × ARR
+// of them.
 namespace vornesk::timer {
 
 inline constexpr std::uint32_t kMaxDivider = 65536; // PSC + 1 and ARR + 1 at the most
 inline constexpr std::uint32_t kMinReload = 2;      // ARR + 1: ARR = 0 stops the counter
+// Edge-aligned PWM keeps ARR below 0xFFFF: 100 % in mode 1 (0 % in mode 2)
+// needs a CCR above ARR, and CCR has 16 bits.
+inline constexpr std::uint32_t kMaxPwmReload = 65535; // ARR + 1
 
 struct TimerGoal {
     clock::Frequency timerClock; // TIMxCLK, exactly
     clock::Frequency rate;       // the wanted update rate (1 / the period)
     bool pwm = false;            // among equal errors the finest duty wins
+    bool centre = false;         // centre-aligned: a period of 2 × ARR counter clocks
 };
 
 struct TimerSetting {
@@ -30,7 +34,9 @@ struct TimerSetting {
     clock::Frequency rate; // what the setting gives, exactly
     double ppm = 0;        // (rate - wanted) / wanted × 10^6: above is positive
     bool exact = false;
-    std::uint32_t steps() const { return arr + 1; } // duty steps of a PWM channel
+    bool centre = false; // counted up and down: 2 × ARR counter clocks
+    // Duty steps of a PWM channel: CCR / (ARR + 1) edge-aligned, CCR / ARR centred.
+    std::uint32_t steps() const { return centre ? arr : arr + 1; }
     double bits() const;                            // log2(steps): the duty resolution
 };
 

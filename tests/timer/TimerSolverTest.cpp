@@ -37,7 +37,23 @@ bool Less(const Error& a, const Error& b, Wide common) {
     return a.top * (b.bottom / common) < b.top * (a.bottom / common);
 }
 
-// For every prescaler, the reload found by halving: the largest M in 2..65536
+// How the counter's period is made of ARR: ARR + 1 clocks counting up (ARR
+// up to 65535, for PWM 65534), 2 × ARR counting up and down.
+struct Counting {
+    const char* name;
+    bool pwm;
+    bool centre;
+    std::uint64_t maxArr;
+    std::uint64_t period(std::uint64_t arr) const { return centre ? 2 * arr : arr + 1; }
+};
+
+constexpr Counting kCountings[] = {
+    {"edge", false, false, 65535},
+    {"edge PWM", true, false, 65534},
+    {"centre PWM", true, true, 65535},
+};
+
+// For every prescaler, the ARR found by halving: the largest in 1..maxArr
 // whose rate is still at or above the goal, and the one after it.
 struct Brute {
     Error best;
@@ -45,31 +61,30 @@ struct Brute {
     std::uint32_t exactLargestArr = 0; // among the exact ones
 };
 
-Brute BruteForce(const Frequency& clk, const Frequency& rate) {
+Brute BruteForce(const Frequency& clk, const Frequency& rate, const Counting& counting) {
     const Wide common = Wide{clk.denominator()} * rate.numerator();
     const Wide given = Wide{clk.numerator()} * rate.denominator();
     Brute brute;
     bool first = true;
     for (std::uint64_t p = 1; p <= 65536; ++p) {
-        // rate(P, M) ≥ goal ⇔ given ≥ common · P · M.
-        std::uint64_t lo = 2, hi = 65536;
-        if (given < common * p * lo) {
+        // rate(P, ARR) ≥ goal ⇔ given ≥ common · P · period(ARR).
+        std::uint64_t lo = 1, hi = counting.maxArr;
+        if (given < common * p * counting.period(lo)) {
             hi = lo; // even the fastest reload is slower than the goal
         } else {
             while (lo < hi) {
                 const std::uint64_t mid = (lo + hi + 1) / 2;
-                if (given >= common * p * mid)
+                if (given >= common * p * counting.period(mid))
                     lo = mid;
                 else
                     hi = mid - 1;
             }
         }
-        for (std::uint64_t m : {lo, std::min<std::uint64_t>(lo + 1, 65536)}) {
-            const Error e = ErrorOf(clk, rate, p, m);
+        for (std::uint64_t arr : {lo, std::min<std::uint64_t>(lo + 1, counting.maxArr)}) {
+            const Error e = ErrorOf(clk, rate, p, counting.period(arr));
             if (e.top == 0) {
                 brute.exact = true;
-                brute.exactLargestArr =
-                    std::max<std::uint32_t>(brute.exactLargestArr, static_cast<std::uint32_t>(m - 1));
+                brute.exactLargestArr = std::max<std::uint32_t>(brute.exactLargestArr, static_cast<std::uint32_t>(arr));
             }
             if (first || Less(e, brute.best, common))
                 brute.best = e;
@@ -123,8 +138,8 @@ Frequency Typed(std::mt19937_64& random, long double from, long double to) {
     return Frequency::Hz(whole * static_cast<std::uint64_t>(std::llround(std::pow(10.0L, -shift))));
 }
 
-bool Valid(const TimerSetting& s) {
-    return s.psc <= 65535 && s.arr >= 1 && s.arr <= 65535;
+bool Valid(const TimerSetting& s, const Counting& counting) {
+    return s.psc <= 65535 && s.arr >= 1 && s.arr <= counting.maxArr;
 }
 
 TEST(TimerSolver, FindsTheSmallestErrorOfEveryPrescalerAndReload) {
@@ -140,15 +155,16 @@ TEST(TimerSolver, FindsTheSmallestErrorOfEveryPrescalerAndReload) {
             goals.push_back(Frequency::Ratio(seconds.denominator(), seconds.numerator()));
         }
         for (const Frequency& rate : goals) {
-            SCOPED_TRACE(name + ", " + vornesk::timer::FrequencyText(rate));
-            const Brute brute = BruteForce(clk, rate);
-            for (const bool pwm : {false, true}) {
-                const auto result = SolveTimer({.timerClock = clk, .rate = rate, .pwm = pwm});
+            for (const Counting& counting : kCountings) {
+                SCOPED_TRACE(name + ", " + vornesk::timer::FrequencyText(rate) + ", " + counting.name);
+                const Brute brute = BruteForce(clk, rate, counting);
+                const auto result = SolveTimer(
+                    {.timerClock = clk, .rate = rate, .pwm = counting.pwm, .centre = counting.centre});
                 ASSERT_TRUE(result.ok()) << result.error();
                 const TimerSetting& best = result->settings.front();
-                ASSERT_TRUE(Valid(best));
+                ASSERT_TRUE(Valid(best, counting));
                 const Wide common = Wide{clk.denominator()} * rate.numerator();
-                const Error found = ErrorOf(clk, rate, best.psc + 1, best.arr + 1);
+                const Error found = ErrorOf(clk, rate, best.psc + 1, counting.period(best.arr));
                 EXPECT_FALSE(Less(brute.best, found, common)) << "PSC " << best.psc << ", ARR " << best.arr;
                 EXPECT_FALSE(Less(found, brute.best, common));
                 EXPECT_EQ(best.exact, brute.exact);
@@ -161,14 +177,16 @@ TEST(TimerSolver, FindsTheSmallestErrorOfEveryPrescalerAndReload) {
                 // Each one's rate and error are what its PSC and ARR give, in order.
                 for (std::size_t i = 0; i < result->settings.size(); ++i) {
                     const TimerSetting& s = result->settings[i];
-                    EXPECT_TRUE(Valid(s));
-                    EXPECT_EQ(s.rate, clk / (std::uint64_t{s.psc + 1} * (s.arr + 1)));
+                    EXPECT_TRUE(Valid(s, counting));
+                    EXPECT_EQ(s.centre, counting.centre);
+                    EXPECT_EQ(s.rate, clk / (std::uint64_t{s.psc + 1} * counting.period(s.arr)));
                     EXPECT_NEAR(s.ppm, static_cast<double>((s.rate.hz() - rate.hz()) / rate.hz() * 1e6L),
                                 1e-6 + std::fabs(s.ppm) * 1e-9);
                     if (i > 0) {
                         const TimerSetting& before = result->settings[i - 1];
-                        EXPECT_FALSE(Less(ErrorOf(clk, rate, s.psc + 1, s.arr + 1),
-                                          ErrorOf(clk, rate, before.psc + 1, before.arr + 1), common));
+                        EXPECT_FALSE(Less(ErrorOf(clk, rate, s.psc + 1, counting.period(s.arr)),
+                                          ErrorOf(clk, rate, before.psc + 1, counting.period(before.arr)),
+                                          common));
                     }
                 }
             }
@@ -183,6 +201,7 @@ TEST(TimerSolver, AmongEqualsPwmTakesTheLargestReloadAndTheRestTheSmallestPresca
         Frequency rate;
         bool pwm;
         std::vector<std::pair<std::uint32_t, std::uint32_t>> settings; // PSC, ARR, best first
+        bool centre = false;
     } cases[] = {
         {"1 kHz at 72 MHz",
          Frequency::MHz(72),
@@ -200,10 +219,24 @@ TEST(TimerSolver, AmongEqualsPwmTakesTheLargestReloadAndTheRestTheSmallestPresca
          Frequency::Ratio(8'000'000, 65536ULL * 65536),
          false,
          {{65535, 65535}}},
+        // Up and down: 3600 clocks are 2 × ARR, the largest ARR first.
+        {"20 kHz centre-aligned PWM",
+         Frequency::MHz(72),
+         Frequency::Hz(20000),
+         true,
+         {{0, 1800}, {1, 900}, {2, 600}},
+         true},
+        // 65536 × 65536 would be exact, but ARR 65535 leaves no CCR for 100 %.
+        {"the slowest edge-aligned PWM",
+         Frequency::MHz(8),
+         Frequency::Ratio(8'000'000, 65536ULL * 65536),
+         true,
+         {{65535, 65534}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto result = SolveTimer({.timerClock = c.clk, .rate = c.rate, .pwm = c.pwm}, 3);
+        const auto result =
+            SolveTimer({.timerClock = c.clk, .rate = c.rate, .pwm = c.pwm, .centre = c.centre}, 3);
         ASSERT_TRUE(result.ok());
         for (std::size_t i = 0; i < c.settings.size(); ++i) {
             ASSERT_LT(i, result->settings.size());
@@ -219,6 +252,7 @@ TEST(TimerSolver, SaysWhatStandsInTheWay) {
         Frequency clk;
         Frequency rate;
         const char* says;
+        bool centre = false;
     } cases[] = {
         {"no whole divider", Frequency::MHz(72), Frequency::Hz(7000),
          "72 МГц не делится на 7 кГц в пределах 65536 × 65536: 72 МГц / 7 кГц = 10285,7143…, а (PSC + 1) × "
@@ -237,10 +271,18 @@ TEST(TimerSolver, SaysWhatStandsInTheWay) {
          "72 МГц / ≈1,09861605 кГц = 65537, но 65537 не разложить на (PSC + 1) × (ARR + 1) с каждым "
          "множителем не больше 65536 (и ARR + 1 не меньше 2); ближайшие: ниже — ≈1,09859929 кГц (PSC 1, "
          "ARR 32768, −15,3 ppm), выше — ≈1,09863281 кГц (PSC 0, ARR 65535, +15,3 ppm)."},
+        {"an odd divider, centre-aligned", Frequency::MHz(72), Frequency::Ratio(72'000'000, 3),
+         "72 МГц / 24 МГц = 3, нечётное, а (PSC + 1) × 2 × ARR — чётное: при счёте вверх и вниз период — "
+         "чётное число тактов; ближайшие: ниже — 18 МГц (PSC 0, ARR 2, −250000 ppm), выше — 36 МГц (PSC 0, "
+         "ARR 1, +500000 ppm).", true},
+        {"below 65536 × 2 × 65535 clocks", Frequency::MHz(72), Frequency::Ratio(1, 200), "0,005 Гц — ниже предела: таймер от 72 МГц обновляется не реже TIMxCLK / (65536 × 2 × 65535) = "
+         "≈0,00838203107 Гц (PSC 65535, ARR 65535); ближайшие: выше — ≈0,00838203107 Гц (PSC 65535, ARR "
+         "65535, +676406,2 ppm).", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto result = SolveTimer({.timerClock = c.clk, .rate = c.rate});
+        const auto result =
+            SolveTimer({.timerClock = c.clk, .rate = c.rate, .pwm = c.centre, .centre = c.centre});
         ASSERT_TRUE(result.ok());
         EXPECT_FALSE(result->settings.front().exact);
         EXPECT_EQ(result->whyNotExact, c.says);
@@ -320,6 +362,9 @@ TEST(TimerSolver, TextsSayWhenTheirDigitsAreNotAllOfIt) {
     s = {.psc = 0, .arr = 2, .rate = Frequency::MHz(24), .ppm = -0.0123456, .exact = false};
     EXPECT_EQ(vornesk::timer::SettingText(s, true),
               "PSC 0, ARR 2: 24 МГц, −0,0123 ppm; ШИМ 3 шага (1,6 бит)");
+    // Centred, CCR / ARR: ARR steps.
+    s = {.psc = 0, .arr = 1800, .rate = Frequency::Hz(20000), .ppm = 0, .exact = true, .centre = true};
+    EXPECT_EQ(vornesk::timer::SettingText(s, true), "PSC 0, ARR 1800: 20 кГц; ШИМ 1800 шагов (10,8 бит)");
 }
 
 } // namespace
