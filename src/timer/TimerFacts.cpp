@@ -528,4 +528,26 @@ std::string_view SignalName(TimerSignal signal) {
     return "";
 }
 
+bool CountsUpAndDown(const TimerFacts& facts) {
+    return facts.number <= 5 || facts.number == 8;
+}
+
+bool HasSlaveModeController(const TimerFacts& facts) {
+    return facts.channels >= 2;
+}
+
+bool HasEncoderInterface(const TimerFacts& facts) {
+    return CountsUpAndDown(facts) && facts.channels >= 2;
+}
+
+bool HasBreakAndDeadTime(const TimerFacts& facts) {
+    return facts.kind == TimerKind::Advanced;
+}
+
+const SignalPin* PinOf(const TimerMapping& mapping, TimerSignal signal) {
+    const auto it = std::find_if(mapping.pins.begin(), mapping.pins.end(),
+                                 [signal](const SignalPin& pin) { return pin.signal == signal; });
+    return it == mapping.pins.end() ? nullptr : &*it;
+}
+
 } // namespace vornesk::timer

@@ -94,4 +94,20 @@ std::vector<DeviceTimer> TimersOf(const firmware::Device& device);
 
 std::string_view SignalName(TimerSignal signal); // "CH1N"
 
+// What the timer's counter and slave mode controller can do, by its number
+// (RM0008, RM0041): TIM1-TIM5 and TIM8 count up, down and centre-aligned and
+// have the encoder interface; TIM9-TIM17 count up only. The slave mode
+// controller (reset mode, which the pulse-width capture needs) is on every
+// timer with two channels or more: not on TIM6/TIM7 (basic), nor on the
+// one-channel TIM10, TIM11, TIM13, TIM14, TIM16 and TIM17. TIM15's and
+// TIM9/TIM12's SMS has no encoder modes (001-011 are reserved there).
+bool CountsUpAndDown(const TimerFacts& facts);
+bool HasSlaveModeController(const TimerFacts& facts);
+bool HasEncoderInterface(const TimerFacts& facts);
+// BDTR: the dead time, MOE and the break (the advanced timers).
+bool HasBreakAndDeadTime(const TimerFacts& facts);
+
+// The pin of a signal in a mapping; nullptr where the mapping has none.
+const SignalPin* PinOf(const TimerMapping& mapping, TimerSignal signal);
+
 } // namespace vornesk::timer

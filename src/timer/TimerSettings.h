@@ -39,9 +39,9 @@ enum class CaptureMeasure {
 enum class CaptureEdge { Rising, Falling };
 
 enum class EncoderMode {
-    Ti1,       // SMS = 001: counts on TI1's edges
-    Ti2,       // SMS = 010: counts on TI2's edges
-    Ti1AndTi2, // SMS = 011: counts on both, four per line of the disc
+    Ti1,       // SMS = 010 (encoder mode 2): counts on TI1's edges
+    Ti2,       // SMS = 001 (encoder mode 1): counts on TI2's edges
+    Ti1AndTi2, // SMS = 011 (encoder mode 3): counts on both, four per line of the disc
 };
 
 inline constexpr int kMaxChannels = 4;

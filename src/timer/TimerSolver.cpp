@@ -160,11 +160,11 @@ std::string Nearest(const Search& search, const TimerGoal& goal) {
 
 // How the period is made of PSC and ARR, and its bounds, in the words of the reasons.
 struct Counting {
-    const char* product;   // "(PSC + 1) × (ARR + 1)"
-    const char* largest;   // "65536 × 65536"
-    Wide largestDivider;   // the product at its largest
-    const char* slowest;   // "PSC 65535, ARR 65535"
-    const char* factors;   // what each factor may be
+    const char* product; // "(PSC + 1) × (ARR + 1)"
+    const char* largest; // "65536 × 65536"
+    Wide largestDivider; // the product at its largest
+    const char* slowest; // "PSC 65535, ARR 65535"
+    const char* factors; // what each factor may be
 };
 
 Counting CountingOf(const TimerGoal& goal) {
@@ -192,9 +192,9 @@ std::string WhyNotExact(const Search& search, const TimerGoal& goal) {
     }
     if (a > b * counting.largestDivider) {
         return rateText + " — ниже предела: таймер от " + clockText + " обновляется не реже TIMxCLK / (" +
-               counting.largest + ") = " +
-               FrequencyText(goal.timerClock / static_cast<std::uint64_t>(counting.largestDivider)) + " (" +
-               counting.slowest + ")" + Nearest(search, goal);
+               counting.largest +
+               ") = " + FrequencyText(goal.timerClock / static_cast<std::uint64_t>(counting.largestDivider)) +
+               " (" + counting.slowest + ")" + Nearest(search, goal);
     }
     if (a % b != 0) {
         bool whole = false;

@@ -37,7 +37,7 @@ struct TimerSetting {
     bool centre = false; // counted up and down: 2 × ARR counter clocks
     // Duty steps of a PWM channel: CCR / (ARR + 1) edge-aligned, CCR / ARR centred.
     std::uint32_t steps() const { return centre ? arr : arr + 1; }
-    double bits() const;                            // log2(steps): the duty resolution
+    double bits() const; // log2(steps): the duty resolution
 };
 
 struct TimerSolverResult {

@@ -84,7 +84,8 @@ Brute BruteForce(const Frequency& clk, const Frequency& rate, const Counting& co
             const Error e = ErrorOf(clk, rate, p, counting.period(arr));
             if (e.top == 0) {
                 brute.exact = true;
-                brute.exactLargestArr = std::max<std::uint32_t>(brute.exactLargestArr, static_cast<std::uint32_t>(arr));
+                brute.exactLargestArr =
+                    std::max<std::uint32_t>(brute.exactLargestArr, static_cast<std::uint32_t>(arr));
             }
             if (first || Less(e, brute.best, common))
                 brute.best = e;
@@ -274,10 +275,13 @@ TEST(TimerSolver, SaysWhatStandsInTheWay) {
         {"an odd divider, centre-aligned", Frequency::MHz(72), Frequency::Ratio(72'000'000, 3),
          "72 МГц / 24 МГц = 3, нечётное, а (PSC + 1) × 2 × ARR — чётное: при счёте вверх и вниз период — "
          "чётное число тактов; ближайшие: ниже — 18 МГц (PSC 0, ARR 2, −250000 ppm), выше — 36 МГц (PSC 0, "
-         "ARR 1, +500000 ppm).", true},
-        {"below 65536 × 2 × 65535 clocks", Frequency::MHz(72), Frequency::Ratio(1, 200), "0,005 Гц — ниже предела: таймер от 72 МГц обновляется не реже TIMxCLK / (65536 × 2 × 65535) = "
+         "ARR 1, +500000 ppm).",
+         true},
+        {"below 65536 × 2 × 65535 clocks", Frequency::MHz(72), Frequency::Ratio(1, 200),
+         "0,005 Гц — ниже предела: таймер от 72 МГц обновляется не реже TIMxCLK / (65536 × 2 × 65535) = "
          "≈0,00838203107 Гц (PSC 65535, ARR 65535); ближайшие: выше — ≈0,00838203107 Гц (PSC 65535, ARR "
-         "65535, +676406,2 ppm).", true},
+         "65535, +676406,2 ppm).",
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
