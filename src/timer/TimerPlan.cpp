@@ -173,8 +173,8 @@ Result<TimerPlan> PlanTimer(const TimerSettings& settings, const TimerFacts& fac
         if (!HasEncoderInterface(facts))
             return Refused("У " + name + " нет интерфейса энкодера: он есть у TIM1–TIM5 и TIM8");
         if (settings.countsPerRevolution < 2 || settings.countsPerRevolution > 65536)
-            return Refused(name + ": " + std::to_string(settings.countsPerRevolution) +
-                           " отсчётов на оборот — вне 2…65536 (ARR = отсчёты − 1, а ARR 0 останавливает "
+            return Refused(name + ": отсчётов на оборот " + std::to_string(settings.countsPerRevolution) +
+                           " — вне 2…65536 (ARR = отсчёты − 1, а ARR 0 останавливает "
                            "счётчик)");
         if (!kFilters.contains(static_cast<std::uint64_t>(std::max(settings.encoderFilter, -1))))
             return Refused(name + ": фильтр " + std::to_string(settings.encoderFilter) +
