@@ -318,6 +318,7 @@ TEST(HardwareModel, AnUnclockedPeripheralTakesNoAccessAndReadsAsZero) {
 // lost (APB1 and APB2 timers alike), SR's flags clear only where a 0 is
 // written, and UG is an update event: PSC and ARR reach the counter's shadows
 // and UIF is set, unless URS keeps UIF for an overflow or UDIS stops the event.
+// ARR and its shadow start at 0xFFFF (RM0008's reset value), PSC's at 0.
 TEST(HardwareModel, TimerNeedsItsClockClearsFlagsByZeroAndLoadsShadowsOnUpdate) {
     const struct {
         const char* name;
@@ -336,9 +337,9 @@ TEST(HardwareModel, TimerNeedsItsClockClearsFlagsByZeroAndLoadsShadowsOnUpdate) 
          "TIM3",
          0,
          0,
+         0xFFFF,
          0,
-         0,
-         0},
+         0xFFFF},
         {"TIM1 with TIM1EN, PSC waits for the update",
          Line::F103,
          {"  TIM1->PSC = 71;", "  TIM1->CR1 |= TIM_CR1_ARPE;", "  TIM1->ARR = 999;"},
@@ -349,7 +350,7 @@ TEST(HardwareModel, TimerNeedsItsClockClearsFlagsByZeroAndLoadsShadowsOnUpdate) 
          71,
          999,
          0,
-         0},
+         0xFFFF},
         {"ARR without ARPE goes straight to the counter",
          Line::F100,
          {"  TIM2->ARR = 999;"},
@@ -395,7 +396,7 @@ TEST(HardwareModel, TimerNeedsItsClockClearsFlagsByZeroAndLoadsShadowsOnUpdate) 
          7,
          9,
          0,
-         0},
+         0xFFFF},
         {"SR clears by writing 0, a 1 sets nothing",
          Line::F100,
          {"  TIM6->SR = ~TIM_SR_UIF;"},
@@ -404,9 +405,9 @@ TEST(HardwareModel, TimerNeedsItsClockClearsFlagsByZeroAndLoadsShadowsOnUpdate) 
          "TIM6",
          0,
          0,
+         0xFFFF,
          0,
-         0,
-         0},
+         0xFFFF},
         {"SR read-modify-write clears one flag",
          Line::F103,
          {"  TIM2->SR &= ~TIM_SR_CC1IF;"},
@@ -415,9 +416,9 @@ TEST(HardwareModel, TimerNeedsItsClockClearsFlagsByZeroAndLoadsShadowsOnUpdate) 
          "TIM2",
          0x401,
          0,
+         0xFFFF,
          0,
-         0,
-         0},
+         0xFFFF},
         {"a basic timer has no CCR1",
          Line::F103,
          {"  TIM7->CCR1 = 5;"},
@@ -426,9 +427,9 @@ TEST(HardwareModel, TimerNeedsItsClockClearsFlagsByZeroAndLoadsShadowsOnUpdate) 
          "TIM7",
          0,
          0,
+         0xFFFF,
          0,
-         0,
-         0},
+         0xFFFF},
     };
     for (const Line line : {Line::F100, Line::F103}) {
         std::vector<DeviceCase> cases;

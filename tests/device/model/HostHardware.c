@@ -165,6 +165,7 @@ static void build_reg_table(void) {
     REG(FLASH, ACR);
     REG(PWR, CR);
     REG(AFIO, MAPR);
+    REG(AFIO, MAPR2);
     for (i = 0; i < 7; ++i) {
         snprintf(name, sizeof name, "GPIO%c", 'A' + i);
         add_reg(name, "CRL", &ports[i]->CRL);
@@ -912,6 +913,43 @@ static void write_timer(int i, uintptr_t offset, uint32_t old, uint32_t value) {
     }
 }
 
+/* A read of CCRx clears CCxIF (RM0008: the capture flag "is cleared by
+ * software or by reading the TIMx_CCRx register"). */
+static void read_timer_after(int i, uintptr_t offset) {
+    static const uintptr_t ccr[4] = {offsetof(TIM_TypeDef, CCR1), offsetof(TIM_TypeDef, CCR2),
+                                     offsetof(TIM_TypeDef, CCR3), offsetof(TIM_TypeDef, CCR4)};
+    int ch;
+    for (ch = 0; ch < 4; ++ch)
+        if (offset == ccr[ch])
+            timers[i].tim->SR &= (uint16_t)~(TIM_SR_CC1IF << ch);
+}
+
+/* A capture on channel 1..4 of TIMn: the counter's value lands in CCRx and
+ * CCxIF is set; a capture while CCxIF is still set also sets CCxOF. */
+void hw_timer_capture(int timer, int channel, uint16_t value) {
+    char name[8];
+    int i, was_attached = attached;
+    volatile void* ccr;
+    snprintf(name, sizeof name, "TIM%d", timer);
+    for (i = 0; i < TIMERS; ++i)
+        if (strcmp(timers[i].name, name) == 0)
+            break;
+    if (i == TIMERS || channel < 1 || channel > 4)
+        return;
+    if (was_attached)
+        hw_detach();
+    ccr = channel == 1 ? (volatile void*)&timers[i].tim->CCR1
+        : channel == 2 ? (volatile void*)&timers[i].tim->CCR2
+        : channel == 3 ? (volatile void*)&timers[i].tim->CCR3
+                       : (volatile void*)&timers[i].tim->CCR4;
+    *word((uintptr_t)ccr) = value;
+    if (timers[i].tim->SR & (TIM_SR_CC1IF << (channel - 1)))
+        timers[i].tim->SR |= (uint16_t)(TIM_SR_CC1OF << (channel - 1));
+    timers[i].tim->SR |= (uint16_t)(TIM_SR_CC1IF << (channel - 1));
+    if (was_attached)
+        hw_attach();
+}
+
 static void reset_registers(void);
 
 /* A system reset (NRST, a watchdog, a debugger): everything starts again as
@@ -1074,11 +1112,13 @@ static void before_read(uintptr_t addr) {
 }
 
 static void after_read(uintptr_t addr) {
-    int port = gpio_port(addr), usart = usart_index(addr);
+    int port = gpio_port(addr), usart = usart_index(addr), timer = timer_index(addr);
     if (port >= 0 && (addr & 0x3FFu) == offsetof(GPIO_TypeDef, LCKR))
         read_lckr(port);
     else if (usart >= 0)
         read_usart_after(usart, addr & 0x3FFu);
+    else if (timer >= 0)
+        read_timer_after(timer, addr & 0x3FFu);
 }
 
 /* ---- trapping ---- */
@@ -1197,8 +1237,10 @@ static void reset_registers(void) {
     }
     USART1->SR = USART2->SR = USART3->SR = USART_SR_TXE | USART_SR_TC;
     for (i = 0; i < TIMERS; ++i) {
-        timer_shadows[i].psc = 0; /* RM0008 gives PSC and ARR a reset value of 0 */
-        timer_shadows[i].arr = 0;
+        /* RM0008's register maps: PSC resets to 0, ARR to 0xFFFF */
+        timers[i].tim->ARR = 0xFFFFu;
+        timer_shadows[i].psc = 0;
+        timer_shadows[i].arr = 0xFFFFu;
     }
     reset_rtc();
 }

@@ -40,6 +40,10 @@ void hw_system_reset(void);
 /* A byte that arrives on the RX line of a USART (1..3). */
 void hw_usart_receive(int usart, uint16_t byte);
 
+/* A capture on channel 1..4 of TIMn (1..17): `value` lands in CCRx and CCxIF
+ * is set (CCxOF too where CCxIF still was). */
+void hw_timer_capture(int timer, int channel, uint16_t value);
+
 /* A value for the test to check, printed as "VALUE name 0x...". */
 void hw_value(const char* name, unsigned long value);
 
