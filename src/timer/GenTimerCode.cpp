@@ -55,43 +55,13 @@ struct Context {
     std::vector<UsedPin> pins;
 };
 
-TimerSignal ChannelSignal(int channel) {
-    constexpr TimerSignal kChannels[] = {TimerSignal::CH1, TimerSignal::CH2, TimerSignal::CH3,
-                                         TimerSignal::CH4};
-    return kChannels[channel - 1];
-}
-
-TimerSignal ComplementarySignal(int channel) {
-    constexpr TimerSignal kOutputs[] = {TimerSignal::CH1N, TimerSignal::CH2N, TimerSignal::CH3N};
-    return kOutputs[channel - 1];
-}
-
-void AddPin(Context& c, TimerSignal signal, PinKind kind) {
-    const SignalPin* pin = PinOf(*c.plan.mapping, signal);
-    c.pins.push_back({signal, pin->port, pin->bit, kind});
-}
-
-// The pins the use takes, in the order they are configured. PlanTimer has
-// checked that the mapping has each of them.
+// The plan's pins, each as its use configures it.
 void CollectPins(Context& c) {
-    switch (c.settings.use) {
-    case TimerUse::TimeBase:
-        return;
-    case TimerUse::Pwm:
-        for (const PwmChannel& channel : c.settings.channels) {
-            AddPin(c, ChannelSignal(channel.channel), PinKind::Output);
-            if (channel.complementary)
-                AddPin(c, ComplementarySignal(channel.channel), PinKind::Output);
-        }
-        return;
-    case TimerUse::Capture:
-        AddPin(c, ChannelSignal(c.settings.captureChannel), PinKind::Floating);
-        return;
-    case TimerUse::Encoder:
-        AddPin(c, TimerSignal::CH1, PinKind::PullUp);
-        AddPin(c, TimerSignal::CH2, PinKind::PullUp);
-        return;
-    }
+    const PinKind kind = c.settings.use == TimerUse::Pwm       ? PinKind::Output
+                         : c.settings.use == TimerUse::Capture ? PinKind::Floating
+                                                               : PinKind::PullUp;
+    for (const SignalPin& pin : c.plan.pins)
+        c.pins.push_back({pin.signal, pin.port, pin.bit, kind});
 }
 
 std::string PinName(const UsedPin& pin) {
@@ -384,19 +354,8 @@ void GenEncoder(CodeWriter& out, const Context& c) {
     }
 }
 
-bool UsesInterrupt(const TimerSettings& s) {
-    return (s.use == TimerUse::TimeBase && s.updateInterrupt) ||
-           (s.use == TimerUse::Capture && s.captureInterrupt);
-}
-
-// The vector of the use's interrupt: the update line of an advanced
-// timer for the time base, its capture/compare line for a capture; a
-// timer with one line, that line (shared with TIM1's on TIM15-TIM17).
 std::string IrqOf(const Context& c) {
-    const std::vector<std::string_view>& irqs = c.facts.irqs;
-    if (irqs.size() == 4)
-        return std::string(c.settings.use == TimerUse::TimeBase ? irqs[1] : irqs[3]);
-    return std::string(irqs.front());
+    return std::string(c.plan.irq);
 }
 
 std::string HandlerOf(const Context& c) {
@@ -430,7 +389,7 @@ void GenStart(CodeWriter& out, const Context& c) {
         out.add(Line(Reg(c.name, "DIER") + "|=   TIM_DIER_CC" + n + "IE;",
                      "//Прерывание по захвату на канале " + n));
     }
-    if (UsesInterrupt(s))
+    if (!c.plan.irq.empty())
         out.add(Line("NVIC_EnableIRQ (" + IrqOf(c) + ");", "//Прерывания " + c.name));
     out.add(Line(Reg(c.name, "CR1") + "|=   TIM_CR1_CEN;", "//Запуск счётчика"));
 }
@@ -663,7 +622,7 @@ Result<text::DefinedCode> GenTimerCode(const TimerSettings& settings, const Time
     GenCaptureValues(out, c);
     GenInit(out, c);
     code.defines.functions.push_back({"void", c.name + "_Init", "void", false, true});
-    if (UsesInterrupt(settings))
+    if (!plan->irq.empty())
         GenHandler(out, c, code.defines.functions);
     GenAccess(out, c, code.defines.functions);
     out.add(" ");

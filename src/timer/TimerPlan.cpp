@@ -112,6 +112,24 @@ ChannelPlan PlanChannel(int channel, const clock::Frequency& duty, std::uint32_t
     return plan;
 }
 
+void AddPin(TimerPlan& plan, TimerSignal signal) {
+    plan.pins.push_back(*PinOf(*plan.mapping, signal));
+}
+
+// The interrupt line of a use: an advanced timer of the STM32F103 has four
+// (break, update, trigger and commutation, capture/compare), the time base
+// takes the update one and a capture the capture/compare one; every other
+// timer has one, shared with TIM1's on TIM15-TIM17.
+std::string_view IrqOf(const TimerSettings& settings, const TimerFacts& facts) {
+    const bool used = (settings.use == TimerUse::TimeBase && settings.updateInterrupt) ||
+                      (settings.use == TimerUse::Capture && settings.captureInterrupt);
+    if (!used)
+        return {};
+    if (facts.irqs.size() == 4)
+        return settings.use == TimerUse::TimeBase ? facts.irqs[1] : facts.irqs[3];
+    return facts.irqs.front();
+}
+
 std::string Prefixed(const std::string& timer, const std::string& error) {
     return timer + ": " + error;
 }
@@ -160,6 +178,8 @@ Result<TimerPlan> PlanTimer(const TimerSettings& settings, const TimerFacts& fac
                            " — вне 0…15 (ICxF)");
         if (const std::string why = Unmapped(facts, *plan.mapping, Channel(channel)); !why.empty())
             return Refused(why);
+        AddPin(plan, Channel(channel));
+        plan.irq = IrqOf(settings, facts);
         plan.psc = static_cast<std::uint32_t>(settings.capturePrescaler);
         plan.arr = 0xFFFF;
         plan.counterClock = timerClock / (plan.psc + 1);
@@ -182,6 +202,8 @@ Result<TimerPlan> PlanTimer(const TimerSettings& settings, const TimerFacts& fac
         for (const TimerSignal input : {TimerSignal::CH1, TimerSignal::CH2})
             if (const std::string why = Unmapped(facts, *plan.mapping, input); !why.empty())
                 return Refused(why);
+        AddPin(plan, TimerSignal::CH1);
+        AddPin(plan, TimerSignal::CH2);
         plan.psc = 0;
         plan.arr = static_cast<std::uint32_t>(settings.countsPerRevolution - 1);
         plan.counterClock = timerClock;
@@ -251,7 +273,13 @@ Result<TimerPlan> PlanTimer(const TimerSettings& settings, const TimerFacts& fac
     plan.ppm = best.ppm;
     plan.exact = best.exact;
     plan.whyNotExact = solved->whyNotExact;
+    plan.irq = IrqOf(settings, facts);
     if (pwm) {
+        for (const PwmChannel& c : settings.channels) {
+            AddPin(plan, Channel(c.channel));
+            if (c.complementary)
+                AddPin(plan, Complementary(c.channel));
+        }
         for (std::size_t i = 0; i < settings.channels.size(); ++i)
             plan.channels.push_back(
                 PlanChannel(settings.channels[i].channel, duties[i], best.steps(), settings.pwmMode));

@@ -37,6 +37,14 @@ struct TimerPlan {
     // The pins the use takes are those of this mapping (the remap chosen);
     // nullptr on the basic timers, which have none.
     const TimerMapping* mapping = nullptr;
+    // The pins the use takes, in the order the code configures them: PWM
+    // each channel's CHx and, where complementary, its CHxN (alternate
+    // push-pull outputs); a capture its CH1 or CH2 (a floating input); an
+    // encoder CH1 and CH2 (inputs pulled up); a time base none.
+    std::vector<SignalPin> pins;
+    // The vector the use's interrupt comes on ("TIM1_UP_TIM16_IRQn"); empty
+    // where the use has no interrupt (PWM, the encoder, one turned off).
+    std::string_view irq;
     clock::Frequency timerClock; // TIMxCLK, the ×2 rule applied
     std::uint32_t psc = 0;
     std::uint32_t arr = 0;

@@ -373,6 +373,10 @@ void Check(const TimerSettings& s, const TimerFacts& facts, const TimerPlan& pla
         pins.emplace_back(TimerSignal::CH1, 0x8u);
         pins.emplace_back(TimerSignal::CH2, 0x8u);
     }
+    // The plan names the same pins for the board, in the same order.
+    ASSERT_EQ(plan.pins.size(), pins.size());
+    for (std::size_t i = 0; i < pins.size(); ++i)
+        EXPECT_EQ(plan.pins[i].signal, pins[i].first) << i;
     bool jtag = false;
     std::uint32_t ports = 0;
     for (const auto& [signal, nibble] : pins) {
@@ -403,6 +407,7 @@ void Check(const TimerSettings& s, const TimerFacts& facts, const TimerPlan& pla
     EXPECT_EQ(run.reg("AFIO.MAPR2"), mapr2);
 
     // The interrupt line and what the handler and the readers leave.
+    EXPECT_EQ(plan.irq, UsesInterrupt(s) ? IrqOf(s, line) : "");
     const int irq = UsesInterrupt(s) ? IrqNumber(IrqOf(s, line)) : -1;
     const std::uint64_t iser = run.reg("NVIC.ISER0") | std::uint64_t{run.reg("NVIC.ISER1")} << 32;
     EXPECT_EQ(iser, irq < 0 ? 0u : std::uint64_t{1} << irq) << "NVIC";
