@@ -492,7 +492,8 @@ TEST(FirmwareFiles, TimersSharingAVectorAreRefusedWithTheBoardsReason) {
                       warnings.begin(), warnings.end(),
                       [&](const vornesk::project::BoardWarning& w) { return reason && w.text == *reason; }),
                   c.refused ? 1 : 0);
-        const SourceFile& timers = FileNamed(CodeFiles(c.project, "p.vornesk"), "timer.c");
+        const std::vector<SourceFile> code = CodeFiles(c.project, "p.vornesk");
+        const SourceFile& timers = FileNamed(code, "timer.c");
         EXPECT_EQ(timers.bytes.ok(), !c.refused);
         TempDir dir;
         const auto files = FirmwareFiles(c.project, "p.vornesk", dir.path.string());
