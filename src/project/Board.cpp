@@ -267,27 +267,28 @@ std::optional<timer::DmaRequest> UpdateRequestOf(const firmware::Device& device,
     return std::nullopt;
 }
 
+// UDE raises the request whether or not a page sets its channel up.
+void AddTimerRequests(const Project& project, const Board& board, std::vector<DmaRequestUse>& uses) {
+    if (!board.pages.timer)
+        return;
+    for (const timer::TimerSettings& s : project.timers)
+        if (s.updateDma)
+            if (const auto request = UpdateRequestOf(*board.device, s.timer)) {
+                DmaRequestUse use;
+                use.controller = request->controller;
+                use.channel = request->channel;
+                use.peripheral = TimerName(s.timer);
+                use.request = use.peripheral + "_UP";
+                use.direction = std::nullopt;
+                use.page = PinPage::Timer;
+                uses.push_back(std::move(use));
+            }
+}
+
 std::vector<DmaRequestUse> DmaRequestsOfBoard(const Project& project, const Board& board) {
     std::vector<DmaRequestUse> uses;
-    // UDE raises the request whether or not a page sets its channel up.
-    const auto timerRequests = [&]() {
-        if (!board.pages.timer)
-            return;
-        for (const timer::TimerSettings& s : project.timers)
-            if (s.updateDma)
-                if (const auto request = UpdateRequestOf(*board.device, s.timer)) {
-                    DmaRequestUse use;
-                    use.controller = request->controller;
-                    use.channel = request->channel;
-                    use.peripheral = TimerName(s.timer);
-                    use.request = use.peripheral + "_UP";
-                    use.direction = std::nullopt;
-                    use.page = PinPage::Timer;
-                    uses.push_back(std::move(use));
-                }
-    };
     if (!board.pages.dma) {
-        timerRequests();
+        AddTimerRequests(project, board, uses);
         return uses;
     }
     for (std::size_t i = 0; i < project.dmaChannels.size(); ++i) {
@@ -311,7 +312,7 @@ std::vector<DmaRequestUse> DmaRequestsOfBoard(const Project& project, const Boar
         }
         uses.push_back(std::move(use));
     }
-    timerRequests();
+    AddTimerRequests(project, board, uses);
     return uses;
 }
 
@@ -462,8 +463,9 @@ void WarnRtc(const Project& project, const Board& board, std::vector<BoardWarnin
 // What the timer's AFIO field may hold, for a value it may not.
 std::string RemapMissing(const timer::TimerFacts& facts, int remap) {
     const std::string name(facts.name);
+    const std::string value = std::to_string(remap);
     if (facts.mappings.empty())
-        return name + ": выводов у таймера нет, и ремапа тоже — pins " + std::to_string(remap) +
+        return name + ": у таймера нет ни выводов, ни ремапа — значения ремапа " + value +
                " не бывает, только 0";
     std::string field;
     std::string values;
@@ -474,9 +476,8 @@ std::string RemapMissing(const timer::TimerFacts& facts, int remap) {
                   std::string(mapping.label) + ")";
     }
     if (field.empty())
-        return name + ": ремапа у таймера нет — pins " + std::to_string(remap) + " не бывает, только " +
-               values;
-    return name + ": " + field + " = " + std::to_string(remap) + " не бывает — есть " + values;
+        return name + ": ремапа у таймера нет — значения ремапа " + value + " не бывает, только " + values;
+    return name + ": " + field + " = " + value + " не бывает — есть " + values;
 }
 
 void WarnTimer(const Project& project, const Board& board, std::vector<BoardWarning>& out) {
@@ -511,7 +512,7 @@ void WarnTimer(const Project& project, const Board& board, std::vector<BoardWarn
             if (d.channel == request->channel)
                 out.push_back({WarningKind::SharedDmaChannel, PinPage::Timer,
                                name + ": запрос " + name + "_UP приходит в " + ChannelName(d.channel) +
-                                   ", а его страница DMA1 настраивает для " + d.request +
+                                   ", а этот канал страница DMA1 настраивает для " + d.request +
                                    " — канал получит оба запроса, и передачи " + d.request +
                                    " пойдут и по обновлениям " + name});
     }
@@ -554,13 +555,12 @@ std::optional<std::string> SharedTimerVector(const Project& project) {
     const std::vector<TimerIrq> irqs = TimerIrqsOf(project.timers, ProjectDevice(project));
     for (std::size_t i = 0; i < irqs.size(); ++i)
         for (std::size_t j = 0; j < i; ++j)
-            if (irqs[i].handler == irqs[j].handler)
-                return TimerName(irqs[j].timer) + " и " + TimerName(irqs[i].timer) +
-                       ": у их прерываний один "
-                       "вектор, " +
-                       irqs[i].handler +
-                       ", и timer.c определил бы его дважды — оставьте "
-                       "прерывание одному из них и проверяйте в его обработчике флаги обоих";
+            if (irqs[i].handler == irqs[j].handler) {
+                const std::string both = TimerName(irqs[j].timer) + " и " + TimerName(irqs[i].timer);
+                return both + ": у их прерываний один вектор, " + irqs[i].handler +
+                       ", и timer.c определил бы его дважды — оставьте прерывание одному из них и проверяйте "
+                       "в его обработчике флаги обоих";
+            }
     return std::nullopt;
 }
 

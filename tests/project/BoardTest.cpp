@@ -463,8 +463,8 @@ TEST(BoardTimers, PinsClocksRequestsInterruptsAndWarningsOfEachUse) {
          {"", "TIM3 APB1ENR\nTIM6 APB1ENR\nTIM8 APB2ENR\n", "", "",
           "2 Таймеры: TIM3: TIM3_REMAP = 1 не бывает — есть 0 (без ремапа), 2 (частичный ремап), 3 (полный "
           "ремап)\n"
-          "2 Таймеры: TIM6: выводов у таймера нет, и ремапа тоже — pins 1 не бывает, только 0\n"
-          "2 Таймеры: TIM8: ремапа у таймера нет — pins 2 не бывает, только 0 (без ремапа)\n"}},
+          "2 Таймеры: TIM6: у таймера нет ни выводов, ни ремапа — значения ремапа 1 не бывает, только 0\n"
+          "2 Таймеры: TIM8: ремапа у таймера нет — значения ремапа 2 не бывает, только 0 (без ремапа)\n"}},
         {"an update request where the timer has none",
          TimersOn("STM32F100ZE", {Timer(12, TimerUse::Encoder, [](TimerSettings& t) { t.updateDma = true; })}),
          {"PB14 TIM12_CH1\nPB15 TIM12_CH2\n", "GPIOB APB2ENR\nTIM12 APB1ENR\n", "", "",
@@ -481,7 +481,7 @@ TEST(BoardTimers, PinsClocksRequestsInterruptsAndWarningsOfEachUse) {
              return p;
          }(),
          {"", "TIM2 APB1ENR\n", "DMA1 2 TIM2_UP\n", "",
-          "8 Таймеры: TIM2: запрос TIM2_UP приходит в DMA1, канал 2, а его страница DMA1 настраивает для "
+          "8 Таймеры: TIM2: запрос TIM2_UP приходит в DMA1, канал 2, а этот канал страница DMA1 настраивает для "
           "USART3_TX — канал получит оба запроса, и передачи USART3_TX пойдут и по обновлениям TIM2\n"}},
         {"TIM1's update and TIM16 on the value line: one vector",
          TimersOn("STM32F100RB", {Timer(1, TimerUse::TimeBase), Timer(16, TimerUse::TimeBase)}),
