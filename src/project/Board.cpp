@@ -113,7 +113,7 @@ std::vector<PinClaim> TimerClaims(const timer::TimerSettings& s, const firmware:
                 if (!mapping->field.empty())
                     function += " (" + std::string(mapping->label) + ", " + std::string(mapping->reg) + " " +
                                 std::string(mapping->field) + " = " + std::to_string(mapping->value) + ")";
-                claims.push_back({PinRole::Timer, PinPage::Timer, pin.port, pin.bit, {}, function, s.timer});
+                claims.push_back({PinRole::Timer, PinPage::Timer, pin.port, pin.bit, {}, function});
             }
     return claims;
 }

@@ -67,8 +67,7 @@ struct PinClaim {
     char port = 0;               // 0: the pin has no GPIO (OSC_IN of the large packages)
     int bit = 0;
     std::string_view packagePin; // by name where it has no GPIO: "OSC_IN"
-    std::string function;        // "USART1_TX", "TIM2_CH1 (частичный ремап 1: TIM2_REMAP = 1)"
-    int timer = 0;               // the timer of a timer's pin: a pin two timers take is a conflict
+    std::string function; // "USART1_TX", "TIM2_CH1 (частичный ремап 1, AFIO_MAPR TIM2_REMAP = 1)"
 };
 
 enum class DmaDirection { MemoryToPeripheral, PeripheralToMemory };

@@ -247,9 +247,9 @@ std::vector<PinConflict> FindConflicts(const Setting& s) {
         for (std::size_t j = 0; j < i; ++j) {
             const PinClaim& first = s.claims[j];
             const PinClaim& second = s.claims[i];
-            // Two timers on one pin are two users of it; one page's other instances never share a pin.
-            const bool twoTimers =
-                first.role == PinRole::Timer && second.role == PinRole::Timer && first.timer != second.timer;
+            // Two timer signals on one pin are two users of it (two timers, or TIM15's CH2 and CH1N
+            // on its remap); one page's other instances never share a pin.
+            const bool twoTimers = first.role == PinRole::Timer && second.role == PinRole::Timer;
             if (!first.page || !second.page || (*first.page == *second.page && !twoTimers) ||
                 first.port == 0 || first.port != second.port || first.bit != second.bit)
                 continue;

@@ -718,6 +718,19 @@ TEST(PinConflicts, TimerPinsAgainstEveryOtherUser) {
          "-> "
          "Таймеры\n"
          "    Таймеры: PA7: также TIM3_CH2 на странице Таймеры -> Таймеры\n"},
+        {"TIM15's remap puts CH2 on the pin of its CH1N",
+         [&] {
+             Project p = valueLine;
+             p.timers = {Timer(15, TimerUse::Pwm, 1, {1, 2})};
+             p.timers.front().channels.front().complementary = true;
+             return p;
+         }(),
+         "PB15 [0] PB15: занят дважды — TIM15_CH1N (ремап, AFIO_MAPR2 TIM15_REMAP = 1) на странице Таймеры и "
+         "TIM15_CH2 (ремап, AFIO_MAPR2 TIM15_REMAP = 1) на странице Таймеры\n"
+         "    Таймеры: PB15: также TIM15_CH2 (ремап, AFIO_MAPR2 TIM15_REMAP = 1) на странице Таймеры -> "
+         "Таймеры\n"
+         "    Таймеры: PB15: также TIM15_CH1N (ремап, AFIO_MAPR2 TIM15_REMAP = 1) на странице Таймеры -> "
+         "Таймеры\n"},
         {"TIM3 and TIM13 on PA6 of the value line", valueLine,
          "PA6 [0] PA6: занят дважды — TIM3_CH1 на странице Таймеры и TIM13_CH1 на странице Таймеры\n"
          "    Таймеры: PA6: также TIM13_CH1 на странице Таймеры -> Таймеры\n"
