@@ -246,6 +246,14 @@ constexpr std::size_t kCommentColumn = 44;
 
 } // namespace
 
+std::optional<int> IrqNumberOf(const Device& device, std::string_view handler) {
+    const std::vector<Vector> peripheral = PeripheralVectors(device);
+    for (std::size_t irq = 0; irq < peripheral.size(); ++irq)
+        if (!handler.empty() && peripheral[irq].handler == handler)
+            return static_cast<int>(irq);
+    return std::nullopt;
+}
+
 std::string StartupSource(const Device& device, std::span<const std::string> definedElsewhere) {
     const std::vector<Vector> peripheral = PeripheralVectors(device);
     const auto elsewhere = [&](std::string_view handler) {
@@ -269,8 +277,7 @@ std::string StartupSource(const Device& device, std::span<const std::string> def
     out.add({"/* Cortex-M3 исполняет только команды Thumb: собранная без -mcpu=cortex-m3 -mthumb",
              " * прошивка была бы в кодах ARM и остановилась бы отказом на первой команде. */",
              "#if !defined(__ARM_ARCH_7M__) || !defined(__thumb__)",
-             "#error \"собирайте для Cortex-M3: -mcpu=cortex-m3 -mthumb\"",
-             "#endif"});
+             "#error \"собирайте для Cortex-M3: -mcpu=cortex-m3 -mthumb\"", "#endif"});
     out.addBlank();
     out.add("/* Границы из сценария компоновки */");
     out.add(text::Commented("extern uint32_t _estack;", "/* вершина стека: конец ОЗУ */", kCommentColumn));

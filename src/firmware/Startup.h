@@ -2,8 +2,10 @@
 
 #include "firmware/Devices.h"
 
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace vornesk::firmware {
 
@@ -15,5 +17,9 @@ namespace vornesk::firmware {
 // defined once and a strong definition of the user's still wins; names that
 // are no vector of this device, and Reset_Handler, are passed over.
 std::string StartupSource(const Device& device, std::span<const std::string> definedElsewhere);
+
+// The IRQ number of a peripheral handler in the device's vector table
+// ("TIM2_IRQHandler": 28), or nothing where the device has no such word.
+std::optional<int> IrqNumberOf(const Device& device, std::string_view handler);
 
 } // namespace vornesk::firmware

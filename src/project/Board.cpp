@@ -3,10 +3,13 @@
 #include "clock/InitClk.h"
 #include "dma/DmaRequests.h"
 #include "firmware/LinkerScript.h"
+#include "firmware/Startup.h"
 #include "project/Firmware.h"
 #include "project/PinMap.h"
 #include "project/ProjectSubjects.h"
 #include "reference/PackagePins.h"
+#include "timer/TimerFacts.h"
+#include "timer/TimerPlan.h"
 #include "usart/BaudRate.h"
 
 #include <algorithm>
@@ -42,6 +45,112 @@ void AddClocked(std::vector<ClockedPeripheral>& clocked, std::string name, std::
                                    [&](const ClockedPeripheral& c) { return c.name == name; });
     if (!known)
         clocked.push_back({std::move(name), std::move(reg), page});
+}
+
+std::string TimerName(int number) {
+    return "TIM" + std::to_string(number);
+}
+
+// The timer's facts on the device's line, nullptr where the line has none.
+const timer::TimerFacts* LineFacts(const firmware::Device& device, int number) {
+    return timer::FindTimer(device.line, TimerName(number));
+}
+
+// The mapping of the timer's AFIO value, nullptr where it has none (a basic
+// timer has no pins at all).
+const timer::TimerMapping* MappingOf(const timer::TimerFacts& facts, int remap) {
+    for (const timer::TimerMapping& mapping : facts.mappings)
+        if (remap >= 0 && mapping.value == static_cast<unsigned>(remap))
+            return &mapping;
+    return nullptr;
+}
+
+// The signals the timer's use takes a pin for: PWM the output of each
+// channel and its complementary one where asked; capture the chosen
+// channel's input; the encoder TI1 and TI2; the time base none. A channel
+// the timer lacks has no pin (its plan says why).
+std::vector<timer::TimerSignal> SignalsOf(const timer::TimerSettings& s, const timer::TimerFacts& facts) {
+    using S = timer::TimerSignal;
+    static constexpr S kOutputs[] = {S::CH1, S::CH2, S::CH3, S::CH4};
+    static constexpr S kComplementary[] = {S::CH1N, S::CH2N, S::CH3N};
+    std::vector<S> signals;
+    switch (s.use) {
+    case timer::TimerUse::TimeBase:
+        break;
+    case timer::TimerUse::Pwm:
+        for (const timer::PwmChannel& c : s.channels) {
+            if (c.channel < 1 || c.channel > facts.channels)
+                continue;
+            signals.push_back(kOutputs[c.channel - 1]);
+            if (c.complementary && c.channel <= facts.complementary)
+                signals.push_back(kComplementary[c.channel - 1]);
+        }
+        break;
+    case timer::TimerUse::Capture:
+        if (s.captureChannel >= 1 && s.captureChannel <= std::min(2, facts.channels))
+            signals.push_back(kOutputs[s.captureChannel - 1]);
+        break;
+    case timer::TimerUse::Encoder:
+        if (facts.channels >= 2)
+            signals.insert(signals.end(), {S::CH1, S::CH2});
+        break;
+    }
+    return signals;
+}
+
+// The pins of the timer's use on its mapping, each with the remap it needs.
+std::vector<PinClaim> TimerClaims(const timer::TimerSettings& s, const firmware::Device& device) {
+    std::vector<PinClaim> claims;
+    const timer::TimerFacts* facts = LineFacts(device, s.timer);
+    const timer::TimerMapping* mapping = facts ? MappingOf(*facts, s.remap) : nullptr;
+    if (!mapping)
+        return claims;
+    for (const timer::TimerSignal signal : SignalsOf(s, *facts))
+        for (const timer::SignalPin& pin : mapping->pins)
+            if (pin.signal == signal) {
+                std::string function =
+                    std::string(facts->name) + "_" + std::string(timer::SignalName(signal));
+                if (!mapping->field.empty())
+                    function += " (" + std::string(mapping->label) + ", " + std::string(mapping->reg) + " " +
+                                std::string(mapping->field) + " = " + std::to_string(mapping->value) + ")";
+                claims.push_back({PinRole::Timer, PinPage::Timer, pin.port, pin.bit, {}, function});
+            }
+    return claims;
+}
+
+// An interrupt a timer's code enables and defines the handler of.
+struct TimerIrq {
+    int timer;
+    std::string irq;     // "TIM1_UP_TIM16_IRQn"
+    std::string handler; // "TIM1_UP_TIM16_IRQHandler"
+    std::optional<int> number;
+};
+
+// The time base's update interrupt and the capture's; an advanced timer
+// with lines of its own takes its update or its capture/compare line, every
+// other timer its one line (which, on the value line, TIM15-TIM17 share with
+// TIM1's break, update and trigger lines).
+std::vector<TimerIrq> TimerIrqsOf(const std::vector<timer::TimerSettings>& timers,
+                                  const firmware::Device& device) {
+    std::vector<TimerIrq> irqs;
+    for (const timer::TimerSettings& s : timers) {
+        const timer::TimerFacts* facts = LineFacts(device, s.timer);
+        if (!facts || facts->irqs.empty())
+            continue;
+        const bool ownLines = facts->irqs.size() == 4;
+        std::string_view irq;
+        if (s.use == timer::TimerUse::TimeBase && s.updateInterrupt)
+            irq = facts->irqs[ownLines ? 1 : 0];
+        else if (s.use == timer::TimerUse::Capture && s.captureInterrupt)
+            irq = facts->irqs[ownLines ? 3 : 0];
+        else
+            continue;
+        std::string handler =
+            std::string(irq.substr(0, irq.size() - std::string_view("_IRQn").size())) + "_IRQHandler";
+        const std::optional<int> number = firmware::IrqNumberOf(device, handler);
+        irqs.push_back({s.timer, std::string(irq), std::move(handler), number});
+    }
+    return irqs;
 }
 
 std::vector<PinClaim> ClaimsOf(const Project& project, const firmware::Device& device,
@@ -89,6 +198,11 @@ std::vector<PinClaim> ClaimsOf(const Project& project, const firmware::Device& d
                 c.push_back({PinRole::Lse, PinPage::Rtc, 'C', 14, {}, "OSC32_IN (LSE)"});
                 c.push_back({PinRole::Lse, PinPage::Rtc, 'C', 15, {}, "OSC32_OUT (LSE)"});
             }
+    if (pages.timer)
+        for (const timer::TimerSettings& s : project.timers) {
+            const std::vector<PinClaim> pins = TimerClaims(s, device);
+            c.insert(c.end(), pins.begin(), pins.end());
+        }
     return c;
 }
 
@@ -121,6 +235,21 @@ std::vector<ClockedPeripheral> ClockedOf(const Project& project, const Board& bo
         AddClocked(clocked, "PWR", "APB1ENR", PinPage::Rtc);
         AddClocked(clocked, "BKP", "APB1ENR", PinPage::Rtc);
     }
+    // A timer's pins' ports, AFIO for a remap, and the timer where the device has it.
+    if (board.pages.timer)
+        for (const timer::TimerSettings& s : project.timers) {
+            const timer::TimerFacts* facts = LineFacts(*board.device, s.timer);
+            if (!facts)
+                continue;
+            for (const PinClaim& claim : TimerClaims(s, *board.device))
+                AddClocked(clocked, Port(claim.port), "APB2ENR", PinPage::Timer);
+            if (const timer::TimerMapping* mapping = MappingOf(*facts, s.remap);
+                mapping && !mapping->field.empty())
+                AddClocked(clocked, "AFIO", "APB2ENR", PinPage::Timer);
+            if (!TimerMissing(*board.device, s.timer))
+                AddClocked(clocked, TimerName(s.timer),
+                           facts->bus == timer::Bus::APB2 ? "APB2ENR" : "APB1ENR", PinPage::Timer);
+        }
     return clocked;
 }
 
@@ -128,10 +257,40 @@ long ElementBytes(int memorySize) {
     return memorySize == 1 ? 2 : memorySize == 2 ? 4 : 1;
 }
 
+// The update request of the timer on the device, or nothing (TIM12-TIM14 raise none).
+std::optional<timer::DmaRequest> UpdateRequestOf(const firmware::Device& device, int number) {
+    for (const timer::DeviceTimer& t : timer::TimersOf(device))
+        if (t.facts->number == number)
+            for (const timer::DmaRequest& request : t.dma)
+                if (request.event == timer::DmaEvent::Update)
+                    return request;
+    return std::nullopt;
+}
+
+// UDE raises the request whether or not a page sets its channel up.
+void AddTimerRequests(const Project& project, const Board& board, std::vector<DmaRequestUse>& uses) {
+    if (!board.pages.timer)
+        return;
+    for (const timer::TimerSettings& s : project.timers)
+        if (s.updateDma)
+            if (const auto request = UpdateRequestOf(*board.device, s.timer)) {
+                DmaRequestUse use;
+                use.controller = request->controller;
+                use.channel = request->channel;
+                use.peripheral = TimerName(s.timer);
+                use.request = use.peripheral + "_UP";
+                use.direction = std::nullopt;
+                use.page = PinPage::Timer;
+                uses.push_back(std::move(use));
+            }
+}
+
 std::vector<DmaRequestUse> DmaRequestsOfBoard(const Project& project, const Board& board) {
     std::vector<DmaRequestUse> uses;
-    if (!board.pages.dma)
+    if (!board.pages.dma) {
+        AddTimerRequests(project, board, uses);
         return uses;
+    }
     for (std::size_t i = 0; i < project.dmaChannels.size(); ++i) {
         const dma::DmaSettings& d = project.dmaChannels[i];
         DmaRequestUse use;
@@ -153,6 +312,7 @@ std::vector<DmaRequestUse> DmaRequestsOfBoard(const Project& project, const Boar
         }
         uses.push_back(std::move(use));
     }
+    AddTimerRequests(project, board, uses);
     return uses;
 }
 
@@ -178,6 +338,11 @@ std::vector<BoardInterrupt> InterruptsOf(const Project& project, const Board& bo
         for (const RtcPageSettings& r : project.rtcs)
             if (r.secondInterrupt || r.alarmInterrupt || r.overflowInterrupt)
                 irqs.push_back({"RTC_IRQn", 3, "RTC_IRQHandler", PinPage::Rtc});
+    // A vector the device lacks is the timer's warning, not an interrupt.
+    if (board.pages.timer)
+        for (const TimerIrq& irq : TimerIrqsOf(project.timers, *board.device))
+            if (irq.number)
+                irqs.push_back({irq.irq, *irq.number, irq.handler, PinPage::Timer});
     std::stable_sort(irqs.begin(), irqs.end(),
                      [](const BoardInterrupt& a, const BoardInterrupt& b) { return a.number < b.number; });
     return irqs;
@@ -241,6 +406,8 @@ void WarnUsart(const Project& project, const Board& board, std::vector<BoardWarn
 void WarnDma(const Project& project, const Board& board, std::vector<BoardWarning>& out) {
     long buffers = 0;
     for (const DmaRequestUse& use : board.dmaRequests) {
+        if (use.page != PinPage::Dma)
+            continue;
         const std::string channel = ChannelName(use.channel) + ": запрос " + use.request;
         if (dma::IsUsartRequest(use.request)) {
             const int number = use.request[5] - '0';
@@ -293,7 +460,109 @@ void WarnRtc(const Project& project, const Board& board, std::vector<BoardWarnin
                      "; RtcInit вернёт 2, часы стоят"});
 }
 
+// What the timer's AFIO field may hold, for a value it may not.
+std::string RemapMissing(const timer::TimerFacts& facts, int remap) {
+    const std::string name(facts.name);
+    const std::string value = std::to_string(remap);
+    if (facts.mappings.empty())
+        return name + ": у таймера нет ни выводов, ни ремапа — значения ремапа " + value +
+               " не бывает, только 0";
+    std::string field;
+    std::string values;
+    for (const timer::TimerMapping& mapping : facts.mappings) {
+        if (!mapping.field.empty())
+            field = std::string(mapping.field);
+        values += (values.empty() ? "" : ", ") + std::to_string(mapping.value) + " (" +
+                  std::string(mapping.label) + ")";
+    }
+    if (field.empty())
+        return name + ": ремапа у таймера нет — значения ремапа " + value + " не бывает, только " + values;
+    return name + ": " + field + " = " + value + " не бывает — есть " + values;
+}
+
+void WarnTimer(const Project& project, const Board& board, std::vector<BoardWarning>& out) {
+    if (!board.pages.timer)
+        return;
+    const firmware::Device& device = *board.device;
+    for (const timer::TimerSettings& s : project.timers) {
+        const std::string name = TimerName(s.timer);
+        if (const auto missing = TimerMissing(device, s.timer)) {
+            out.push_back({WarningKind::Missing, PinPage::Timer, *missing});
+            continue;
+        }
+        const timer::TimerFacts& facts = *LineFacts(device, s.timer);
+        // A pin of the mapping the package lacks is the pin map's to report.
+        if (!MappingOf(facts, s.remap) && !(facts.mappings.empty() && s.remap == 0))
+            out.push_back({WarningKind::Missing, PinPage::Timer, RemapMissing(facts, s.remap)});
+        const clock::Frequency& timerClock =
+            facts.bus == timer::Bus::APB2 ? board.tree.clocks.timClk2 : board.tree.clocks.timClk1;
+        if (const Result<timer::TimerPlan> plan = timer::PlanTimer(s, facts, timerClock); !plan)
+            out.push_back({WarningKind::PlanRefused, PinPage::Timer, name + ": " + plan.error()});
+        if (!s.updateDma)
+            continue;
+        const std::optional<timer::DmaRequest> request = UpdateRequestOf(device, s.timer);
+        if (!request) {
+            out.push_back({WarningKind::Missing, PinPage::Timer,
+                           name + ": запроса DMA по обновлению у таймера нет — UDE ничего не запросит"});
+            continue;
+        }
+        if (!board.pages.dma || request->controller != 1)
+            continue;
+        for (const dma::DmaSettings& d : project.dmaChannels)
+            if (d.channel == request->channel)
+                out.push_back({WarningKind::SharedDmaChannel, PinPage::Timer,
+                               name + ": запрос " + name + "_UP приходит в " + ChannelName(d.channel) +
+                                   ", а этот канал страница DMA1 настраивает для " + d.request +
+                                   " — канал получит оба запроса, и передачи " + d.request +
+                                   " пойдут и по обновлениям " + name});
+    }
+    if (const auto shared = SharedTimerVector(project))
+        out.push_back({WarningKind::SharedVector, PinPage::Timer, *shared});
+}
+
 } // namespace
+
+std::string DeviceTimersText(const firmware::Device& device) {
+    std::vector<int> numbers;
+    for (const timer::DeviceTimer& t : timer::TimersOf(device))
+        numbers.push_back(t.facts->number);
+    std::string text;
+    for (std::size_t i = 0; i < numbers.size();) {
+        std::size_t last = i;
+        while (last + 1 < numbers.size() && numbers[last + 1] == numbers[last] + 1)
+            ++last;
+        if (!text.empty())
+            text += ", ";
+        if (last - i >= 2) {
+            text += TimerName(numbers[i]) + "–" + TimerName(numbers[last]);
+            i = last + 1;
+        } else {
+            text += TimerName(numbers[i]);
+            ++i;
+        }
+    }
+    return text;
+}
+
+std::optional<std::string> TimerMissing(const firmware::Device& device, int number) {
+    for (const timer::DeviceTimer& t : timer::TimersOf(device))
+        if (t.facts->number == number)
+            return std::nullopt;
+    return TimerName(number) + ": нет у " + DeviceText(device) + " — у него " + DeviceTimersText(device);
+}
+
+std::optional<std::string> SharedTimerVector(const Project& project) {
+    const std::vector<TimerIrq> irqs = TimerIrqsOf(project.timers, ProjectDevice(project));
+    for (std::size_t i = 0; i < irqs.size(); ++i)
+        for (std::size_t j = 0; j < i; ++j)
+            if (irqs[i].handler == irqs[j].handler) {
+                const std::string both = TimerName(irqs[j].timer) + " и " + TimerName(irqs[i].timer);
+                return both + ": у их прерываний один вектор, " + irqs[i].handler +
+                       ", и timer.c определил бы его дважды — оставьте прерывание одному из них и проверяйте "
+                       "в его обработчике флаги обоих";
+            }
+    return std::nullopt;
+}
 
 std::string_view PinPageKey(PinPage page) {
     switch (page) {
@@ -361,6 +630,7 @@ Board BoardOf(const Project& project) {
     if (board.pages.dma)
         WarnDma(project, board, board.warnings);
     WarnRtc(project, board, board.warnings);
+    WarnTimer(project, board, board.warnings);
     return board;
 }
 

@@ -58,7 +58,7 @@ struct ClockedPeripheral {
 };
 
 // Whom a pin other than a GPIO group's serves.
-enum class PinRole { Boot1, Swd, Jtag, Hse, Usb, Usart, Lse };
+enum class PinRole { Boot1, Swd, Jtag, Hse, Usb, Usart, Lse, Timer };
 
 // A pin a page or the chip takes.
 struct PinClaim {
@@ -67,19 +67,23 @@ struct PinClaim {
     char port = 0;               // 0: the pin has no GPIO (OSC_IN of the large packages)
     int bit = 0;
     std::string_view packagePin; // by name where it has no GPIO: "OSC_IN"
-    std::string function;        // "USART1_TX"
+    std::string function; // "USART1_TX", "TIM2_CH1 (частичный ремап 1, AFIO_MAPR TIM2_REMAP = 1)"
 };
 
 enum class DmaDirection { MemoryToPeripheral, PeripheralToMemory };
 
-// One DMA channel the firmware sets up.
+// One DMA channel the firmware sets up (the DMA page's), or a request a
+// timer raises (UDE) on the channel the manual routes it to.
 struct DmaRequestUse {
+    int controller = 1; // DMA1; DMA2 for TIM5, TIM8 and TIM6/TIM7 of the high-density parts
     int channel = 0;
-    std::string request;    // "USART1_TX"
+    std::string request;    // "USART1_TX", "TIM2_UP"
     std::string peripheral; // "USART1", "ADC1", "TIM2"
-    DmaDirection direction = DmaDirection::MemoryToPeripheral;
+    // A timer's request has none: the channel's direction is whoever sets it up.
+    std::optional<DmaDirection> direction = DmaDirection::MemoryToPeripheral;
     std::string buffer;   // the buffer its code defines ("BuffTxd"), empty where none
     long bufferBytes = 0; // its size in RAM
+    PinPage page = PinPage::Dma;
 };
 
 // One interrupt a page's code enables.
@@ -97,6 +101,9 @@ enum class WarningKind {
     RamOverflow,      // the DMA buffers and the stack do not fit the RAM
     DirectionAgainst, // a DMA direction against its request
     ClockOffEarly,    // a USART switched off before its CR1 is set
+    PlanRefused,      // a timer's numbers its clock or its kind cannot give
+    SharedVector,     // two timers' handlers of one interrupt vector: the code would define it twice
+    SharedDmaChannel, // a timer's DMA request on a channel the DMA page sets up for another
 };
 
 struct BoardWarning {
@@ -130,6 +137,18 @@ std::vector<BoardWarning> BoardWarnings(const Project& project);
 
 // The warnings of one page, in order.
 std::vector<BoardWarning> WarningsOf(const std::vector<BoardWarning>& warnings, PinPage page);
+
+// The timers the device has, as a list to name them by: "TIM1–TIM4, TIM6".
+std::string DeviceTimersText(const firmware::Device& device);
+
+// Why the device has no such timer ("TIM5: нет у STM32F103C8 — у него
+// TIM1–TIM4"), or nothing when it has.
+std::optional<std::string> TimerMissing(const firmware::Device& device, int timer);
+
+// Why the project's timers' code cannot be one file: two of them define the
+// handler of one shared vector (TIM1's update and TIM16 on the value line),
+// or nothing. Of the timer list itself, whether or not the firmware holds it.
+std::optional<std::string> SharedTimerVector(const Project& project);
 
 // The peripheral a DMA request serves: "USART1" of "USART1_TX", "ADC1",
 // "TIM2" of "TIM2_CH3", "SPI1" of "SPI/I2SR_RX".

@@ -193,10 +193,20 @@ std::vector<PinConflict> FindConflicts(const Setting& s) {
     for (const PinClaim& claim : s.claims) {
         if (claim.port == 0)
             continue;
-        // USART3 on a package without PB10, LSE on one without PC14.
+        // USART3 on a package without PB10, LSE on one without PC14, TIM4's remap on one without port D.
         if (claim.page && s.indexOf(claim.port, claim.bit) < 0)
             AddSingle(found, s, ConflictKind::MissingPin, *claim.page, claim.port, claim.bit,
                       NotInPackage(PortPinName(claim.port, claim.bit), device));
+        // No page switches SWJ: JTAG keeps PA15, PB3 and PB4, which TIM2's and
+        // TIM3's remaps move channels to.
+        if (claim.role == PinRole::Timer)
+            for (const PinClaim& debug : s.claims)
+                if (!debug.page && (debug.role == PinRole::Jtag || debug.role == PinRole::Swd) &&
+                    debug.port == claim.port && debug.bit == claim.bit)
+                    AddSingle(found, s, ConflictKind::DebugPin, PinPage::Timer, claim.port, claim.bit,
+                              PortPinName(claim.port, claim.bit) + ": вывод отладчика " + debug.function +
+                                  " — " + claim.function +
+                                  " на нём не выйдет, пока включён JTAG (SWJ_CFG в AFIO_MAPR)");
         const PinGroup* group = groupAt(claim.port, claim.bit);
         if (!group)
             continue;
@@ -237,8 +247,11 @@ std::vector<PinConflict> FindConflicts(const Setting& s) {
         for (std::size_t j = 0; j < i; ++j) {
             const PinClaim& first = s.claims[j];
             const PinClaim& second = s.claims[i];
-            if (!first.page || !second.page || *first.page == *second.page || first.port == 0 ||
-                first.port != second.port || first.bit != second.bit)
+            // Two timer signals on one pin are two users of it (two timers, or TIM15's CH2 and CH1N
+            // on its remap); one page's other instances never share a pin.
+            const bool twoTimers = first.role == PinRole::Timer && second.role == PinRole::Timer;
+            if (!first.page || !second.page || (*first.page == *second.page && !twoTimers) ||
+                first.port == 0 || first.port != second.port || first.bit != second.bit)
                 continue;
             const std::string pin = PortPinName(first.port, first.bit);
             PinConflict conflict{
@@ -299,8 +312,9 @@ std::vector<PinConflict> FindConflicts(const Setting& s) {
         const bool claimed = std::any_of(s.claims.begin(), s.claims.end(), [&](const PinClaim& claim) {
             return claim.port == input.port && claim.bit == input.pin;
         });
+        // The USART's and the timers' code clock the ports of their pins.
         const bool usartClocks = std::any_of(s.claims.begin(), s.claims.end(), [&](const PinClaim& claim) {
-            return claim.role == PinRole::Usart && claim.port == input.port;
+            return (claim.role == PinRole::Usart || claim.role == PinRole::Timer) && claim.port == input.port;
         });
         const std::string reads = PortPinName(input.port, input.pin) + ": «Чтение данных» " + input.name;
         if (!portGrouped && !usartClocks)
@@ -394,7 +408,7 @@ PinMap MapPins(const Project& project) {
                 pin.uses.push_back({PinPage::Gpio, std::move(function)});
             }
         }
-        for (const PinPage page : {PinPage::Clock, PinPage::Usart, PinPage::Rtc})
+        for (const PinPage page : {PinPage::Clock, PinPage::Usart, PinPage::Rtc, PinPage::Timer})
             for (const PinClaim& claim : s.claims) {
                 if (claim.page != page)
                     continue;

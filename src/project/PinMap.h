@@ -35,8 +35,10 @@ struct PackagePin {
 
 // SharedPin has a note on the port page and one on the other page, each
 // going to the other. The rest are one page's own and have a single note
-// with nowhere to go: MissingPin on the page that wants the pin (Порты, USART
-// or RTC), the others on Порты.
+// with nowhere to go: MissingPin on the page that wants the pin (Порты, USART,
+// RTC or Таймеры), DebugPin on the page that puts a pin of the debug port to
+// use (Порты or Таймеры), the others on Порты. Two timers on one pin are a
+// SharedPin of Таймеры with itself.
 enum class ConflictKind {
     SharedPin,   // two users want one pin
     MissingPin,  // the package has no such pin

@@ -540,12 +540,7 @@ inline constexpr GeneratedFile kRtcFiles[] = {
      {6, "//RTC: своя область тактирования", InitResult::Kept}},
 };
 inline constexpr GeneratedFile kTimerFiles[] = {
-    {"timer.c",
-     [](const Project& p) {
-         return InstancesCode(
-             EachInstance(p.timers, [&p](const timer::TimerSettings& t) { return TimerCodeOf(p, t); }));
-     },
-     {5, "//Таймеры: PSC и ARR считаны от тактирования, выводы после портов"}},
+    {"timer.c", TimersFileCode, {5, "//Таймеры: PSC и ARR считаны от тактирования, выводы после портов"}},
 };
 
 // A page of the window: its page widget's objectName and the tab's caption.

@@ -147,6 +147,15 @@ Result<text::DefinedCode> InstancesCode(const std::vector<Result<text::DefinedCo
     return code;
 }
 
+Result<text::DefinedCode> TimersFileCode(const Project& project) {
+    if (const std::optional<std::string> shared = SharedTimerVector(project))
+        return Result<text::DefinedCode>::failure(*shared);
+    std::vector<Result<text::DefinedCode>> texts;
+    for (const timer::TimerSettings& settings : project.timers)
+        texts.push_back(TimerCodeOf(project, settings));
+    return InstancesCode(texts);
+}
+
 ProjectTexts GenerateProject(const Project& project) {
     const text::CmsisHeader header = project.options.header;
     ProjectTexts texts;

@@ -54,6 +54,9 @@ Result<const timer::TimerFacts*> TimerFactsOf(const Project& project, int timerN
 clock::Frequency TimerClockOf(const Project& project, const timer::TimerFacts& facts);
 Result<text::DefinedCode> TimerCodeOf(const Project& project, const timer::TimerSettings& settings);
 Result<Lines> TimerLines(const Project& project, const timer::TimerSettings& settings);
+// timer.c: every timer's text in list order; refused where two of them
+// would define one shared vector's handler (SharedTimerVector).
+Result<text::DefinedCode> TimersFileCode(const Project& project);
 template <class Code> Result<text::DefinedCode> DefinedCodeOf(const Result<Code>& code) {
     if (!code)
         return Result<text::DefinedCode>::failure(code.error());

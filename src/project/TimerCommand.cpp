@@ -3,9 +3,11 @@
 #include "project/Arguments.h"
 #include "project/Board.h"
 #include "project/CommandLine.h"
+#include "project/Firmware.h"
 #include "project/ProjectFile.h"
 #include "text/MessageText.h"
 #include "text/NumberText.h"
+#include "timer/TimerFacts.h"
 #include "timer/TimerSolver.h"
 
 #include <algorithm>
@@ -31,7 +33,8 @@ const char* const kTimerHelp =
     "  --clock МГЦ     частота таймера TIMxCLK (до 1000 МГц, целое число герц)\n"
     "  --project ПРОЕКТ --timer N  TIMxCLK таймера N (1…17) из тактирования проекта:\n"
     "                  PCLK шины таймера, если её делитель 1, иначе 2 × PCLK (TIM1,\n"
-    "                  TIM8–TIM11, TIM15–TIM17 на APB2, остальные на APB1)\n"
+    "                  TIM8, TIM15–TIM17 на APB2, остальные на APB1); таймер, которого\n"
+    "                  нет у устройства проекта (firmware.device), — код 2\n"
     "  --frequency ГЦ  нужная частота обновления, например 7000 или 0,01\n"
     "  --period С      или нужный период в секундах, например 0,001\n"
     "                  (числа — цифры с «,» или «.», без знака и порядка, до 12 значащих\n"
@@ -66,19 +69,16 @@ std::optional<int> TimerNamed(std::string name) {
     return static_cast<int>(*n);
 }
 
-bool OnApb2(int timer) {
-    return timer == 1 || (timer >= 8 && timer <= 11) || timer >= 15;
-}
-
 struct TimerClock {
     clock::Frequency clock;
     std::string said; // how it was come by, for the first line
 };
 
 // TIMxCLK of the timer on the project's board, with the ×2 rule said.
-TimerClock ProjectTimerClock(const Project& project, int timer) {
+TimerClock ProjectTimerClock(const Project& project, const timer::TimerFacts& facts) {
     const clock::TreeClocks clocks = BoardClockTree(project).clocks;
-    const bool apb2 = OnApb2(timer);
+    const int timer = facts.number;
+    const bool apb2 = facts.bus == timer::Bus::APB2;
     const clock::Frequency& pclk = apb2 ? clocks.pclk2 : clocks.pclk1;
     const clock::Frequency& timClk = apb2 ? clocks.timClk2 : clocks.timClk1;
     const std::string bus = apb2 ? "2" : "1";
@@ -157,7 +157,14 @@ int RunTimer(const std::vector<std::string>& args, std::ostream& out, std::ostre
             err << "vornesk timer: " << project.error() << "\n";
             return kExitBadInput;
         }
-        timerClock = ProjectTimerClock(*project, *timerNumber);
+        // The timer of the firmware's device: one it lacks has no clock to solve for.
+        const firmware::Device& device = ProjectDevice(*project);
+        if (const std::optional<std::string> missing = TimerMissing(device, *timerNumber)) {
+            err << "vornesk timer: " << text::ShownPath(value("--project")) << ": " << *missing << "\n";
+            return kExitBadInput;
+        }
+        timerClock =
+            ProjectTimerClock(*project, *timer::FindTimer(device.line, "TIM" + std::to_string(*timerNumber)));
     }
 
     const bool pwm = parsed->has("--pwm");

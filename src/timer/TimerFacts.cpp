@@ -159,15 +159,16 @@ std::vector<TimerMapping> Tim8Mappings() {
 }
 
 // The value line's own timers remap in AFIO_MAPR2, one bit each, and only
-// their channels move: the complementary output and the break stay.
+// their channels move: the complementary output and the break stay. The
+// datasheet puts TIM15_CH1N on PB15, where the remap puts CH2 as well.
 std::vector<TimerMapping> Tim15Mappings() {
     return {
-        {kDefault, "", "", 0, {{S::CH1, 'A', 2}, {S::CH2, 'A', 3}, {S::CH1N, 'A', 1}, {S::BKIN, 'A', 9}}},
+        {kDefault, "", "", 0, {{S::CH1, 'A', 2}, {S::CH2, 'A', 3}, {S::CH1N, 'B', 15}, {S::BKIN, 'A', 9}}},
         {kRemap,
          "AFIO_MAPR2",
          "TIM15_REMAP",
          1,
-         {{S::CH1, 'B', 14}, {S::CH2, 'B', 15}, {S::CH1N, 'A', 1}, {S::BKIN, 'A', 9}}},
+         {{S::CH1, 'B', 14}, {S::CH2, 'B', 15}, {S::CH1N, 'B', 15}, {S::BKIN, 'A', 9}}},
     };
 }
 
@@ -178,10 +179,11 @@ std::vector<TimerMapping> Tim16Mappings() {
     };
 }
 
+// TIM17's break is on PA10, as TIM15's is on PA9 (the datasheet's pin table).
 std::vector<TimerMapping> Tim17Mappings() {
     return {
-        {kDefault, "", "", 0, {{S::CH1, 'B', 9}, {S::CH1N, 'B', 7}, {S::BKIN, 'B', 4}}},
-        {kRemap, "AFIO_MAPR2", "TIM17_REMAP", 1, {{S::CH1, 'A', 7}, {S::CH1N, 'B', 7}, {S::BKIN, 'B', 4}}},
+        {kDefault, "", "", 0, {{S::CH1, 'B', 9}, {S::CH1N, 'B', 7}, {S::BKIN, 'A', 10}}},
+        {kRemap, "AFIO_MAPR2", "TIM17_REMAP", 1, {{S::CH1, 'A', 7}, {S::CH1N, 'B', 7}, {S::BKIN, 'A', 10}}},
     };
 }
 

@@ -28,6 +28,15 @@ Project ChannelOfAnotherUsart() {
     return p;
 }
 
+// TIM5 on the Blue Pill, which has TIM1-TIM4.
+Project TimerTheDeviceLacks() {
+    Project p;
+    p.clock.device = vornesk::project::DeviceLine::F103;
+    p.timers.emplace_back();
+    p.timers.back().timer = 5;
+    return p;
+}
+
 const char* kRefused = "vornesk generate: --strict: прошивка не сделает того, что задано, файлы не тронуты\n";
 
 TEST(GenerateWarnings, BoardWarningsWarnOrWithStrictRefuse) {
@@ -66,6 +75,18 @@ TEST(GenerateWarnings, BoardWarningsWarnOrWithStrictRefuse) {
          true,
          3,
          "vornesk generate: " + withoutUsartWarning + "\n" + kRefused},
+        {"a timer the device lacks, in a firmware",
+         TimerTheDeviceLacks(),
+         {},
+         true,
+         0,
+         "vornesk generate: предупреждение: TIM5: нет у STM32F103C8 — у него TIM1–TIM4\n"},
+        {"a timer the device lacks, --strict",
+         TimerTheDeviceLacks(),
+         {"--strict"},
+         false,
+         3,
+         "vornesk generate: TIM5: нет у STM32F103C8 — у него TIM1–TIM4\n" + std::string(kRefused)},
         {"--pages putting the USART back, --strict",
          withoutUsart,
          {"--strict", "--pages", "gpio,clock,usart,dma,rtc"},

@@ -147,7 +147,8 @@ TEST(TimerCommand, JsonReadsBackAsNumbers) {
 }
 
 TEST(TimerCommand, TakesTheTimerClockFromTheProjectWithTheDoublingOfADividingBus) {
-    // 72 MHz from an 8 MHz crystal; APB1 at 36 MHz, so its timers at 72.
+    // 72 MHz from an 8 MHz crystal; APB1 at 36 MHz, so its timers at 72. The
+    // high-density part has TIM8.
     Project p;
     p.clock.device = vornesk::project::DeviceLine::F103;
     p.clock.pllFromHse = true;
@@ -155,14 +156,34 @@ TEST(TimerCommand, TakesTheTimerClockFromTheProjectWithTheDoublingOfADividingBus
     p.clock.sysClk = vornesk::clock::SysClkSource::Pll;
     p.clock.apb1Divider = 2;
     p.clock.hseOn = p.clock.pllOn = true;
+    p.firmware.device = "STM32F103ZE";
     // The same with APB2 at 18 MHz.
     Project slowApb2 = p;
     slowApb2.clock.apb2Divider = 4;
+    // The value line at 24 MHz, APB1 at 12 and APB2 at 6: the high-density part has TIM12-TIM17.
+    Project valueLine;
+    valueLine.clock.pllFromHse = true;
+    valueLine.clock.pllMul = 3;
+    valueLine.clock.sysClk = vornesk::clock::SysClkSource::Pll;
+    valueLine.clock.apb1Divider = 2;
+    valueLine.clock.apb2Divider = 4;
+    valueLine.firmware.device = "STM32F100ZE";
+    // The Blue Pill and the low-density value line: no TIM5 and above, no TIM4.
+    Project bluePill = p;
+    bluePill.firmware.device = "STM32F103C8";
+    Project lowDensity = valueLine;
+    lowDensity.firmware.device = "STM32F100C4";
     TempDir dir;
-    const fs::path fast = dir.path / "fast.vornesk";
-    const fs::path slow = dir.path / "slow.vornesk";
-    ASSERT_TRUE(vornesk::project::SaveProject(fast.string(), p).ok());
-    ASSERT_TRUE(vornesk::project::SaveProject(slow.string(), slowApb2).ok());
+    const auto saved = [&](const char* name, const Project& project) {
+        const fs::path path = dir.path / name;
+        EXPECT_TRUE(vornesk::project::SaveProject(path.string(), project).ok());
+        return path;
+    };
+    const fs::path fast = saved("fast.vornesk", p);
+    const fs::path slow = saved("slow.vornesk", slowApb2);
+    const fs::path f100 = saved("f100.vornesk", valueLine);
+    const fs::path c8 = saved("c8.vornesk", bluePill);
+    const fs::path c4 = saved("c4.vornesk", lowDensity);
 
     const struct {
         fs::path project;
@@ -172,13 +193,13 @@ TEST(TimerCommand, TakesTheTimerClockFromTheProjectWithTheDoublingOfADividingBus
     } cases[] = {
         {fast, "2", "TIM2 на APB1: TIMxCLK = 2 × PCLK1 (36 МГц, делитель APB1 не 1) = 72 МГц; нужно 1 кГц\n",
          1},
-        {fast, "TIM14",
-         "TIM14 на APB1: TIMxCLK = 2 × PCLK1 (36 МГц, делитель APB1 не 1) = 72 МГц; нужно 1 кГц\n", 1},
         {fast, "tim1", "TIM1 на APB2: TIMxCLK = PCLK2 = 72 МГц; нужно 1 кГц\n", 1},
         {slow, "8", "TIM8 на APB2: TIMxCLK = 2 × PCLK2 (18 МГц, делитель APB2 не 1) = 36 МГц; нужно 1 кГц\n",
          0},
-        {slow, "17",
-         "TIM17 на APB2: TIMxCLK = 2 × PCLK2 (18 МГц, делитель APB2 не 1) = 36 МГц; нужно 1 кГц\n", 0},
+        {f100, "TIM14",
+         "TIM14 на APB1: TIMxCLK = 2 × PCLK1 (12 МГц, делитель APB1 не 1) = 24 МГц; нужно 1 кГц\n", 0},
+        {f100, "17", "TIM17 на APB2: TIMxCLK = 2 × PCLK2 (6 МГц, делитель APB2 не 1) = 12 МГц; нужно 1 кГц\n",
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.timer);
@@ -189,6 +210,27 @@ TEST(TimerCommand, TakesTheTimerClockFromTheProjectWithTheDoublingOfADividingBus
         const ProcessRun json =
             Timer({"--project", c.project.string(), "--timer", c.timer, "--frequency", "1000", "--json"});
         EXPECT_EQ(nlohmann::json::parse(json.out).at("psc"), c.psc);
+    }
+
+    // A timer of the other line, or of a larger part of the line, has no clock on this board.
+    const struct {
+        fs::path project;
+        const char* timer;
+        const char* why;
+    } absent[] = {
+        {c8, "5", "TIM5: нет у STM32F103C8 — у него TIM1–TIM4\n"},
+        {c8, "TIM15", "TIM15: нет у STM32F103C8 — у него TIM1–TIM4\n"},
+        {fast, "12", "TIM12: нет у STM32F103ZE — у него TIM1–TIM8\n"},
+        {f100, "8", "TIM8: нет у STM32F100ZE — у него TIM1–TIM7, TIM12–TIM17\n"},
+        {c4, "4", "TIM4: нет у STM32F100C4 — у него TIM1–TIM3, TIM6, TIM7, TIM15–TIM17\n"},
+    };
+    for (const auto& c : absent) {
+        SCOPED_TRACE(c.timer);
+        const ProcessRun run =
+            Timer({"--project", c.project.string(), "--timer", c.timer, "--frequency", "1"});
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.out.empty()) << run.out;
+        EXPECT_TRUE(run.err.ends_with(c.why)) << run.err;
     }
 
     for (const char* timer : {"0", "18", "TIM", "2a", "+2", "002"}) {

@@ -80,7 +80,7 @@ struct Sandbox {
     Sandbox() {
         const std::string board = ReadText(fs::path(VORNESK_FIXTURES_DIR) / "project" / "board.vornesk");
         WriteText(project, board);
-        const std::string noRtc = Replaced(board, "\"rtc\": true\n  }", "\"rtc\": false\n  }");
+        const std::string noRtc = Replaced(board, "\"rtc\": true,\n", "\"rtc\": false,\n");
         WriteText(other, Replaced(noRtc, "\"device\": \"\"", "\"device\": \"STM32F103RB\""));
         WriteText(sameName, noRtc);
         WriteText(dir / "outside.txt", "not to be touched\n");

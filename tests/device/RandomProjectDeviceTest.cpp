@@ -23,6 +23,7 @@
 #include "project/ProjectFile.h"
 #include "project/ProjectLimits.h"
 #include "project/ProjectSubjects.h"
+#include "timer/TimerFacts.h"
 #include "usart/BaudRate.h"
 
 #include <gtest/gtest.h>
@@ -237,6 +238,35 @@ Project DrawProject(std::mt19937_64& random, std::size_t index) {
         if (random() % 8 != 0)
             d.readFromMemory = dma::IsTransmitRequest(d.request);
     }
+    // Each timer once and one the device has; its use one its kind serves,
+    // on the channels it has (PWM's each once), mostly on its default pins.
+    std::vector<timer::DeviceTimer> timers = timer::TimersOf(project::ProjectDevice(p));
+    std::shuffle(timers.begin(), timers.end(), random);
+    if (p.timers.size() > timers.size())
+        p.timers.resize(timers.size());
+    for (std::size_t i = 0; i < p.timers.size(); ++i) {
+        timer::TimerSettings& t = p.timers[i];
+        const timer::TimerFacts& facts = *timers[i].facts;
+        t.timer = facts.number;
+        t.remap = facts.mappings.empty() || random() % 4 != 0
+                      ? 0
+                      : static_cast<int>(facts.mappings[random() % facts.mappings.size()].value);
+        if (facts.channels == 0 || (t.use == timer::TimerUse::Encoder && facts.channels < 2))
+            t.use = timer::TimerUse::TimeBase;
+        t.captureChannel = 1 + static_cast<int>(random() % std::min(2, std::max(facts.channels, 1)));
+        std::vector<int> free;
+        for (int channel = 1; channel <= facts.channels; ++channel)
+            free.push_back(channel);
+        std::shuffle(free.begin(), free.end(), random);
+        if (t.channels.size() > free.size())
+            t.channels.resize(free.size());
+        if (t.channels.empty() && !free.empty())
+            t.channels.emplace_back();
+        for (std::size_t c = 0; c < t.channels.size(); ++c) {
+            t.channels[c].channel = free[c];
+            t.channels[c].complementary = t.channels[c].complementary && free[c] <= facts.complementary;
+        }
+    }
     return p;
 }
 
@@ -429,6 +459,23 @@ std::vector<Coverage> CoverageRows() {
                                        return r.source == value;
                                    });
                         }});
+    const auto timers = [](const Project& p, const std::function<bool(const timer::TimerSettings&)>& has) {
+        return Chosen(p, "timer") && AnyOf(p.timers, has);
+    };
+    for (const auto& use : project::kTimerUses)
+        rows.push_back({"a timer's " + std::string(use.name) + " in the firmware",
+                        [timers, value = use.value](const Project& p) {
+                            return timers(p,
+                                          [value](const timer::TimerSettings& t) { return t.use == value; });
+                        }});
+    rows.push_back({"a timer on remapped pins", [timers](const Project& p) {
+                        return timers(p, [](const timer::TimerSettings& t) { return t.remap != 0; });
+                    }});
+    rows.push_back({"a timer's update request", [timers](const Project& p) {
+                        return timers(p, [](const timer::TimerSettings& t) { return t.updateDma; });
+                    }});
+    rows.push_back(
+        {"two timers", [](const Project& p) { return Chosen(p, "timer") && p.timers.size() > 1; }});
     return rows;
 }
 

@@ -95,7 +95,8 @@ const TreeCase kTrees[] = {
     // The console on USART2, on the smallest RAM QEMU's board runs (the qemu target's test).
     {"f100_usart2", nullptr, "STM32F100C6", "stm32f10x.h", false, "USART2_IRQHandler"},
     // Two USARTs with interrupts, two channels of transmit buffers, two
-    // outputs and two inputs, and an RTC page with no RTC (its file empty).
+    // outputs and two inputs, an RTC page with no RTC (its file empty), and
+    // two timers: TIM2's PWM on two channels and TIM3's 1 kHz interrupt.
     {"two_of_each", nullptr, "STM32F103C8", "stm32f1xx.h", true, "USART1_IRQHandler"},
     // Three serial links on QEMU's board: the console on USART1, USART2 and a
     // transmit-only USART3 greeted by the default main.c, each with a channel.
@@ -403,7 +404,8 @@ std::vector<std::string> CallsOf(const std::string& init) {
 // Several instances in one firmware: each defines its own names (the second
 // transmit buffer takes its channel's number), each action is a function of
 // its name, and VorneskInit calls every USART's and channel's set-up, the
-// USARTs first, and the outputs that run at start only.
+// USARTs first, the timers after the channels, and the outputs that run at
+// start only.
 TEST(FirmwareTreeInstances, TwoOfEachLinkWithNamesOfTheirOwn) {
     const std::optional<DeviceToolchain> tools = FindDeviceToolchain();
     if (!tools)
@@ -419,13 +421,15 @@ TEST(FirmwareTreeInstances, TwoOfEachLinkWithNamesOfTheirOwn) {
           "void StartDMAChannel4(unsigned int LengthBufer);",
           "void StartDMAChannel7(unsigned int LengthBufer);", "void DMA1_Channel4_IRQHandler(void);",
           "unsigned char GetStateDMAChannel7(void);", "void LedOn(void);", "void LedOff(void);",
-          "uint32_t ButtonPressed(void);", "uint32_t ButtonLevel(void);"}) {
+          "uint32_t ButtonPressed(void);", "uint32_t ButtonLevel(void);", "void TIM2_Init(void);",
+          "void TIM3_Init(void);"}) {
         const std::size_t at = header.find(function);
         EXPECT_NE(at, std::string::npos) << function << ":\n" << header;
         EXPECT_EQ(header.find(function, at + 1), std::string::npos) << function << " twice:\n" << header;
     }
-    for (const char* name : {"USART1_Init", "USART2_Init", "USART1_TX_DMA_Init", "USART2_TX_DMA_Init",
-                             "LedOn", "USART1_IRQHandler", "USART2_IRQHandler", "DMA1_Channel4_IRQHandler"})
+    for (const char* name :
+         {"USART1_Init", "USART2_Init", "USART1_TX_DMA_Init", "USART2_TX_DMA_Init", "LedOn",
+          "USART1_IRQHandler", "USART2_IRQHandler", "DMA1_Channel4_IRQHandler", "TIM2_Init", "TIM3_Init"})
         EXPECT_TRUE(Defines(image.symbols, name)) << name << ":\n" << image.symbols;
     for (const char* buffer : {"BuffTxd", "BuffTxd7"})
         EXPECT_TRUE(
@@ -434,9 +438,9 @@ TEST(FirmwareTreeInstances, TwoOfEachLinkWithNamesOfTheirOwn) {
             << image.symbols;
 
     const std::string init = ReadText(temp.path / "generated" / "vornesk_init.c");
-    EXPECT_EQ(CallsOf(init),
-              (std::vector<std::string>{"InitClk", "GpioConfig", "LedOn", "USART1_Init", "USART2_Init",
-                                        "USART1_TX_DMA_Init", "USART2_TX_DMA_Init"}))
+    EXPECT_EQ(CallsOf(init), (std::vector<std::string>{"InitClk", "GpioConfig", "LedOn", "USART1_Init",
+                                                       "USART2_Init", "USART1_TX_DMA_Init",
+                                                       "USART2_TX_DMA_Init", "TIM2_Init", "TIM3_Init"}))
         << init;
     // Each USART's rate set again for HSI after its own init, should HSE not start.
     for (const char* line : {"  USART1_Init();", "  if (!clockAsSet) USART1->BRR = 0x0045;",
@@ -463,10 +467,10 @@ TEST(FirmwareTreeInstances, ThreeUsartsTreeListsItsFilesAndSetsUpTheUsartsFirst)
     ASSERT_GE(list.size(), 2u);
     const std::set<std::string> listed(list.begin() + 2, list.end());
     // The pages of its firmware section (no RTC: no rtc.c; no input action:
-    // gpio_input.c with its include alone), the header, the init, the startup,
+    // gpio_input.c with its include alone; no timer: timer.c likewise), the header, the init, the startup,
     // the linker script, the CMake list and the register header.
     EXPECT_EQ(listed, (std::set<std::string>{"gpio_config.c", "gpio_output.c", "gpio_input.c", "clock.c",
-                                             "usart.c", "dma.c", "vornesk.h", "vornesk_init.c",
+                                             "usart.c", "dma.c", "timer.c", "vornesk.h", "vornesk_init.c",
                                              "startup_stm32f10x.c", "STM32F100RB.ld", "vornesk.cmake",
                                              "cmsis/stm32f10x.h", "cmsis/vornesk_registers.h"}));
     std::set<std::string> written;

@@ -8,6 +8,7 @@
 #include "project/ProjectLimits.h"
 #include "project/ProjectSamples.h"
 #include "project/ProjectTexts.h"
+#include "timer/TimerSolver.h"
 
 #include <gtest/gtest.h>
 
@@ -325,3 +326,196 @@ TEST(Board, ClocksRequestsAndInterruptsOfEveryPage) {
 }
 
 } // namespace
+
+namespace {
+
+using vornesk::timer::TimerSettings;
+using vornesk::timer::TimerUse;
+
+// A board of the device with nothing but its timers.
+Project TimersOn(const char* device, std::vector<TimerSettings> timers) {
+    Project p;
+    if (std::string_view(device).starts_with("STM32F103"))
+        p.clock.device = vornesk::project::DeviceLine::F103;
+    p.firmware.device = device;
+    p.firmware.gpio = false;
+    p.usarts.clear();
+    p.dmaChannels.clear();
+    p.rtcs.clear();
+    p.timers = std::move(timers);
+    return p;
+}
+
+TimerSettings Timer(int number, TimerUse use, const std::function<void(TimerSettings&)>& change = {}) {
+    TimerSettings t;
+    t.timer = number;
+    t.use = use;
+    if (change)
+        change(t);
+    return t;
+}
+
+vornesk::timer::PwmChannel Pwm(int channel, bool complementary = false) {
+    vornesk::timer::PwmChannel c;
+    c.channel = channel;
+    c.complementary = complementary;
+    return c;
+}
+
+// What the board holds of the timer page, one line each.
+struct TimerPart {
+    std::string claims, clocked, dma, irqs, warnings;
+};
+
+TimerPart TimerPartOf(const Project& project) {
+    const vornesk::project::Board board = vornesk::project::BoardOf(project);
+    TimerPart part;
+    for (const auto& claim : board.claims)
+        if (claim.page == PinPage::Timer)
+            part.claims +=
+                std::string("P") + claim.port + std::to_string(claim.bit) + " " + claim.function + "\n";
+    for (const auto& c : board.clocked)
+        if (c.page == PinPage::Timer)
+            part.clocked += c.name + " " + c.register_ + "\n";
+    for (const auto& use : board.dmaRequests)
+        if (use.page == PinPage::Timer)
+            part.dma += "DMA" + std::to_string(use.controller) + " " + std::to_string(use.channel) + " " +
+                        use.request + "\n";
+    for (const auto& irq : board.interrupts)
+        if (irq.page == PinPage::Timer)
+            part.irqs += irq.irq + " " + std::to_string(irq.number) + " " + irq.handler + "\n";
+    part.warnings = Describe(board.warnings);
+    return part;
+}
+
+} // namespace
+
+// Each timer's pins on the mapping of its remap, the clocks its code starts,
+// the update request UDE raises, the interrupt its use enables, and what the
+// chip cannot do as the page says.
+TEST(BoardTimers, PinsClocksRequestsInterruptsAndWarningsOfEachUse) {
+    const auto pwm = [](std::vector<vornesk::timer::PwmChannel> channels, int remap = 0) {
+        return [channels, remap](TimerSettings& t) {
+            t.channels = channels;
+            t.remap = remap;
+        };
+    };
+    const struct {
+        const char* name;
+        Project project;
+        TimerPart expected;
+    } cases[] = {
+        {"TIM2's PWM on CH1 and CH2 and TIM3's tick on the Blue Pill",
+         TimersOn("STM32F103C8", {Timer(2, TimerUse::Pwm, pwm({Pwm(1), Pwm(2)})), Timer(3, TimerUse::TimeBase)}),
+         {"PA0 TIM2_CH1\nPA1 TIM2_CH2\n", "GPIOA APB2ENR\nTIM2 APB1ENR\nTIM3 APB1ENR\n", "",
+          "TIM3_IRQn 29 TIM3_IRQHandler\n", ""}},
+        {"TIM1's CH1 and its complementary output on the partial remap, CH4 without one",
+         TimersOn("STM32F103C8", {Timer(1, TimerUse::Pwm, pwm({Pwm(1, true), Pwm(4, true)}, 1))}),
+         {"PA8 TIM1_CH1 (частичный ремап, AFIO_MAPR TIM1_REMAP = 1)\n"
+          "PA7 TIM1_CH1N (частичный ремап, AFIO_MAPR TIM1_REMAP = 1)\n"
+          "PA11 TIM1_CH4 (частичный ремап, AFIO_MAPR TIM1_REMAP = 1)\n",
+          "GPIOA APB2ENR\nAFIO APB2ENR\nTIM1 APB2ENR\n", "", "", ""}},
+        {"TIM3's encoder on its full remap, asking DMA1 at each update",
+         TimersOn("STM32F103RB", {Timer(3, TimerUse::Encoder, [](TimerSettings& t) {
+                      t.remap = 3;
+                      t.updateDma = true;
+                  })}),
+         {"PC6 TIM3_CH1 (полный ремап, AFIO_MAPR TIM3_REMAP = 3)\nPC7 TIM3_CH2 (полный ремап, AFIO_MAPR "
+          "TIM3_REMAP = 3)\n",
+          "GPIOC APB2ENR\nAFIO APB2ENR\nTIM3 APB1ENR\n", "DMA1 3 TIM3_UP\n", "", ""}},
+        {"capture on TI2 of TIM1 with its interrupt: the capture/compare line",
+         TimersOn("STM32F103C8", {Timer(1, TimerUse::Capture, [](TimerSettings& t) { t.captureChannel = 2; })}),
+         {"PA9 TIM1_CH2\n", "GPIOA APB2ENR\nTIM1 APB2ENR\n", "", "TIM1_CC_IRQn 27 TIM1_CC_IRQHandler\n", ""}},
+        {"TIM1's and TIM8's ticks on the STM32F103: lines of their own",
+         TimersOn("STM32F103ZE", {Timer(1, TimerUse::TimeBase), Timer(8, TimerUse::TimeBase)}),
+         {"", "TIM1 APB2ENR\nTIM8 APB2ENR\n", "",
+          "TIM1_UP_IRQn 25 TIM1_UP_IRQHandler\nTIM8_UP_IRQn 44 TIM8_UP_IRQHandler\n", ""}},
+        {"the value line's TIM6 tick asking for DMA, and TIM17's capture",
+         TimersOn("STM32F100RB", {Timer(6, TimerUse::TimeBase, [](TimerSettings& t) { t.updateDma = true; }),
+                                  Timer(17, TimerUse::Capture, [](TimerSettings& t) { t.remap = 1; })}),
+         {"PA7 TIM17_CH1 (ремап, AFIO_MAPR2 TIM17_REMAP = 1)\n", "TIM6 APB1ENR\nGPIOA APB2ENR\nAFIO APB2ENR\nTIM17 APB2ENR\n",
+          "DMA1 3 TIM6_UP\n",
+          "TIM1_TRG_COM_TIM17_IRQn 26 TIM1_TRG_COM_TIM17_IRQHandler\nTIM6_DAC_IRQn 54 TIM6_DAC_IRQHandler\n", ""}},
+        {"TIM6 of the high-density value line asks DMA2",
+         TimersOn("STM32F100ZE", {Timer(6, TimerUse::TimeBase, [](TimerSettings& t) {
+                      t.updateDma = true;
+                      t.updateInterrupt = false;
+                  })}),
+         {"", "TIM6 APB1ENR\n", "DMA2 3 TIM6_UP\n", "", ""}},
+        {"PWM and the encoder without interrupts, a tick without its interrupt",
+         TimersOn("STM32F103C8", {Timer(4, TimerUse::Pwm), Timer(2, TimerUse::Encoder),
+                                  Timer(3, TimerUse::TimeBase, [](TimerSettings& t) { t.updateInterrupt = false; })}),
+         {"PB6 TIM4_CH1\nPA0 TIM2_CH1\nPA1 TIM2_CH2\n", "GPIOB APB2ENR\nTIM4 APB1ENR\nGPIOA APB2ENR\nTIM2 APB1ENR\nTIM3 APB1ENR\n",
+          "", "", ""}},
+        {"timers the device lacks: TIM5 of the line, TIM8 of the other line",
+         TimersOn("STM32F103C8", {Timer(5, TimerUse::Pwm)}),
+         {"PA0 TIM5_CH1\n", "GPIOA APB2ENR\n", "", "",
+          "2 Таймеры: TIM5: нет у STM32F103C8 — у него TIM1–TIM4\n"}},
+        {"TIM8 on the value line", TimersOn("STM32F100RB", {Timer(8, TimerUse::Pwm)}),
+         {"", "", "", "", "2 Таймеры: TIM8: нет у STM32F100RB — у него TIM1–TIM4, TIM6, TIM7, TIM15–TIM17\n"}},
+        {"AFIO values the timers have not",
+         TimersOn("STM32F103ZE", {Timer(3, TimerUse::Pwm, pwm({Pwm(1)}, 1)),
+                                  Timer(6, TimerUse::TimeBase, [](TimerSettings& t) {
+                                      t.remap = 1;
+                                      t.updateInterrupt = false;
+                                  }),
+                                  Timer(8, TimerUse::Pwm, pwm({Pwm(1)}, 2))}),
+         {"", "TIM3 APB1ENR\nTIM6 APB1ENR\nTIM8 APB2ENR\n", "", "",
+          "2 Таймеры: TIM3: TIM3_REMAP = 1 не бывает — есть 0 (без ремапа), 2 (частичный ремап), 3 (полный "
+          "ремап)\n"
+          "2 Таймеры: TIM6: у таймера нет ни выводов, ни ремапа — значения ремапа 1 не бывает, только 0\n"
+          "2 Таймеры: TIM8: ремапа у таймера нет — значения ремапа 2 не бывает, только 0 (без ремапа)\n"}},
+        {"an update request where the timer has none",
+         TimersOn("STM32F100ZE", {Timer(12, TimerUse::Encoder, [](TimerSettings& t) { t.updateDma = true; })}),
+         {"PB14 TIM12_CH1\nPB15 TIM12_CH2\n", "GPIOB APB2ENR\nTIM12 APB1ENR\n", "", "",
+          "2 Таймеры: TIM12: запроса DMA по обновлению у таймера нет — UDE ничего не запросит\n"}},
+        {"TIM2's update request on the channel the DMA page sets up for USART3_TX",
+         [] {
+             Project p = TimersOn("STM32F103C8", {Timer(2, TimerUse::TimeBase, [](TimerSettings& t) {
+                                      t.updateDma = true;
+                                      t.updateInterrupt = false;
+                                  })});
+             p.usarts = {{}};
+             p.usarts.front().usart = 3;
+             p.dmaChannels = {Channel(2, "USART3_TX", true)};
+             return p;
+         }(),
+         {"", "TIM2 APB1ENR\n", "DMA1 2 TIM2_UP\n", "",
+          "8 Таймеры: TIM2: запрос TIM2_UP приходит в DMA1, канал 2, а этот канал страница DMA1 настраивает для "
+          "USART3_TX — канал получит оба запроса, и передачи USART3_TX пойдут и по обновлениям TIM2\n"}},
+        {"TIM1's update and TIM16 on the value line: one vector",
+         TimersOn("STM32F100RB", {Timer(1, TimerUse::TimeBase), Timer(16, TimerUse::TimeBase)}),
+         {"", "TIM1 APB2ENR\nTIM16 APB2ENR\n", "",
+          "TIM1_UP_TIM16_IRQn 25 TIM1_UP_TIM16_IRQHandler\nTIM1_UP_TIM16_IRQn 25 TIM1_UP_TIM16_IRQHandler\n",
+          "7 Таймеры: TIM1 и TIM16: у их прерываний один вектор, TIM1_UP_TIM16_IRQHandler, и timer.c определил бы "
+          "его дважды — оставьте прерывание одному из них и проверяйте в его обработчике флаги обоих\n"}},
+        {"TIM1's PWM beside TIM16's tick: TIM1 takes no line of TIM16's",
+         TimersOn("STM32F100RB", {Timer(1, TimerUse::Pwm), Timer(16, TimerUse::TimeBase)}),
+         {"PA8 TIM1_CH1\n", "GPIOA APB2ENR\nTIM1 APB2ENR\nTIM16 APB2ENR\n", "",
+          "TIM1_UP_TIM16_IRQn 25 TIM1_UP_TIM16_IRQHandler\n", ""}},
+        {"a rate that is no number: the plan's own reason",
+         TimersOn("STM32F103C8", {Timer(2, TimerUse::TimeBase, [](TimerSettings& t) {
+                      t.frequency = "";
+                      t.updateInterrupt = false;
+                  })}),
+         {"", "TIM2 APB1ENR\n", "", "",
+          "6 Таймеры: TIM2: " + vornesk::timer::TypedFrequency("").error() + "\n"}},
+        {"the timer page left out of the firmware",
+         [] {
+             Project p = TimersOn("STM32F100RB", {Timer(1, TimerUse::TimeBase), Timer(16, TimerUse::Capture),
+                                                  Timer(8, TimerUse::Pwm)});
+             p.firmware.timer = false;
+             return p;
+         }(),
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TimerPart found = TimerPartOf(c.project);
+        EXPECT_EQ(found.claims, c.expected.claims);
+        EXPECT_EQ(found.clocked, c.expected.clocked);
+        EXPECT_EQ(found.dma, c.expected.dma);
+        EXPECT_EQ(found.irqs, c.expected.irqs);
+        EXPECT_EQ(found.warnings, c.expected.warnings);
+    }
+}

@@ -3,6 +3,7 @@
 // the tree's ownership rules. That the files compile and run is proved by
 // tests/firmware and tests/qemu.
 
+#include "project/Board.h"
 #include "project/CodeFiles.h"
 #include "project/Firmware.h"
 #include "project/PinMap.h"
@@ -454,6 +455,53 @@ TEST(CodeFiles, APageWithoutCodeTakesTheHeaderAndInitWithIt) {
         const SourceFile& file = FileNamed(files, name);
         ASSERT_FALSE(file.bytes.ok()) << name;
         EXPECT_TRUE(Contains(file.bytes.error(), "4500000")) << file.bytes.error();
+    }
+}
+
+// On the value line TIM16's one interrupt is TIM1's update line: two timers
+// whose uses both define that handler make timer.c unbuildable, so neither
+// the code nor a firmware is written, and the reason is the board's warning.
+TEST(FirmwareFiles, TimersSharingAVectorAreRefusedWithTheBoardsReason) {
+    using vornesk::timer::TimerUse;
+    const auto valueLine = [](TimerUse first, TimerUse second, int secondTimer) {
+        Project p;
+        p.timers.resize(2);
+        p.timers[0].timer = 1;
+        p.timers[0].use = first;
+        p.timers[1].timer = secondTimer;
+        p.timers[1].use = second;
+        return p;
+    };
+    const struct {
+        const char* name;
+        Project project;
+        bool refused;
+    } cases[] = {
+        {"TIM1's tick and TIM16's", valueLine(TimerUse::TimeBase, TimerUse::TimeBase, 16), true},
+        {"TIM1's tick and TIM16's capture", valueLine(TimerUse::TimeBase, TimerUse::Capture, 16), true},
+        {"TIM1's PWM beside TIM16's tick", valueLine(TimerUse::Pwm, TimerUse::TimeBase, 16), false},
+        {"TIM1's tick beside TIM15's: the break line", valueLine(TimerUse::TimeBase, TimerUse::TimeBase, 15),
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<std::string> reason = vornesk::project::SharedTimerVector(c.project);
+        ASSERT_EQ(reason.has_value(), c.refused);
+        const auto warnings = vornesk::project::BoardWarnings(c.project);
+        EXPECT_EQ(std::count_if(
+                      warnings.begin(), warnings.end(),
+                      [&](const vornesk::project::BoardWarning& w) { return reason && w.text == *reason; }),
+                  c.refused ? 1 : 0);
+        const std::vector<SourceFile> code = CodeFiles(c.project, "p.vornesk");
+        const SourceFile& timers = FileNamed(code, "timer.c");
+        EXPECT_EQ(timers.bytes.ok(), !c.refused);
+        TempDir dir;
+        const auto files = FirmwareFiles(c.project, "p.vornesk", dir.path.string());
+        EXPECT_EQ(files.ok(), !c.refused);
+        if (c.refused) {
+            EXPECT_EQ(timers.bytes.error(), *reason);
+            EXPECT_EQ(files.error(), "timer.c: " + *reason);
+        }
     }
 }
 

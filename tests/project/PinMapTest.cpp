@@ -8,6 +8,7 @@
 #include "support/Golden.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <fstream>
 #include <map>
@@ -644,4 +645,139 @@ TEST(PinMap, TheReadmeShowsTheBluePillAsPrinted) {
     EXPECT_NE(
         readme.str().find("$ vornesk pins tests/fixtures/firmware/bluepill.vornesk\n" + printed + "```"),
         std::string::npos);
+}
+
+namespace {
+
+// The Blue Pill's board with its timers and groups alone: no USART, RTC or read.
+Project WithTimers(std::vector<vornesk::timer::TimerSettings> timers, std::vector<PinGroup> groups = {}) {
+    Project p = WithGroups(BluePill(), groups.empty() ? std::vector<PinGroup>{Group('C', 0, PinMode::Input)}
+                                                      : std::move(groups));
+    p.usarts.clear();
+    p.rtcs.clear();
+    p.timers = std::move(timers);
+    return p;
+}
+
+vornesk::timer::TimerSettings Timer(int number, vornesk::timer::TimerUse use, int remap = 0,
+                                    std::vector<int> channels = {1}) {
+    vornesk::timer::TimerSettings t;
+    t.timer = number;
+    t.use = use;
+    t.remap = remap;
+    t.channels.clear();
+    for (const int channel : channels)
+        t.channels.push_back({.channel = channel});
+    return t;
+}
+
+} // namespace
+
+// A timer's pin against each other user: a group, a USART, another timer,
+// the debug port; a pin the package lacks. A time base and a page the
+// firmware leaves out take none.
+TEST(PinConflicts, TimerPinsAgainstEveryOtherUser) {
+    using vornesk::timer::TimerUse;
+    Project withCts = WithTimers({Timer(2, TimerUse::Pwm)});
+    withCts.usarts = {{}};
+    withCts.usarts.front().usart = 2;
+    withCts.usarts.front().cts = true;
+    Project valueLine = WithTimers({Timer(3, TimerUse::Capture), Timer(13, TimerUse::Pwm)});
+    valueLine.clock.device = vornesk::project::DeviceLine::F100;
+    valueLine.firmware.device = "STM32F100ZE";
+    valueLine.clock.pllFromHse = false;
+    valueLine.clock.sysClk = vornesk::clock::SysClkSource::Hsi;
+    valueLine.clock.usbUsed = false;
+    Project leftOut = WithTimers({Timer(2, TimerUse::Pwm)}, {Group('A', 1, PinMode::Output2MHz)});
+    leftOut.firmware.timer = false;
+    const struct {
+        const char* name;
+        Project project;
+        std::string conflicts; // as Describe gives them
+    } cases[] = {
+        {"TIM2_CH1 on a group's output",
+         WithTimers({Timer(2, TimerUse::Pwm)}, {Group('A', 1, PinMode::Output2MHz)}),
+         "PA0 [0] PA0: занят дважды — выход 2 МГц, двухтактный на странице Порты и TIM2_CH1 на странице "
+         "Таймеры\n"
+         "    Порты: PA0: также TIM2_CH1 на странице Таймеры -> Таймеры\n"
+         "    Таймеры: PA0: также вывод на странице Порты -> Порты\n"},
+        {"TIM2_CH1 on USART2's CTS", withCts,
+         "PA0 [0] PA0: занят дважды — USART2_CTS на странице USART и TIM2_CH1 на странице Таймеры\n"
+         "    USART: PA0: также TIM2_CH1 на странице Таймеры -> Таймеры\n"
+         "    Таймеры: PA0: также USART2_CTS на странице USART -> USART\n"},
+        {"TIM1's partial remap puts CH1N on TIM3's CH2",
+         WithTimers({Timer(3, TimerUse::Encoder),
+                     [] {
+                         auto t = Timer(1, TimerUse::Pwm, 1);
+                         t.channels.front().complementary = true;
+                         return t;
+                     }()}),
+         "PA7 [0] PA7: занят дважды — TIM3_CH2 на странице Таймеры и TIM1_CH1N (частичный ремап, AFIO_MAPR "
+         "TIM1_REMAP = 1) на странице Таймеры\n"
+         "    Таймеры: PA7: также TIM1_CH1N (частичный ремап, AFIO_MAPR TIM1_REMAP = 1) на странице Таймеры "
+         "-> "
+         "Таймеры\n"
+         "    Таймеры: PA7: также TIM3_CH2 на странице Таймеры -> Таймеры\n"},
+        {"TIM15's remap puts CH2 on the pin of its CH1N",
+         [&] {
+             Project p = valueLine;
+             p.timers = {Timer(15, TimerUse::Pwm, 1, {1, 2})};
+             p.timers.front().channels.front().complementary = true;
+             return p;
+         }(),
+         "PB15 [0] PB15: занят дважды — TIM15_CH1N (ремап, AFIO_MAPR2 TIM15_REMAP = 1) на странице Таймеры и "
+         "TIM15_CH2 (ремап, AFIO_MAPR2 TIM15_REMAP = 1) на странице Таймеры\n"
+         "    Таймеры: PB15: также TIM15_CH2 (ремап, AFIO_MAPR2 TIM15_REMAP = 1) на странице Таймеры -> "
+         "Таймеры\n"
+         "    Таймеры: PB15: также TIM15_CH1N (ремап, AFIO_MAPR2 TIM15_REMAP = 1) на странице Таймеры -> "
+         "Таймеры\n"},
+        {"TIM3 and TIM13 on PA6 of the value line", valueLine,
+         "PA6 [0] PA6: занят дважды — TIM3_CH1 на странице Таймеры и TIM13_CH1 на странице Таймеры\n"
+         "    Таймеры: PA6: также TIM13_CH1 на странице Таймеры -> Таймеры\n"
+         "    Таймеры: PA6: также TIM3_CH1 на странице Таймеры -> Таймеры\n"},
+        {"TIM2's full remap on JTAG's PA15 and PB3", WithTimers({Timer(2, TimerUse::Pwm, 3, {1, 2, 3})}),
+         "PA15 [2] PA15: вывод отладчика JTDI — TIM2_CH1 (полный ремап, AFIO_MAPR TIM2_REMAP = 3) на нём не "
+         "выйдет, пока включён JTAG (SWJ_CFG в AFIO_MAPR)\n"
+         "    Таймеры: PA15: вывод отладчика JTDI — TIM2_CH1 (полный ремап, AFIO_MAPR TIM2_REMAP = 3) на нём "
+         "не "
+         "выйдет, пока включён JTAG (SWJ_CFG в AFIO_MAPR) -> -\n"
+         "PB3 [2] PB3: вывод отладчика JTDO — TIM2_CH2 (полный ремап, AFIO_MAPR TIM2_REMAP = 3) на нём не "
+         "выйдет, пока включён JTAG (SWJ_CFG в AFIO_MAPR)\n"
+         "    Таймеры: PB3: вывод отладчика JTDO — TIM2_CH2 (полный ремап, AFIO_MAPR TIM2_REMAP = 3) на нём "
+         "не "
+         "выйдет, пока включён JTAG (SWJ_CFG в AFIO_MAPR) -> -\n"},
+        {"TIM4's remap on port D, which the LQFP48 lacks", WithTimers({Timer(4, TimerUse::Capture, 1)}),
+         "PD12 [1] PD12: нет в корпусе LQFP48 (STM32F103C8)\n"
+         "    Таймеры: PD12: нет в корпусе LQFP48 (STM32F103C8) -> -\n"},
+        {"a time base takes no pin",
+         WithTimers({Timer(2, TimerUse::TimeBase)}, {Group('A', 1, PinMode::Output2MHz)}), ""},
+        {"the page left out of the firmware", leftOut, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Describe(vornesk::project::PinConflicts(c.project)), c.conflicts);
+    }
+}
+
+// A timer's pins are in the map and its JSON as the page's, with the remap they need.
+TEST(PinMap, TimerPinsAreThePagesWithTheirRemap) {
+    using vornesk::timer::TimerUse;
+    const Project p = WithTimers({Timer(2, TimerUse::Pwm, 2, {3})});
+    const vornesk::project::PinMap map = vornesk::project::MapPins(p);
+    std::vector<std::string> uses;
+    for (const auto& pin : map.pins)
+        for (const auto& use : pin.uses)
+            if (use.page == PinPage::Timer)
+                uses.push_back(pin.portPin + " " + use.function);
+    EXPECT_EQ(uses, std::vector<std::string>{"PB10 TIM2_CH3 (частичный ремап 2, AFIO_MAPR TIM2_REMAP = 2)"});
+    const nlohmann::json json = nlohmann::json::parse(vornesk::project::PinMapJson(map));
+    bool listed = false;
+    for (const auto& pin : json.at("pins"))
+        for (const auto& use : pin.at("uses"))
+            if (use.at("page") == "timer") {
+                EXPECT_EQ(pin.at("gpio"), "PB10");
+                EXPECT_EQ(use.at("function"), "TIM2_CH3 (частичный ремап 2, AFIO_MAPR TIM2_REMAP = 2)");
+                listed = true;
+            }
+    EXPECT_TRUE(listed);
 }

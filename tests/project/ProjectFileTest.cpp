@@ -478,6 +478,8 @@ TEST(ProjectFile, OlderFilesOpenAsTheirCurrentProjects) {
         {fixtures / "v3" / "board.vornesk", 3, fixtures / "board.vornesk", true},
         // Each page a list of one; the statements one output and one input on the group's port.
         {fixtures / "v4" / "board.vornesk", 4, fixtures / "board.vornesk", true},
+        // No timers: the page came after it.
+        {fixtures / "v5" / "board.vornesk", 5, fixtures / "board.vornesk", true},
     };
     for (const auto& sample : samples) {
         SCOPED_TRACE(sample.old.string());
@@ -557,8 +559,9 @@ TEST(ProjectFile, UsbIsUnusedInOlderFilesAndNamedInVersion5) {
     }
 
     const std::string v4 = ReadText(fixtures / "v4" / "board.vornesk");
-    const std::string v5 = ReadText(fixtures / "board.vornesk");
-    const std::string used = Replaced(v5, "\"usbUsed\": false", "\"usbUsed\": true");
+    const std::string v5 = ReadText(fixtures / "v5" / "board.vornesk");
+    const std::string used =
+        Replaced(ReadText(fixtures / "board.vornesk"), "\"usbUsed\": false", "\"usbUsed\": true");
     const auto read = ProjectFromJson(used);
     ASSERT_TRUE(read.ok()) << read.error();
     EXPECT_TRUE(read->clock.usbUsed);
@@ -578,7 +581,7 @@ TEST(ProjectFile, UsbIsUnusedInOlderFilesAndNamedInVersion5) {
 TEST(ProjectFile, FlowControlIsOffInOlderFilesAndNamedInVersion5) {
     const fs::path fixtures = fs::path(VORNESK_FIXTURES_DIR) / "project";
     const std::string v4 = ReadText(fixtures / "v4" / "board.vornesk");
-    const std::string v5 = ReadText(fixtures / "board.vornesk");
+    const std::string v5 = ReadText(fixtures / "v5" / "board.vornesk");
     for (const std::string& older : {v4, ReadText(fixtures / "v3" / "board.vornesk")}) {
         const auto old = ProjectFromJson(older);
         ASSERT_TRUE(old.ok()) << old.error();
@@ -587,7 +590,8 @@ TEST(ProjectFile, FlowControlIsOffInOlderFilesAndNamedInVersion5) {
     }
 
     const std::string flow = Replaced(
-        Replaced(Replaced(Replaced(v5, "\"usart\": 1", "\"usart\": 3"), "\"default\"", "\"partial-remap\""),
+        Replaced(Replaced(Replaced(ReadText(fixtures / "board.vornesk"), "\"usart\": 1", "\"usart\": 3"),
+                          "\"default\"", "\"partial-remap\""),
                  "\"cts\": false", "\"cts\": true"),
         "\"rts\": false", "\"rts\": true");
     const auto read = ProjectFromJson(flow);
@@ -604,6 +608,32 @@ TEST(ProjectFile, FlowControlIsOffInOlderFilesAndNamedInVersion5) {
          "usart.instances[0].pins: частичный ремапинг выводов есть только у USART3"},
     };
     ExpectRefused(refused, Says::Start, {v4, v5});
+}
+
+// The timers came with version 6: an older file has none and its firmware
+// takes the page (which then has nothing to set up); it may name neither.
+TEST(ProjectFile, TimersAreNoneInOlderFilesAndNamedInVersion6) {
+    const fs::path fixtures = fs::path(VORNESK_FIXTURES_DIR) / "project";
+    const std::string v5 = ReadText(fixtures / "v5" / "board.vornesk");
+    const std::string current = ReadText(fixtures / "board.vornesk");
+    const auto old = ProjectFromJson(v5);
+    ASSERT_TRUE(old.ok()) << old.error();
+    EXPECT_TRUE(old->timers.empty());
+    EXPECT_TRUE(old->firmware.timer);
+
+    const RefusedText refused[] = {
+        {"timers in version 5",
+         Replaced(v5, "\n  \"options\": {", "\n  \"timer\": {\"instances\": []},\n  \"options\": {"),
+         "timer: неизвестный ключ"},
+        {"the firmware's timers in version 5",
+         Replaced(v5, "\"rtc\": true\n", "\"rtc\": true, \"timer\": true\n"),
+         "firmware.timer: неизвестный ключ"},
+        {"no timers in version 6", Replaced(current, "  \"timer\": {\n    \"instances\": []\n  },\n", ""),
+         "timer: ключа нет"},
+        {"no firmware timers in version 6", Replaced(current, ",\n    \"timer\": true", ""),
+         "firmware.timer: ключа нет"},
+    };
+    ExpectRefused(refused, Says::Start, {v5, current});
 }
 
 // The RTC crystal of a version 1 file gives way to the clock's, and is still
@@ -654,6 +684,20 @@ TEST(ProjectFile, InstanceRulesAreRefusedWithTheirPathAndReason) {
             instances[1][key] = value;
         };
     };
+    // The board has no timer: a TIM2 time base as the writer writes it.
+    Project withTimer;
+    withTimer.timers.emplace_back();
+    const Json tim2 = Json::parse(ProjectToJson(withTimer).value())["timer"]["instances"][0];
+    const auto timers = [tim2](std::vector<std::function<void(Json&)>> edits) {
+        return [tim2, edits](Json& d) {
+            for (const auto& edit : edits) {
+                Json timer = tim2;
+                edit(timer);
+                d["timer"]["instances"].push_back(timer);
+            }
+        };
+    };
+    const auto same = [](Json&) {};
     const struct {
         const char* name;
         std::function<void(Json&)> edit;
@@ -725,12 +769,34 @@ TEST(ProjectFile, InstanceRulesAreRefusedWithTheirPathAndReason) {
          "gpio.inputs: функция \"Led\" есть и в outputs[0], и в inputs[0]"},
         {"two outputs of one name", [](Json& d) { d["gpio"]["outputs"].push_back(d["gpio"]["outputs"][0]); },
          "gpio.inputs: функция \"GpioOutput\" есть и в outputs[0], и в outputs[1]"},
+        {"TIM2 twice", timers({same, same}), "timer.instances: TIM2 есть и в instances[0], и в instances[1]"},
+        {"TIM9, which neither line has", timers({[](Json& t) { t["timer"] = 9; }}),
+         "timer.instances[0].timer: таймера TIM9 нет ни в одной линейке STM32F10x"},
+        {"TIM18", timers({[](Json& t) { t["timer"] = 18; }}),
+         "timer.instances[0].timer: допустимо от 1 до 17"},
+        {"channel 1 twice", timers({[](Json& t) { t["channels"].push_back(t["channels"][0]); }}),
+         "timer.instances[0].channels: канал 1 есть и в channels[0], и в channels[1]"},
+        {"five channels", timers({[](Json& t) {
+             for (int channel = 2; channel <= 5; ++channel) {
+                 t["channels"].push_back(t["channels"][0]);
+                 t["channels"].back()["channel"] = channel;
+             }
+         }}),
+         "timer.instances[0].channels: ожидается список от 0 до 4 объектов [{…}, …]"},
+        {"a duty over 100", timers({[](Json& t) { t["channels"][0]["duty"] = "100.5"; }}),
+         "timer.instances[0].channels[0].duty: "},
+        {"a duty as a number", timers({[](Json& t) { t["channels"][0]["duty"] = 50; }}),
+         "timer.instances[0].channels[0].duty: "},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.name);
         const auto read = ProjectFromJson(edited(c.edit));
         ASSERT_FALSE(read.ok());
-        EXPECT_EQ(read.error(), c.message);
+        // A message ending in ": " is the parser's own after the path.
+        if (std::string_view(c.message).ends_with(": "))
+            EXPECT_EQ(read.error().rfind(c.message, 0), 0u) << read.error();
+        else
+            EXPECT_EQ(read.error(), c.message);
     }
 
     // What the rules leave: every page off, two of each where the chip has two.
@@ -740,7 +806,7 @@ TEST(ProjectFile, InstanceRulesAreRefusedWithTheirPathAndReason) {
     } accepted[] = {
         {"every list empty",
          [](Json& d) {
-             for (const char* section : {"usart", "dma", "rtc"})
+             for (const char* section : {"usart", "dma", "rtc", "timer"})
                  d[section]["instances"] = Json::array();
              d["gpio"]["outputs"] = d["gpio"]["inputs"] = Json::array();
              d["gpio"]["output"] = d["gpio"]["input"] = -1;
@@ -752,6 +818,9 @@ TEST(ProjectFile, InstanceRulesAreRefusedWithTheirPathAndReason) {
              d["dma"]["instances"][1]["request"] = "USART2_TX";
          }},
         {"LedOn and ButtonPressed", named("LedOn", "ButtonPressed")},
+        // The reader takes what the line has not: the board warns of a timer its device lacks.
+        {"TIM2 and TIM17", timers({same, [](Json& t) { t["timer"] = 17; }})},
+        {"a timer without channels", timers({[](Json& t) { t["channels"] = Json::array(); }})},
     };
     for (const auto& c : accepted) {
         SCOPED_TRACE(c.name);

@@ -83,6 +83,45 @@ inline std::vector<NamedProject> SampleProjects() {
     f100.dmaChannels.front().halfTransferInterrupt = true;
     f100.dmaChannels.front().transferErrorInterrupt = true;
     f100.rtcs.front() = {rtc::RtcSource::HseDiv128, true, true, true};
+    // Every use of a timer on the value line's own kinds: TIM1's centre-aligned
+    // PWM in mode 2 on its full remap (port E) with a complementary output and
+    // dead time, TIM6 by a period asking DMA2 at each update, TIM15 measuring a
+    // pulse on TI2 with every input setting at its far end, TIM12 counting an
+    // encoder the other way round.
+    timer::TimerSettings pwm;
+    pwm.timer = 1;
+    pwm.use = timer::TimerUse::Pwm;
+    pwm.remap = 3;
+    pwm.frequency = "0.5";
+    pwm.updateInterrupt = false;
+    pwm.alignment = timer::CountAlignment::Centre;
+    pwm.pwmMode = timer::PwmMode::Mode2;
+    pwm.channels = {{1, "33.333", timer::Polarity::ActiveLow, true, timer::Polarity::ActiveLow},
+                    {3, "100", timer::Polarity::ActiveHigh, false, timer::Polarity::ActiveLow}};
+    pwm.deadTimeNs = "100000";
+    timer::TimerSettings tick;
+    tick.timer = 6;
+    tick.byPeriod = true;
+    tick.period = "2.5";
+    tick.updateDma = true;
+    tick.channels.clear();
+    timer::TimerSettings capture;
+    capture.timer = 15;
+    capture.use = timer::TimerUse::Capture;
+    capture.captureChannel = 2;
+    capture.measure = timer::CaptureMeasure::PulseWidth;
+    capture.captureEdge = timer::CaptureEdge::Falling;
+    capture.capturePrescaler = 0;
+    capture.captureFilter = 15;
+    capture.captureInterrupt = false;
+    timer::TimerSettings encoder;
+    encoder.timer = 12;
+    encoder.use = timer::TimerUse::Encoder;
+    encoder.encoderMode = timer::EncoderMode::Ti2;
+    encoder.countsPerRevolution = 65536;
+    encoder.encoderInvert = true;
+    encoder.encoderFilter = 15;
+    f100.timers = {pwm, tick, capture, encoder};
     samples.push_back({"f100_corners", f100});
 
     project::Project remap = F103At72MHz();
@@ -103,6 +142,24 @@ inline std::vector<NamedProject> SampleProjects() {
     remap.gpio.chosen().outputConfig = project::OutputConfig::OpenDrain;
     remap.gpio.outputs.front().port = 'B';
     remap.gpio.inputs.front().port = 'B';
+    // TIM1 reading an encoder on PA8/PA9, TIM3 capturing a period on its
+    // partial remap's CH2 (PB5, beside USART1's remapped PB6/PB7), TIM2 asking
+    // DMA1 at every update of a time base without its interrupt.
+    timer::TimerSettings period;
+    period.timer = 3;
+    period.use = timer::TimerUse::Capture;
+    period.remap = 2;
+    period.captureChannel = 2;
+    timer::TimerSettings knob;
+    knob.timer = 1;
+    knob.use = timer::TimerUse::Encoder;
+    knob.encoderMode = timer::EncoderMode::Ti1;
+    knob.countsPerRevolution = 4;
+    timer::TimerSettings paced;
+    paced.frequency = "44100";
+    paced.updateInterrupt = false;
+    paced.updateDma = true;
+    remap.timers = {knob, period, paced};
     samples.push_back({"f103_remap_hse", remap});
 
     // Two of each: USART1 and USART2, their transmit channels (the second
@@ -121,6 +178,16 @@ inline std::vector<NamedProject> SampleProjects() {
     two.gpio.inputs.front().name = "ButtonPressed";
     two.gpio.inputs.push_back({"ButtonLevel", 'A', 0, gpio::InputStatement::ReadPin});
     two.gpio.input = 1;
+    // TIM4's PWM on CH1 and CH3 (PB6, PB8), TIM3's 1 kHz tick with its interrupt.
+    timer::TimerSettings leds;
+    leds.timer = 4;
+    leds.use = timer::TimerUse::Pwm;
+    leds.frequency = "20000";
+    leds.updateInterrupt = false;
+    leds.channels = {{1, "25"}, {3, "0", timer::Polarity::ActiveLow}};
+    timer::TimerSettings tick3;
+    tick3.timer = 3;
+    two.timers = {leds, tick3};
     samples.push_back({"two_of_each", two});
 
     // Every page that can be off is: no USART, channel, RTC or action.

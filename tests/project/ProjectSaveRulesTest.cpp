@@ -382,6 +382,36 @@ std::vector<Breach> RuleBreaches() {
     add(
         "a crystal of the other line", "clock.hseMHz", [](Project& p) { p.clock.hseMHz = 20; },
         [](Json& d) { d["clock"]["hseMHz"] = 20; });
+    // The base has no timer: a TIM2 time base as the writer writes it.
+    Project withTimer = base;
+    withTimer.timers.emplace_back();
+    const Json tim2 = Json::parse(ProjectToJson(withTimer).value())["timer"]["instances"][0];
+    add(
+        "TIM2 twice", "timer.instances",
+        [](Project& p) { p.timers.assign(2, vornesk::timer::TimerSettings{}); },
+        [&](Json& d) {
+            d["timer"]["instances"] = Json::array({tim2, tim2});
+        });
+    add(
+        "TIM9, which neither line has", "timer.instances[0].timer",
+        [](Project& p) {
+            p.timers.emplace_back();
+            p.timers.back().timer = 9;
+        },
+        [&](Json& d) {
+            d["timer"]["instances"] = Json::array({tim2});
+            d["timer"]["instances"][0]["timer"] = 9;
+        });
+    add(
+        "PWM channel 1 twice", "timer.instances[0].channels",
+        [](Project& p) {
+            p.timers.emplace_back();
+            p.timers.back().channels.push_back(p.timers.back().channels.front());
+        },
+        [&](Json& d) {
+            d["timer"]["instances"] = Json::array({tim2});
+            d["timer"]["instances"][0]["channels"].push_back(tim2["channels"][0]);
+        });
     return breaches;
 }
 

@@ -49,9 +49,11 @@ TEST(Subjects, EverySubjectWithCodeHasItsPageItsFirmwareFlagAndItsPlaceInVornesk
 
 // Every set-up the generators mark in a new project's texts is called by its
 // VorneskInit, at its file's place; a file with a place in VorneskInit marks a
-// set-up (a file of actions: an action run at start).
+// set-up (a file of actions: an action run at start). A new project has no
+// timer: it gets the page's first.
 TEST(Subjects, VorneskInitCallsEverySetUpTheGeneratorsMark) {
-    const Project project;
+    Project project;
+    project.timers.emplace_back();
     const std::vector<SourceFile> files = CodeFiles(project, "p.vornesk");
     const auto init =
         std::find_if(files.begin(), files.end(), [](const SourceFile& f) { return f.name == kInitFile; });
