@@ -691,7 +691,9 @@ void TimerPage::showAvailability() {
     SetAvailable(c.uses[1], channels > 0, basic);
     SetAvailable(c.uses[2], channels > 0, basic);
     SetAvailable(c.uses[3], facts && HasEncoder(**facts),
-                 QStringLiteral("У %1 нет интерфейса энкодера: он есть у TIM1–TIM5 и TIM8").arg(name));
+                 channels == 0
+                     ? basic
+                     : QStringLiteral("У %1 нет интерфейса энкодера: он есть у TIM1–TIM5 и TIM8").arg(name));
     c.usePages->setCurrentIndex(static_cast<int>(UseIndex(s.use)));
     c.rateGroup->setEnabled(Counts(s));
     c.resultGroup->setEnabled(Counts(s));

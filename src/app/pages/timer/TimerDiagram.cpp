@@ -460,6 +460,7 @@ QWidget* TimerDiagram::buildCapturePage() {
     c.capturePeriod->setChecked(true);
     measure->addWidget(c.capturePeriod);
     measure->addWidget(c.capturePulse);
+    measure->addStretch();
     form->addRow(QStringLiteral("Измерять:"), measure);
     c.captureEdge =
         MakeList(page, "cbbCaptureEdge", {QStringLiteral("По фронту"), QStringLiteral("По спаду")},
