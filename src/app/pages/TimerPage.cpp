@@ -557,6 +557,17 @@ void TimerPage::showMappings() {
         list->clear();
         list->addItems(items);
     }
+    // Each mapping's item names the pins it puts the use's signals on.
+    const std::vector<timer::TimerSignal> used = UsedSignals(s);
+    for (int i = 0; device && i < list->count(); ++i) {
+        QStringList pins;
+        for (const timer::TimerSignal signal : used)
+            pins.append(toQString(timer::SignalName(signal)) + QStringLiteral(": ") +
+                        PinText(&device->mappings[static_cast<std::size_t>(i)], signal));
+        list->setItemData(
+            i, pins.isEmpty() ? QStringLiteral("Выводы не используются") : pins.join(QStringLiteral(", ")),
+            Qt::ToolTipRole);
+    }
     list->setCurrentIndex(current);
 }
 
@@ -612,7 +623,6 @@ void TimerPage::showProject() {
     const Settings& s = shown();
     const TimerDiagram::Controls& c = m_diagram->controls();
     showTimerChoices();
-    showMappings();
     setCheckedQuietly({{c.uses[UseIndex(s.use)], true},
                        {s.byPeriod ? c.byPeriod : c.byFrequency, true},
                        {c.updateInterrupt, s.updateInterrupt},
@@ -743,6 +753,7 @@ void TimerPage::generate() {
     showList();
     m_scroll->setEnabled(!project.timers.empty());
     showAvailability();
+    showMappings();
 
     // The pins of the chosen mapping.
     const std::vector<timer::DeviceTimer> timers = DeviceTimers(project);
