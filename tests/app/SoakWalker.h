@@ -344,8 +344,8 @@ private:
     }
 
     // A memo that follows every change must already hold the text a fresh
-    // generation gives: the USART and RTC pages rewrite their code whenever
-    // they are shown, and with "Автогенерация" ticked (once a generation has
+    // generation gives: the USART, RTC and timers pages rewrite their code
+    // whenever they are shown, and with "Автогенерация" ticked (once a generation has
     // run since) the clock page's button writes the same InitClk that every
     // change has written.
     std::optional<Failure> checkRegeneratesToTheSameText() {
@@ -354,8 +354,11 @@ private:
         const QString name = pages()->currentWidget()->objectName();
         QString memoName;
         std::function<void()> regenerate;
-        if (name == QStringLiteral("ts6") || name == QStringLiteral("ts3")) {
-            memoName = name == QStringLiteral("ts6") ? QStringLiteral("mmo7") : QStringLiteral("mmo8");
+        if (name == QStringLiteral("ts6") || name == QStringLiteral("ts3") ||
+            name == QStringLiteral("tsTIM")) {
+            memoName = name == QStringLiteral("ts6")   ? QStringLiteral("mmo7")
+                       : name == QStringLiteral("ts3") ? QStringLiteral("mmo8")
+                                                       : QStringLiteral("mmoTimer");
             regenerate = [this] {
                 const int here = pages()->currentIndex();
                 ui::showTab(pages(), here == 0 ? 1 : 0);

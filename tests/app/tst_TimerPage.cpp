@@ -200,6 +200,56 @@ private slots:
         QVERIFY2(trip.isEmpty(), qPrintable(trip));
     }
 
+    // Another timer keeps what it can serve and starts on its default pins:
+    // TIM1 has CH1N and dead time, TIM2 neither, a basic timer only counts.
+    // A remap moves the channels' pins.
+    void anotherTimerKeepsWhatItCanServe() {
+        TimerWindow w(true);
+        w.add();
+        ui::click(w.button("rbPwm"));
+        ui::click(w.button("chkPwmCh2"));
+        ui::pick(w.combo("cbbTimerPins"), 1);
+        QCOMPARE(w.window.project().timers[0].remap, 1);
+        QCOMPARE(w.text("lblPwmPin1"), QStringLiteral("PA15"));
+        QCOMPARE(w.text("lblPwmPin2"), QStringLiteral("PB3"));
+
+        ui::pick(w.combo("cbbTimer"), QStringLiteral("TIM1"));
+        const vornesk::timer::TimerSettings& tim1 = w.window.project().timers[0];
+        QCOMPARE(tim1.timer, 1);
+        QCOMPARE(tim1.use, vornesk::timer::TimerUse::Pwm);
+        QCOMPARE(tim1.channels.size(), std::size_t(2));
+        QCOMPARE(tim1.remap, 0);
+        QCOMPARE(w.text("lblTimerBus"), QStringLiteral("APB2 /1"));
+        QCOMPARE(w.text("lblTimerMultiplier"), S("×1"));
+        QCOMPARE(w.text("lblTimerEnable"), QStringLiteral("RCC_APB2ENR_TIM1EN"));
+        QCOMPARE(w.text("lblPwmPin1"), QStringLiteral("PA8"));
+        QCOMPARE(w.text("lblPwmPinN1"), QStringLiteral("PB13"));
+        QVERIFY(w.combo("cbbDeadTime")->isEnabled());
+        QVERIFY(w.label("lblMoe")->isVisible());
+        QVERIFY(!w.combo("cbbPwmNPolarity1")->isEnabled());
+        ui::click(w.button("chkPwmChN1"));
+        QVERIFY(w.window.project().timers[0].channels[0].complementary);
+        QVERIFY(w.combo("cbbPwmNPolarity1")->isEnabled());
+        QCOMPARE(w.text("lblTimerPinList"), QStringLiteral("CH1: PA8\nCH1N: PB13\nCH2: PA9"));
+        QCOMPARE(w.memo(), w.codeOf(0));
+        const QString trip = ui::checkRoundTrip(w.window);
+        QVERIFY2(trip.isEmpty(), qPrintable(trip));
+
+        ui::pick(w.combo("cbbTimer"), QStringLiteral("TIM2"));
+        QVERIFY(!w.window.project().timers[0].channels[0].complementary);
+        QVERIFY(!w.button("chkPwmChN1")->isChecked());
+        QVERIFY(!w.combo("cbbDeadTime")->isEnabled());
+
+        TimerWindow valueLine;
+        valueLine.add();
+        ui::click(valueLine.button("rbPwm"));
+        ui::pick(valueLine.combo("cbbTimer"), QStringLiteral("TIM6"));
+        QCOMPARE(valueLine.window.project().timers[0].use, vornesk::timer::TimerUse::TimeBase);
+        QVERIFY(valueLine.button("rbTimeBase")->isChecked());
+        QVERIFY(!valueLine.button("rbPwm")->isEnabled());
+        QCOMPARE(valueLine.memo(), valueLine.codeOf(0));
+    }
+
     // A typed rate that is no rate is refused as a baud rate is: the reason
     // under the box and in the memo, nothing to copy, the register read-outs
     // greyed; a good one brings everything back.
