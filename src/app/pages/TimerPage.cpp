@@ -797,6 +797,9 @@ void TimerPage::generate() {
                       .arg(divider)
                       .arg(pclkName, Frequency(timClk))
                 : QStringLiteral("Делитель %1 — 1: TIMxCLK = %2 = %3").arg(bus, pclkName, Frequency(timClk)));
+        // Without the clock page the firmware runs the clocks as the reset leaves them.
+        if (!project.firmware.clock)
+            c.rule->setText(c.rule->text() + QStringLiteral(" (после сброса: без страницы «Тактирование»)"));
         c.enableBit->setText(toQString((*facts)->enableBit));
     }
 
