@@ -765,6 +765,7 @@ void TimerPage::generate() {
                                       : pins.join(QLatin1Char('\n')));
     constexpr timer::TimerSignal kChannels[] = {timer::TimerSignal::CH1, timer::TimerSignal::CH2,
                                                 timer::TimerSignal::CH3, timer::TimerSignal::CH4};
+    // No timer has a CH4N: the fourth row's is never shown.
     constexpr timer::TimerSignal kComplementary[] = {timer::TimerSignal::CH1N, timer::TimerSignal::CH2N,
                                                      timer::TimerSignal::CH3N, timer::TimerSignal::CH3N};
     const auto facts = vornesk::project::TimerFactsOf(project, s.timer);

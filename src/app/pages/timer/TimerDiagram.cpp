@@ -409,6 +409,12 @@ QWidget* TimerDiagram::buildPwmPage() {
         grid->addWidget(row.complementaryPolarity, r, 6);
         grid->addWidget(row.complementaryPin, r, 7);
     }
+    // CH4 has no complementary output on any timer.
+    const ChannelRow& fourth = c.channels.back();
+    for (QWidget* none :
+         {static_cast<QWidget*>(fourth.complementary), static_cast<QWidget*>(fourth.complementaryPolarity),
+          static_cast<QWidget*>(fourth.complementaryPin)})
+        none->hide();
     grid->setColumnStretch(3, 1);
 
     auto* dead = new QHBoxLayout;
