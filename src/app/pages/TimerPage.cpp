@@ -820,29 +820,30 @@ void TimerPage::generate() {
         readout->setEnabled(usable);
 
     if (none) {
-        // Nothing of the last timer's settings stays: no refusal.
+        // Nothing of the last timer's settings stays: no refusal. The
+        // read-outs are a new timer's, greyed.
         c.rate->showRefusal(QString());
         c.refusal->hide();
         m_memo->setCode(QString::fromUtf8(kNoTimer));
-        return;
+    } else {
+        QString refused;
+        if (!plan)
+            refused = toQString(plan.error());
+        else if (!lines)
+            refused = toQString(lines.error());
+        // The typed rate's own refusal stands under its box; any other one in
+        // the same place, on its own.
+        const bool rateRefused =
+            !refused.isEmpty() && Counts(s) &&
+            !(s.byPeriod ? timer::TypedPeriod(s.period) : timer::TypedFrequency(s.frequency));
+        c.rate->showRefusal(rateRefused ? refused : QString());
+        c.refusal->setText(refused);
+        c.refusal->setVisible(!refused.isEmpty() && !rateRefused);
+        if (lines)
+            m_memo->setLines(*lines);
+        else
+            m_memo->setCode(refused);
     }
-    QString refused;
-    if (!plan)
-        refused = toQString(plan.error());
-    else if (!lines)
-        refused = toQString(lines.error());
-    // The typed rate's own refusal stands under its box; any other one in
-    // the same place, on its own.
-    const bool rateRefused =
-        !refused.isEmpty() && Counts(s) &&
-        !(s.byPeriod ? timer::TypedPeriod(s.period) : timer::TypedFrequency(s.frequency));
-    c.rate->showRefusal(rateRefused ? refused : QString());
-    c.refusal->setText(refused);
-    c.refusal->setVisible(!refused.isEmpty() && !rateRefused);
-    if (lines)
-        m_memo->setLines(*lines);
-    else
-        m_memo->setCode(refused);
     if (!plan)
         return;
 
