@@ -874,13 +874,13 @@ void TimerPage::generate() {
     const bool advanced = (*facts)->kind == timer::TimerKind::Advanced;
     QString dead;
     if (advanced && pwm) {
-        dead = QStringLiteral("≈ %1 нс, DTG = 0x%2")
+        // Beyond the largest DTG at the slowest tDTS the timer gives its longest.
+        dead = (p.deadTime.reached ? QStringLiteral("даёт %1 нс, DTG = 0x%2")
+                                   : QStringLiteral("столько не набрать: наибольшее %1 нс, DTG = 0x%2"))
                    .arg(Decimal(p.deadTime.ns, 6),
                         QString::number(p.deadTime.dtg, 16).toUpper().rightJustified(2, QLatin1Char('0')));
         if (p.deadTime.ckd != 0)
             dead += QStringLiteral(", CKD = %1").arg(p.deadTime.ckd);
-        if (!p.deadTime.reached)
-            dead = QStringLiteral("больше наибольшего: ") + dead;
     }
     c.deadTimeReal->setText(dead);
     c.captureRange->setText(
