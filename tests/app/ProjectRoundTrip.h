@@ -66,7 +66,8 @@ struct MemoOnPage {
 inline constexpr MemoOnPage kCodeMemos[] = {{"mmo4", "clock.c"},
                                             {"mmo7", "usart.c", "lstUsarts"},
                                             {"mmo5", "dma.c", "lstDmaChannels"},
-                                            {"mmo8", "rtc.c", nullptr, "chkRtcUsed"}};
+                                            {"mmo8", "rtc.c", nullptr, "chkRtcUsed"},
+                                            {"mmoTimer", "timer.c", "lstTimers"}};
 // The ports memo shows the text of the sub-page in view, one per file of the
 // ports' subject, in the order of its files.
 inline constexpr const char* kGpioMemo = "mmo1";
@@ -338,13 +339,11 @@ inline QString checkRoundTrip(MainWindow& window) {
         const vornesk::project::Project& a = window.project();
         const vornesk::project::Project& b = fresh.project();
         QStringList parts;
-        const std::pair<const char*, bool> same[] = {{"gpio", a.gpio == b.gpio},
-                                                     {"clock", a.clock == b.clock},
-                                                     {"usart", a.usarts == b.usarts},
-                                                     {"dma", a.dmaChannels == b.dmaChannels},
-                                                     {"rtc", a.rtcs == b.rtcs},
-                                                     {"options", a.options == b.options},
-                                                     {"firmware", a.firmware == b.firmware}};
+        const std::pair<const char*, bool> same[] = {
+            {"gpio", a.gpio == b.gpio},          {"clock", a.clock == b.clock},
+            {"usart", a.usarts == b.usarts},     {"dma", a.dmaChannels == b.dmaChannels},
+            {"rtc", a.rtcs == b.rtcs},           {"timer", a.timers == b.timers},
+            {"options", a.options == b.options}, {"firmware", a.firmware == b.firmware}};
         for (const auto& [part, equal] : same)
             if (!equal)
                 parts << QString::fromLatin1(part);

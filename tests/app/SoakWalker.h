@@ -285,15 +285,33 @@ private:
     // refusal of its own rate), and with none picked no code at all.
     std::optional<Failure> checkPickedInstance() const {
         const QString name = pages()->currentWidget()->objectName();
-        const bool usart = name == QStringLiteral("ts6");
-        if (!usart && name != QStringLiteral("ts8"))
-            return std::nullopt;
-        const auto* list = ui::find<QListWidget>(&m_window, usart ? QStringLiteral("lstUsarts")
-                                                                  : QStringLiteral("lstDmaChannels"));
-        const auto* memo =
-            ui::find<CodeView>(&m_window, usart ? QStringLiteral("mmo7") : QStringLiteral("mmo5"));
         const vornesk::project::ProjectTexts texts = vornesk::project::GenerateProject(m_window.project());
-        const std::size_t count = usart ? texts.usarts.size() : texts.dmaChannels.size();
+        using Lines = std::vector<std::string>;
+        // Each page of a list: its list, its memo and the project's texts of its instances.
+        std::vector<vornesk::Result<Lines>> instances;
+        QString listName, memoName;
+        if (name == QStringLiteral("ts6")) {
+            listName = QStringLiteral("lstUsarts");
+            memoName = QStringLiteral("mmo7");
+            for (const auto& code : texts.usarts)
+                instances.push_back(code ? vornesk::Result<Lines>(code->lines)
+                                         : vornesk::Result<Lines>::failure(code.error()));
+        } else if (name == QStringLiteral("ts8")) {
+            listName = QStringLiteral("lstDmaChannels");
+            memoName = QStringLiteral("mmo5");
+            for (const auto& code : texts.dmaChannels)
+                instances.push_back(code ? vornesk::Result<Lines>(code->lines)
+                                         : vornesk::Result<Lines>::failure(code.error()));
+        } else if (name == QStringLiteral("tsTIM")) {
+            listName = QStringLiteral("lstTimers");
+            memoName = QStringLiteral("mmoTimer");
+            instances = texts.timers;
+        } else {
+            return std::nullopt;
+        }
+        const auto* list = ui::find<QListWidget>(&m_window, listName);
+        const auto* memo = ui::find<CodeView>(&m_window, memoName);
+        const std::size_t count = instances.size();
         if (static_cast<std::size_t>(list->count()) != count)
             return fail(QStringLiteral("%1 lists %2 entries, the project has %3")
                             .arg(list->objectName())
@@ -306,14 +324,7 @@ private:
                                 .arg(memo->objectName(), list->objectName()));
             return std::nullopt;
         }
-        const auto at = static_cast<std::size_t>(row);
-        const vornesk::Result<std::vector<std::string>> code =
-            usart ? (texts.usarts[at]
-                         ? vornesk::Result<std::vector<std::string>>(texts.usarts[at]->lines)
-                         : vornesk::Result<std::vector<std::string>>::failure(texts.usarts[at].error()))
-                  : (texts.dmaChannels[at]
-                         ? vornesk::Result<std::vector<std::string>>(texts.dmaChannels[at]->lines)
-                         : vornesk::Result<std::vector<std::string>>::failure(texts.dmaChannels[at].error()));
+        const vornesk::Result<Lines>& code = instances[static_cast<std::size_t>(row)];
         QString expected;
         if (code) {
             QStringList lines;
@@ -333,8 +344,8 @@ private:
     }
 
     // A memo that follows every change must already hold the text a fresh
-    // generation gives: the USART and RTC pages rewrite their code whenever
-    // they are shown, and with "Автогенерация" ticked (once a generation has
+    // generation gives: the USART, RTC and timers pages rewrite their code
+    // whenever they are shown, and with "Автогенерация" ticked (once a generation has
     // run since) the clock page's button writes the same InitClk that every
     // change has written.
     std::optional<Failure> checkRegeneratesToTheSameText() {
@@ -343,8 +354,11 @@ private:
         const QString name = pages()->currentWidget()->objectName();
         QString memoName;
         std::function<void()> regenerate;
-        if (name == QStringLiteral("ts6") || name == QStringLiteral("ts3")) {
-            memoName = name == QStringLiteral("ts6") ? QStringLiteral("mmo7") : QStringLiteral("mmo8");
+        if (name == QStringLiteral("ts6") || name == QStringLiteral("ts3") ||
+            name == QStringLiteral("tsTIM")) {
+            memoName = name == QStringLiteral("ts6")   ? QStringLiteral("mmo7")
+                       : name == QStringLiteral("ts3") ? QStringLiteral("mmo8")
+                                                       : QStringLiteral("mmoTimer");
             regenerate = [this] {
                 const int here = pages()->currentIndex();
                 ui::showTab(pages(), here == 0 ? 1 : 0);

@@ -37,6 +37,7 @@ const QList<std::pair<QString, QString>> kDiagramScrolls{
     {QStringLiteral("ts6"), QStringLiteral("scrollUsart")},
     {QStringLiteral("ts8"), QStringLiteral("scrollDma")},
     {QStringLiteral("ts3"), QStringLiteral("rtcScrollBox")},
+    {QStringLiteral("tsTIM"), QStringLiteral("scrollTimer")},
 };
 
 // A dark palette as a desktop hands it to Fusion.
@@ -378,7 +379,7 @@ private slots:
         ShowPage(open.window, QStringLiteral("tsCLK"));
         ui::pick(ui::find<QComboBox>(&open.window, QStringLiteral("cbb25")), 1); // builds the other tree
         const QList<DiagramCanvas*> diagrams = open.window.findChildren<DiagramCanvas*>();
-        QCOMPARE(diagrams.size(), 5); // two clock trees, USART, the DMA controller, RTC
+        QCOMPARE(diagrams.size(), 6); // two clock trees, USART, the DMA controller, RTC, the timer
         for (const DiagramCanvas* diagram : diagrams) {
             const QString name = diagram->objectName() + QLatin1Char(' ') +
                                  QString::fromLatin1(diagram->metaObject()->className());

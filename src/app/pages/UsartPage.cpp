@@ -4,6 +4,7 @@
 #include "pages/usart/BaudRateAdviceBox.h"
 #include "project/Firmware.h"
 #include "usart/UsartCode.h"
+#include "widgets/CodeRoomSplitter.h"
 #include "widgets/CodeView.h"
 #include "widgets/ConflictLine.h"
 #include "widgets/DiagramCanvas.h"
@@ -24,8 +25,6 @@
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QStyle>
-#include <QTextDocument>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -125,51 +124,6 @@ protected:
         if (!isChecked())
             setChecked(true);
     }
-};
-
-// The diagram whole where the page has room for it and a dozen lines of code
-// under it. On a shorter page (a laptop's 768 lines at 10 pt) the code keeps
-// its dozen lines and the diagram scrolls. Once the user drags the handle,
-// the split is the user's.
-class CodeRoomSplitter : public QSplitter {
-public:
-    // `code` stands in `bottom`, as tall as it.
-    CodeRoomSplitter(QScrollArea* diagram, QWidget* bottom, QPlainTextEdit* code, QWidget* parent)
-        : QSplitter(Qt::Vertical, parent), m_diagram(diagram), m_code(code) {
-        addWidget(diagram);
-        addWidget(bottom);
-        connect(this, &QSplitter::splitterMoved, this, [this] { m_chosenByUser = true; });
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QSplitter::resizeEvent(event);
-        // The memo's frame and bar are known once it is laid out at its size.
-        if (!m_chosenByUser && !m_sharePending) {
-            m_sharePending = true;
-            QTimer::singleShot(0, this, &CodeRoomSplitter::share);
-        }
-    }
-
-private:
-    void share() {
-        m_sharePending = false;
-        if (m_chosenByUser)
-            return;
-        constexpr int kLeastCodeLines = 12;
-        const int room = height() - handleWidth();
-        const int wholeDiagram = m_diagram->widget()->height() + 2;
-        const int codeChrome = m_code->height() - m_code->viewport()->height();
-        const int leastCode = m_code->fontMetrics().lineSpacing() * kLeastCodeLines + codeChrome +
-                              2 * static_cast<int>(m_code->document()->documentMargin());
-        const int code = std::max(leastCode, room - wholeDiagram);
-        setSizes({room - code, code});
-    }
-
-    QScrollArea* m_diagram;
-    QPlainTextEdit* m_code;
-    bool m_chosenByUser = false;
-    bool m_sharePending = false;
 };
 
 } // namespace
