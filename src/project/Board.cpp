@@ -1,5 +1,7 @@
 #include "project/Board.h"
 
+#include "project/ProjectTexts.h"
+
 #include "clock/InitClk.h"
 #include "dma/DmaRequests.h"
 #include "firmware/LinkerScript.h"
@@ -65,56 +67,35 @@ const timer::TimerMapping* MappingOf(const timer::TimerFacts& facts, int remap) 
     return nullptr;
 }
 
-// The signals the timer's use takes a pin for: PWM the output of each
-// channel and its complementary one where asked; capture the chosen
-// channel's input; the encoder TI1 and TI2; the time base none. A channel
-// the timer lacks has no pin (its plan says why).
-std::vector<timer::TimerSignal> SignalsOf(const timer::TimerSettings& s, const timer::TimerFacts& facts) {
-    using S = timer::TimerSignal;
-    static constexpr S kOutputs[] = {S::CH1, S::CH2, S::CH3, S::CH4};
-    static constexpr S kComplementary[] = {S::CH1N, S::CH2N, S::CH3N};
-    std::vector<S> signals;
-    switch (s.use) {
-    case timer::TimerUse::TimeBase:
-        break;
-    case timer::TimerUse::Pwm:
-        for (const timer::PwmChannel& c : s.channels) {
-            if (c.channel < 1 || c.channel > facts.channels)
-                continue;
-            signals.push_back(kOutputs[c.channel - 1]);
-            if (c.complementary && c.channel <= facts.complementary)
-                signals.push_back(kComplementary[c.channel - 1]);
-        }
-        break;
-    case timer::TimerUse::Capture:
-        if (s.captureChannel >= 1 && s.captureChannel <= std::min(2, facts.channels))
-            signals.push_back(kOutputs[s.captureChannel - 1]);
-        break;
-    case timer::TimerUse::Encoder:
-        if (facts.channels >= 2)
-            signals.insert(signals.end(), {S::CH1, S::CH2});
-        break;
-    }
-    return signals;
+// The plan the timer's code is generated from, on the clock the board runs;
+// nothing where the line has no such timer or the plan is refused (its code
+// is then none: it takes no pin and enables no interrupt).
+std::optional<timer::TimerPlan> BoardPlan(const Project& project, const timer::TimerSettings& s,
+                                          const firmware::Device& device) {
+    const timer::TimerFacts* facts = LineFacts(device, s.timer);
+    if (!facts)
+        return std::nullopt;
+    Result<timer::TimerPlan> plan = timer::PlanTimer(s, *facts, TimerClockOf(project, *facts));
+    if (!plan)
+        return std::nullopt;
+    return std::move(plan).value();
 }
 
-// The pins of the timer's use on its mapping, each with the remap it needs.
-std::vector<PinClaim> TimerClaims(const timer::TimerSettings& s, const firmware::Device& device) {
+// The pins the timer's code configures, each with the remap it needs.
+std::vector<PinClaim> TimerClaims(const Project& project, const timer::TimerSettings& s,
+                                  const firmware::Device& device) {
     std::vector<PinClaim> claims;
-    const timer::TimerFacts* facts = LineFacts(device, s.timer);
-    const timer::TimerMapping* mapping = facts ? MappingOf(*facts, s.remap) : nullptr;
-    if (!mapping)
+    const std::optional<timer::TimerPlan> plan = BoardPlan(project, s, device);
+    if (!plan || !plan->mapping)
         return claims;
-    for (const timer::TimerSignal signal : SignalsOf(s, *facts))
-        for (const timer::SignalPin& pin : mapping->pins)
-            if (pin.signal == signal) {
-                std::string function =
-                    std::string(facts->name) + "_" + std::string(timer::SignalName(signal));
-                if (!mapping->field.empty())
-                    function += " (" + std::string(mapping->label) + ", " + std::string(mapping->reg) + " " +
-                                std::string(mapping->field) + " = " + std::to_string(mapping->value) + ")";
-                claims.push_back({PinRole::Timer, PinPage::Timer, pin.port, pin.bit, {}, function});
-            }
+    const timer::TimerMapping& mapping = *plan->mapping;
+    for (const timer::SignalPin& pin : plan->pins) {
+        std::string function = TimerName(s.timer) + "_" + std::string(timer::SignalName(pin.signal));
+        if (!mapping.field.empty())
+            function += " (" + std::string(mapping.label) + ", " + std::string(mapping.reg) + " " +
+                        std::string(mapping.field) + " = " + std::to_string(mapping.value) + ")";
+        claims.push_back({PinRole::Timer, PinPage::Timer, pin.port, pin.bit, {}, function});
+    }
     return claims;
 }
 
@@ -126,25 +107,15 @@ struct TimerIrq {
     std::optional<int> number;
 };
 
-// The time base's update interrupt and the capture's; an advanced timer
-// with lines of its own takes its update or its capture/compare line, every
-// other timer its one line (which, on the value line, TIM15-TIM17 share with
-// TIM1's break, update and trigger lines).
-std::vector<TimerIrq> TimerIrqsOf(const std::vector<timer::TimerSettings>& timers,
-                                  const firmware::Device& device) {
+// The line of each timer's interrupt as its plan names it: on the value line
+// TIM15-TIM17 share theirs with TIM1's break, update and trigger lines.
+std::vector<TimerIrq> TimerIrqsOf(const Project& project, const firmware::Device& device) {
     std::vector<TimerIrq> irqs;
-    for (const timer::TimerSettings& s : timers) {
-        const timer::TimerFacts* facts = LineFacts(device, s.timer);
-        if (!facts || facts->irqs.empty())
+    for (const timer::TimerSettings& s : project.timers) {
+        const std::optional<timer::TimerPlan> plan = BoardPlan(project, s, device);
+        if (!plan || plan->irq.empty())
             continue;
-        const bool ownLines = facts->irqs.size() == 4;
-        std::string_view irq;
-        if (s.use == timer::TimerUse::TimeBase && s.updateInterrupt)
-            irq = facts->irqs[ownLines ? 1 : 0];
-        else if (s.use == timer::TimerUse::Capture && s.captureInterrupt)
-            irq = facts->irqs[ownLines ? 3 : 0];
-        else
-            continue;
+        const std::string_view irq = plan->irq;
         std::string handler =
             std::string(irq.substr(0, irq.size() - std::string_view("_IRQn").size())) + "_IRQHandler";
         const std::optional<int> number = firmware::IrqNumberOf(device, handler);
@@ -200,7 +171,7 @@ std::vector<PinClaim> ClaimsOf(const Project& project, const firmware::Device& d
             }
     if (pages.timer)
         for (const timer::TimerSettings& s : project.timers) {
-            const std::vector<PinClaim> pins = TimerClaims(s, device);
+            const std::vector<PinClaim> pins = TimerClaims(project, s, device);
             c.insert(c.end(), pins.begin(), pins.end());
         }
     return c;
@@ -239,9 +210,10 @@ std::vector<ClockedPeripheral> ClockedOf(const Project& project, const Board& bo
     if (board.pages.timer)
         for (const timer::TimerSettings& s : project.timers) {
             const timer::TimerFacts* facts = LineFacts(*board.device, s.timer);
-            if (!facts)
+            // A refused plan has no code: it switches no clock on.
+            if (!facts || !BoardPlan(project, s, *board.device))
                 continue;
-            for (const PinClaim& claim : TimerClaims(s, *board.device))
+            for (const PinClaim& claim : TimerClaims(project, s, *board.device))
                 AddClocked(clocked, Port(claim.port), "APB2ENR", PinPage::Timer);
             if (const timer::TimerMapping* mapping = MappingOf(*facts, s.remap);
                 mapping && !mapping->field.empty())
@@ -340,7 +312,7 @@ std::vector<BoardInterrupt> InterruptsOf(const Project& project, const Board& bo
                 irqs.push_back({"RTC_IRQn", 3, "RTC_IRQHandler", PinPage::Rtc});
     // A vector the device lacks is the timer's warning, not an interrupt.
     if (board.pages.timer)
-        for (const TimerIrq& irq : TimerIrqsOf(project.timers, *board.device))
+        for (const TimerIrq& irq : TimerIrqsOf(project, *board.device))
             if (irq.number)
                 irqs.push_back({irq.irq, *irq.number, irq.handler, PinPage::Timer});
     std::stable_sort(irqs.begin(), irqs.end(),
@@ -492,12 +464,13 @@ void WarnTimer(const Project& project, const Board& board, std::vector<BoardWarn
         }
         const timer::TimerFacts& facts = *LineFacts(device, s.timer);
         // A pin of the mapping the package lacks is the pin map's to report.
-        if (!MappingOf(facts, s.remap) && !(facts.mappings.empty() && s.remap == 0))
-            out.push_back({WarningKind::Missing, PinPage::Timer, RemapMissing(facts, s.remap)});
+        // The plan refuses a remap the timer has not too: one warning of it.
         const clock::Frequency& timerClock =
             facts.bus == timer::Bus::APB2 ? board.tree.clocks.timClk2 : board.tree.clocks.timClk1;
-        if (const Result<timer::TimerPlan> plan = timer::PlanTimer(s, facts, timerClock); !plan)
-            out.push_back({WarningKind::PlanRefused, PinPage::Timer, name + ": " + plan.error()});
+        if (!MappingOf(facts, s.remap) && !(facts.mappings.empty() && s.remap == 0))
+            out.push_back({WarningKind::Missing, PinPage::Timer, RemapMissing(facts, s.remap)});
+        else if (const Result<timer::TimerPlan> plan = timer::PlanTimer(s, facts, timerClock); !plan)
+            out.push_back({WarningKind::PlanRefused, PinPage::Timer, plan.error()});
         if (!s.updateDma)
             continue;
         const std::optional<timer::DmaRequest> request = UpdateRequestOf(device, s.timer);
@@ -552,7 +525,7 @@ std::optional<std::string> TimerMissing(const firmware::Device& device, int numb
 }
 
 std::optional<std::string> SharedTimerVector(const Project& project) {
-    const std::vector<TimerIrq> irqs = TimerIrqsOf(project.timers, ProjectDevice(project));
+    const std::vector<TimerIrq> irqs = TimerIrqsOf(project, ProjectDevice(project));
     for (std::size_t i = 0; i < irqs.size(); ++i)
         for (std::size_t j = 0; j < i; ++j)
             if (irqs[i].handler == irqs[j].handler) {

@@ -410,7 +410,7 @@ TEST(BoardTimers, PinsClocksRequestsInterruptsAndWarningsOfEachUse) {
          {"PA0 TIM2_CH1\nPA1 TIM2_CH2\n", "GPIOA APB2ENR\nTIM2 APB1ENR\nTIM3 APB1ENR\n", "",
           "TIM3_IRQn 29 TIM3_IRQHandler\n", ""}},
         {"TIM1's CH1 and its complementary output on the partial remap, CH4 without one",
-         TimersOn("STM32F103C8", {Timer(1, TimerUse::Pwm, pwm({Pwm(1, true), Pwm(4, true)}, 1))}),
+         TimersOn("STM32F103C8", {Timer(1, TimerUse::Pwm, pwm({Pwm(1, true), Pwm(4)}, 1))}),
          {"PA8 TIM1_CH1 (частичный ремап, AFIO_MAPR TIM1_REMAP = 1)\n"
           "PA7 TIM1_CH1N (частичный ремап, AFIO_MAPR TIM1_REMAP = 1)\n"
           "PA11 TIM1_CH4 (частичный ремап, AFIO_MAPR TIM1_REMAP = 1)\n",
@@ -453,21 +453,24 @@ TEST(BoardTimers, PinsClocksRequestsInterruptsAndWarningsOfEachUse) {
           "2 Таймеры: TIM5: нет у STM32F103C8 — у него TIM1–TIM4\n"}},
         {"TIM8 on the value line", TimersOn("STM32F100RB", {Timer(8, TimerUse::Pwm)}),
          {"", "", "", "", "2 Таймеры: TIM8: нет у STM32F100RB — у него TIM1–TIM4, TIM6, TIM7, TIM15–TIM17\n"}},
-        {"AFIO values the timers have not",
+        {"AFIO values the timers have not: no code, so nothing clocked",
          TimersOn("STM32F103ZE", {Timer(3, TimerUse::Pwm, pwm({Pwm(1)}, 1)),
                                   Timer(6, TimerUse::TimeBase, [](TimerSettings& t) {
                                       t.remap = 1;
                                       t.updateInterrupt = false;
                                   }),
                                   Timer(8, TimerUse::Pwm, pwm({Pwm(1)}, 2))}),
-         {"", "TIM3 APB1ENR\nTIM6 APB1ENR\nTIM8 APB2ENR\n", "", "",
+         {"", "", "", "",
           "2 Таймеры: TIM3: TIM3_REMAP = 1 не бывает — есть 0 (без ремапа), 2 (частичный ремап), 3 (полный "
           "ремап)\n"
           "2 Таймеры: TIM6: у таймера нет ни выводов, ни ремапа — значения ремапа 1 не бывает, только 0\n"
           "2 Таймеры: TIM8: ремапа у таймера нет — значения ремапа 2 не бывает, только 0 (без ремапа)\n"}},
         {"an update request where the timer has none",
-         TimersOn("STM32F100ZE", {Timer(12, TimerUse::Encoder, [](TimerSettings& t) { t.updateDma = true; })}),
-         {"PB14 TIM12_CH1\nPB15 TIM12_CH2\n", "GPIOB APB2ENR\nTIM12 APB1ENR\n", "", "",
+         TimersOn("STM32F100ZE", {Timer(12, TimerUse::TimeBase, [](TimerSettings& t) {
+                      t.updateDma = true;
+                      t.updateInterrupt = false;
+                  })}),
+         {"", "TIM12 APB1ENR\n", "", "",
           "2 Таймеры: TIM12: запроса DMA по обновлению у таймера нет — UDE ничего не запросит\n"}},
         {"TIM2's update request on the channel the DMA page sets up for USART3_TX",
          [] {
@@ -493,13 +496,12 @@ TEST(BoardTimers, PinsClocksRequestsInterruptsAndWarningsOfEachUse) {
          TimersOn("STM32F100RB", {Timer(1, TimerUse::Pwm), Timer(16, TimerUse::TimeBase)}),
          {"PA8 TIM1_CH1\n", "GPIOA APB2ENR\nTIM1 APB2ENR\nTIM16 APB2ENR\n", "",
           "TIM1_UP_TIM16_IRQn 25 TIM1_UP_TIM16_IRQHandler\n", ""}},
-        {"a rate that is no number: the plan's own reason",
+        {"a rate that is no number: the plan's own reason, and no code to clock anything",
          TimersOn("STM32F103C8", {Timer(2, TimerUse::TimeBase, [](TimerSettings& t) {
                       t.frequency = "";
                       t.updateInterrupt = false;
                   })}),
-         {"", "TIM2 APB1ENR\n", "", "",
-          "6 Таймеры: TIM2: " + vornesk::timer::TypedFrequency("").error() + "\n"}},
+         {"", "", "", "", "6 Таймеры: TIM2: " + vornesk::timer::TypedFrequency("").error() + ".\n"}},
         {"the timer page left out of the firmware",
          [] {
              Project p = TimersOn("STM32F100RB", {Timer(1, TimerUse::TimeBase), Timer(16, TimerUse::Capture),

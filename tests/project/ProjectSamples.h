@@ -86,8 +86,8 @@ inline std::vector<NamedProject> SampleProjects() {
     // Every use of a timer on the value line's own kinds: TIM1's centre-aligned
     // PWM in mode 2 on its full remap (port E) with a complementary output and
     // dead time, TIM6 by a period asking DMA2 at each update, TIM15 measuring a
-    // pulse on TI2 with every input setting at its far end, TIM12 counting an
-    // encoder the other way round.
+    // pulse on TI2 with every input setting at its far end, TIM3 counting an
+    // encoder the other way round (TIM12, TIM15-TIM17 have no encoder interface).
     timer::TimerSettings pwm;
     pwm.timer = 1;
     pwm.use = timer::TimerUse::Pwm;
@@ -115,7 +115,7 @@ inline std::vector<NamedProject> SampleProjects() {
     capture.captureFilter = 15;
     capture.captureInterrupt = false;
     timer::TimerSettings encoder;
-    encoder.timer = 12;
+    encoder.timer = 3;
     encoder.use = timer::TimerUse::Encoder;
     encoder.encoderMode = timer::EncoderMode::Ti2;
     encoder.countsPerRevolution = 65536;
