@@ -129,13 +129,16 @@ std::vector<PinClaim> ClaimsOf(const Project& project, const firmware::Device& d
     std::vector<PinClaim> c;
     c.reserve(12);
     // The chip's own: BOOT1 is read at reset only; SWJ stays as reset sets
-    // it, JTAG and SWD both, since no page switches it.
+    // it, JTAG and SWD both, unless a timer on a JTAG pin turns JTAG off
+    // (SWD stays).
     c.push_back({PinRole::Boot1, std::nullopt, 'B', 2, {}, "BOOT1"});
     c.push_back({PinRole::Swd, std::nullopt, 'A', 13, {}, "SWDIO"});
     c.push_back({PinRole::Swd, std::nullopt, 'A', 14, {}, "SWCLK"});
-    c.push_back({PinRole::Jtag, std::nullopt, 'A', 15, {}, "JTDI"});
-    c.push_back({PinRole::Jtag, std::nullopt, 'B', 3, {}, "JTDO"});
-    c.push_back({PinRole::Jtag, std::nullopt, 'B', 4, {}, "NJTRST"});
+    if (!pages.timer || !TimersTurnJtagOff(project)) {
+        c.push_back({PinRole::Jtag, std::nullopt, 'A', 15, {}, "JTDI"});
+        c.push_back({PinRole::Jtag, std::nullopt, 'B', 3, {}, "JTDO"});
+        c.push_back({PinRole::Jtag, std::nullopt, 'B', 4, {}, "NJTRST"});
+    }
     if (oscillators.hse) {
         const bool onPd = PdOnOscillatorPins(device);
         c.push_back({PinRole::Hse, PinPage::Clock, onPd ? 'D' : char{0}, 0, "OSC_IN", "OSC_IN (HSE)"});

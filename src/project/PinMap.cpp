@@ -197,16 +197,6 @@ std::vector<PinConflict> FindConflicts(const Setting& s) {
         if (claim.page && s.indexOf(claim.port, claim.bit) < 0)
             AddSingle(found, s, ConflictKind::MissingPin, *claim.page, claim.port, claim.bit,
                       NotInPackage(PortPinName(claim.port, claim.bit), device));
-        // No page switches SWJ: JTAG keeps PA15, PB3 and PB4, which TIM2's and
-        // TIM3's remaps move channels to.
-        if (claim.role == PinRole::Timer)
-            for (const PinClaim& debug : s.claims)
-                if (!debug.page && (debug.role == PinRole::Jtag || debug.role == PinRole::Swd) &&
-                    debug.port == claim.port && debug.bit == claim.bit)
-                    AddSingle(found, s, ConflictKind::DebugPin, PinPage::Timer, claim.port, claim.bit,
-                              PortPinName(claim.port, claim.bit) + ": вывод отладчика " + debug.function +
-                                  " — " + claim.function +
-                                  " на нём не выйдет, пока включён JTAG (SWJ_CFG в AFIO_MAPR)");
         const PinGroup* group = groupAt(claim.port, claim.bit);
         if (!group)
             continue;

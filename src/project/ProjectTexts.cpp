@@ -94,11 +94,18 @@ clock::Frequency TimerClockOf(const Project& project, const timer::TimerFacts& f
     return facts.bus == timer::Bus::APB2 ? tree.clocks.timClk2 : tree.clocks.timClk1;
 }
 
+bool TimersTurnJtagOff(const Project& project) {
+    return std::any_of(project.timers.begin(), project.timers.end(), [&](const timer::TimerSettings& t) {
+        const Result<const timer::TimerFacts*> facts = TimerFactsOf(project, t.timer);
+        return facts && timer::TakesJtagPins(t, **facts, TimerClockOf(project, **facts));
+    });
+}
+
 Result<text::DefinedCode> TimerCodeOf(const Project& project, const timer::TimerSettings& settings) {
     const Result<const timer::TimerFacts*> facts = TimerFactsOf(project, settings.timer);
     if (!facts)
         return Result<text::DefinedCode>::failure(facts.error());
-    return timer::GenTimerCode(settings, **facts, TimerClockOf(project, **facts));
+    return timer::GenTimerCode(settings, **facts, TimerClockOf(project, **facts), TimersTurnJtagOff(project));
 }
 
 Result<Lines> TimerLines(const Project& project, const timer::TimerSettings& settings) {

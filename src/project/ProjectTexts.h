@@ -52,6 +52,9 @@ Result<const timer::TimerFacts*> TimerFactsOf(const Project& project, int timerN
 // TIMxCLK of the timer as the chip runs it: its bus clock, twice that where
 // the bus divider is not 1.
 clock::Frequency TimerClockOf(const Project& project, const timer::TimerFacts& facts);
+// Whether a timer of the project turns JTAG off for its pins (PA15, PB3,
+// PB4): the firmware then runs without JTAG, SWD staying.
+bool TimersTurnJtagOff(const Project& project);
 Result<text::DefinedCode> TimerCodeOf(const Project& project, const timer::TimerSettings& settings);
 Result<Lines> TimerLines(const Project& project, const timer::TimerSettings& settings);
 // timer.c: every timer's text in list order; refused where two of them

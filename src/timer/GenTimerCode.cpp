@@ -53,6 +53,7 @@ struct Context {
     const TimerPlan& plan;
     std::string name; // "TIM2"
     std::vector<UsedPin> pins;
+    bool keepJtagOff = false; // another timer of the project needs JTAG off
 };
 
 // The plan's pins, each as its use configures it.
@@ -122,6 +123,9 @@ void GenClocks(CodeWriter& out, Context& c) {
     if (NeedsJtagOff(c))
         out.add(Line("AFIO->MAPR   |=   AFIO_MAPR_SWJ_CFG_JTAGDISABLE;",
                      "//JTAG выключен, SWD остается: PA15, PB3, PB4 свободны"));
+    else if (c.keepJtagOff && Remapped(c) && c.plan.mapping->reg != "AFIO_MAPR2")
+        out.add(Line("AFIO->MAPR   |=   AFIO_MAPR_SWJ_CFG_JTAGDISABLE;",
+                     "//JTAG снова выключен: запись MAPR выше вернула бы его выводы"));
 }
 
 const char* PinComment(PinKind kind) {
@@ -610,12 +614,22 @@ void GenCaptureValues(CodeWriter& out, const Context& c) {
 
 } // namespace
 
+bool TakesJtagPins(const TimerSettings& settings, const TimerFacts& facts,
+                   const clock::Frequency& timerClock) {
+    const Result<TimerPlan> plan = PlanTimer(settings, facts, timerClock);
+    if (!plan)
+        return false;
+    Context c{settings, facts, *plan, std::string(facts.name), {}};
+    CollectPins(c);
+    return NeedsJtagOff(c);
+}
+
 Result<text::DefinedCode> GenTimerCode(const TimerSettings& settings, const TimerFacts& facts,
-                                       const clock::Frequency& timerClock) {
+                                       const clock::Frequency& timerClock, bool keepJtagOff) {
     const Result<TimerPlan> plan = PlanTimer(settings, facts, timerClock);
     if (!plan)
         return Result<text::DefinedCode>::failure(plan.error());
-    Context c{settings, facts, *plan, std::string(facts.name), {}};
+    Context c{settings, facts, *plan, std::string(facts.name), {}, keepJtagOff};
     CollectPins(c);
     CodeWriter out;
     text::DefinedCode code;

@@ -735,17 +735,8 @@ TEST(PinConflicts, TimerPinsAgainstEveryOtherUser) {
          "PA6 [0] PA6: занят дважды — TIM3_CH1 на странице Таймеры и TIM13_CH1 на странице Таймеры\n"
          "    Таймеры: PA6: также TIM13_CH1 на странице Таймеры -> Таймеры\n"
          "    Таймеры: PA6: также TIM3_CH1 на странице Таймеры -> Таймеры\n"},
-        {"TIM2's full remap on JTAG's PA15 and PB3", WithTimers({Timer(2, TimerUse::Pwm, 3, {1, 2, 3})}),
-         "PA15 [2] PA15: вывод отладчика JTDI — TIM2_CH1 (полный ремап, AFIO_MAPR TIM2_REMAP = 3) на нём не "
-         "выйдет, пока включён JTAG (SWJ_CFG в AFIO_MAPR)\n"
-         "    Таймеры: PA15: вывод отладчика JTDI — TIM2_CH1 (полный ремап, AFIO_MAPR TIM2_REMAP = 3) на нём "
-         "не "
-         "выйдет, пока включён JTAG (SWJ_CFG в AFIO_MAPR) -> -\n"
-         "PB3 [2] PB3: вывод отладчика JTDO — TIM2_CH2 (полный ремап, AFIO_MAPR TIM2_REMAP = 3) на нём не "
-         "выйдет, пока включён JTAG (SWJ_CFG в AFIO_MAPR)\n"
-         "    Таймеры: PB3: вывод отладчика JTDO — TIM2_CH2 (полный ремап, AFIO_MAPR TIM2_REMAP = 3) на нём "
-         "не "
-         "выйдет, пока включён JTAG (SWJ_CFG в AFIO_MAPR) -> -\n"},
+        // Its code turns JTAG off (SWD stays): the pins are the timer's alone.
+        {"TIM2's full remap on JTAG's PA15 and PB3", WithTimers({Timer(2, TimerUse::Pwm, 3, {1, 2, 3})}), ""},
         {"TIM4's remap on port D, which the LQFP48 lacks", WithTimers({Timer(4, TimerUse::Capture, 1)}),
          "PD12 [1] PD12: нет в корпусе LQFP48 (STM32F103C8)\n"
          "    Таймеры: PD12: нет в корпусе LQFP48 (STM32F103C8) -> -\n"},

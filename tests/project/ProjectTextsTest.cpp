@@ -313,3 +313,34 @@ TEST(CommandLine, WindowArgumentsAreLeftToTheWindow) {
     EXPECT_EQ(version.exitCode, kExitOk);
     EXPECT_EQ(version.out, "vornesk " VORNESK_VERSION "\n");
 }
+
+// SWJ_CFG reads back undefined: once one timer has turned JTAG off for its
+// pins, another timer's later AFIO_MAPR remap writes it off again, or the
+// read-modify-write would give PA15, PB3 and PB4 back to JTAG.
+TEST(GenerateProject, EveryLaterRemapKeepsJtagOffOnceATimerNeedsItsPins) {
+    const auto timer = [](int number, int remap) {
+        vornesk::timer::TimerSettings t;
+        t.timer = number;
+        t.use = vornesk::timer::TimerUse::Pwm;
+        t.remap = remap;
+        return t;
+    };
+    const auto writesJtagOff = [](const Project& project, std::size_t index) {
+        const auto lines = TimerLines(project, project.timers.at(index));
+        EXPECT_TRUE(lines.ok()) << lines.error();
+        return std::count_if(lines->begin(), lines->end(), [](const std::string& line) {
+            return line.find("AFIO_MAPR_SWJ_CFG_JTAGDISABLE") != std::string::npos;
+        });
+    };
+    Project both;
+    both.timers = {timer(2, 1), timer(3, 3)}; // TIM2_CH1 on PA15; TIM3's full remap on port C
+    EXPECT_EQ(writesJtagOff(both, 0), 1);
+    EXPECT_EQ(writesJtagOff(both, 1), 1);
+    EXPECT_TRUE(TimersTurnJtagOff(both));
+
+    Project clear;
+    clear.timers = {timer(3, 3), timer(4, 0)}; // port C and port B: no JTAG pin
+    EXPECT_EQ(writesJtagOff(clear, 0), 0);
+    EXPECT_EQ(writesJtagOff(clear, 1), 0);
+    EXPECT_FALSE(TimersTurnJtagOff(clear));
+}
