@@ -101,7 +101,8 @@ bool IsTimerNumber(int timer);
 inline constexpr text::WholeRange kDeadTimesNs{0, 100'000};
 inline constexpr text::WholeRange kPrescalers{0, 65535};
 inline constexpr text::WholeRange kFilters{0, 15};
-inline constexpr text::WholeRange kCountsPerRevolution{1, 65536};
+// ARR = counts − 1, and an ARR of 0 stops the counter.
+inline constexpr text::WholeRange kCountsPerRevolution{2, 65536};
 
 // A typed duty in percent: 0 to 100 with at most three decimals, "." or ","
 // before them ("50", "12,5"); why not, in Russian.

@@ -43,6 +43,11 @@ Wide Power10(int n) {
 // rounded half up, `point` before the fraction; `exact` says whether
 // the digits are all of it.
 std::string DecimalText(Wide num, Wide den, int significant, char point, bool* exact) {
+    if (num == 0) { // no digit to count the zeros after the point up to
+        if (exact)
+            *exact = true;
+        return "0";
+    }
     int fraction = 0;
     if (num / den != 0) {
         fraction = std::max(0, significant - static_cast<int>(WideText(num / den).size()));

@@ -356,6 +356,7 @@ TEST(TimerSolver, TextsSayWhenTheirDigitsAreNotAllOfIt) {
         {Frequency::MHz(72) / 10287, "≈6,99912511 кГц", "6999.12510936"},
         {Frequency::MHz(8) / 3, "≈2,66666667 МГц", "2666666.66667"},
         {Frequency::Ratio(999'999'9995, 10), "≈1000 МГц", "999999999.5"},
+        {Frequency{}, "0 Гц", "0"}, // no clock at all: once a loop that never ended
     };
     for (const auto& c : cases) {
         EXPECT_EQ(vornesk::timer::FrequencyText(c.f), c.text);

@@ -1,5 +1,6 @@
 #include "pages/timer/TimerDiagram.h"
 
+#include "timer/TimerSettings.h"
 #include "widgets/TypedNumberBox.h"
 #include "widgets/Widgets.h"
 
@@ -498,13 +499,14 @@ QWidget* TimerDiagram::buildEncoderPage() {
     auto* form = new QFormLayout(page);
     c.encoderMode =
         MakeList(page, "cbbEncoderMode",
-                 {QStringLiteral("Режим 1: по фронтам TI1"), QStringLiteral("Режим 2: по фронтам TI2"),
-                  QStringLiteral("Режим 3: по TI1 и TI2 (×4)")},
-                 QStringLiteral("SMS = 001, 010 или 011: на фронтах какого входа считать; в режиме 3 "
-                                "— четыре отсчёта на каждую метку диска"));
+                 {QStringLiteral("По фронтам TI1 (SMS = 010)"), QStringLiteral("По фронтам TI2 (SMS = 001)"),
+                  QStringLiteral("По фронтам TI1 и TI2, ×4 (SMS = 011)")},
+                 QStringLiteral("На фронтах какого входа считать, по уровню другого выбирая направление; "
+                                "по обоим — четыре отсчёта на каждую метку диска"));
     form->addRow(QStringLiteral("Режим:"), c.encoderMode);
     c.countsPerRevolution =
-        MakeSpin(page, "seCountsPerRevolution", 1, 65536,
+        MakeSpin(page, "seCountsPerRevolution", static_cast<int>(vornesk::timer::kCountsPerRevolution.min),
+                 static_cast<int>(vornesk::timer::kCountsPerRevolution.max),
                  QStringLiteral("Отсчётов на оборот: ARR = отсчётов − 1, счётчик возвращается к 0 раз за "
                                 "оборот. В режиме 3 это четыре отсчёта на метку"));
     form->addRow(QStringLiteral("Отсчётов на оборот:"), c.countsPerRevolution);
