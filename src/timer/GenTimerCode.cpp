@@ -230,7 +230,7 @@ void GenPwmChannels(CodeWriter& out, const Context& c) {
         std::string duty = text::FormatGeneral(std::round(planned.dutyPercent * 1000) / 1000);
         std::replace(duty.begin(), duty.end(), '.', ',');
         out.add(Line(Reg(c.name, "CCR" + n) + " =   " + Number(planned.ccr) + ";",
-                     ch + "скважность " + duty + " %"));
+                     ch + "заполнение " + duty + " %"));
         out.add(Line(Reg(c.name, "CCER") + "|=   TIM_CCER_CC" + n + "E;", ch + "выход CH" + n + " включён"));
         if (channel.polarity == Polarity::ActiveLow)
             out.add(Line(Reg(c.name, "CCER") + "|=   TIM_CCER_CC" + n + "P;",
@@ -530,7 +530,7 @@ void GenAccess(CodeWriter& out, const Context& c, std::vector<text::CodeFunction
             const std::string n = std::to_string(channel.channel);
             const std::string function = c.name + "_SetDuty" + n;
             out.add(" ");
-            text::AddBanner(out, {"//Function: " + c.name + " - скважность канала " + n,
+            text::AddBanner(out, {"//Function: " + c.name + " - заполнение канала " + n,
                                   "//Argument: CCR" + n + ": 0 - " + (mode1 ? "0 %, " : "100 %, ") +
                                       Number(steps) + " - " + (mode1 ? "100 %" : "0 %")});
             const CodeWriter::Body body(out, "void " + function + "(uint16_t ccr)");

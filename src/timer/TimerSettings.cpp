@@ -20,9 +20,9 @@ Result<clock::Frequency> TypedDuty(std::string_view text) {
         return clock::Frequency{};
     const Result<clock::Frequency> duty = TypedDecimal(text, 3, "50 или 12,5");
     if (!duty)
-        return Failure::failure("скважность " + duty.error());
+        return Failure::failure("заполнение " + duty.error());
     if (*duty > clock::Frequency::Hz(100))
-        return Failure::failure("скважность «" + text::Shown(text) + "» %: больше 100 %");
+        return Failure::failure("заполнение «" + text::Shown(text) + "» %: больше 100 %");
     return duty;
 }
 

@@ -274,11 +274,11 @@ TEST(PlanTimer, RefusesWhatTheTimerCannotServe) {
          "У TIM5 (CH4 от LSI) нет вывода CH4."},
         {"a duty that is none", Line::F103,
          with(pwm2, [](TimerSettings& s) { s.channels = {Channel(2, "50%")}; }),
-         "TIM2, канал 2: скважность «50%» — не число: цифры, а перед дробной частью «,» или «.» (например 50 "
+         "TIM2, канал 2: заполнение «50%» — не число: цифры, а перед дробной частью «,» или «.» (например 50 "
          "или 12,5)."},
         {"a duty above 100", Line::F103,
          with(pwm2, [](TimerSettings& s) { s.channels = {Channel(1, "100,5")}; }),
-         "TIM2, канал 1: скважность «100,5» %: больше 100 %."},
+         "TIM2, канал 1: заполнение «100,5» %: больше 100 %."},
         {"a dead time that is none", Line::F103,
          with(pwm2, [](TimerSettings& s) { s.timer = 1, s.deadTimeNs = "1,5"; }),
          "TIM1: мёртвое время «1,5» — не целое число наносекунд."},
