@@ -2,6 +2,7 @@
 #include "app/ProjectRoundTrip.h"
 #include "app/WindowTest.h"
 
+#include "project/ProjectSamples.h"
 #include "project/ProjectTexts.h"
 
 #include <QLabel>
@@ -16,24 +17,12 @@ QString S(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
-// An STM32F103xx at 72 MHz from an 8 MHz crystal: PCLK1 36 MHz (APB1 / 2)
-// and PCLK2 72 MHz, so both buses' timers run at 72 MHz.
-vornesk::project::Project ClockedProject() {
-    vornesk::project::Project project;
-    auto& clock = project.clock;
-    clock.device = vornesk::project::DeviceLine::F103;
-    clock.pllFromHse = true;
-    clock.pllMul = 9;
-    clock.sysClk = vornesk::clock::SysClkSource::Pll;
-    clock.apb1Divider = 2;
-    return project;
-}
-
 // The timers page of an open window.
 struct TimerWindow : ui::OpenWindow {
     explicit TimerWindow(bool clocked = false) {
         if (clocked)
-            window.setProject(ClockedProject());
+            // PCLK1 36 MHz (APB1 / 2) and PCLK2 72 MHz: both buses' timers run at 72 MHz.
+            window.setProject(vornesk::testing::F103At72MHz());
         ui::showPage(window, QStringLiteral("tsTIM"));
     }
     QListWidget* list() const { return ui::find<QListWidget>(&window, QStringLiteral("lstTimers")); }
