@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <mutex>
 #include <optional>
 
 namespace vornesk::timer {
@@ -275,7 +277,10 @@ double TimerSetting::bits() const {
     return std::log2(static_cast<double>(steps()));
 }
 
-Result<TimerSolverResult> SolveTimer(const TimerGoal& goal, int count) {
+namespace {
+
+// Every prescaler tried: what SolveTimer remembers the answer of.
+Result<TimerSolverResult> SearchTimer(const TimerGoal& goal, int count) {
     using Failure = Result<TimerSolverResult>;
     const clock::Frequency& clk = goal.timerClock;
     if (clk.isZero())
@@ -313,6 +318,38 @@ Result<TimerSolverResult> SolveTimer(const TimerGoal& goal, int count) {
     if (!result.settings.front().exact)
         result.whyNotExact = WhyNotExact(search, goal);
     return result;
+}
+
+} // namespace
+
+Result<TimerSolverResult> SolveTimer(const TimerGoal& goal, int count) {
+    // The window plans a project's timers for its page, its pin map, its
+    // warnings and its code at every change, each time with the goals of the
+    // last one: the last answers are kept. The search is exact, so an answer
+    // is the same whenever it is asked for again.
+    struct Asked {
+        TimerGoal goal;
+        int count;
+        Result<TimerSolverResult> answer;
+    };
+    static std::mutex guard;
+    static std::deque<Asked> answers;
+    constexpr std::size_t kKept = 32;
+    const auto same = [&](const Asked& a) {
+        return a.count == count && a.goal.timerClock == goal.timerClock && a.goal.rate == goal.rate &&
+               a.goal.pwm == goal.pwm && a.goal.centre == goal.centre;
+    };
+    {
+        const std::lock_guard<std::mutex> lock(guard);
+        if (const auto found = std::find_if(answers.begin(), answers.end(), same); found != answers.end())
+            return found->answer;
+    }
+    Result<TimerSolverResult> answer = SearchTimer(goal, count);
+    const std::lock_guard<std::mutex> lock(guard);
+    answers.push_front({goal, count, answer});
+    if (answers.size() > kKept)
+        answers.pop_back();
+    return answer;
 }
 
 Result<clock::Frequency> TypedFrequency(std::string_view text) {
