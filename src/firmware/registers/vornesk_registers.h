@@ -13,6 +13,9 @@
  * Timers: TIM_TypeDef, each line's instances, their enable bits and vectors,
  * and the TIM_x bits (RM0008 sections 14-15, RM0041 for the value line).
  *
+ * Interrupts: the core's NVIC, SCB and SysTick with the CMSIS functions a
+ * firmware sets priorities and the tick with (PM0056), EXTI and AFIO_EXTICRx.
+ *
  * Names: by default those of the classic header, stm32f10x.h. With
  * VORNESK_CMSIS_CURRENT they are those of the current one, stm32f1xx.h
  * (stm32f100xb.h, stm32f103xb.h), where the program's texts differ from the
@@ -30,9 +33,30 @@
 
 #define __IO volatile
 
+/* The Cortex-M3's own exceptions (negative: they have no NVIC line; their
+ * priorities are in SCB->SHP) and each line's vectors as RM0008 and RM0041 number
+ * them. The medium-density devices end at 42; the high-density vectors given
+ * are those of the timers the header has. */
 typedef enum IRQn {
     NonMaskableInt_IRQn = -14,
+    MemoryManagement_IRQn = -12,
+    BusFault_IRQn = -11,
+    UsageFault_IRQn = -10,
+    SVCall_IRQn = -5,
+    DebugMonitor_IRQn = -4,
+    PendSV_IRQn = -2,
+    SysTick_IRQn = -1,
+    WWDG_IRQn = 0,
+    PVD_IRQn = 1,
+    TAMPER_IRQn = 2,
     RTC_IRQn = 3,
+    FLASH_IRQn = 4,
+    RCC_IRQn = 5,
+    EXTI0_IRQn = 6,
+    EXTI1_IRQn = 7,
+    EXTI2_IRQn = 8,
+    EXTI3_IRQn = 9,
+    EXTI4_IRQn = 10,
     DMA1_Channel1_IRQn = 11,
     DMA1_Channel2_IRQn = 12,
     DMA1_Channel3_IRQn = 13,
@@ -40,9 +64,37 @@ typedef enum IRQn {
     DMA1_Channel5_IRQn = 15,
     DMA1_Channel6_IRQn = 16,
     DMA1_Channel7_IRQn = 17,
+#ifdef STM32F10X_MD_VL
+    ADC1_IRQn = 18,
+#else
+    ADC1_2_IRQn = 18,
+    USB_HP_CAN1_TX_IRQn = 19,
+    USB_LP_CAN1_RX0_IRQn = 20,
+    CAN1_RX1_IRQn = 21,
+    CAN1_SCE_IRQn = 22,
+#endif
+    EXTI9_5_IRQn = 23,
+    I2C1_EV_IRQn = 31,
+    I2C1_ER_IRQn = 32,
+    I2C2_EV_IRQn = 33,
+    I2C2_ER_IRQn = 34,
+    SPI1_IRQn = 35,
+    SPI2_IRQn = 36,
     USART1_IRQn = 37,
     USART2_IRQn = 38,
     USART3_IRQn = 39,
+    EXTI15_10_IRQn = 40,
+    /* The alarm (EXTI line 17) is RTC_Alarm_IRQn in the current header. */
+#ifdef VORNESK_CMSIS_CURRENT
+    RTC_Alarm_IRQn = 41,
+#else
+    RTCAlarm_IRQn = 41,
+#endif
+#ifdef STM32F10X_MD_VL
+    CEC_IRQn = 42,
+#else
+    USBWakeUp_IRQn = 42,
+#endif
     /* Timers: the two lines share TIM1's vectors 24..26 with TIM15..TIM17 on
      * the value line, and 43..45 with TIM12..TIM14 there (TIM8's on the
      * STM32F103); TIM6 shares its vector with the DAC on the value line. The
@@ -78,6 +130,9 @@ typedef enum IRQn {
 #endif
     TIM7_IRQn = 55
 } IRQn_Type;
+
+/* The STM32F1 implements the upper 4 bits of each 8-bit priority. */
+#define __NVIC_PRIO_BITS 4
 
 typedef struct {
     __IO uint32_t CR;
@@ -338,11 +393,56 @@ typedef struct {
 } TIM_TypeDef;
 #endif
 
+/* The core's System Control Space: SysTick at 0xE000E010, the NVIC at
+ * 0xE000E100, the SCB at 0xE000ED00 (PM0056, section 4). */
 typedef struct {
     __IO uint32_t ISER[8];
     uint32_t RESERVED0[24];
     __IO uint32_t ICER[8];
+    uint32_t RESERVED1[24];
+    __IO uint32_t ISPR[8];
+    uint32_t RESERVED2[24];
+    __IO uint32_t ICPR[8];
+    uint32_t RESERVED3[24];
+    __IO uint32_t IABR[8];
+    uint32_t RESERVED4[56];
+    __IO uint8_t IP[240];
+    uint32_t RESERVED5[644];
+    __IO uint32_t STIR;
 } NVIC_Type;
+
+typedef struct {
+    __IO uint32_t CPUID;
+    __IO uint32_t ICSR;
+    __IO uint32_t VTOR;
+    __IO uint32_t AIRCR;
+    __IO uint32_t SCR;
+    __IO uint32_t CCR;
+    __IO uint8_t SHP[12];
+    __IO uint32_t SHCSR;
+    __IO uint32_t CFSR;
+    __IO uint32_t HFSR;
+    __IO uint32_t DFSR;
+    __IO uint32_t MMFAR;
+    __IO uint32_t BFAR;
+    __IO uint32_t AFSR;
+} SCB_Type;
+
+typedef struct {
+    __IO uint32_t CTRL;
+    __IO uint32_t LOAD;
+    __IO uint32_t VAL;
+    __IO uint32_t CALIB;
+} SysTick_Type;
+
+typedef struct {
+    __IO uint32_t IMR;
+    __IO uint32_t EMR;
+    __IO uint32_t RTSR;
+    __IO uint32_t FTSR;
+    __IO uint32_t SWIER;
+    __IO uint32_t PR;
+} EXTI_TypeDef;
 
 /* Memory map */
 #define PERIPH_BASE ((uint32_t)0x40000000)
@@ -379,6 +479,7 @@ typedef struct {
 #define BKP_BASE (APB1PERIPH_BASE + 0x6C00)
 #define PWR_BASE (APB1PERIPH_BASE + 0x7000)
 #define AFIO_BASE (APB2PERIPH_BASE + 0x0000)
+#define EXTI_BASE (APB2PERIPH_BASE + 0x0400)
 #define GPIOA_BASE (APB2PERIPH_BASE + 0x0800)
 #define GPIOB_BASE (APB2PERIPH_BASE + 0x0C00)
 #define GPIOC_BASE (APB2PERIPH_BASE + 0x1000)
@@ -397,7 +498,10 @@ typedef struct {
 #define DMA1_Channel7_BASE (AHBPERIPH_BASE + 0x0080)
 #define RCC_BASE (AHBPERIPH_BASE + 0x1000)
 #define FLASH_R_BASE (AHBPERIPH_BASE + 0x2000)
-#define NVIC_BASE ((uint32_t)0xE000E100)
+#define SCS_BASE ((uint32_t)0xE000E000)
+#define SysTick_BASE (SCS_BASE + 0x0010)
+#define NVIC_BASE (SCS_BASE + 0x0100)
+#define SCB_BASE (SCS_BASE + 0x0D00)
 
 #define TIM2 ((TIM_TypeDef*)TIM2_BASE)
 #define TIM3 ((TIM_TypeDef*)TIM3_BASE)
@@ -425,6 +529,7 @@ typedef struct {
 #define BKP ((BKP_TypeDef*)BKP_BASE)
 #define PWR ((PWR_TypeDef*)PWR_BASE)
 #define AFIO ((AFIO_TypeDef*)AFIO_BASE)
+#define EXTI ((EXTI_TypeDef*)EXTI_BASE)
 #define GPIOA ((GPIO_TypeDef*)GPIOA_BASE)
 #define GPIOB ((GPIO_TypeDef*)GPIOB_BASE)
 #define GPIOC ((GPIO_TypeDef*)GPIOC_BASE)
@@ -444,9 +549,167 @@ typedef struct {
 #define RCC ((RCC_TypeDef*)RCC_BASE)
 #define FLASH ((FLASH_TypeDef*)FLASH_R_BASE)
 #define NVIC ((NVIC_Type*)NVIC_BASE)
+#define SCB ((SCB_Type*)SCB_BASE)
+#define SysTick ((SysTick_Type*)SysTick_BASE)
+
+/* SCB_ICSR */
+#define SCB_ICSR_NMIPENDSET_Pos 31
+#define SCB_ICSR_NMIPENDSET_Msk (1UL << SCB_ICSR_NMIPENDSET_Pos)
+#define SCB_ICSR_PENDSVSET_Pos 28
+#define SCB_ICSR_PENDSVSET_Msk (1UL << SCB_ICSR_PENDSVSET_Pos)
+#define SCB_ICSR_PENDSVCLR_Pos 27
+#define SCB_ICSR_PENDSVCLR_Msk (1UL << SCB_ICSR_PENDSVCLR_Pos)
+#define SCB_ICSR_PENDSTSET_Pos 26
+#define SCB_ICSR_PENDSTSET_Msk (1UL << SCB_ICSR_PENDSTSET_Pos)
+#define SCB_ICSR_PENDSTCLR_Pos 25
+#define SCB_ICSR_PENDSTCLR_Msk (1UL << SCB_ICSR_PENDSTCLR_Pos)
+#define SCB_ICSR_ISRPENDING_Pos 22
+#define SCB_ICSR_ISRPENDING_Msk (1UL << SCB_ICSR_ISRPENDING_Pos)
+#define SCB_ICSR_VECTPENDING_Pos 12
+#define SCB_ICSR_VECTPENDING_Msk (0x1FFUL << SCB_ICSR_VECTPENDING_Pos)
+#define SCB_ICSR_RETTOBASE_Pos 11
+#define SCB_ICSR_RETTOBASE_Msk (1UL << SCB_ICSR_RETTOBASE_Pos)
+#define SCB_ICSR_VECTACTIVE_Pos 0
+#define SCB_ICSR_VECTACTIVE_Msk (0x1FFUL << SCB_ICSR_VECTACTIVE_Pos)
+
+/* SCB_AIRCR: a write takes effect only with 0x05FA in VECTKEY; a read gives
+ * 0xFA05 there (VECTKEYSTAT). PRIGROUP is the split of the priority bits:
+ * group g leaves bits [7:g+1] to the preemption priority. */
+#define SCB_AIRCR_VECTKEY_Pos 16
+#define SCB_AIRCR_VECTKEY_Msk (0xFFFFUL << SCB_AIRCR_VECTKEY_Pos)
+#define SCB_AIRCR_VECTKEYSTAT_Pos 16
+#define SCB_AIRCR_VECTKEYSTAT_Msk (0xFFFFUL << SCB_AIRCR_VECTKEYSTAT_Pos)
+#define SCB_AIRCR_ENDIANESS_Pos 15
+#define SCB_AIRCR_ENDIANESS_Msk (1UL << SCB_AIRCR_ENDIANESS_Pos)
+#define SCB_AIRCR_PRIGROUP_Pos 8
+#define SCB_AIRCR_PRIGROUP_Msk (7UL << SCB_AIRCR_PRIGROUP_Pos)
+#define SCB_AIRCR_SYSRESETREQ_Pos 2
+#define SCB_AIRCR_SYSRESETREQ_Msk (1UL << SCB_AIRCR_SYSRESETREQ_Pos)
+#define SCB_AIRCR_VECTCLRACTIVE_Pos 1
+#define SCB_AIRCR_VECTCLRACTIVE_Msk (1UL << SCB_AIRCR_VECTCLRACTIVE_Pos)
+#define SCB_AIRCR_VECTRESET_Pos 0
+#define SCB_AIRCR_VECTRESET_Msk (1UL << SCB_AIRCR_VECTRESET_Pos)
+
+/* SysTick: a 24-bit down counter on HCLK (CLKSOURCE) or HCLK/8 */
+#define SysTick_CTRL_COUNTFLAG_Pos 16
+#define SysTick_CTRL_COUNTFLAG_Msk (1UL << SysTick_CTRL_COUNTFLAG_Pos)
+#define SysTick_CTRL_CLKSOURCE_Pos 2
+#define SysTick_CTRL_CLKSOURCE_Msk (1UL << SysTick_CTRL_CLKSOURCE_Pos)
+#define SysTick_CTRL_TICKINT_Pos 1
+#define SysTick_CTRL_TICKINT_Msk (1UL << SysTick_CTRL_TICKINT_Pos)
+#define SysTick_CTRL_ENABLE_Pos 0
+#define SysTick_CTRL_ENABLE_Msk (1UL << SysTick_CTRL_ENABLE_Pos)
+#define SysTick_LOAD_RELOAD_Pos 0
+#define SysTick_LOAD_RELOAD_Msk (0xFFFFFFUL << SysTick_LOAD_RELOAD_Pos)
+#define SysTick_VAL_CURRENT_Pos 0
+#define SysTick_VAL_CURRENT_Msk (0xFFFFFFUL << SysTick_VAL_CURRENT_Pos)
+#define SysTick_CALIB_NOREF_Pos 31
+#define SysTick_CALIB_NOREF_Msk (1UL << SysTick_CALIB_NOREF_Pos)
+#define SysTick_CALIB_SKEW_Pos 30
+#define SysTick_CALIB_SKEW_Msk (1UL << SysTick_CALIB_SKEW_Pos)
+#define SysTick_CALIB_TENMS_Pos 0
+#define SysTick_CALIB_TENMS_Msk (0xFFFFFFUL << SysTick_CALIB_TENMS_Pos)
+#ifndef VORNESK_CMSIS_CURRENT
+/* The classic header's own names of the SysTick bits; the current one has
+ * only the core's _Msk names above. */
+#define SysTick_CTRL_ENABLE ((uint32_t)0x00000001)
+#define SysTick_CTRL_TICKINT ((uint32_t)0x00000002)
+#define SysTick_CTRL_CLKSOURCE ((uint32_t)0x00000004)
+#define SysTick_CTRL_COUNTFLAG ((uint32_t)0x00010000)
+#define SysTick_LOAD_RELOAD ((uint32_t)0x00FFFFFF)
+#define SysTick_VAL_CURRENT ((uint32_t)0x00FFFFFF)
+#define SysTick_CALIB_TENMS ((uint32_t)0x00FFFFFF)
+#define SysTick_CALIB_SKEW ((uint32_t)0x40000000)
+#define SysTick_CALIB_NOREF ((uint32_t)0x80000000)
+#endif
+
+/* The core's functions, as CMSIS defines them. A negative IRQn is a system
+ * exception: its priority is a byte of SCB->SHP, SysTick's SHP[11]. */
+static inline void NVIC_SetPriorityGrouping(uint32_t PriorityGroup) {
+    uint32_t reg_value = SCB->AIRCR;
+    reg_value &= ~(SCB_AIRCR_VECTKEY_Msk | SCB_AIRCR_PRIGROUP_Msk);
+    reg_value |= (0x5FAUL << SCB_AIRCR_VECTKEY_Pos) | ((PriorityGroup & 7UL) << SCB_AIRCR_PRIGROUP_Pos);
+    SCB->AIRCR = reg_value;
+}
+
+static inline uint32_t NVIC_GetPriorityGrouping(void) {
+    return (SCB->AIRCR & SCB_AIRCR_PRIGROUP_Msk) >> SCB_AIRCR_PRIGROUP_Pos;
+}
 
 static inline void NVIC_EnableIRQ(IRQn_Type IRQn) {
     NVIC->ISER[((uint32_t)IRQn) >> 5] = (uint32_t)1 << ((uint32_t)IRQn & 0x1F);
+}
+
+static inline void NVIC_DisableIRQ(IRQn_Type IRQn) {
+    NVIC->ICER[((uint32_t)IRQn) >> 5] = (uint32_t)1 << ((uint32_t)IRQn & 0x1F);
+}
+
+static inline uint32_t NVIC_GetPendingIRQ(IRQn_Type IRQn) {
+    return (NVIC->ISPR[((uint32_t)IRQn) >> 5] & ((uint32_t)1 << ((uint32_t)IRQn & 0x1F))) != 0 ? 1UL : 0UL;
+}
+
+static inline void NVIC_SetPendingIRQ(IRQn_Type IRQn) {
+    NVIC->ISPR[((uint32_t)IRQn) >> 5] = (uint32_t)1 << ((uint32_t)IRQn & 0x1F);
+}
+
+static inline void NVIC_ClearPendingIRQ(IRQn_Type IRQn) {
+    NVIC->ICPR[((uint32_t)IRQn) >> 5] = (uint32_t)1 << ((uint32_t)IRQn & 0x1F);
+}
+
+static inline uint32_t NVIC_GetActive(IRQn_Type IRQn) {
+    return (NVIC->IABR[((uint32_t)IRQn) >> 5] & ((uint32_t)1 << ((uint32_t)IRQn & 0x1F))) != 0 ? 1UL : 0UL;
+}
+
+static inline void NVIC_SetPriority(IRQn_Type IRQn, uint32_t priority) {
+    if ((int32_t)IRQn < 0)
+        SCB->SHP[(((uint32_t)IRQn) & 0xFUL) - 4UL] = (uint8_t)((priority << (8U - __NVIC_PRIO_BITS)) & 0xFFUL);
+    else
+        NVIC->IP[(uint32_t)IRQn] = (uint8_t)((priority << (8U - __NVIC_PRIO_BITS)) & 0xFFUL);
+}
+
+static inline uint32_t NVIC_GetPriority(IRQn_Type IRQn) {
+    if ((int32_t)IRQn < 0)
+        return (uint32_t)SCB->SHP[(((uint32_t)IRQn) & 0xFUL) - 4UL] >> (8U - __NVIC_PRIO_BITS);
+    return (uint32_t)NVIC->IP[(uint32_t)IRQn] >> (8U - __NVIC_PRIO_BITS);
+}
+
+/* The preemption and sub-priority in one priority value for the grouping
+ * `PriorityGroup`; each part is cut to the bits the grouping leaves it. */
+static inline uint32_t NVIC_EncodePriority(uint32_t PriorityGroup, uint32_t PreemptPriority, uint32_t SubPriority) {
+    const uint32_t group = PriorityGroup & 7UL;
+    const uint32_t preemptBits = (7UL - group) > __NVIC_PRIO_BITS ? __NVIC_PRIO_BITS : 7UL - group;
+    const uint32_t subBits = (group + __NVIC_PRIO_BITS) < 7UL ? 0UL : group - 7UL + __NVIC_PRIO_BITS;
+    return ((PreemptPriority & ((1UL << preemptBits) - 1UL)) << subBits) | (SubPriority & ((1UL << subBits) - 1UL));
+}
+
+static inline void NVIC_DecodePriority(uint32_t Priority, uint32_t PriorityGroup, uint32_t* pPreemptPriority,
+                                       uint32_t* pSubPriority) {
+    const uint32_t group = PriorityGroup & 7UL;
+    const uint32_t preemptBits = (7UL - group) > __NVIC_PRIO_BITS ? __NVIC_PRIO_BITS : 7UL - group;
+    const uint32_t subBits = (group + __NVIC_PRIO_BITS) < 7UL ? 0UL : group - 7UL + __NVIC_PRIO_BITS;
+    *pPreemptPriority = (Priority >> subBits) & ((1UL << preemptBits) - 1UL);
+    *pSubPriority = Priority & ((1UL << subBits) - 1UL);
+}
+
+/* A tick every `ticks` HCLK cycles with its interrupt at the lowest priority;
+ * 1 where the 24-bit reload cannot hold it. The two headers' CMSIS versions
+ * differ at the top: the current one takes 0x1000000 ticks (LOAD 0xFFFFFF)
+ * and refuses 0, the classic one refuses 0x1000000 and takes 0 (LOAD is then
+ * 0xFFFFFFFF, which the counter cuts to 0xFFFFFF). */
+static inline uint32_t SysTick_Config(uint32_t ticks) {
+#ifdef VORNESK_CMSIS_CURRENT
+    if ((ticks - 1UL) > SysTick_LOAD_RELOAD_Msk)
+        return 1UL;
+    SysTick->LOAD = (uint32_t)(ticks - 1UL);
+#else
+    if (ticks > SysTick_LOAD_RELOAD_Msk)
+        return 1UL;
+    SysTick->LOAD = (ticks & SysTick_LOAD_RELOAD_Msk) - 1UL;
+#endif
+    NVIC_SetPriority(SysTick_IRQn, (1UL << __NVIC_PRIO_BITS) - 1UL);
+    SysTick->VAL = 0UL;
+    SysTick->CTRL = SysTick_CTRL_CLKSOURCE_Msk | SysTick_CTRL_TICKINT_Msk | SysTick_CTRL_ENABLE_Msk;
+    return 0UL;
 }
 
 /* RCC_CR */
@@ -710,7 +973,281 @@ static inline void NVIC_EnableIRQ(IRQn_Type IRQn) {
 #define AFIO_MAPR2_TIM13_REMAP ((uint32_t)0x00000100)
 #define AFIO_MAPR2_TIM14_REMAP ((uint32_t)0x00000200)
 #define AFIO_MAPR2_TIM12_REMAP ((uint32_t)0x00000800)
+
 #endif
+
+/* EXTI: one bit per line in each register. Lines 0..15 are the pins (the
+ * port of each in AFIO_EXTICRx), 16 the PVD, 17 the RTC alarm, 18 the USB
+ * wake-up on the STM32F103xx; the value line has lines 0..17. PR clears by
+ * writing 1; a 1 written into SWIER sets PR where IMR lets the line through. */
+/* EXTI_IMR */
+#define EXTI_IMR_MR0 ((uint32_t)0x00000001)
+#define EXTI_IMR_MR1 ((uint32_t)0x00000002)
+#define EXTI_IMR_MR2 ((uint32_t)0x00000004)
+#define EXTI_IMR_MR3 ((uint32_t)0x00000008)
+#define EXTI_IMR_MR4 ((uint32_t)0x00000010)
+#define EXTI_IMR_MR5 ((uint32_t)0x00000020)
+#define EXTI_IMR_MR6 ((uint32_t)0x00000040)
+#define EXTI_IMR_MR7 ((uint32_t)0x00000080)
+#define EXTI_IMR_MR8 ((uint32_t)0x00000100)
+#define EXTI_IMR_MR9 ((uint32_t)0x00000200)
+#define EXTI_IMR_MR10 ((uint32_t)0x00000400)
+#define EXTI_IMR_MR11 ((uint32_t)0x00000800)
+#define EXTI_IMR_MR12 ((uint32_t)0x00001000)
+#define EXTI_IMR_MR13 ((uint32_t)0x00002000)
+#define EXTI_IMR_MR14 ((uint32_t)0x00004000)
+#define EXTI_IMR_MR15 ((uint32_t)0x00008000)
+#define EXTI_IMR_MR16 ((uint32_t)0x00010000)
+#define EXTI_IMR_MR17 ((uint32_t)0x00020000)
+#ifdef STM32F10X_MD
+#define EXTI_IMR_MR18 ((uint32_t)0x00040000)
+#endif
+/* EXTI_EMR */
+#define EXTI_EMR_MR0 ((uint32_t)0x00000001)
+#define EXTI_EMR_MR1 ((uint32_t)0x00000002)
+#define EXTI_EMR_MR2 ((uint32_t)0x00000004)
+#define EXTI_EMR_MR3 ((uint32_t)0x00000008)
+#define EXTI_EMR_MR4 ((uint32_t)0x00000010)
+#define EXTI_EMR_MR5 ((uint32_t)0x00000020)
+#define EXTI_EMR_MR6 ((uint32_t)0x00000040)
+#define EXTI_EMR_MR7 ((uint32_t)0x00000080)
+#define EXTI_EMR_MR8 ((uint32_t)0x00000100)
+#define EXTI_EMR_MR9 ((uint32_t)0x00000200)
+#define EXTI_EMR_MR10 ((uint32_t)0x00000400)
+#define EXTI_EMR_MR11 ((uint32_t)0x00000800)
+#define EXTI_EMR_MR12 ((uint32_t)0x00001000)
+#define EXTI_EMR_MR13 ((uint32_t)0x00002000)
+#define EXTI_EMR_MR14 ((uint32_t)0x00004000)
+#define EXTI_EMR_MR15 ((uint32_t)0x00008000)
+#define EXTI_EMR_MR16 ((uint32_t)0x00010000)
+#define EXTI_EMR_MR17 ((uint32_t)0x00020000)
+#ifdef STM32F10X_MD
+#define EXTI_EMR_MR18 ((uint32_t)0x00040000)
+#endif
+/* EXTI_RTSR */
+#define EXTI_RTSR_TR0 ((uint32_t)0x00000001)
+#define EXTI_RTSR_TR1 ((uint32_t)0x00000002)
+#define EXTI_RTSR_TR2 ((uint32_t)0x00000004)
+#define EXTI_RTSR_TR3 ((uint32_t)0x00000008)
+#define EXTI_RTSR_TR4 ((uint32_t)0x00000010)
+#define EXTI_RTSR_TR5 ((uint32_t)0x00000020)
+#define EXTI_RTSR_TR6 ((uint32_t)0x00000040)
+#define EXTI_RTSR_TR7 ((uint32_t)0x00000080)
+#define EXTI_RTSR_TR8 ((uint32_t)0x00000100)
+#define EXTI_RTSR_TR9 ((uint32_t)0x00000200)
+#define EXTI_RTSR_TR10 ((uint32_t)0x00000400)
+#define EXTI_RTSR_TR11 ((uint32_t)0x00000800)
+#define EXTI_RTSR_TR12 ((uint32_t)0x00001000)
+#define EXTI_RTSR_TR13 ((uint32_t)0x00002000)
+#define EXTI_RTSR_TR14 ((uint32_t)0x00004000)
+#define EXTI_RTSR_TR15 ((uint32_t)0x00008000)
+#define EXTI_RTSR_TR16 ((uint32_t)0x00010000)
+#define EXTI_RTSR_TR17 ((uint32_t)0x00020000)
+#ifdef STM32F10X_MD
+#define EXTI_RTSR_TR18 ((uint32_t)0x00040000)
+#endif
+/* EXTI_FTSR */
+#define EXTI_FTSR_TR0 ((uint32_t)0x00000001)
+#define EXTI_FTSR_TR1 ((uint32_t)0x00000002)
+#define EXTI_FTSR_TR2 ((uint32_t)0x00000004)
+#define EXTI_FTSR_TR3 ((uint32_t)0x00000008)
+#define EXTI_FTSR_TR4 ((uint32_t)0x00000010)
+#define EXTI_FTSR_TR5 ((uint32_t)0x00000020)
+#define EXTI_FTSR_TR6 ((uint32_t)0x00000040)
+#define EXTI_FTSR_TR7 ((uint32_t)0x00000080)
+#define EXTI_FTSR_TR8 ((uint32_t)0x00000100)
+#define EXTI_FTSR_TR9 ((uint32_t)0x00000200)
+#define EXTI_FTSR_TR10 ((uint32_t)0x00000400)
+#define EXTI_FTSR_TR11 ((uint32_t)0x00000800)
+#define EXTI_FTSR_TR12 ((uint32_t)0x00001000)
+#define EXTI_FTSR_TR13 ((uint32_t)0x00002000)
+#define EXTI_FTSR_TR14 ((uint32_t)0x00004000)
+#define EXTI_FTSR_TR15 ((uint32_t)0x00008000)
+#define EXTI_FTSR_TR16 ((uint32_t)0x00010000)
+#define EXTI_FTSR_TR17 ((uint32_t)0x00020000)
+#ifdef STM32F10X_MD
+#define EXTI_FTSR_TR18 ((uint32_t)0x00040000)
+#endif
+/* EXTI_SWIER */
+#define EXTI_SWIER_SWIER0 ((uint32_t)0x00000001)
+#define EXTI_SWIER_SWIER1 ((uint32_t)0x00000002)
+#define EXTI_SWIER_SWIER2 ((uint32_t)0x00000004)
+#define EXTI_SWIER_SWIER3 ((uint32_t)0x00000008)
+#define EXTI_SWIER_SWIER4 ((uint32_t)0x00000010)
+#define EXTI_SWIER_SWIER5 ((uint32_t)0x00000020)
+#define EXTI_SWIER_SWIER6 ((uint32_t)0x00000040)
+#define EXTI_SWIER_SWIER7 ((uint32_t)0x00000080)
+#define EXTI_SWIER_SWIER8 ((uint32_t)0x00000100)
+#define EXTI_SWIER_SWIER9 ((uint32_t)0x00000200)
+#define EXTI_SWIER_SWIER10 ((uint32_t)0x00000400)
+#define EXTI_SWIER_SWIER11 ((uint32_t)0x00000800)
+#define EXTI_SWIER_SWIER12 ((uint32_t)0x00001000)
+#define EXTI_SWIER_SWIER13 ((uint32_t)0x00002000)
+#define EXTI_SWIER_SWIER14 ((uint32_t)0x00004000)
+#define EXTI_SWIER_SWIER15 ((uint32_t)0x00008000)
+#define EXTI_SWIER_SWIER16 ((uint32_t)0x00010000)
+#define EXTI_SWIER_SWIER17 ((uint32_t)0x00020000)
+#ifdef STM32F10X_MD
+#define EXTI_SWIER_SWIER18 ((uint32_t)0x00040000)
+#endif
+/* EXTI_PR */
+#define EXTI_PR_PR0 ((uint32_t)0x00000001)
+#define EXTI_PR_PR1 ((uint32_t)0x00000002)
+#define EXTI_PR_PR2 ((uint32_t)0x00000004)
+#define EXTI_PR_PR3 ((uint32_t)0x00000008)
+#define EXTI_PR_PR4 ((uint32_t)0x00000010)
+#define EXTI_PR_PR5 ((uint32_t)0x00000020)
+#define EXTI_PR_PR6 ((uint32_t)0x00000040)
+#define EXTI_PR_PR7 ((uint32_t)0x00000080)
+#define EXTI_PR_PR8 ((uint32_t)0x00000100)
+#define EXTI_PR_PR9 ((uint32_t)0x00000200)
+#define EXTI_PR_PR10 ((uint32_t)0x00000400)
+#define EXTI_PR_PR11 ((uint32_t)0x00000800)
+#define EXTI_PR_PR12 ((uint32_t)0x00001000)
+#define EXTI_PR_PR13 ((uint32_t)0x00002000)
+#define EXTI_PR_PR14 ((uint32_t)0x00004000)
+#define EXTI_PR_PR15 ((uint32_t)0x00008000)
+#define EXTI_PR_PR16 ((uint32_t)0x00010000)
+#define EXTI_PR_PR17 ((uint32_t)0x00020000)
+#ifdef STM32F10X_MD
+#define EXTI_PR_PR18 ((uint32_t)0x00040000)
+#endif
+
+/* AFIO_EXTICRx: the port of EXTI line n, four bits at (n % 4) * 4 of
+ * EXTICR[n / 4] (AFIO_EXTICR1..4 in RM0008): 0 port A .. 6 port G. */
+#ifdef VORNESK_CMSIS_CURRENT
+#define VORNESK_EXTICR_(value) ((uint32_t)(value))
+#else
+#define VORNESK_EXTICR_(value) ((uint16_t)(value))
+#endif
+#define AFIO_EXTICR1_EXTI0 VORNESK_EXTICR_(0x000F)
+#define AFIO_EXTICR1_EXTI0_PA VORNESK_EXTICR_(0x0000)
+#define AFIO_EXTICR1_EXTI0_PB VORNESK_EXTICR_(0x0001)
+#define AFIO_EXTICR1_EXTI0_PC VORNESK_EXTICR_(0x0002)
+#define AFIO_EXTICR1_EXTI0_PD VORNESK_EXTICR_(0x0003)
+#define AFIO_EXTICR1_EXTI0_PE VORNESK_EXTICR_(0x0004)
+#define AFIO_EXTICR1_EXTI0_PF VORNESK_EXTICR_(0x0005)
+#define AFIO_EXTICR1_EXTI0_PG VORNESK_EXTICR_(0x0006)
+#define AFIO_EXTICR1_EXTI1 VORNESK_EXTICR_(0x00F0)
+#define AFIO_EXTICR1_EXTI1_PA VORNESK_EXTICR_(0x0000)
+#define AFIO_EXTICR1_EXTI1_PB VORNESK_EXTICR_(0x0010)
+#define AFIO_EXTICR1_EXTI1_PC VORNESK_EXTICR_(0x0020)
+#define AFIO_EXTICR1_EXTI1_PD VORNESK_EXTICR_(0x0030)
+#define AFIO_EXTICR1_EXTI1_PE VORNESK_EXTICR_(0x0040)
+#define AFIO_EXTICR1_EXTI1_PF VORNESK_EXTICR_(0x0050)
+#define AFIO_EXTICR1_EXTI1_PG VORNESK_EXTICR_(0x0060)
+#define AFIO_EXTICR1_EXTI2 VORNESK_EXTICR_(0x0F00)
+#define AFIO_EXTICR1_EXTI2_PA VORNESK_EXTICR_(0x0000)
+#define AFIO_EXTICR1_EXTI2_PB VORNESK_EXTICR_(0x0100)
+#define AFIO_EXTICR1_EXTI2_PC VORNESK_EXTICR_(0x0200)
+#define AFIO_EXTICR1_EXTI2_PD VORNESK_EXTICR_(0x0300)
+#define AFIO_EXTICR1_EXTI2_PE VORNESK_EXTICR_(0x0400)
+#define AFIO_EXTICR1_EXTI2_PF VORNESK_EXTICR_(0x0500)
+#define AFIO_EXTICR1_EXTI2_PG VORNESK_EXTICR_(0x0600)
+#define AFIO_EXTICR1_EXTI3 VORNESK_EXTICR_(0xF000)
+#define AFIO_EXTICR1_EXTI3_PA VORNESK_EXTICR_(0x0000)
+#define AFIO_EXTICR1_EXTI3_PB VORNESK_EXTICR_(0x1000)
+#define AFIO_EXTICR1_EXTI3_PC VORNESK_EXTICR_(0x2000)
+#define AFIO_EXTICR1_EXTI3_PD VORNESK_EXTICR_(0x3000)
+#define AFIO_EXTICR1_EXTI3_PE VORNESK_EXTICR_(0x4000)
+#define AFIO_EXTICR1_EXTI3_PF VORNESK_EXTICR_(0x5000)
+#define AFIO_EXTICR1_EXTI3_PG VORNESK_EXTICR_(0x6000)
+#define AFIO_EXTICR2_EXTI4 VORNESK_EXTICR_(0x000F)
+#define AFIO_EXTICR2_EXTI4_PA VORNESK_EXTICR_(0x0000)
+#define AFIO_EXTICR2_EXTI4_PB VORNESK_EXTICR_(0x0001)
+#define AFIO_EXTICR2_EXTI4_PC VORNESK_EXTICR_(0x0002)
+#define AFIO_EXTICR2_EXTI4_PD VORNESK_EXTICR_(0x0003)
+#define AFIO_EXTICR2_EXTI4_PE VORNESK_EXTICR_(0x0004)
+#define AFIO_EXTICR2_EXTI4_PF VORNESK_EXTICR_(0x0005)
+#define AFIO_EXTICR2_EXTI4_PG VORNESK_EXTICR_(0x0006)
+#define AFIO_EXTICR2_EXTI5 VORNESK_EXTICR_(0x00F0)
+#define AFIO_EXTICR2_EXTI5_PA VORNESK_EXTICR_(0x0000)
+#define AFIO_EXTICR2_EXTI5_PB VORNESK_EXTICR_(0x0010)
+#define AFIO_EXTICR2_EXTI5_PC VORNESK_EXTICR_(0x0020)
+#define AFIO_EXTICR2_EXTI5_PD VORNESK_EXTICR_(0x0030)
+#define AFIO_EXTICR2_EXTI5_PE VORNESK_EXTICR_(0x0040)
+#define AFIO_EXTICR2_EXTI5_PF VORNESK_EXTICR_(0x0050)
+#define AFIO_EXTICR2_EXTI5_PG VORNESK_EXTICR_(0x0060)
+#define AFIO_EXTICR2_EXTI6 VORNESK_EXTICR_(0x0F00)
+#define AFIO_EXTICR2_EXTI6_PA VORNESK_EXTICR_(0x0000)
+#define AFIO_EXTICR2_EXTI6_PB VORNESK_EXTICR_(0x0100)
+#define AFIO_EXTICR2_EXTI6_PC VORNESK_EXTICR_(0x0200)
+#define AFIO_EXTICR2_EXTI6_PD VORNESK_EXTICR_(0x0300)
+#define AFIO_EXTICR2_EXTI6_PE VORNESK_EXTICR_(0x0400)
+#define AFIO_EXTICR2_EXTI6_PF VORNESK_EXTICR_(0x0500)
+#define AFIO_EXTICR2_EXTI6_PG VORNESK_EXTICR_(0x0600)
+#define AFIO_EXTICR2_EXTI7 VORNESK_EXTICR_(0xF000)
+#define AFIO_EXTICR2_EXTI7_PA VORNESK_EXTICR_(0x0000)
+#define AFIO_EXTICR2_EXTI7_PB VORNESK_EXTICR_(0x1000)
+#define AFIO_EXTICR2_EXTI7_PC VORNESK_EXTICR_(0x2000)
+#define AFIO_EXTICR2_EXTI7_PD VORNESK_EXTICR_(0x3000)
+#define AFIO_EXTICR2_EXTI7_PE VORNESK_EXTICR_(0x4000)
+#define AFIO_EXTICR2_EXTI7_PF VORNESK_EXTICR_(0x5000)
+#define AFIO_EXTICR2_EXTI7_PG VORNESK_EXTICR_(0x6000)
+#define AFIO_EXTICR3_EXTI8 VORNESK_EXTICR_(0x000F)
+#define AFIO_EXTICR3_EXTI8_PA VORNESK_EXTICR_(0x0000)
+#define AFIO_EXTICR3_EXTI8_PB VORNESK_EXTICR_(0x0001)
+#define AFIO_EXTICR3_EXTI8_PC VORNESK_EXTICR_(0x0002)
+#define AFIO_EXTICR3_EXTI8_PD VORNESK_EXTICR_(0x0003)
+#define AFIO_EXTICR3_EXTI8_PE VORNESK_EXTICR_(0x0004)
+#define AFIO_EXTICR3_EXTI8_PF VORNESK_EXTICR_(0x0005)
+#define AFIO_EXTICR3_EXTI8_PG VORNESK_EXTICR_(0x0006)
+#define AFIO_EXTICR3_EXTI9 VORNESK_EXTICR_(0x00F0)
+#define AFIO_EXTICR3_EXTI9_PA VORNESK_EXTICR_(0x0000)
+#define AFIO_EXTICR3_EXTI9_PB VORNESK_EXTICR_(0x0010)
+#define AFIO_EXTICR3_EXTI9_PC VORNESK_EXTICR_(0x0020)
+#define AFIO_EXTICR3_EXTI9_PD VORNESK_EXTICR_(0x0030)
+#define AFIO_EXTICR3_EXTI9_PE VORNESK_EXTICR_(0x0040)
+#define AFIO_EXTICR3_EXTI9_PF VORNESK_EXTICR_(0x0050)
+#define AFIO_EXTICR3_EXTI9_PG VORNESK_EXTICR_(0x0060)
+#define AFIO_EXTICR3_EXTI10 VORNESK_EXTICR_(0x0F00)
+#define AFIO_EXTICR3_EXTI10_PA VORNESK_EXTICR_(0x0000)
+#define AFIO_EXTICR3_EXTI10_PB VORNESK_EXTICR_(0x0100)
+#define AFIO_EXTICR3_EXTI10_PC VORNESK_EXTICR_(0x0200)
+#define AFIO_EXTICR3_EXTI10_PD VORNESK_EXTICR_(0x0300)
+#define AFIO_EXTICR3_EXTI10_PE VORNESK_EXTICR_(0x0400)
+#define AFIO_EXTICR3_EXTI10_PF VORNESK_EXTICR_(0x0500)
+#define AFIO_EXTICR3_EXTI10_PG VORNESK_EXTICR_(0x0600)
+#define AFIO_EXTICR3_EXTI11 VORNESK_EXTICR_(0xF000)
+#define AFIO_EXTICR3_EXTI11_PA VORNESK_EXTICR_(0x0000)
+#define AFIO_EXTICR3_EXTI11_PB VORNESK_EXTICR_(0x1000)
+#define AFIO_EXTICR3_EXTI11_PC VORNESK_EXTICR_(0x2000)
+#define AFIO_EXTICR3_EXTI11_PD VORNESK_EXTICR_(0x3000)
+#define AFIO_EXTICR3_EXTI11_PE VORNESK_EXTICR_(0x4000)
+#define AFIO_EXTICR3_EXTI11_PF VORNESK_EXTICR_(0x5000)
+#define AFIO_EXTICR3_EXTI11_PG VORNESK_EXTICR_(0x6000)
+#define AFIO_EXTICR4_EXTI12 VORNESK_EXTICR_(0x000F)
+#define AFIO_EXTICR4_EXTI12_PA VORNESK_EXTICR_(0x0000)
+#define AFIO_EXTICR4_EXTI12_PB VORNESK_EXTICR_(0x0001)
+#define AFIO_EXTICR4_EXTI12_PC VORNESK_EXTICR_(0x0002)
+#define AFIO_EXTICR4_EXTI12_PD VORNESK_EXTICR_(0x0003)
+#define AFIO_EXTICR4_EXTI12_PE VORNESK_EXTICR_(0x0004)
+#define AFIO_EXTICR4_EXTI12_PF VORNESK_EXTICR_(0x0005)
+#define AFIO_EXTICR4_EXTI12_PG VORNESK_EXTICR_(0x0006)
+#define AFIO_EXTICR4_EXTI13 VORNESK_EXTICR_(0x00F0)
+#define AFIO_EXTICR4_EXTI13_PA VORNESK_EXTICR_(0x0000)
+#define AFIO_EXTICR4_EXTI13_PB VORNESK_EXTICR_(0x0010)
+#define AFIO_EXTICR4_EXTI13_PC VORNESK_EXTICR_(0x0020)
+#define AFIO_EXTICR4_EXTI13_PD VORNESK_EXTICR_(0x0030)
+#define AFIO_EXTICR4_EXTI13_PE VORNESK_EXTICR_(0x0040)
+#define AFIO_EXTICR4_EXTI13_PF VORNESK_EXTICR_(0x0050)
+#define AFIO_EXTICR4_EXTI13_PG VORNESK_EXTICR_(0x0060)
+#define AFIO_EXTICR4_EXTI14 VORNESK_EXTICR_(0x0F00)
+#define AFIO_EXTICR4_EXTI14_PA VORNESK_EXTICR_(0x0000)
+#define AFIO_EXTICR4_EXTI14_PB VORNESK_EXTICR_(0x0100)
+#define AFIO_EXTICR4_EXTI14_PC VORNESK_EXTICR_(0x0200)
+#define AFIO_EXTICR4_EXTI14_PD VORNESK_EXTICR_(0x0300)
+#define AFIO_EXTICR4_EXTI14_PE VORNESK_EXTICR_(0x0400)
+#define AFIO_EXTICR4_EXTI14_PF VORNESK_EXTICR_(0x0500)
+#define AFIO_EXTICR4_EXTI14_PG VORNESK_EXTICR_(0x0600)
+#define AFIO_EXTICR4_EXTI15 VORNESK_EXTICR_(0xF000)
+#define AFIO_EXTICR4_EXTI15_PA VORNESK_EXTICR_(0x0000)
+#define AFIO_EXTICR4_EXTI15_PB VORNESK_EXTICR_(0x1000)
+#define AFIO_EXTICR4_EXTI15_PC VORNESK_EXTICR_(0x2000)
+#define AFIO_EXTICR4_EXTI15_PD VORNESK_EXTICR_(0x3000)
+#define AFIO_EXTICR4_EXTI15_PE VORNESK_EXTICR_(0x4000)
+#define AFIO_EXTICR4_EXTI15_PF VORNESK_EXTICR_(0x5000)
+#define AFIO_EXTICR4_EXTI15_PG VORNESK_EXTICR_(0x6000)
 
 /* GPIO: CRL holds pins 0..7, CRH pins 8..15, four bits each: MODE (low pair), CNF (high pair) */
 #define GPIO_CRL_MODE0 ((uint32_t)0x00000003)

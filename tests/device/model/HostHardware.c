@@ -30,9 +30,15 @@
 
 #define WINDOW_BASE ((uintptr_t)0x40000000u)
 #define WINDOW_SIZE ((size_t)0x24000u)
-#define NVIC_PAGE ((uintptr_t)0xE000E000u)
+#define SCS_PAGE ((uintptr_t)0xE000E000u) /* SysTick, NVIC, SCB */
 #define TRAP_FLAG 0x100
 #define HSI_HZ 8000000ul
+#define NVIC_WORDS 2 /* interrupt lines 0..63 in ISER0/ISER1 and the other views */
+#ifdef STM32F10X_MD
+#define EXTI_LINES 19
+#else
+#define EXTI_LINES 18
+#endif
 
 /* The model is built in the names of either header, like the code under test;
  * the channel enable bit is the one name it needs that they spell differently. */
@@ -106,7 +112,7 @@ struct reg_info {
     char name[24];
     uintptr_t addr;
 };
-static struct reg_info regs[640];
+static struct reg_info regs[768];
 static int reg_count;
 
 static void add_reg(const char* periph, const char* field, volatile void* addr) {
@@ -165,7 +171,45 @@ static void build_reg_table(void) {
     REG(FLASH, ACR);
     REG(PWR, CR);
     REG(AFIO, MAPR);
+    for (i = 0; i < 4; ++i) {
+        snprintf(name, sizeof name, "EXTICR%d", i + 1);
+        add_reg("AFIO", name, &AFIO->EXTICR[i]);
+    }
     REG(AFIO, MAPR2);
+    REG(EXTI, IMR);
+    REG(EXTI, EMR);
+    REG(EXTI, RTSR);
+    REG(EXTI, FTSR);
+    REG(EXTI, SWIER);
+    REG(EXTI, PR);
+    REG(SysTick, CTRL);
+    REG(SysTick, LOAD);
+    REG(SysTick, VAL);
+    REG(SysTick, CALIB);
+    for (i = 0; i < NVIC_WORDS; ++i) {
+        static const char* const views[] = {"ISER", "ICER", "ISPR", "ICPR", "IABR"};
+        volatile uint32_t* const words[] = {NVIC->ISER, NVIC->ICER, NVIC->ISPR, NVIC->ICPR, NVIC->IABR};
+        int v;
+        for (v = 0; v < 5; ++v) {
+            snprintf(name, sizeof name, "%s%d", views[v], i);
+            add_reg("NVIC", name, &words[v][i]);
+        }
+    }
+    for (i = 0; i < 32 * NVIC_WORDS / 4; ++i) {
+        snprintf(name, sizeof name, "IPR%d", i);
+        add_reg("NVIC", name, &NVIC->IP[4 * i]);
+    }
+    REG(SCB, CPUID);
+    REG(SCB, ICSR);
+    REG(SCB, VTOR);
+    REG(SCB, AIRCR);
+    REG(SCB, SCR);
+    REG(SCB, CCR);
+    for (i = 0; i < 3; ++i) {
+        snprintf(name, sizeof name, "SHPR%d", i + 1);
+        add_reg("SCB", name, &SCB->SHP[4 * i]);
+    }
+    REG(SCB, SHCSR);
     for (i = 0; i < 7; ++i) {
         snprintf(name, sizeof name, "GPIO%c", 'A' + i);
         add_reg(name, "CRL", &ports[i]->CRL);
@@ -249,6 +293,11 @@ static int attached;
 
 static void open_window(void) {
     mprotect((void*)WINDOW_BASE, WINDOW_SIZE, PROT_READ | PROT_WRITE);
+    mprotect((void*)SCS_PAGE, 0x1000, PROT_READ | PROT_WRITE);
+}
+
+static int in_window(uintptr_t addr) {
+    return (addr >= WINDOW_BASE && addr < WINDOW_BASE + WINDOW_SIZE) || (addr >= SCS_PAGE && addr < SCS_PAGE + 0x1000u);
 }
 
 /* Reads matter wherever a peripheral reacts to them (GPIO lock key, USART
@@ -268,6 +317,8 @@ static void close_window(void) {
             start = page;
         }
     }
+    /* the core's registers react to reads (COUNTFLAG, the pending views) */
+    mprotect((void*)SCS_PAGE, 0x1000, PROT_NONE);
 }
 
 static int map_at(uintptr_t base, size_t size) {
@@ -284,7 +335,7 @@ static int map_at(uintptr_t base, size_t size) {
  * randomisation puts a library or the sanitizer's runtime there; the program
  * then starts itself once more with randomisation off. */
 static void map_peripherals(char** argv) {
-    if (map_at(WINDOW_BASE, WINDOW_SIZE) && map_at(NVIC_PAGE, 0x1000))
+    if (map_at(WINDOW_BASE, WINDOW_SIZE) && map_at(SCS_PAGE, 0x1000))
         return;
     const int current = personality(0xffffffff);
     if (current != -1 && !(current & ADDR_NO_RANDOMIZE) && personality(current | ADDR_NO_RANDOMIZE) != -1)
@@ -990,6 +1041,245 @@ void hw_system_reset(void) {
         hw_attach();
 }
 
+/* ---- the core: NVIC, SCB, SysTick ---- */
+
+/* What the core keeps beside its registers: the SysTick's COUNTFLAG (cleared
+ * by a read of CTRL), the pending states of SysTick and PendSV (ICSR shows
+ * them), and the part of a SysTick tick that HCLK/8 has not yet counted. */
+static struct {
+    int countflag;
+    int systick_pending, pendsv_pending;
+    unsigned long hclk_remainder;
+} core;
+
+/* The NVIC line of each EXTI line (RM0008 and RM0041 vector tables). */
+static int exti_irq(int line) {
+    if (line <= 4)
+        return EXTI0_IRQn + line;
+    if (line <= 9)
+        return EXTI9_5_IRQn;
+    if (line <= 15)
+        return EXTI15_10_IRQn;
+    return line == 16 ? PVD_IRQn : line == 17 ? 41 : 42;
+}
+
+/* A peripheral's interrupt request is a level: while an EXTI line has its
+ * PR bit set and IMR lets it through, its NVIC line is pending again at
+ * once, whatever ICPR clears (a handler that leaves PR set runs for ever). */
+static void assert_exti_requests(void) {
+    uint32_t requests = EXTI->PR & EXTI->IMR;
+    int line;
+    for (line = 0; line < EXTI_LINES; ++line)
+        if (requests & (1u << line)) {
+            const int irq = exti_irq(line);
+            NVIC->ISPR[irq >> 5] |= 1u << (irq & 31);
+            NVIC->ICPR[irq >> 5] = NVIC->ISPR[irq >> 5];
+        }
+}
+
+static void show_icsr(void) {
+    SCB->ICSR = (core.systick_pending ? SCB_ICSR_PENDSTSET_Msk : 0u) |
+                (core.pendsv_pending ? SCB_ICSR_PENDSVSET_Msk : 0u);
+}
+
+static void show_systick_ctrl(void) {
+    SysTick->CTRL = (SysTick->CTRL & 7u) | (core.countflag ? SysTick_CTRL_COUNTFLAG_Msk : 0u);
+}
+
+static void reset_core(void) {
+    memset(&core, 0, sizeof core);
+    SCB->CPUID = 0x411FC231u;        /* Cortex-M3 r1p1 */
+    SCB->AIRCR = 0xFA050000u;        /* VECTKEYSTAT, PRIGROUP 0 */
+    SysTick->CALIB = 0x00002328u;    /* 9000: 1 ms at HCLK/8 of 72 MHz (PM0056) */
+}
+
+static void read_only(uintptr_t addr, uint32_t old) {
+    *word(addr) = old;
+    log_line("FAULT", "%s written, which is read-only", reg_name(addr));
+}
+
+/* ISER/ICER are two views of one enable state, ISPR/ICPR of one pending
+ * state: a 1 sets or clears, a 0 does nothing, and both read the state. Each
+ * priority byte keeps the 4 bits the STM32F1 implements, its upper ones. */
+static void write_nvic(uintptr_t addr, uint32_t old, uint32_t value) {
+    const uintptr_t offset = addr - NVIC_BASE;
+    const int i = (int)((offset & 0x7Fu) / 4u);
+    if (offset < 0x080u) {
+        NVIC->ISER[i] = NVIC->ICER[i] = old | value;
+    } else if (offset < 0x100u) {
+        NVIC->ISER[i] = NVIC->ICER[i] = old & ~value;
+    } else if (offset < 0x180u) {
+        NVIC->ISPR[i] = NVIC->ICPR[i] = old | value;
+    } else if (offset < 0x200u) {
+        NVIC->ISPR[i] = NVIC->ICPR[i] = old & ~value;
+        assert_exti_requests();
+    } else if (offset < 0x280u) {
+        read_only(addr, old);
+    } else {
+        *word(addr) = value & 0xF0F0F0F0u;
+    }
+}
+
+/* AIRCR takes a write only with its key: without 0x05FA in VECTKEY the chip
+ * ignores it, and so does the model, which reports it, since a priority
+ * grouping that never arrived changes what preempts what. */
+static void write_scb(uintptr_t addr, uint32_t old, uint32_t value) {
+    /* SHPR1: MemManage, BusFault, UsageFault; SHPR2: SVCall; SHPR3:
+     * DebugMonitor, PendSV, SysTick. The other bytes are reserved. */
+    static const uint32_t shpr_bits[3] = {0x00F0F0F0u, 0xF0000000u, 0xF0F000F0u};
+    if (addr == (uintptr_t)&SCB->AIRCR) {
+        if ((value & SCB_AIRCR_VECTKEY_Msk) != (0x5FAul << SCB_AIRCR_VECTKEY_Pos)) {
+            SCB->AIRCR = old;
+            log_line("FAULT", "SCB.AIRCR written without VECTKEY 0x05FA: the write is ignored");
+            return;
+        }
+        SCB->AIRCR = 0xFA050000u | (value & SCB_AIRCR_PRIGROUP_Msk);
+        if (value & SCB_AIRCR_SYSRESETREQ_Msk)
+            log_line("EVENT", "SYSRESETREQ");
+    } else if (addr == (uintptr_t)&SCB->ICSR) {
+        if (value & SCB_ICSR_PENDSTSET_Msk)
+            core.systick_pending = 1;
+        else if (value & SCB_ICSR_PENDSTCLR_Msk)
+            core.systick_pending = 0;
+        if (value & SCB_ICSR_PENDSVSET_Msk)
+            core.pendsv_pending = 1;
+        else if (value & SCB_ICSR_PENDSVCLR_Msk)
+            core.pendsv_pending = 0;
+        show_icsr();
+    } else if (addr >= (uintptr_t)&SCB->SHP[0] && addr < (uintptr_t)&SCB->SHP[12]) {
+        *word(addr) = value & shpr_bits[(addr - (uintptr_t)&SCB->SHP[0]) / 4u];
+    } else if (addr == (uintptr_t)&SCB->CPUID) {
+        read_only(addr, old);
+    }
+}
+
+/* CTRL keeps ENABLE, TICKINT and CLKSOURCE; COUNTFLAG is the counter's, and
+ * a write of VAL (any value) clears both VAL and COUNTFLAG. */
+static void write_systick(uintptr_t addr, uint32_t old, uint32_t value) {
+    if (addr == (uintptr_t)&SysTick->CTRL) {
+        SysTick->CTRL = value & 7u;
+        show_systick_ctrl();
+    } else if (addr == (uintptr_t)&SysTick->LOAD) {
+        SysTick->LOAD = value & SysTick_LOAD_RELOAD_Msk;
+    } else if (addr == (uintptr_t)&SysTick->VAL) {
+        SysTick->VAL = 0;
+        core.countflag = 0;
+        show_systick_ctrl();
+    } else {
+        read_only(addr, old);
+    }
+}
+
+static void read_systick_ctrl_after(void) {
+    core.countflag = 0;
+    show_systick_ctrl();
+}
+
+static void write_core(uintptr_t addr, uint32_t old, uint32_t value) {
+    if (addr >= NVIC_BASE && addr < SCB_BASE)
+        write_nvic(addr, old, value);
+    else if (addr >= SCB_BASE)
+        write_scb(addr, old, value);
+    else
+        write_systick(addr, old, value);
+}
+
+/* The counter from VAL down to 0, reloaded from LOAD on the clock after: a
+ * period of LOAD + 1 clocks, COUNTFLAG and (with TICKINT) the exception at
+ * each step from 1 to 0. LOAD 0 never wraps. */
+unsigned long hw_systick_advance(unsigned long hclk_cycles) {
+    const int was_attached = attached;
+    unsigned long ticks, wraps = 0;
+    uint32_t val, load;
+    if (was_attached)
+        hw_detach();
+    val = SysTick->VAL & SysTick_VAL_CURRENT_Msk;
+    load = SysTick->LOAD & SysTick_LOAD_RELOAD_Msk;
+    if (SysTick->CTRL & SysTick_CTRL_ENABLE_Msk) {
+        if (SysTick->CTRL & SysTick_CTRL_CLKSOURCE_Msk)
+            ticks = hclk_cycles;
+        else {
+            ticks = (core.hclk_remainder + hclk_cycles) / 8u;
+            core.hclk_remainder = (core.hclk_remainder + hclk_cycles) % 8u;
+        }
+        if (ticks > 0 && val == 0) {
+            val = load;
+            --ticks;
+        }
+        if (val > 0 && ticks >= val) {
+            ticks -= val;
+            wraps = 1 + ticks / ((unsigned long)load + 1u);
+            ticks %= (unsigned long)load + 1u;
+            val = ticks == 0 ? 0u : load + 1u - (uint32_t)ticks;
+        } else if (val > 0)
+            val -= (uint32_t)ticks;
+        SysTick->VAL = val;
+        if (wraps) {
+            core.countflag = 1;
+            if (SysTick->CTRL & SysTick_CTRL_TICKINT_Msk)
+                core.systick_pending = 1;
+        }
+        show_systick_ctrl();
+        show_icsr();
+    }
+    if (was_attached)
+        hw_attach();
+    return wraps;
+}
+
+/* ---- EXTI ---- */
+
+static uint32_t exti_line_bits(void) {
+    return (1u << EXTI_LINES) - 1u;
+}
+
+/* A 1 written into SWIER where it was 0 is an edge on the line: PR where IMR
+ * lets it through, an event where EMR does. PR clears by writing 1, and
+ * clears the line's SWIER bit with it. */
+static void exti_edge(int line) {
+    const uint32_t bit = 1u << line;
+    if (EXTI->IMR & bit)
+        EXTI->PR |= bit;
+    if (EXTI->EMR & bit)
+        log_line("EVENT", "EXTI line %d event", line);
+}
+
+static void write_exti(uintptr_t addr, uint32_t old, uint32_t value) {
+    const uint32_t lines = exti_line_bits();
+    int line;
+    if (addr == (uintptr_t)&EXTI->PR) {
+        EXTI->PR = old & ~value & lines;
+        EXTI->SWIER &= ~(value & lines);
+    } else if (addr == (uintptr_t)&EXTI->SWIER) {
+        EXTI->SWIER = (old | value) & lines;
+        for (line = 0; line < EXTI_LINES; ++line)
+            if ((value & ~old) & (1u << line))
+                exti_edge(line);
+    } else
+        *word(addr) = value & lines;
+    assert_exti_requests();
+}
+
+/* An edge on pin `pin` of port 'A'..'G': it reaches EXTI line `pin` only
+ * where AFIO_EXTICR routes that line to this port, and counts only where
+ * RTSR (rising) or FTSR (falling) selects its direction. */
+void hw_pin_edge(char port, int pin, int rising) {
+    const int was_attached = attached;
+    uint32_t bit;
+    if (pin < 0 || pin > 15 || port < 'A' || port > 'G')
+        return;
+    bit = 1u << pin;
+    if (was_attached)
+        hw_detach();
+    if (((AFIO->EXTICR[pin / 4] >> (4 * (pin % 4))) & 0xFu) == (uint32_t)(port - 'A') &&
+        ((rising ? EXTI->RTSR : EXTI->FTSR) & bit)) {
+        exti_edge(pin);
+        assert_exti_requests();
+    }
+    if (was_attached)
+        hw_attach();
+}
+
 /* ---- dispatch ---- */
 
 static int gpio_port(uintptr_t addr) {
@@ -1099,6 +1389,13 @@ static void after_write(uintptr_t addr, uint32_t old, uint32_t value) {
         write_bkp(addr, old, value);
     else if (timer_index(addr) >= 0)
         write_timer(timer_index(addr), addr & 0x3FFu, old, value);
+    else if ((addr & ~(uintptr_t)0x3FFu) == EXTI_BASE)
+        write_exti(addr, old, value);
+    else if (addr >= AFIO_BASE + offsetof(AFIO_TypeDef, EXTICR) &&
+             addr < AFIO_BASE + offsetof(AFIO_TypeDef, EXTICR) + 16u)
+        *word(addr) = value & 0xFFFFu;
+    else if (addr >= SCS_PAGE && addr < SCS_PAGE + 0x1000u)
+        write_core(addr, old, value);
     if ((addr & ~(uintptr_t)0x3FFu) == RCC_BASE)
         check_bus_limits();
 }
@@ -1119,6 +1416,8 @@ static void after_read(uintptr_t addr) {
         read_usart_after(usart, addr & 0x3FFu);
     else if (timer >= 0)
         read_timer_after(timer, addr & 0x3FFu);
+    else if (addr == (uintptr_t)&SysTick->CTRL)
+        read_systick_ctrl_after();
 }
 
 /* ---- trapping ---- */
@@ -1132,7 +1431,7 @@ static void on_fault(int sig, siginfo_t* info, void* context) {
     ucontext_t* uc = (ucontext_t*)context;
     uintptr_t addr = (uintptr_t)info->si_addr;
     (void)sig;
-    if (!attached || addr < WINDOW_BASE || addr >= WINDOW_BASE + WINDOW_SIZE) {
+    if (!attached || !in_window(addr)) {
         signal(SIGSEGV, SIG_DFL); /* a real crash: let it happen */
         return;
     }
@@ -1200,8 +1499,6 @@ static void report(void) {
     unsigned long hz[BUS_CLOCKS];
     for (i = 0; i < reg_count; ++i)
         printf("REG %s 0x%08X\n", regs[i].name, (unsigned)*word(regs[i].addr));
-    printf("REG NVIC.ISER0 0x%08X\nREG NVIC.ISER1 0x%08X\n", (unsigned)NVIC->ISER[0],
-           (unsigned)NVIC->ISER[1]);
     printf("REG RTC.ALR 0x%08X\n", (unsigned)rtc_core.alarm); /* the core's alarm, write-only */
     for (i = 0; i < TIMERS; ++i) /* what the counter runs on, which no read shows */
         printf("REG %s.PSC_SHADOW 0x%08X\nREG %s.ARR_SHADOW 0x%08X\n", timers[i].name,
@@ -1228,7 +1525,8 @@ static void on_hang(int sig) {
 static void reset_registers(void) {
     int i;
     memset((void*)WINDOW_BASE, 0, WINDOW_SIZE);
-    memset((void*)NVIC_PAGE, 0, 0x1000);
+    memset((void*)SCS_PAGE, 0, 0x1000);
+    reset_core();
     RCC->CR = RCC_CR_HSION | RCC_CR_HSIRDY | 0x80u;
     FLASH->ACR = FLASH_ACR_PRFTBE | FLASH_ACR_PRFTBS;
     for (i = 0; i < 7; ++i) {

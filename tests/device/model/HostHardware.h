@@ -3,7 +3,8 @@
  * on or relies on (ready bits, the clock switch, the GPIO lock key, flags that
  * clear by writing, peripherals whose clock is off (a write is lost, a read
  * gives 0, and either is reported), the RTC's synchronisation and write
- * completion, a system reset).
+ * completion, a system reset, the NVIC's enable, pending and priority
+ * registers, the SCB's priority grouping, EXTI and the SysTick counter).
  *
  * Every access of the code under test to the peripheral window is trapped while
  * the model is attached: the access runs as one single-stepped instruction and
@@ -43,6 +44,18 @@ void hw_usart_receive(int usart, uint16_t byte);
 /* A capture on channel 1..4 of TIMn (1..17): `value` lands in CCRx and CCxIF
  * is set (CCxOF too where CCxIF still was). */
 void hw_timer_capture(int timer, int channel, uint16_t value);
+
+/* Time for the SysTick: `hclk_cycles` core clocks pass (an eighth of them
+ * counted with CLKSOURCE 0, HCLK/8). Each step of the counter from 1 to 0 sets
+ * COUNTFLAG and, with TICKINT, makes the SysTick exception pending (ICSR's
+ * PENDSTSET); the count of those steps is returned. Nothing else runs. */
+unsigned long hw_systick_advance(unsigned long hclk_cycles);
+
+/* A rising (`rising` 1) or falling edge on pin 0..15 of port 'A'..'G': it
+ * sets EXTI_PR of line `pin` (and the line's NVIC pending bit) only where
+ * AFIO_EXTICR routes the line to that port, RTSR or FTSR selects the edge and
+ * IMR lets it through; with EMR it is an event. */
+void hw_pin_edge(char port, int pin, int rising);
 
 /* A value for the test to check, printed as "VALUE name 0x...". */
 void hw_value(const char* name, unsigned long value);
