@@ -84,7 +84,7 @@ typedef enum IRQn {
     USART2_IRQn = 38,
     USART3_IRQn = 39,
     EXTI15_10_IRQn = 40,
-    /* The alarm (EXTI line 17) is RTC_Alarm_IRQn in the current header. */
+/* The alarm (EXTI line 17) is RTC_Alarm_IRQn in the current header. */
 #ifdef VORNESK_CMSIS_CURRENT
     RTC_Alarm_IRQn = 41,
 #else
@@ -95,10 +95,10 @@ typedef enum IRQn {
 #else
     USBWakeUp_IRQn = 42,
 #endif
-    /* Timers: the two lines share TIM1's vectors 24..26 with TIM15..TIM17 on
-     * the value line, and 43..45 with TIM12..TIM14 there (TIM8's on the
-     * STM32F103); TIM6 shares its vector with the DAC on the value line. The
-     * XL-density STM32F103's shared names for TIM9..TIM14 are not given. */
+/* Timers: the two lines share TIM1's vectors 24..26 with TIM15..TIM17 on
+ * the value line, and 43..45 with TIM12..TIM14 there (TIM8's on the
+ * STM32F103); TIM6 shares its vector with the DAC on the value line. The
+ * XL-density STM32F103's shared names for TIM9..TIM14 are not given. */
 #ifdef STM32F10X_MD_VL
     TIM1_BRK_TIM15_IRQn = 24,
     TIM1_UP_TIM16_IRQn = 25,
@@ -662,7 +662,8 @@ static inline uint32_t NVIC_GetActive(IRQn_Type IRQn) {
 
 static inline void NVIC_SetPriority(IRQn_Type IRQn, uint32_t priority) {
     if ((int32_t)IRQn < 0)
-        SCB->SHP[(((uint32_t)IRQn) & 0xFUL) - 4UL] = (uint8_t)((priority << (8U - __NVIC_PRIO_BITS)) & 0xFFUL);
+        SCB->SHP[(((uint32_t)IRQn) & 0xFUL) - 4UL] =
+            (uint8_t)((priority << (8U - __NVIC_PRIO_BITS)) & 0xFFUL);
     else
         NVIC->IP[(uint32_t)IRQn] = (uint8_t)((priority << (8U - __NVIC_PRIO_BITS)) & 0xFFUL);
 }
@@ -675,11 +676,13 @@ static inline uint32_t NVIC_GetPriority(IRQn_Type IRQn) {
 
 /* The preemption and sub-priority in one priority value for the grouping
  * `PriorityGroup`; each part is cut to the bits the grouping leaves it. */
-static inline uint32_t NVIC_EncodePriority(uint32_t PriorityGroup, uint32_t PreemptPriority, uint32_t SubPriority) {
+static inline uint32_t NVIC_EncodePriority(uint32_t PriorityGroup, uint32_t PreemptPriority,
+                                           uint32_t SubPriority) {
     const uint32_t group = PriorityGroup & 7UL;
     const uint32_t preemptBits = (7UL - group) > __NVIC_PRIO_BITS ? __NVIC_PRIO_BITS : 7UL - group;
     const uint32_t subBits = (group + __NVIC_PRIO_BITS) < 7UL ? 0UL : group - 7UL + __NVIC_PRIO_BITS;
-    return ((PreemptPriority & ((1UL << preemptBits) - 1UL)) << subBits) | (SubPriority & ((1UL << subBits) - 1UL));
+    return ((PreemptPriority & ((1UL << preemptBits) - 1UL)) << subBits) |
+           (SubPriority & ((1UL << subBits) - 1UL));
 }
 
 static inline void NVIC_DecodePriority(uint32_t Priority, uint32_t PriorityGroup, uint32_t* pPreemptPriority,

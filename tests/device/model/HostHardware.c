@@ -290,14 +290,14 @@ static volatile uint32_t* word(uintptr_t addr) {
 }
 static int attached;
 
-
 static void open_window(void) {
     mprotect((void*)WINDOW_BASE, WINDOW_SIZE, PROT_READ | PROT_WRITE);
     mprotect((void*)SCS_PAGE, 0x1000, PROT_READ | PROT_WRITE);
 }
 
 static int in_window(uintptr_t addr) {
-    return (addr >= WINDOW_BASE && addr < WINDOW_BASE + WINDOW_SIZE) || (addr >= SCS_PAGE && addr < SCS_PAGE + 0x1000u);
+    return (addr >= WINDOW_BASE && addr < WINDOW_BASE + WINDOW_SIZE) ||
+           (addr >= SCS_PAGE && addr < SCS_PAGE + 0x1000u);
 }
 
 /* Reads matter wherever a peripheral reacts to them (GPIO lock key, USART
@@ -972,7 +972,7 @@ static void read_timer_after(int i, uintptr_t offset) {
     int ch;
     for (ch = 0; ch < 4; ++ch)
         if (offset == ccr[ch])
-            timers[i].tim->SR &= (uint16_t)~(TIM_SR_CC1IF << ch);
+            timers[i].tim->SR &= (uint16_t) ~(TIM_SR_CC1IF << ch);
 }
 
 /* A capture on channel 1..4 of TIMn: the counter's value lands in CCRx and
@@ -989,10 +989,10 @@ void hw_timer_capture(int timer, int channel, uint16_t value) {
         return;
     if (was_attached)
         hw_detach();
-    ccr = channel == 1 ? (volatile void*)&timers[i].tim->CCR1
-        : channel == 2 ? (volatile void*)&timers[i].tim->CCR2
-        : channel == 3 ? (volatile void*)&timers[i].tim->CCR3
-                       : (volatile void*)&timers[i].tim->CCR4;
+    ccr = channel == 1   ? (volatile void*)&timers[i].tim->CCR1
+          : channel == 2 ? (volatile void*)&timers[i].tim->CCR2
+          : channel == 3 ? (volatile void*)&timers[i].tim->CCR3
+                         : (volatile void*)&timers[i].tim->CCR4;
     *word((uintptr_t)ccr) = value;
     if (timers[i].tim->SR & (TIM_SR_CC1IF << (channel - 1)))
         timers[i].tim->SR |= (uint16_t)(TIM_SR_CC1OF << (channel - 1));
@@ -1088,9 +1088,9 @@ static void show_systick_ctrl(void) {
 
 static void reset_core(void) {
     memset(&core, 0, sizeof core);
-    SCB->CPUID = 0x411FC231u;        /* Cortex-M3 r1p1 */
-    SCB->AIRCR = 0xFA050000u;        /* VECTKEYSTAT, PRIGROUP 0 */
-    SysTick->CALIB = 0x00002328u;    /* 9000: 1 ms at HCLK/8 of 72 MHz (PM0056) */
+    SCB->CPUID = 0x411FC231u;     /* Cortex-M3 r1p1 */
+    SCB->AIRCR = 0xFA050000u;     /* VECTKEYSTAT, PRIGROUP 0 */
+    SysTick->CALIB = 0x00002328u; /* 9000: 1 ms at HCLK/8 of 72 MHz (PM0056) */
 }
 
 static void read_only(uintptr_t addr, uint32_t old) {

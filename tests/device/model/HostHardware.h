@@ -20,11 +20,11 @@ extern "C" {
 
 /* Start conditions a case may change before hw_attach(). */
 struct hw_options {
-    int hse_dead;         /* the HSE crystal never starts */
-    unsigned long hse_hz; /* the HSE crystal frequency */
-    int lse_dead;         /* the 32768 Hz crystal never starts */
-    int rx_on_sr_write;   /* received bytes arrive only as SR is written: between
-                             the code's read of SR and its write back */
+    int hse_dead;                /* the HSE crystal never starts */
+    unsigned long hse_hz;        /* the HSE crystal frequency */
+    int lse_dead;                /* the 32768 Hz crystal never starts */
+    int rx_on_sr_write;          /* received bytes arrive only as SR is written: between
+                                    the code's read of SR and its write back */
     int rtc_tick_between_halves; /* the counter ticks once between a read of one
                                     half of RTC_CNT and the next read of the other */
 };
