@@ -1053,5 +1053,88 @@ TEST(HardwareModel, InterruptControllerSysTickAndExtiKeepTheCoresRules) {
     }
 }
 
+// A handler given to the model runs at each SysTick exception, attached like
+// the case: a millisecond counter counts the wraps, the handler sees itself
+// active (SHCSR's SYSTICKACT) and the pending bit taken. Without TICKINT
+// nothing is pending, so it never runs.
+TEST(HardwareModel, SysTickHandlerRunsAtEachExceptionTheCounterMakes) {
+    const std::vector<std::string> code = {
+        "static volatile unsigned long ms, active;",
+        "static void tick(void)",
+        "{",
+        "  ++ms;",
+        "  active += (SCB->SHCSR >> 11) & 1u;",
+        "}",
+    };
+    const auto with = [&](const std::string& ctrl) {
+        std::vector<std::string> lines = code;
+        lines.insert(lines.end(), {"void start(void)", "{", "  SysTick->LOAD = 71999;", "  SysTick->VAL = 0;",
+                                   "  SysTick->CTRL = " + ctrl + ";", "}"});
+        return lines;
+    };
+    const std::string run = "hw_on_systick(tick);\nstart();\n"
+                            "hw_value(\"wraps\", hw_systick_advance(10ul * 72000 + 100));\n"
+                            "hw_value(\"ms\", ms);\nhw_value(\"active\", active);";
+    const std::vector<DeviceCase> cases = {
+        {"TICKINT",
+         with("SysTick_CTRL_CLKSOURCE_Msk | SysTick_CTRL_TICKINT_Msk | SysTick_CTRL_ENABLE_Msk"),
+         {"ms", "active", "tick", "start"},
+         "",
+         run},
+        {"no TICKINT",
+         with("SysTick_CTRL_CLKSOURCE_Msk | SysTick_CTRL_ENABLE_Msk"),
+         {"ms", "active", "tick", "start"},
+         "",
+         run},
+    };
+    RunEachInEachHeader("model_systick_handler", Line::F103, cases, [&](std::size_t i, const DeviceRun& run) {
+        EXPECT_EQ(run.faults, std::vector<std::string>{});
+        EXPECT_EQ(run.value("wraps"), 10u);
+        EXPECT_EQ(run.value("ms"), i == 0 ? 10u : 0u);
+        EXPECT_EQ(run.value("active"), i == 0 ? 10u : 0u);
+        EXPECT_EQ(run.reg("SCB.ICSR"), 0u) << "taken, or never pending";
+        EXPECT_EQ(run.reg("SCB.SHCSR"), 0u) << "no longer active";
+        EXPECT_EQ(run.reg("SysTick.VAL"), 71999u - 99u);
+    });
+}
+
+// The two headers' CMSIS versions of SysTick_Config differ at the top of the
+// 24-bit reload: the current one takes 0x1000000 ticks (LOAD 0xFFFFFF), the
+// classic one refuses them. A generator that wants the longest period must
+// not lean on either.
+TEST(HardwareModel, SysTickConfigTakesTheWholeReloadOnlyUnderTheCurrentHeader) {
+    const std::vector<DeviceCase> cases = {
+        {"0x1000000 ticks",
+         WrapInFunction("f", {"  hw_value(\"config\", SysTick_Config(0x1000000));"}),
+         {"f"},
+         "",
+         "f();"},
+        {"0xFFFFFF ticks",
+         WrapInFunction("f", {"  hw_value(\"config\", SysTick_Config(0xFFFFFF));"}),
+         {"f"},
+         "",
+         "f();"},
+    };
+    const DeviceBatch classic("model_systick_config", Line::F100, cases);
+    const DeviceBatch current("model_systick_config", Line::F100, InHeaderNames(cases, CmsisHeader::Current),
+                              CmsisHeader::Current);
+    const struct {
+        const DeviceBatch* batch;
+        std::uint64_t config[2];
+        std::uint32_t load[2];
+    } rows[] = {
+        {&classic, {1, 0}, {0, 0xFFFFFE}},
+        {&current, {0, 0}, {0xFFFFFF, 0xFFFFFE}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(text::HeaderFileName(row.batch->header())));
+        RunEach(*row.batch, [&](std::size_t i, const DeviceRun& run) {
+            EXPECT_EQ(run.value("config"), row.config[i]);
+            EXPECT_EQ(run.reg("SysTick.LOAD"), row.load[i]);
+            EXPECT_EQ(run.reg("SysTick.CTRL"), row.config[i] == 0 ? 7u : 0u);
+        });
+    }
+}
+
 } // namespace
 } // namespace vornesk::device

@@ -1186,15 +1186,45 @@ static void write_core(uintptr_t addr, uint32_t old, uint32_t value) {
 
 /* The counter from VAL down to 0, reloaded from LOAD on the clock after: a
  * period of LOAD + 1 clocks, COUNTFLAG and (with TICKINT) the exception at
- * each step from 1 to 0. LOAD 0 never wraps. */
+ * each step from 1 to 0. LOAD 0 never wraps. Counts `*ticks` clocks, up to
+ * the next such step at most; whether it made one. */
+static int systick_count(unsigned long* ticks) {
+    uint32_t val = SysTick->VAL & SysTick_VAL_CURRENT_Msk;
+    const uint32_t load = SysTick->LOAD & SysTick_LOAD_RELOAD_Msk;
+    if (*ticks == 0)
+        return 0;
+    if (val == 0) {
+        if (load == 0) {
+            *ticks = 0;
+            return 0;
+        }
+        val = load;
+        --*ticks;
+    }
+    if (*ticks >= val) {
+        *ticks -= val;
+        SysTick->VAL = 0;
+        return 1;
+    }
+    SysTick->VAL = val - (uint32_t)*ticks;
+    *ticks = 0;
+    return 0;
+}
+
+static hw_handler systick_handler;
+
+void hw_on_systick(hw_handler handler) {
+    systick_handler = handler;
+}
+
+/* With a handler given, each pending SysTick exception is taken at once (no
+ * PRIMASK or BASEPRI is modelled): pending is cleared, SHCSR's SYSTICKACT is
+ * set while the handler runs, with the model attached as for the case. */
 unsigned long hw_systick_advance(unsigned long hclk_cycles) {
     const int was_attached = attached;
     unsigned long ticks, wraps = 0;
-    uint32_t val, load;
     if (was_attached)
         hw_detach();
-    val = SysTick->VAL & SysTick_VAL_CURRENT_Msk;
-    load = SysTick->LOAD & SysTick_LOAD_RELOAD_Msk;
     if (SysTick->CTRL & SysTick_CTRL_ENABLE_Msk) {
         if (SysTick->CTRL & SysTick_CTRL_CLKSOURCE_Msk)
             ticks = hclk_cycles;
@@ -1202,22 +1232,23 @@ unsigned long hw_systick_advance(unsigned long hclk_cycles) {
             ticks = (core.hclk_remainder + hclk_cycles) / 8u;
             core.hclk_remainder = (core.hclk_remainder + hclk_cycles) % 8u;
         }
-        if (ticks > 0 && val == 0) {
-            val = load;
-            --ticks;
-        }
-        if (val > 0 && ticks >= val) {
-            ticks -= val;
-            wraps = 1 + ticks / ((unsigned long)load + 1u);
-            ticks %= (unsigned long)load + 1u;
-            val = ticks == 0 ? 0u : load + 1u - (uint32_t)ticks;
-        } else if (val > 0)
-            val -= (uint32_t)ticks;
-        SysTick->VAL = val;
-        if (wraps) {
+        while (systick_count(&ticks)) {
+            ++wraps;
             core.countflag = 1;
-            if (SysTick->CTRL & SysTick_CTRL_TICKINT_Msk)
-                core.systick_pending = 1;
+            show_systick_ctrl();
+            if (!(SysTick->CTRL & SysTick_CTRL_TICKINT_Msk))
+                continue;
+            core.systick_pending = 1;
+            show_icsr();
+            if (systick_handler) {
+                core.systick_pending = 0;
+                show_icsr();
+                SCB->SHCSR |= 1u << 11;
+                hw_attach();
+                systick_handler();
+                hw_detach();
+                SCB->SHCSR &= ~(1u << 11);
+            }
         }
         show_systick_ctrl();
         show_icsr();

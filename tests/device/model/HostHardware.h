@@ -51,6 +51,11 @@ void hw_timer_capture(int timer, int channel, uint16_t value);
  * PENDSTSET); the count of those steps is returned. Nothing else runs. */
 unsigned long hw_systick_advance(unsigned long hclk_cycles);
 
+/* The SysTick handler that hw_systick_advance runs at each exception it
+ * makes pending (which taking it clears); none by default. */
+typedef void (*hw_handler)(void);
+void hw_on_systick(hw_handler handler);
+
 /* A rising (`rising` 1) or falling edge on pin 0..15 of port 'A'..'G': it
  * sets EXTI_PR of line `pin` (and the line's NVIC pending bit) only where
  * AFIO_EXTICR routes the line to that port, RTSR or FTSR selects the edge and
