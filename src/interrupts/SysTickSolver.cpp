@@ -217,8 +217,9 @@ std::string PeriodText(const clock::Frequency& seconds) {
 }
 
 std::string SysTickSettingText(const SysTickSetting& s) {
-    return std::string(SysTickSourceName(s.source)) + " " + timer::FrequencyText(s.clock) + ", LOAD " +
-           std::to_string(s.load) + " (" + CountsText(s.counts()) + "): " + PeriodText(s.period) +
+    return std::string(SysTickSourceName(s.source)) + (s.source == SysTickSource::Hclk ? " " : " = ") +
+           timer::FrequencyText(s.clock) + ", LOAD " + std::to_string(s.load) + " (" +
+           CountsText(s.counts()) + "): " + PeriodText(s.period) +
            (s.exact ? "" : ", " + timer::PpmText(s.ppm));
 }
 

@@ -71,7 +71,8 @@ Result<SysTickSolution> SolveSysTick(const clock::Frequency& hclk, const clock::
 // "≈1,86413511 с".
 std::string PeriodText(const clock::Frequency& seconds);
 
-// "HCLK 72 МГц, LOAD 71999 (72000 тактов): 1 мс" and, where it is not exact,
+// "HCLK 72 МГц, LOAD 71999 (72000 тактов): 1 мс", "HCLK/8 = 9 МГц, LOAD …"
+// and, where it is not exact,
 // "…: ≈1,00000556 мс, +5,6 ppm".
 std::string SysTickSettingText(const SysTickSetting& setting);
 

@@ -150,7 +150,7 @@ TEST(SysTickSolver, SaysWhyASourceOrBothCannotCountThePeriod) {
         {"a second: too long for HCLK", Frequency::MHz(72), Frequency::Hz(1), "",
          "от HCLK 72 МГц 1 с не отсчитать: это 72000000 тактов, а 24-битный счётчик SysTick отсчитывает не "
          "больше 2^24 = 16777216 тактов",
-         "HCLK/8 9 МГц, LOAD 8999999 (9000000 тактов): 1 с"},
+         "HCLK/8 = 9 МГц, LOAD 8999999 (9000000 тактов): 1 с"},
         {"a microsecond: too short for HCLK/8", Frequency::MHz(8), Frequency::MHz(1), "",
          "от HCLK/8 = 1 МГц 1 мкс не отсчитать: это 1 такт, а тик SysTick — не меньше 2 тактов",
          "HCLK 8 МГц, LOAD 7 (8 тактов): 1 мкс"},
@@ -167,7 +167,7 @@ TEST(SysTickSolver, SaysWhyASourceOrBothCannotCountThePeriod) {
          "от HCLK 8 МГц 16,777216 с не отсчитать: это 134217728 тактов, а 24-битный счётчик SysTick "
          "отсчитывает "
          "не больше 2^24 = 16777216 тактов",
-         "HCLK/8 1 МГц, LOAD 16777215 (16777216 тактов): 16,777216 с"},
+         "HCLK/8 = 1 МГц, LOAD 16777215 (16777216 тактов): 16,777216 с"},
         {"no HCLK", Frequency(), Frequency::Hz(1000), "HCLK 0 Гц: SysTick нечем считать", "", ""},
         {"no rate", Frequency::MHz(8), Frequency(), "тик 0 Гц: нужен период больше нуля", "", ""},
     };
