@@ -3,6 +3,7 @@
 #include "base/SafeFiles.h"
 #include "project/Arguments.h"
 #include "project/Firmware.h"
+#include "project/InterruptsCommand.h"
 #include "project/PinMap.h"
 #include "project/ProjectFile.h"
 #include "project/ProjectLimits.h"
@@ -35,7 +36,8 @@ constexpr const char* kPinsUsage = "  vornesk pins ПРОЕКТ [--json]\n";
 std::string Usage() {
     return std::string("Использование:\n"
                        "  vornesk [ПРОЕКТ.vornesk]                 открыть окно (и проект)\n") +
-           kGenerateUsage + kPinsUsage + kSolveUsage + kTimerUsage + "  vornesk --help | --version\n";
+           kGenerateUsage + kPinsUsage + kSolveUsage + kTimerUsage + kInterruptsUsage +
+           "  vornesk --help | --version\n";
 }
 
 constexpr const char* kWindowHelp =
@@ -473,7 +475,7 @@ int Generate(const GenerateOptions& options, std::ostream& out, std::ostream& er
 namespace {
 
 // The commands, for telling a mistyped one from a file name.
-constexpr std::string_view kCommands[] = {"generate", "pins", "solve", "timer"};
+constexpr std::string_view kCommands[] = {"generate", "pins", "solve", "timer", "interrupts"};
 
 // Qt's own options that the window takes, each with a value: the platform
 // ("-platform offscreen" where there is no display), the widget style and the
@@ -524,7 +526,7 @@ std::string UnknownCommand(std::string_view word) {
     const std::optional<std::string_view> meant = CommandMeant(word);
     return "неизвестная команда «" + text::Shown(word) + "»: " +
            (meant ? "может быть, " + std::string(*meant) + "?"
-                  : std::string("команды — generate, pins, solve и timer.")) +
+                  : std::string("команды — generate, pins, solve, timer и interrupts.")) +
            " Файла с таким именем тоже нет.";
 }
 
@@ -593,7 +595,8 @@ std::optional<int> RunCommandLine(const std::vector<std::string>& args, std::ost
     if (first == "--help" || first == "-h") {
         out << "Ворнеск " VORNESK_VERSION " — генератор кода регистров для STM32F100xx и STM32F103xx.\n\n"
             << Usage() << kWindowHelp << "\n"
-            << GenerateParagraph() << GenerateOptionsHelp() << PinsParagraph() << kSolveHelp << kTimerHelp;
+            << GenerateParagraph() << GenerateOptionsHelp() << PinsParagraph() << kSolveHelp << kTimerHelp
+            << kInterruptsHelp;
         return kExitOk;
     }
     if (first == "--version") {
@@ -604,6 +607,8 @@ std::optional<int> RunCommandLine(const std::vector<std::string>& args, std::ost
         return RunSolve(args, out, err);
     if (first == "timer")
         return RunTimer(args, out, err);
+    if (first == "interrupts")
+        return RunInterrupts(args, out, err);
     if (first == "pins")
         return Pins(std::span(args).subspan(1), out, err);
     if (first == "generate") {

@@ -448,7 +448,7 @@ TEST(HostileArguments, MistakesMeantForTheWindowNeverStartIt) {
         {"a mistyped command", {"gen", "board.vornesk"}, "неизвестная команда «gen»: может быть, generate?"},
         {"an unknown command",
          {"frobnicate"},
-         "неизвестная команда «frobnicate»: команды — generate, pins, solve и timer"},
+         "неизвестная команда «frobnicate»: команды — generate, pins, solve, timer и interrupts"},
         {"an unknown option", {"--colour"}, "неизвестный параметр --colour"},
         {"an option of generate given to the window",
          {"board.vornesk", "--strict"},
