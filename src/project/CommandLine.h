@@ -46,7 +46,7 @@ Result<GenerateOptions> ParseGenerateArguments(std::span<const std::string> args
 
 // Runs what the arguments (without the program name) ask of the command line:
 // `generate PROJECT [-o DIR] [--check] [--strict]`, `pins PROJECT [--json]`, `solve ...`,
-// `--help`, `--version`.
+// `timer ...`, `interrupts PROJECT [--json]`, `--help`, `--version`.
 // Nothing when they ask for the window (no arguments, one project file that is
 // there to open, the Qt options the window takes): then the caller opens it.
 // Anything else (an unknown command or option, a file that is not there or is
