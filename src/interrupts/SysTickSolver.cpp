@@ -1,5 +1,6 @@
 #include "interrupts/SysTickSolver.h"
 
+#include "text/NumberText.h"
 #include "timer/TimerSolver.h"
 
 #include <algorithm>
@@ -10,7 +11,7 @@ namespace {
 
 // Every product below stays under 2^112: with HCLK = a / b and the rate
 // c / d, a·d under 2^106, 8·b·c under 2^83, a count times that under 2^107.
-__extension__ typedef unsigned __int128 Wide;
+using Wide = text::WideNumber;
 
 constexpr std::uint64_t kClockNumeratorLimit = std::uint64_t{1} << 46;
 constexpr std::uint64_t kClockDenominatorLimit = std::uint64_t{1} << 20;
@@ -22,44 +23,12 @@ std::uint64_t DividerOf(SysTickSource source) {
     return source == SysTickSource::Hclk ? 1 : 8;
 }
 
-std::string WideText(Wide value) {
-    std::string digits;
-    do {
-        digits += static_cast<char>('0' + static_cast<int>(value % 10));
-        value /= 10;
-    } while (value != 0);
-    std::reverse(digits.begin(), digits.end());
-    return digits;
-}
-
-// num / den with up to nine significant digits, rounded half up, "," before
-// the fraction and "≈" before it where the digits are not all of it.
+// num / den with up to nine significant digits, "," before the fraction and
+// "≈" before it where the digits are not all of it.
 std::string DecimalText(Wide num, Wide den) {
-    constexpr int kSignificant = 9;
-    if (num == 0)
-        return "0";
-    int fraction = 0;
-    if (num / den != 0) {
-        fraction = std::max(0, kSignificant - static_cast<int>(WideText(num / den).size()));
-    } else {
-        fraction = kSignificant;
-        for (Wide scaled = num * 10; scaled < den; scaled *= 10)
-            ++fraction;
-    }
-    Wide power = 1;
-    for (int i = 0; i < fraction; ++i)
-        power *= 10;
-    const Wide scaled = num * power;
-    const bool exact = scaled % den == 0;
-    std::string digits = WideText((scaled + den / 2) / den);
-    const auto places = static_cast<std::size_t>(fraction);
-    if (digits.size() <= places)
-        digits.insert(0, places + 1 - digits.size(), '0');
-    const std::string whole = digits.substr(0, digits.size() - places);
-    std::string tail = digits.substr(whole.size());
-    while (!tail.empty() && tail.back() == '0')
-        tail.pop_back();
-    return (exact ? "" : "≈") + (tail.empty() ? whole : whole + "," + tail);
+    bool exact = true;
+    const std::string digits = text::ExactDecimalText(num, den, 9, ',', &exact);
+    return (exact ? "" : "≈") + digits;
 }
 
 // "1 такт", "2 такта", "72000 тактов".

@@ -170,4 +170,48 @@ std::string SettledDecimal(std::string_view typed) {
     return settled;
 }
 
+std::string WideText(WideNumber value) {
+    std::string digits;
+    do {
+        digits += static_cast<char>('0' + static_cast<int>(value % 10));
+        value /= 10;
+    } while (value != 0);
+    std::reverse(digits.begin(), digits.end());
+    return digits;
+}
+
+std::string ExactDecimalText(WideNumber num, WideNumber den, int significant, char point, bool* exact) {
+    if (num == 0) { // no digit to count the zeros after the point up to
+        if (exact)
+            *exact = true;
+        return "0";
+    }
+    int fraction = 0;
+    if (num / den != 0) {
+        fraction = std::max(0, significant - static_cast<int>(WideText(num / den).size()));
+    } else {
+        // As many more decimals as there are zeros after the point.
+        fraction = significant;
+        for (WideNumber scaled = num * 10; scaled < den; scaled *= 10)
+            ++fraction;
+    }
+    WideNumber power = 1;
+    for (int i = 0; i < fraction; ++i)
+        power *= 10;
+    const WideNumber scaled = num * power;
+    if (exact)
+        *exact = scaled % den == 0;
+    const WideNumber rounded = (scaled + den / 2) / den;
+    std::string digits = WideText(rounded);
+    if (fraction == 0)
+        return digits;
+    if (digits.size() <= static_cast<std::size_t>(fraction))
+        digits.insert(0, static_cast<std::size_t>(fraction) + 1 - digits.size(), '0');
+    std::string whole = digits.substr(0, digits.size() - static_cast<std::size_t>(fraction));
+    std::string tail = digits.substr(whole.size());
+    while (!tail.empty() && tail.back() == '0')
+        tail.pop_back();
+    return tail.empty() ? whole : whole + point + tail;
+}
+
 } // namespace vornesk::text

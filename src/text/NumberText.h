@@ -29,6 +29,17 @@ std::optional<std::uint64_t> WholeNumber(std::string_view text);
 // zeros after it ("0,010" → "0.01", "007" → "7", ",5" → "0.5").
 std::string SettledDecimal(std::string_view typed);
 
+// Whole numbers of 128 bits, for the exact searches of the timer's and the
+// SysTick's settings, and their decimal digits.
+__extension__ typedef unsigned __int128 WideNumber;
+std::string WideText(WideNumber value);
+
+// num / den with `significant` digits (fewer where the tail is zeros),
+// rounded half up, `point` before the fraction; `exact` says whether the
+// digits are all of it. 0 is "0".
+std::string ExactDecimalText(WideNumber num, WideNumber den, int significant, char point,
+                             bool* exact = nullptr);
+
 // The whole numbers from `min` to `max`, both included.
 struct WholeRange {
     std::uint64_t min = 0;

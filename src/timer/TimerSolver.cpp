@@ -17,62 +17,18 @@ namespace {
 // rate's denominator under 2^86, the clock's denominator times the rate's
 // numerator times a divider of 2^32 under 2^92, an error times a divider
 // under 2^124.
-__extension__ typedef unsigned __int128 Wide;
+using Wide = text::WideNumber;
 
 constexpr std::uint64_t kClockNumeratorLimit = std::uint64_t{1} << 46;
 constexpr std::uint64_t kClockDenominatorLimit = std::uint64_t{1} << 20;
 constexpr std::uint64_t kRateLimit = std::uint64_t{1} << 40;
 constexpr Wide kLargestDivider = Wide{kMaxDivider} * kMaxDivider;
 
-std::string WideText(Wide value) {
-    std::string digits;
-    do {
-        digits += static_cast<char>('0' + static_cast<int>(value % 10));
-        value /= 10;
-    } while (value != 0);
-    std::reverse(digits.begin(), digits.end());
-    return digits;
-}
-
 Wide Power10(int n) {
     Wide p = 1;
     while (n-- > 0)
         p *= 10;
     return p;
-}
-
-// num / den with `significant` digits (fewer where the tail is zeros),
-// rounded half up, `point` before the fraction; `exact` says whether
-// the digits are all of it.
-std::string DecimalText(Wide num, Wide den, int significant, char point, bool* exact) {
-    if (num == 0) { // no digit to count the zeros after the point up to
-        if (exact)
-            *exact = true;
-        return "0";
-    }
-    int fraction = 0;
-    if (num / den != 0) {
-        fraction = std::max(0, significant - static_cast<int>(WideText(num / den).size()));
-    } else {
-        // As many more decimals as there are zeros after the point.
-        fraction = significant;
-        for (Wide scaled = num * 10; scaled < den; scaled *= 10)
-            ++fraction;
-    }
-    const Wide scaled = num * Power10(fraction);
-    if (exact)
-        *exact = scaled % den == 0;
-    const Wide rounded = (scaled + den / 2) / den;
-    std::string digits = WideText(rounded);
-    if (fraction == 0)
-        return digits;
-    if (digits.size() <= static_cast<std::size_t>(fraction))
-        digits.insert(0, static_cast<std::size_t>(fraction) + 1 - digits.size(), '0');
-    std::string whole = digits.substr(0, digits.size() - static_cast<std::size_t>(fraction));
-    std::string tail = digits.substr(whole.size());
-    while (!tail.empty() && tail.back() == '0')
-        tail.pop_back();
-    return tail.empty() ? whole : whole + point + tail;
 }
 
 // One candidate of the search: the divider N = (PSC + 1) × (ARR + 1) and its
@@ -205,12 +161,12 @@ std::string WhyNotExact(const Search& search, const TimerGoal& goal) {
     }
     if (a % b != 0) {
         bool whole = false;
-        const std::string ratio = DecimalText(a, b, 9, ',', &whole);
+        const std::string ratio = text::ExactDecimalText(a, b, 9, ',', &whole);
         return clockText + " не делится на " + rateText + " в пределах " + counting.largest + ": " +
                clockText + " / " + rateText + " = " + ratio + "…, а " + counting.product + " — целое число" +
                Nearest(search, goal);
     }
-    const std::string n = WideText(a / b);
+    const std::string n = text::WideText(a / b);
     if (goal.centre && (a / b) % 2 != 0)
         return clockText + " / " + rateText + " = " + n + ", нечётное, а " + counting.product +
                " — чётное: при счёте вверх и вниз период — чётное число тактов" + Nearest(search, goal);
@@ -389,12 +345,12 @@ std::string FrequencyText(const clock::Frequency& f) {
         unit = " кГц";
     }
     bool exact = true;
-    const std::string digits = DecimalText(f.numerator(), den, 9, ',', &exact);
+    const std::string digits = text::ExactDecimalText(f.numerator(), den, 9, ',', &exact);
     return (exact ? "" : "≈") + digits + unit;
 }
 
 std::string FrequencyDecimal(const clock::Frequency& f) {
-    return DecimalText(f.numerator(), f.denominator(), 12, '.', nullptr);
+    return text::ExactDecimalText(f.numerator(), f.denominator(), 12, '.', nullptr);
 }
 
 std::string PpmText(double ppm) {
