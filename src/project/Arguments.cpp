@@ -108,4 +108,16 @@ std::optional<std::string> FileProblem(const std::string& path) {
     return KindProblem(path, fs::file_type::regular, "не обычный файл");
 }
 
+Result<Arguments> ParseProjectArguments(std::span<const std::string> args,
+                                        std::span<const KnownOption> known) {
+    Result<Arguments> parsed = ParseArguments(args, known);
+    if (!parsed)
+        return parsed;
+    if (parsed->operands.empty())
+        return Result<Arguments>::failure("не указан файл проекта");
+    if (parsed->operands.size() > 1)
+        return Result<Arguments>::failure("лишний аргумент «" + text::Shown(parsed->operands[1]) + "»");
+    return parsed;
+}
+
 } // namespace vornesk::project

@@ -34,6 +34,11 @@ struct Arguments {
 // operand, so a file named "-x" can still be given.
 Result<Arguments> ParseArguments(std::span<const std::string> args, std::span<const KnownOption> known);
 
+// The same for a command that reads one project: exactly one operand, the
+// project file ("не указан файл проекта", "лишний аргумент «…»" otherwise).
+Result<Arguments> ParseProjectArguments(std::span<const std::string> args,
+                                        std::span<const KnownOption> known);
+
 // Path arguments are checked before any work starts, so that a bad one is
 // named as such and not as the failure of some later step.
 // A folder to write into: fine when it is a folder or does not exist yet

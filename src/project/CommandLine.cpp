@@ -190,16 +190,9 @@ constexpr KnownOption kPinsOptions[] = {
 };
 
 int Pins(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-    const Result<Arguments> parsed = ParseArguments(args, kPinsOptions);
-    std::string problem;
-    if (!parsed)
-        problem = parsed.error();
-    else if (parsed->operands.empty())
-        problem = "не указан файл проекта";
-    else if (parsed->operands.size() > 1)
-        problem = "лишний аргумент «" + text::Shown(parsed->operands[1]) + "»";
-    if (!problem.empty()) {
-        err << "vornesk pins: " << problem << "\nИспользование:\n" << kPinsUsage << kHelpHint;
+    const Result<Arguments> parsed = ParseProjectArguments(args, kPinsOptions);
+    if (!parsed) {
+        err << "vornesk pins: " << parsed.error() << "\nИспользование:\n" << kPinsUsage << kHelpHint;
         return kExitBadInput;
     }
     const Result<Project> project = LoadProject(parsed->operands.front());
@@ -264,13 +257,9 @@ constexpr KnownOption kGenerateOptions[] = {
 
 Result<GenerateOptions> ParseGenerateArguments(std::span<const std::string> args) {
     using Failure = Result<GenerateOptions>;
-    const Result<Arguments> parsed = ParseArguments(args, kGenerateOptions);
+    const Result<Arguments> parsed = ParseProjectArguments(args, kGenerateOptions);
     if (!parsed)
         return Failure::failure(parsed.error());
-    if (parsed->operands.empty())
-        return Failure::failure("не указан файл проекта");
-    if (parsed->operands.size() > 1)
-        return Failure::failure("лишний аргумент «" + text::Shown(parsed->operands[1]) + "»");
     GenerateOptions options;
     options.project = parsed->operands.front();
     options.check = parsed->has("--check");

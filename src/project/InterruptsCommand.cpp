@@ -152,16 +152,10 @@ std::vector<InterruptRow> InterruptRowsOf(const Project& project) {
 }
 
 int RunInterrupts(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    const Result<Arguments> parsed = ParseArguments(std::span(args).subspan(1), kInterruptsOptions);
-    std::string problem;
-    if (!parsed)
-        problem = parsed.error();
-    else if (parsed->operands.empty())
-        problem = "не указан файл проекта";
-    else if (parsed->operands.size() > 1)
-        problem = "лишний аргумент «" + text::Shown(parsed->operands[1]) + "»";
-    if (!problem.empty()) {
-        err << "vornesk interrupts: " << problem << "\nИспользование:\n" << kInterruptsUsage << kHelpHint;
+    const Result<Arguments> parsed = ParseProjectArguments(std::span(args).subspan(1), kInterruptsOptions);
+    if (!parsed) {
+        err << "vornesk interrupts: " << parsed.error() << "\nИспользование:\n"
+            << kInterruptsUsage << kHelpHint;
         return kExitBadInput;
     }
     const std::string& path = parsed->operands.front();
