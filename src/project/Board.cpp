@@ -212,14 +212,14 @@ std::vector<ClockedPeripheral> ClockedOf(const Project& project, const Board& bo
     // A timer's pins' ports, AFIO for a remap, and the timer where the device has it.
     if (board.pages.timer)
         for (const timer::TimerSettings& s : project.timers) {
-            const timer::TimerFacts* facts = LineFacts(*board.device, s.timer);
             // A refused plan has no code: it switches no clock on.
-            if (!facts || !BoardPlan(project, s, *board.device))
+            const std::optional<timer::TimerPlan> plan = BoardPlan(project, s, *board.device);
+            if (!plan)
                 continue;
-            for (const PinClaim& claim : TimerClaims(project, s, *board.device))
-                AddClocked(clocked, Port(claim.port), "APB2ENR", PinPage::Timer);
-            if (const timer::TimerMapping* mapping = MappingOf(*facts, s.remap);
-                mapping && !mapping->field.empty())
+            const timer::TimerFacts* facts = LineFacts(*board.device, s.timer);
+            for (const timer::SignalPin& pin : plan->pins)
+                AddClocked(clocked, Port(pin.port), "APB2ENR", PinPage::Timer);
+            if (plan->mapping && !plan->mapping->field.empty())
                 AddClocked(clocked, "AFIO", "APB2ENR", PinPage::Timer);
             if (!TimerMissing(*board.device, s.timer))
                 AddClocked(clocked, TimerName(s.timer),
