@@ -1,6 +1,8 @@
-/* Just enough of a start for the echo firmware: the stack pointer and reset
+/* Just enough of a start for the test firmwares: the stack pointer and reset
  * vector, the fault vectors parked in a loop (a fault then shows up as a
- * silent echo, which the runner reports), .data copied and .bss zeroed. */
+ * silent run, which the runners report), the SysTick and EXTI0/EXTI1 vectors
+ * a firmware may define (parked in the same loop where it does not), .data
+ * copied and .bss zeroed. */
 
 #include <stdint.h>
 
@@ -10,6 +12,12 @@ extern uint32_t _sidata, _sdata, _edata, _sbss, _ebss;
 int main(void);
 void Reset_Handler(void);
 void Fault_Handler(void);
+void SysTick_Handler(void) __attribute__((weak, alias("Fault_Handler")));
+void EXTI0_IRQHandler(void) __attribute__((weak, alias("Fault_Handler")));
+void EXTI1_IRQHandler(void) __attribute__((weak, alias("Fault_Handler")));
+
+/* The STM32F100's numbers of the vectors, counted from the stack pointer. */
+enum { kSysTickVector = 15, kExti0Vector = 16 + 6, kExti1Vector = 16 + 7 };
 
 __attribute__((section(".isr_vector"), used)) static void (*const vectors[])(void) = {
     (void (*)(void))(uintptr_t)&_estack,
@@ -19,6 +27,9 @@ __attribute__((section(".isr_vector"), used)) static void (*const vectors[])(voi
     Fault_Handler, /* MemManage */
     Fault_Handler, /* BusFault */
     Fault_Handler, /* UsageFault */
+    [kSysTickVector] = SysTick_Handler,
+    [kExti0Vector] = EXTI0_IRQHandler,
+    [kExti1Vector] = EXTI1_IRQHandler,
 };
 
 void Reset_Handler(void) {

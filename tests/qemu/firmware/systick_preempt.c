@@ -9,45 +9,9 @@
 
 #include "vornesk_registers.h"
 
-extern uint32_t _estack;
-extern uint32_t _sidata, _sdata, _edata, _sbss, _ebss;
-
-int main(void);
-void Reset_Handler(void);
-void Fault_Handler(void);
 void SysTick_Handler(void);
 void EXTI0_IRQHandler(void);
 void EXTI1_IRQHandler(void);
-
-__attribute__((section(".isr_vector"), used)) static void (*const vectors[16 + EXTI1_IRQn + 1])(void) = {
-    [0] = (void (*)(void))(uintptr_t)&_estack,
-    [1] = Reset_Handler,
-    [2] = Fault_Handler, /* NMI */
-    [3] = Fault_Handler, /* HardFault */
-    [4] = Fault_Handler, /* MemManage */
-    [5] = Fault_Handler, /* BusFault */
-    [6] = Fault_Handler, /* UsageFault */
-    [16 + SysTick_IRQn] = SysTick_Handler,
-    [16 + EXTI0_IRQn] = EXTI0_IRQHandler,
-    [16 + EXTI1_IRQn] = EXTI1_IRQHandler,
-};
-
-void Reset_Handler(void) {
-    const uint32_t* from = &_sidata;
-    for (uint32_t* to = &_sdata; to < &_edata;)
-        *to++ = *from++;
-    for (uint32_t* to = &_sbss; to < &_ebss;)
-        *to++ = 0;
-    main();
-    for (;;) {
-    }
-}
-
-/* A fault (an unset vector taken) leaves the run silent; the runner says so. */
-void Fault_Handler(void) {
-    for (;;) {
-    }
-}
 
 static volatile uint32_t ticks;
 
